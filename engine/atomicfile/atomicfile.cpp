@@ -1,0 +1,81 @@
+#include "atomicfile/atomicfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include "core/ids.h"
+
+namespace atomicfile {
+namespace {
+
+core::Status make_folders(const std::filesystem::path& dir) {
+  if (dir.empty()) return {};
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return core::fail(core::os_error("mkdir", dir.string(), ENOTDIR));
+  }
+  if (auto s = make_folders(dir.parent_path()); !s) return s;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return core::fail(core::os_error("mkdir", dir.string(), errno));
+  return {};
+}
+
+std::string random_digits() {
+  auto b = core::random_bytes(4);
+  uint32_t v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+  return std::to_string(v);
+}
+
+}  // namespace
+
+core::Status Write(const std::string& path, std::string_view bytes) {
+  std::filesystem::path target(path);
+  std::filesystem::path dir = target.parent_path();
+  if (auto s = make_folders(dir); !s) return s;
+
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; tries < 10000; ++tries) {
+    tmp = (dir / (target.filename().string() + "." + random_digits() + ".new")).string();
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) return core::fail(core::os_error("open", tmp, errno));
+
+  auto give_up = [&](core::Error e) -> core::Status {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return core::fail(std::move(e));
+  };
+  if (::fchmod(fd, 0600) != 0) return give_up(core::os_error("chmod", tmp, errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return give_up(core::os_error("write", tmp, errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return give_up(core::os_error("sync", tmp, errno));
+  int c = ::close(fd);
+  fd = -1;
+  if (c != 0) return give_up(core::os_error("close", tmp, errno));
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    return give_up(core::Error(fmt::format("rename {} {}: {}", tmp, path,
+                                           core::errno_text(errno))));
+  }
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+}  // namespace atomicfile

@@ -1,0 +1,21 @@
+#pragma once
+// Keeping the process's memory tight while large jobs run, and handing freed memory back.
+#include <cstddef>
+#include <functional>
+
+namespace memory {
+
+// A release function: the first call ends the hold, later calls do nothing.
+using Release = std::function<void()>;
+
+// Holds a tighter trimming target for the allocator until the last hold is released.
+Release Tight();
+// Returns as much freed memory to the operating system as possible.
+void HandBack();
+
+// The allocator's trim threshold in force now (for tests and logs).
+size_t TrimTarget();
+// How many holds are open now.
+int Holds();
+
+}  // namespace memory
