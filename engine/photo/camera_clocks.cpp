@@ -40,18 +40,6 @@ std::map<std::string, Duration> cameraShifts(const std::vector<Photo>& photos) {
   return out;
 }
 
-// Applies clockDifference to every eligible camera in ascending key order.
-template <class Skip, class Apply>
-void alignEach(std::vector<Photo>& photos, Skip&& skip, Apply&& apply) {
-  CameraGroups groups = photosByCamera(photos);
-  std::string reference = biggestCamera(groups);
-  for (const auto& [key, group] : groups) {
-    if (key == reference || group.size() < kFewestCountable || skip(key)) continue;
-    auto [shift, ok] = clockDifference(photos, groups.at(reference), group);
-    if (ok && shiftApplies(shift)) apply(key, shift);
-  }
-}
-
 }  // namespace
 
 bool shiftApplies(Duration shift) { return absd(shift) >= kSmallestShift.count(); }
@@ -137,16 +125,21 @@ int64_t moveCamera(std::vector<Photo>& photos, std::string_view key, Duration sh
   return moved;
 }
 
-std::vector<ClockFix> alignCameraClocks(std::vector<Photo>& photos) {
+std::vector<ClockFix> alignCamerasExcept(std::vector<Photo>& photos, const std::set<std::string>& keep) {
   std::vector<ClockFix> fixes;
-  alignEach(
-      photos, [](const std::string&) { return false; },
-      [&](const std::string& key, Duration shift) {
-        int64_t n = moveCamera(photos, key, shift);
-        fixes.push_back(ClockFix{key, "", shift, n});
-      });
+  CameraGroups groups = photosByCamera(photos);
+  std::string reference = biggestCamera(groups);
+  for (const auto& [key, group] : groups) {
+    if (key == reference || group.size() < kFewestCountable || keep.count(key) != 0) continue;
+    auto [shift, ok] = clockDifference(photos, groups.at(reference), group);
+    if (!ok || !shiftApplies(shift)) continue;
+    int64_t n = moveCamera(photos, key, shift);
+    fixes.push_back(ClockFix{key, "", shift, n});
+  }
   return fixes;
 }
+
+std::vector<ClockFix> alignCameraClocks(std::vector<Photo>& photos) { return alignCamerasExcept(photos, {}); }
 
 std::vector<size_t> byTime(const std::vector<Photo>& photos, const std::vector<size_t>& group) {
   std::vector<size_t> out = group;

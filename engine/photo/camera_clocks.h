@@ -4,6 +4,7 @@
 // few minutes of each other tell how far each camera is off against the shoot's main camera.
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,8 @@ CameraGroups photosByCamera(const std::vector<Photo>& photos);
 // Whether a found shift is big enough to be worth applying (a minute or more).
 bool shiftApplies(Duration shift);
 std::vector<ClockFix> alignCameraClocks(std::vector<Photo>& photos);
+// Aligns every camera but those in `keep` against the reference camera (the biggest one).
+std::vector<ClockFix> alignCamerasExcept(std::vector<Photo>& photos, const std::set<std::string>& keep);
 std::string biggestCamera(const CameraGroups& groups);
 int64_t moveCamera(std::vector<Photo>& photos, std::string_view key, Duration shift);
 // The shift that brings the camera in line with the reference, and whether it may be applied.
