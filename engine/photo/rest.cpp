@@ -53,9 +53,11 @@ struct restState {
   aiLock lock;
   std::atomic<int64_t> lastUse{0};  // monotonic nanoseconds
   std::atomic<int32_t> watching{0};
+  std::atomic<int> holders{0};  // AI work in progress
   std::atomic<int64_t> lookMs{15000};
   std::atomic<int64_t> idleMs{60000};
   std::atomic<int> rests{0};
+  std::atomic<int> started{0};
   std::mutex partsMu;
   std::array<std::function<void()>, 3> parts;
 };
@@ -70,18 +72,23 @@ int64_t monotonicNow() {
       .count();
 }
 
-void startWatcher() { safego::Go("resting the AI", waitToRest); }
+void startWatcher() {
+  state().started.fetch_add(1);
+  safego::Go("resting the AI", waitToRest);
+}
 
 }  // namespace
 
 aiRelease usingAI() {
   auto& s = state();
   s.lock.lockShared();
+  s.holders.fetch_add(1);
   markUsed();
   auto done = std::make_shared<std::atomic<bool>>(false);
   return [done] {
     if (done->exchange(true)) return;
     markUsed();
+    state().holders.fetch_sub(1);
     state().lock.unlockShared();
   };
 }
@@ -97,7 +104,9 @@ void waitToRest() {
   auto& s = state();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(s.lookMs.load()));
-    if (monotonicNow() - s.lastUse.load() < s.idleMs.load() * 1000000) continue;
+    // Work in progress counts as use: a rest decided during long work would otherwise wait
+    // for the hold and fall right after the work ends instead of a full idle time later.
+    if (s.holders.load() > 0 || monotonicNow() - s.lastUse.load() < s.idleMs.load() * 1000000) continue;
     int64_t t = monotonicNow();
     letAIRest();
     s.watching.store(0);
@@ -139,5 +148,7 @@ void setRestTiming(std::chrono::milliseconds look, std::chrono::milliseconds idl
 bool aiWatcherRunning() { return state().watching.load() != 0; }
 
 int aiRests() { return state().rests.load(); }
+
+int aiWatchersStarted() { return state().started.load(); }
 
 }  // namespace photo

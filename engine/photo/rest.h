@@ -31,5 +31,7 @@ void setRestTiming(std::chrono::milliseconds look, std::chrono::milliseconds idl
 bool aiWatcherRunning();
 // How many rests have happened in this process (for tests and logs).
 int aiRests();
+// How many watchers have been started in this process (for tests).
+int aiWatchersStarted();
 
 }  // namespace photo
