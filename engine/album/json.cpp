@@ -15,9 +15,16 @@ using core::json::Value;
 
 // ---- writing ----
 
+// A number that is not finite has no JSON form; it is written as 0 (and left out where empty
+// members are), so that a damaged value never reaches a saved file as null.
+void put(Value& o, const char* key, double x) { o[key] = std::isfinite(x) ? x : 0.0; }
+void put(Value& o, const char* key, int64_t x) { o[key] = x; }
+void put(Value& o, const char* key, bool x) { o[key] = x; }
+void put(Value& o, const char* key, const std::string& x) { o[key] = x; }
+
 // Members that may be left out are set only when they hold something.
 void omit(Value& o, const char* key, double x) {
-  if (x != 0) o[key] = x;
+  if (x != 0 && std::isfinite(x)) o[key] = x;
 }
 void omit(Value& o, const char* key, int64_t x) {
   if (x != 0) o[key] = x;
@@ -196,17 +203,17 @@ core::Status decodeRecord(const Value& v, R& out, std::string_view record, F&& m
 
 Value ToJSON(const Area& v) {
   Value o = Value::object();
-  o["x"] = v.x;
-  o["y"] = v.y;
-  o["width"] = v.width;
-  o["height"] = v.height;
+  put(o, "x", v.x);
+  put(o, "y", v.y);
+  put(o, "width", v.width);
+  put(o, "height", v.height);
   return o;
 }
 
 Value ToJSON(const PageSpacing& v) {
   Value o = Value::object();
-  o["margin"] = v.margin;
-  o["gap"] = v.gap;
+  put(o, "margin", v.margin);
+  put(o, "gap", v.gap);
   omit(o, "fill", v.fill);
   return o;
 }
@@ -220,17 +227,17 @@ Value ToJSON(const Spacing& v) {
 
 Value ToJSON(const Spec& v) {
   Value o = Value::object();
-  o["pageWidth"] = v.pageWidth;
-  o["pageHeight"] = v.pageHeight;
-  o["spreads"] = v.spreads;
-  o["margin"] = v.margin;
-  o["gap"] = v.gap;
-  o["gutter"] = v.gutter;
-  o["bleed"] = v.bleed;
-  o["safeZone"] = v.safeZone;
-  o["maxCrop"] = v.maxCrop;
+  put(o, "pageWidth", v.pageWidth);
+  put(o, "pageHeight", v.pageHeight);
+  put(o, "spreads", v.spreads);
+  put(o, "margin", v.margin);
+  put(o, "gap", v.gap);
+  put(o, "gutter", v.gutter);
+  put(o, "bleed", v.bleed);
+  put(o, "safeZone", v.safeZone);
+  put(o, "maxCrop", v.maxCrop);
   omit(o, "tidy", v.tidy);
-  o["layflat"] = v.layflat;
+  put(o, "layflat", v.layflat);
   omit(o, "fill", v.fill);
   omit(o, "frames", v.frames);
   return o;
@@ -238,18 +245,18 @@ Value ToJSON(const Spec& v) {
 
 Value ToJSON(const Style& v) {
   Value o = Value::object();
-  o["border"] = v.border;
-  o["borderColour"] = v.borderColour;
-  o["corner"] = v.corner;
-  o["shadow"] = v.shadow;
+  put(o, "border", v.border);
+  put(o, "borderColour", v.borderColour);
+  put(o, "corner", v.corner);
+  put(o, "shadow", v.shadow);
   return o;
 }
 
 Value ToJSON(const PageRules& v) {
   Value o = Value::object();
-  o["minSpreads"] = v.minSpreads;
-  o["maxSpreads"] = v.maxSpreads;
-  o["multiple"] = v.multiple;
+  put(o, "minSpreads", v.minSpreads);
+  put(o, "maxSpreads", v.maxSpreads);
+  put(o, "multiple", v.multiple);
   return o;
 }
 
@@ -262,9 +269,9 @@ Value ToJSON(const CoverGuide& v) {
 
 Value ToJSON(const BoxFrame& v) {
   Value o = Value::object();
-  o["border"] = v.border;
-  o["borderColour"] = v.borderColour;
-  o["corner"] = v.corner;
+  put(o, "border", v.border);
+  put(o, "borderColour", v.borderColour);
+  put(o, "corner", v.corner);
   return o;
 }
 
@@ -279,8 +286,8 @@ Value ToJSON(const BoxLook& v) {
 
 Value ToJSON(const Holder& v) {
   Value o = Value::object();
-  o["kind"] = v.kind;
-  o["at"] = v.at;
+  put(o, "kind", v.kind);
+  put(o, "at", v.at);
   omit(o, "bottom", v.bottom);
   omit(o, "turn", v.turn);
   omit(o, "colour", v.colour);
@@ -289,11 +296,11 @@ Value ToJSON(const Holder& v) {
 
 Value ToJSON(const PhotoBox& v) {
   Value o = Value::object();
-  o["photoId"] = v.photoId;
+  put(o, "photoId", v.photoId);
   o["area"] = ToJSON(v.area);
-  o["crop"] = v.crop;
-  o["focusX"] = v.focusX;
-  o["focusY"] = v.focusY;
+  put(o, "crop", v.crop);
+  put(o, "focusX", v.focusX);
+  put(o, "focusY", v.focusY);
   omit(o, "zoom", v.zoom);
   omit(o, "mono", v.mono);
   omit(o, "flip", v.flip);
@@ -318,10 +325,10 @@ Value ToJSON(const PhotoBox& v) {
 
 Value ToJSON(const TextLook& v) {
   Value o = Value::object();
-  o["font"] = v.font;
-  o["size"] = v.size;
-  o["colour"] = v.colour;
-  o["align"] = v.align;
+  put(o, "font", v.font);
+  put(o, "size", v.size);
+  put(o, "colour", v.colour);
+  put(o, "align", v.align);
   omit(o, "bold", v.bold);
   omit(o, "italic", v.italic);
   omit(o, "fill", v.fill);
@@ -338,9 +345,9 @@ Value ToJSON(const TextLook& v) {
 
 Value ToJSON(const WordsPhoto& v) {
   Value o = Value::object();
-  o["photoId"] = v.photoId;
-  o["focusX"] = v.focusX;
-  o["focusY"] = v.focusY;
+  put(o, "photoId", v.photoId);
+  put(o, "focusX", v.focusX);
+  put(o, "focusY", v.focusY);
   return o;
 }
 
@@ -349,19 +356,19 @@ Value ToJSON(const Echo& v) {
   omit(o, "x", v.x);
   omit(o, "y", v.y);
   omit(o, "blur", v.blur);
-  o["colour"] = v.colour;
+  put(o, "colour", v.colour);
   return o;
 }
 
 Value ToJSON(const TextBox& v) {
   Value o = Value::object();
-  o["id"] = v.id;
+  put(o, "id", v.id);
   o["area"] = ToJSON(v.area);
-  o["text"] = v.text;
-  o["font"] = v.font;
-  o["size"] = v.size;
-  o["colour"] = v.colour;
-  o["align"] = v.align;
+  put(o, "text", v.text);
+  put(o, "font", v.font);
+  put(o, "size", v.size);
+  put(o, "colour", v.colour);
+  put(o, "align", v.align);
   omit(o, "bold", v.bold);
   omit(o, "italic", v.italic);
   omit(o, "fill", v.fill);
@@ -391,7 +398,7 @@ Value ToJSON(const TextBox& v) {
 Value ToJSON(const Block& v) {
   Value o = Value::object();
   o["area"] = ToJSON(v.area);
-  o["colour"] = v.colour;
+  put(o, "colour", v.colour);
   omit(o, "opacity", v.opacity);
   omit(o, "over", v.over);
   omit(o, "fade", v.fade);
@@ -413,7 +420,7 @@ Value ToJSON(const Block& v) {
 
 Value ToJSON(const Ornament& v) {
   Value o = Value::object();
-  o["name"] = v.name;
+  put(o, "name", v.name);
   o["area"] = ToJSON(v.area);
   omit(o, "rotate", v.rotate);
   omit(o, "colour", v.colour);
@@ -426,30 +433,30 @@ Value ToJSON(const Ornament& v) {
 
 Value ToJSON(const Pattern& v) {
   Value o = Value::object();
-  o["name"] = v.name;
-  o["colour"] = v.colour;
-  o["opacity"] = v.opacity;
-  o["size"] = v.size;
+  put(o, "name", v.name);
+  put(o, "colour", v.colour);
+  put(o, "opacity", v.opacity);
+  put(o, "size", v.size);
   omit(o, "page", v.page);
   return o;
 }
 
 Value ToJSON(const Texture& v) {
   Value o = Value::object();
-  o["name"] = v.name;
-  o["strength"] = v.strength;
+  put(o, "name", v.name);
+  put(o, "strength", v.strength);
   omit(o, "page", v.page);
   return o;
 }
 
 Value ToJSON(const Backdrop& v) {
   Value o = Value::object();
-  o["photoId"] = v.photoId;
-  o["page"] = v.page;
-  o["blur"] = v.blur;
-  o["fade"] = v.fade;
-  o["focusX"] = v.focusX;
-  o["focusY"] = v.focusY;
+  put(o, "photoId", v.photoId);
+  put(o, "page", v.page);
+  put(o, "blur", v.blur);
+  put(o, "fade", v.fade);
+  put(o, "focusX", v.focusX);
+  put(o, "focusY", v.focusY);
   return o;
 }
 
@@ -490,17 +497,17 @@ Value ToJSON(const Shape& v) {
 
 Value ToJSON(const PatternDesign& v) {
   Value o = Value::object();
-  o["name"] = v.name;
-  o["label"] = v.label;
+  put(o, "name", v.name);
+  put(o, "label", v.label);
   o["shapes"] = list(v.shapes);
   return o;
 }
 
 Value ToJSON(const Spread& v) {
   Value o = Value::object();
-  o["index"] = v.index;
-  o["layoutName"] = v.layoutName;
-  o["moment"] = v.moment;
+  put(o, "index", v.index);
+  put(o, "layoutName", v.layoutName);
+  put(o, "moment", v.moment);
   o["boxes"] = always(v.boxes);
   omit(o, "slots", v.slots);
   omit(o, "key", v.key);
