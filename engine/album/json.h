@@ -3,7 +3,10 @@
 // left out are left out when empty; an absent list or record that is always written is null.
 // Reading matches keys without letter case, ignores unknown keys, reads a missing key or null as
 // the empty value, and fails with an error naming where the document is damaged (for example
-// "spreads[2].boxes[0].area: json: cannot unmarshal string into field x of type float64").
+// "spreads[2]: boxes[0]: area: json: cannot unmarshal string into field x of type float64").
+// The document carries no version: a file from a later version reads as long as the members
+// this version knows keep their types (new members are ignored), and fails with such an error
+// where they do not.
 #include <string_view>
 
 #include "album/album.h"
