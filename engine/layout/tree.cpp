@@ -52,15 +52,34 @@ std::string Tree::Signature() const {
   return out;
 }
 
+namespace {
+// The node measures as (widthPerHeight, fixedWidth), shared by the tree's own measure and the
+// scratch fitting of Best so that both give the very same numbers.
+struct Measure {
+  double wph = 0;
+  double fixed = 0;
+};
+
+Measure sideBySide(Measure a, Measure b, double gap) { return {a.wph + b.wph, a.fixed + b.fixed + gap}; }
+
+Measure stacked(Measure a, Measure b, double gap) {
+  const double wph = 1 / (1 / a.wph + 1 / b.wph);
+  return {wph, wph * (a.fixed / a.wph + b.fixed / b.wph - gap)};
+}
+}  // namespace
+
 void Tree::measureSideBySide(double gap) {
-  widthPerHeight = First->widthPerHeight + Second->widthPerHeight;
-  fixedWidth = First->fixedWidth + Second->fixedWidth + gap;
+  const auto m = sideBySide({First->widthPerHeight, First->fixedWidth},
+                            {Second->widthPerHeight, Second->fixedWidth}, gap);
+  widthPerHeight = m.wph;
+  fixedWidth = m.fixed;
 }
 
 void Tree::measureStacked(double gap) {
-  const double w1 = First->widthPerHeight, w2 = Second->widthPerHeight;
-  widthPerHeight = 1 / (1 / w1 + 1 / w2);
-  fixedWidth = widthPerHeight * (First->fixedWidth / w1 + Second->fixedWidth / w2 - gap);
+  const auto m = stacked({First->widthPerHeight, First->fixedWidth},
+                         {Second->widthPerHeight, Second->fixedWidth}, gap);
+  widthPerHeight = m.wph;
+  fixedWidth = m.fixed;
 }
 
 void Tree::measure(const std::vector<double>& aspects, double gap) {
@@ -130,8 +149,94 @@ bool leavesUsable(const Tree& t, const std::vector<double>& aspects) {
     const double a = aspects[size_t(t.Photo)];
     return std::isfinite(a) && a > 0;
   }
+  if (t.Split != SideBySide && t.Split != Stacked) return false;
   if (!t.First || !t.Second) return false;
   return leavesUsable(*t.First, aspects) && leavesUsable(*t.Second, aspects);
+}
+
+// Working room of one fit. Best fits every tree of a catalogue through one of these, without
+// copying or writing to the catalogue's shared nodes; only the trees it returns are copied.
+struct Scratch {
+  std::vector<Measure> measures;  // per node, in pre-order
+  std::vector<Rect> placed;
+  std::vector<Rect> rects;
+  std::vector<double> crops;
+  double coverage = 0;
+};
+
+Measure measureInto(const Tree& t, const std::vector<double>& aspects, double gap,
+                    std::vector<Measure>& out) {
+  const size_t at = out.size();
+  out.emplace_back();
+  Measure m;
+  if (t.Split == Leaf) {
+    m = {aspects[size_t(t.Photo)], 0};
+  } else {
+    const Measure a = measureInto(*t.First, aspects, gap, out);
+    const Measure b = measureInto(*t.Second, aspects, gap, out);
+    m = t.Split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+  }
+  out[at] = m;
+  return m;
+}
+
+void placeInto(const Tree& t, const std::vector<Measure>& ms, size_t& next, std::vector<Rect>& rects,
+               double x, double y, double w, double h, double gap) {
+  ++next;  // this node's measure
+  if (t.Split == Leaf) {
+    rects[size_t(t.Photo)] = Rect{x, y, w, h};
+    return;
+  }
+  const Measure& first = ms[next];
+  if (t.Split == SideBySide) {
+    const double w1 = first.wph * h + first.fixed;
+    placeInto(*t.First, ms, next, rects, x, y, w1, h, gap);
+    placeInto(*t.Second, ms, next, rects, x + w1 + gap, y, w - w1 - gap, h, gap);
+  } else {
+    const double h1 = (w - first.fixed) / first.wph;
+    placeInto(*t.First, ms, next, rects, x, y, w, h1, gap);
+    placeInto(*t.Second, ms, next, rects, x, y + h1 + gap, w, h - h1 - gap, gap);
+  }
+}
+
+// The fitting steps after the usability check: rectangles, crops and coverage into s.
+bool fitInto(const Tree& tree, const std::vector<double>& aspects, bool fill, double W, double H,
+             double gap, double maxCrop, Scratch& s) {
+  s.measures.clear();
+  const Measure root = measureInto(tree, aspects, gap, s.measures);
+  const double wph = root.wph;
+  const double h = std::min(H, (W - root.fixed) / wph);
+  if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return false;
+  const double w = wph * h + root.fixed;
+
+  const size_t n = aspects.size();
+  s.placed.assign(n, Rect{});
+  size_t next = 0;
+  placeInto(tree, s.measures, next, s.placed, 0, 0, w, h, gap);
+
+  auto [sx, sy] = stretchFactors(w, h, W, H, maxCrop);
+  if (fill) {
+    sx = W / w;
+    sy = H / h;
+  }
+  s.rects.resize(n);
+  s.crops.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Rect& r = s.placed[i];
+    Rect& out = s.rects[i];
+    out.X = r.X * sx + (W - w * sx) / 2;
+    out.Y = r.Y * sy + (H - h * sy) / 2;
+    out.Width = r.Width * sx;
+    out.Height = r.Height * sy;
+    s.crops[i] = cropShare(aspects[i], out.Width / out.Height);
+  }
+  if (fill) {
+    for (double c : s.crops) {
+      if (c > maxCrop + 1e-9) return false;
+    }
+  }
+  s.coverage = (w * sx) * (h * sy) / (W * H);
+  return true;
 }
 }  // namespace
 
@@ -139,40 +244,14 @@ std::optional<Arrangement> Fit(const TreePtr& tree, const std::vector<double>& a
                                double W, double H, double gap, double maxCrop) {
   if (!tree || !leavesUsable(*tree, aspects)) return std::nullopt;
   tree->measure(aspects, gap);
-  const double wph = tree->widthPerHeight;
-  const double h = std::min(H, (W - tree->fixedWidth) / wph);
-  if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return std::nullopt;
-  const double w = tree->widthAt(h);
-
-  const size_t n = aspects.size();
-  std::vector<Rect> rects(n);
-  tree->place(rects, 0, 0, w, h, gap);
-
-  auto [sx, sy] = stretchFactors(w, h, W, H, maxCrop);
-  if (fill) {
-    sx = W / w;
-    sy = H / h;
-  }
+  Scratch s;
+  if (!fitInto(*tree, aspects, fill, W, H, gap, maxCrop, s)) return std::nullopt;
   Arrangement a;
-  a.Rects.resize(n);
-  a.Crops.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Rect& r = rects[i];
-    Rect& out = a.Rects[i];
-    out.X = r.X * sx + (W - w * sx) / 2;
-    out.Y = r.Y * sy + (H - h * sy) / 2;
-    out.Width = r.Width * sx;
-    out.Height = r.Height * sy;
-    a.Crops[i] = cropShare(aspects[i], out.Width / out.Height);
-  }
-  if (fill) {
-    for (double c : a.Crops) {
-      if (c > maxCrop + 1e-9) return std::nullopt;
-    }
-  }
-  a.Coverage = (w * sx) * (h * sy) / (W * H);
-  a.Score = 0;
   a.Tree = tree;
+  a.Rects = std::move(s.rects);
+  a.Crops = std::move(s.crops);
+  a.Coverage = s.coverage;
+  a.Score = 0;
   return a;
 }
 
@@ -238,27 +317,27 @@ std::vector<TreePtr> everyTreeMemo(int64_t a, int64_t n,
   return out;
 }
 
-// A random tree's draws, in the order they were made, so that a tree already seen can be told by
-// its signature before any node is built.
+// A random tree's draws, in the order they were made. Draws and shapes match one to one, so the
+// draws (packed as a short key) tell a tree already seen before any node is built.
 struct Draws {
   std::vector<std::pair<int64_t, bool>> cuts;  // (c, side by side) of each inner node, pre-order
-  std::string signature;
+  std::string key;
 };
 
 void drawTree(int64_t a, int64_t b, Random& random, Draws& d) {
-  if (b - a <= 1) {
-    d.signature += 'p';
-    return;
-  }
+  if (b - a <= 1) return;
   const int64_t c = random.Intn(b - a - 1);
   const bool side = random.Intn(2) != 0;
   d.cuts.emplace_back(c, side);
-  d.signature += side ? SideBySide : Stacked;
-  d.signature += '(';
+  for (uint64_t v = uint64_t(c) * 2 + (side ? 1 : 0);; v >>= 7) {
+    if (v < 0x80) {
+      d.key += char(v);
+      break;
+    }
+    d.key += char(0x80 | (v & 0x7f));
+  }
   drawTree(a, a + c + 1, random, d);
-  d.signature += ',';
   drawTree(a + c + 1, b, random, d);
-  d.signature += ')';
 }
 
 TreePtr buildTree(int64_t a, int64_t b, const Draws& d, size_t& next) {
@@ -289,9 +368,9 @@ std::vector<TreePtr> sampleTrees(int64_t n, Random& random) {
   Draws d;
   for (int draw = 0; draw < 6000 && kept.size() < 1500; ++draw) {
     d.cuts.clear();
-    d.signature.clear();
+    d.key.clear();
     drawTree(0, n, random, d);
-    if (!seen.insert(d.signature).second) continue;
+    if (!seen.insert(d.key).second) continue;
     size_t next = 0;
     kept.push_back(buildTree(0, n, d, next));
   }
@@ -308,26 +387,45 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
                               bool fill, int64_t want, Random& random, double width, double height,
                               double gap, double maxCrop) {
   const auto trees = TreesFor(int64_t(aspects.size()), random);
-  std::vector<Arrangement> kept;
+  // Score every tree in scratch room first; only the trees that are returned get copied.
+  struct Kept {
+    double score;
+    size_t tree;
+  };
+  std::vector<Kept> kept;
   kept.reserve(trees.size());
-  for (const auto& t : trees) {
-    auto a = Fit(Copy(t), aspects, fill, width, height, gap, maxCrop);
-    if (!a) continue;
-    a->Score = Score(*a, scoreWeights.coverage, scoreWeights.balance, scoreWeights.crop,
-                     scoreWeights.hero, strengths);
-    kept.push_back(std::move(*a));
+  Scratch s;
+  for (size_t i = 0; i < trees.size(); ++i) {
+    const Tree& t = *trees[i];
+    if (!leavesUsable(t, aspects) || !fitInto(t, aspects, fill, width, height, gap, maxCrop, s)) continue;
+    Arrangement view;  // scored through the same function that scores returned arrangements
+    view.Rects.swap(s.rects);
+    view.Crops.swap(s.crops);
+    view.Coverage = s.coverage;
+    const double score = Score(view, scoreWeights.coverage, scoreWeights.balance, scoreWeights.crop,
+                               scoreWeights.hero, strengths);
+    view.Rects.swap(s.rects);
+    view.Crops.swap(s.crops);
+    kept.push_back({score, i});
   }
   if (kept.empty() && fill && maxCrop < 0.6) {
     return Best(aspects, strengths, fill, want, random, width, height, gap, 0.6);
   }
   // A NaN score (from a NaN strength) ranks last, so the comparison stays a strict weak order.
-  auto rank = [](double s) { return std::isnan(s) ? -std::numeric_limits<double>::infinity() : s; };
-  std::stable_sort(kept.begin(), kept.end(), [&](const Arrangement& x, const Arrangement& y) {
-    return rank(x.Score) > rank(y.Score);
-  });
+  auto rank = [](double x) { return std::isnan(x) ? -std::numeric_limits<double>::infinity() : x; };
+  std::stable_sort(kept.begin(), kept.end(),
+                   [&](const Kept& x, const Kept& y) { return rank(x.score) > rank(y.score); });
   const size_t keep = want <= 0 ? 0 : size_t(want);
   if (keep < kept.size()) kept.resize(keep);
-  return kept;
+
+  std::vector<Arrangement> out;
+  out.reserve(kept.size());
+  for (const Kept& k : kept) {
+    auto a = Fit(Copy(trees[k.tree]), aspects, fill, width, height, gap, maxCrop);
+    a->Score = k.score;
+    out.push_back(std::move(*a));
+  }
+  return out;
 }
 
 }  // namespace layout
