@@ -206,6 +206,14 @@ TEST_F(Runtime, ModelWithoutInputIsRefused) {
   EXPECT_EQ(s.error().message(), "the model has no input");
 }
 
+TEST_F(Runtime, PortThatIsNotATensorIsRefused) {
+  std::string g = graph({node("SequenceConstruct", {"x"}, {"q"})}, {}, {valueInfo("x", FLOAT, {2})},
+                        {sequenceInfo("q", FLOAT, {2})});
+  auto s = open(write("sequence.onnx", model(g)));
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().message(), "q is not a tensor");
+}
+
 TEST_F(Runtime, OutputThatIsNotFloatIsRefused) {
   std::string g = graph({node("Cast", {"x"}, {"i"}, {intAttr("to", INT64)})}, {}, {valueInfo("x", FLOAT, {2})},
                         {valueInfo("i", INT64, {2})});
