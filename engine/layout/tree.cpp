@@ -456,12 +456,17 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   if (kept.empty() && fill && maxCrop < 0.6) {
     return Best(aspects, strengths, fill, want, random, width, height, gap, 0.6);
   }
-  // A NaN score (from a NaN strength) ranks last, so the comparison stays a strict weak order.
+  // Highest score first, catalogue order among equal scores: with the catalogue position as the
+  // tie-break the order is total, so picking the first `want` by a partial sort gives exactly
+  // what a stable sort would. A NaN score (from a NaN strength) ranks last.
   auto rank = [](double x) { return std::isnan(x) ? -std::numeric_limits<double>::infinity() : x; };
-  std::stable_sort(kept.begin(), kept.end(),
-                   [&](const Kept& x, const Kept& y) { return rank(x.score) > rank(y.score); });
-  const size_t keep = want <= 0 ? 0 : size_t(want);
-  if (keep < kept.size()) kept.resize(keep);
+  auto before = [&](const Kept& x, const Kept& y) {
+    const double a = rank(x.score), b = rank(y.score);
+    return a != b ? a > b : x.tree < y.tree;
+  };
+  const size_t keep = want <= 0 ? 0 : std::min(size_t(want), kept.size());
+  std::partial_sort(kept.begin(), kept.begin() + std::ptrdiff_t(keep), kept.end(), before);
+  kept.resize(keep);
 
   std::vector<Arrangement> out;
   out.reserve(kept.size());
