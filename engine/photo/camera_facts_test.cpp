@@ -1,10 +1,12 @@
 #include "photo/camera_facts.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -432,6 +434,24 @@ TEST_F(Metadata, DamagedSamplesGiveNoFacts) {
     expectNoExifFacts(f);
     EXPECT_FALSE(f.HasTime);
   }
+}
+
+// Scans read photos on several workers at once.
+TEST_F(Metadata, ConcurrentReads) {
+  std::string a = jpeg(exifSegment(tiff({goodMain(1), goodExif()})));
+  std::ifstream f(kFixtures / "camera_offsets.jpg", std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(f)), {});
+  std::vector<std::thread> workers;
+  std::atomic<int> wrong{0};
+  for (int w = 0; w < 4; ++w) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        if (factsOf(a).Camera != "EOS R5 #0123" || factsOf(b).Lens != "RF50mm F1.8 STM") ++wrong;
+      }
+    });
+  }
+  for (auto& t : workers) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(DeviceKind, Table) {
