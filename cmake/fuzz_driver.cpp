@@ -59,6 +59,14 @@ void onAlarm(int) {
   _exit(70);
 }
 
+void onAbort(int sig) {
+  static const char msg[] = "fuzz: the target aborted\n";
+  (void)!write(2, msg, sizeof msg - 1);
+  saveCrash();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 // Counts are bucketed as AFL does, so loops that run a different number of times count as
 // new behaviour only when the order of magnitude changes.
 uint8_t bucket(uint8_t n) {
@@ -220,6 +228,7 @@ int main(int argc, char** argv) {
   }
   fz.rng.seed(seed);
   signal(SIGALRM, onAlarm);
+  signal(SIGABRT, onAbort);
   __sanitizer_set_death_callback(saveCrash);
 
   for (const auto& p : inputs) {
