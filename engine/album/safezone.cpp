@@ -27,7 +27,7 @@ SafeBounds SafeArea(const Spec& spec, std::string_view page) {
 double faceTrouble(const Spec& spec, std::string_view page, const PhotoBox& box, const photo::Photo& photo) {
   const Area& b = box.area;
   if (!(b.width > 0) || !(b.height > 0) || !(photo.Aspect > 0)) return 0;
-  const auto [v, u] = cropWindow(b.width / b.height, photo.Aspect, box.zoom < 1 ? 1 : box.zoom);
+  const auto [v, u] = cropWindow(b.width / b.height, photo.Aspect, box.ZoomLevel());
   const double ox = (1 - v) * box.focusX, oy = (1 - u) * box.focusY;
   const SafeBounds safe = SafeArea(spec, page);
   const bool fold = page == "both";
@@ -62,7 +62,7 @@ void KeepFacesSafe(const Spec& spec, PhotoBox& box, std::string_view page, const
       !(b.width > 0) || !(b.height > 0)) {
     return;
   }
-  const auto [v, u] = cropWindow(b.width / b.height, photo.Aspect, box.zoom < 1 ? 1 : box.zoom);
+  const auto [v, u] = cropWindow(b.width / b.height, photo.Aspect, box.ZoomLevel());
   if (v >= 0.999999999 && u >= 0.999999999) return;
   const double fx0 = box.focusX, fy0 = box.focusY;
   const double t0 = faceTrouble(spec, page, box, photo);

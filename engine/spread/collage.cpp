@@ -182,7 +182,7 @@ std::optional<Option> scatteredPrints(const album::Spec& spec, const Photos& pho
   if (photos.size() > 8) return std::nullopt;
   // A print's size comes from its aspect; without one it would have no size at all.
   for (const auto* p : photos) {
-    if (!album::UsableAspect(p->Aspect)) return std::nullopt;
+    if (!photo::usableAspect(p->Aspect)) return std::nullopt;
   }
   const album::Spec s = onPaper(spec);
   Option o;

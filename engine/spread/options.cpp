@@ -44,7 +44,7 @@ std::vector<layout::Arrangement> fullEnough(std::vector<layout::Arrangement> arr
 
 std::vector<layout::Arrangement> bestFor(const album::Spec& spec, const Photos& photos, const pageArea& area,
                                          layout::Random& random, int64_t n) {
-  if (spec.frames == "even") {
+  if (spec.Even()) {
     auto even = evenBest(photos, area, n);
     if (!even.empty()) return even;
   }
