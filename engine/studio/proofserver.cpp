@@ -8,6 +8,8 @@ namespace studio {
 
 namespace {
 
+constexpr size_t kDoorWorkers = 32;
+
 Request fromServer(const httplib::Request& in) {
   Request r = NewRequest(in.method, in.target);
   r.body = in.body;
@@ -47,6 +49,9 @@ core::Result<std::unique_ptr<ProofServer>> ProofServer::Start(HTTPHandler handle
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
   srv.set_keep_alive_max_count(100);
+  // The server gives each open connection a worker for as long as it stays open; a browser keeps
+  // up to six per host, so a handful of pages open at once must not wait on each other.
+  srv.new_task_queue = [] { return new httplib::ThreadPool(kDoorWorkers); };
   auto serve = [handler = std::move(handler)](const httplib::Request& in, httplib::Response& out) {
     toServer(handler(fromServer(in)), out);
   };
