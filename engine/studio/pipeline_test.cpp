@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "core/log.h"
 #include "studio/answers.h"
@@ -120,6 +121,35 @@ TEST(FailureGuard, AnswersTidily500AndLeavesTheAlbumLockFree) {
   EXPECT_NE(core::log_tail().find("POST /api/boom went wrong: the floor gave way\n"), std::string::npos);
   ASSERT_TRUE(s->mu.try_lock());
   s->mu.unlock();
+}
+
+TEST(WithAlbum, RunsUnderTheAlbumLockAndAFailureLeavesItFree) {
+  TestStudio s;
+  s->hasAccount = true;
+  s->sess.design = std::make_shared<album::Album>();
+  core::log_to_stderr(false);
+  auto routes = std::make_shared<Router>();
+  routes->add("POST /api/undo", s->withAlbum([&](Response& w, const Request&) {
+    // The lock is held: another task cannot take it now.
+    bool taken = true;
+    std::thread([&] {
+      taken = s->mu.try_lock();
+      if (taken) s->mu.unlock();
+    }).join();
+    EXPECT_FALSE(taken);
+    w.status = 204;
+  }));
+  routes->add("POST /api/redo", s->withAlbum([](Response&, const Request&) { throw 42; }));
+  auto h = s->handlerWith(routes);
+  EXPECT_EQ(h(req("POST", "/api/undo")).status, 204);
+  Response w = h(req("POST", "/api/redo"));
+  core::log_to_stderr(true);
+  EXPECT_EQ(w.status, 500);
+  EXPECT_EQ(errorOf(w), "Something went wrong. Please try again.");
+  ASSERT_TRUE(s->mu.try_lock());
+  s->mu.unlock();
+  // The next album request goes through as usual.
+  EXPECT_EQ(h(req("POST", "/api/undo")).status, 204);
 }
 
 TEST(WithAlbum, AnswersCreateAnAlbumFirstWhenNoneIsOpen) {

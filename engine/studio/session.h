@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace album {
-struct Album;
-}  // namespace album
+#include "album/album.h"
 
 namespace studio {
 
