@@ -1,0 +1,327 @@
+#include "photo/decode.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <spng.h>
+
+namespace photo {
+
+// ---- pixel accounting ------------------------------------------------------------------------
+
+namespace {
+std::atomic<int64_t> live_bytes{0};
+std::atomic<int64_t> peak_bytes{0};
+}  // namespace
+
+int64_t LivePixelBytes() { return live_bytes.load(); }
+int64_t PeakPixelBytes() { return peak_bytes.load(); }
+void ResetPeakPixelBytes() { peak_bytes.store(live_bytes.load()); }
+
+void PixelBuffer::count(int64_t delta) {
+  int64_t now = live_bytes.fetch_add(delta) + delta;
+  int64_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+PixelBuffer::PixelBuffer(size_t n) : bytes_(n) { count(static_cast<int64_t>(n)); }
+PixelBuffer::PixelBuffer(const PixelBuffer& o) : bytes_(o.bytes_) { count(static_cast<int64_t>(bytes_.size())); }
+PixelBuffer::PixelBuffer(PixelBuffer&& o) noexcept : bytes_(std::move(o.bytes_)) { o.bytes_.clear(); }
+PixelBuffer& PixelBuffer::operator=(const PixelBuffer& o) {
+  if (this != &o) {
+    count(-static_cast<int64_t>(bytes_.size()));
+    bytes_ = o.bytes_;
+    count(static_cast<int64_t>(bytes_.size()));
+  }
+  return *this;
+}
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
+  if (this != &o) {
+    count(-static_cast<int64_t>(bytes_.size()));
+    bytes_ = std::move(o.bytes_);
+    o.bytes_.clear();
+  }
+  return *this;
+}
+PixelBuffer::~PixelBuffer() { count(-static_cast<int64_t>(bytes_.size())); }
+
+// ---- JPEG ------------------------------------------------------------------------------------
+
+namespace {
+
+struct JpegErr {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_fail(j_common_ptr c) {
+  auto* e = reinterpret_cast<JpegErr*>(c->err);
+  (*c->err->format_message)(c, e->message);
+  std::longjmp(e->jump, 1);
+}
+// Damaged data gives warnings; the decoder fills in what it can and we keep the picture.
+void jpeg_quiet(j_common_ptr) {}
+
+enum class Source { file, memory };
+
+// What one libjpeg run should do. Kept free of objects with destructors, because the decoder
+// reports errors by jumping back to the start of run_jpeg.
+struct JpegJob {
+  std::FILE* file = nullptr;
+  const unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  int k = 1;             // shrink factor; 0 asks for the header only
+  Header* header = nullptr;
+  Image* out = nullptr;  // allocated by the caller's callback
+  bool too_large = false;
+  int out_w = 0, out_h = 0;
+};
+
+// Returns false with err->message filled on failure.
+bool run_jpeg(JpegJob* job, JpegErr* err) {
+  jpeg_decompress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err->pub);
+  err->pub.error_exit = jpeg_fail;
+  err->pub.output_message = jpeg_quiet;
+  err->message[0] = 0;
+  if (setjmp(err->jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  if (job->file) {
+    jpeg_stdio_src(&cinfo, job->file);
+  } else {
+    jpeg_mem_src(&cinfo, job->bytes, job->size);
+  }
+  jpeg_read_header(&cinfo, TRUE);
+  job->header->format = Format::jpeg;
+  job->header->width = static_cast<int>(cinfo.image_width);
+  job->header->height = static_cast<int>(cinfo.image_height);
+  job->header->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  if (job->k == 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  bool cmyk = job->header->cmyk;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(job->k);
+  if (job->k > 1) cinfo.do_fancy_upsampling = FALSE;
+  jpeg_calc_output_dimensions(&cinfo);
+  job->out_w = static_cast<int>(cinfo.output_width);
+  job->out_h = static_cast<int>(cinfo.output_height);
+  if (job->out_w <= 0 || job->out_h <= 0 ||
+      static_cast<int64_t>(job->out_w) * job->out_h > kMaxDecodePixels) {
+    job->too_large = true;
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  *job->out = Image(job->out_w, job->out_h);
+  jpeg_start_decompress(&cinfo);
+  bool inverted = cinfo.saw_Adobe_marker;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = job->out->pix.data() + static_cast<size_t>(cinfo.output_scanline) * job->out_w * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (cmyk) {
+      // Four bytes a pixel in place: C M Y K to R G B A.
+      for (int x = 0; x < job->out_w; ++x) {
+        uint8_t* p = row + x * 4;
+        int c = p[0], m = p[1], y = p[2], kk = p[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, kk = 255 - kk;
+        p[0] = static_cast<uint8_t>(c * kk / 255);
+        p[1] = static_cast<uint8_t>(m * kk / 255);
+        p[2] = static_cast<uint8_t>(y * kk / 255);
+        p[3] = 255;
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+core::Result<Image> jpeg_decode(std::FILE* f, std::string_view bytes, int k, Header* header) {
+  Header local;
+  JpegJob job;
+  job.file = f;
+  job.bytes = reinterpret_cast<const unsigned char*>(bytes.data());
+  job.size = static_cast<unsigned long>(bytes.size());
+  job.k = k;
+  job.header = header ? header : &local;
+  Image out;
+  job.out = &out;
+  JpegErr err;
+  if (!run_jpeg(&job, &err)) {
+    if (job.too_large) {
+      return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", job.out_w, job.out_h));
+    }
+    return core::fail(core::errorf("jpeg: {}", err.message));
+  }
+  return out;
+}
+
+// ---- PNG -------------------------------------------------------------------------------------
+
+struct Spng {
+  spng_ctx* ctx = spng_ctx_new(0);
+  ~Spng() {
+    if (ctx) spng_ctx_free(ctx);
+  }
+};
+
+core::Error png_error(int code) { return core::errorf("png: {}", spng_strerror(code)); }
+
+core::Status png_open(Spng& s, std::FILE* f, std::string_view bytes) {
+  if (!s.ctx) return core::fail("png: out of memory");
+  // The decoder's own limits are far above what kMaxDecodePixels lets through.
+  spng_set_image_limits(s.ctx, 1u << 30, 1u << 30);
+  spng_set_chunk_limits(s.ctx, 64u << 20, 256u << 20);
+  int rc = f ? spng_set_png_file(s.ctx, f) : spng_set_png_buffer(s.ctx, bytes.data(), bytes.size());
+  if (rc) return core::fail(png_error(rc));
+  return {};
+}
+
+core::Result<Header> png_header(Spng& s) {
+  spng_ihdr ihdr;
+  if (int rc = spng_get_ihdr(s.ctx, &ihdr)) return core::fail(png_error(rc));
+  Header h;
+  h.format = Format::png;
+  h.width = static_cast<int>(ihdr.width);
+  h.height = static_cast<int>(ihdr.height);
+  spng_trns trns;
+  h.alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+            spng_get_trns(s.ctx, &trns) == 0;
+  return h;
+}
+
+core::Result<Image> png_decode(std::FILE* f, std::string_view bytes) {
+  Spng s;
+  if (auto st = png_open(s, f, bytes); !st) return core::fail(st.error());
+  auto h = png_header(s);
+  if (!h) return core::fail(h.error());
+  if (static_cast<int64_t>(h->width) * h->height > kMaxDecodePixels) {
+    return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", h->width, h->height));
+  }
+  Image out(h->width, h->height);
+  int rc = spng_decode_image(s.ctx, out.pix.data(), out.pix.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  if (rc) return core::fail(png_error(rc));
+  out.opaque = !h->alpha;
+  return out;
+}
+
+Format sniff(const unsigned char* b, size_t n) {
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::jpeg;
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n >= 8 && std::memcmp(b, sig, 8) == 0) return Format::png;
+  return Format::unknown;
+}
+
+Format sniff_file(std::FILE* f) {
+  unsigned char b[8];
+  std::rewind(f);
+  size_t n = std::fread(b, 1, sizeof b, f);
+  std::rewind(f);
+  return sniff(b, n);
+}
+
+const core::Error& not_an_image() {
+  static const core::Error e("not a JPEG or PNG picture");
+  return e;
+}
+
+}  // namespace
+
+core::Result<Header> ReadHeader(std::FILE* f) {
+  switch (sniff_file(f)) {
+    case Format::jpeg: {
+      Header h;
+      auto r = jpeg_decode(f, {}, 0, &h);
+      std::rewind(f);
+      if (!r) return core::fail(r.error());
+      return h;
+    }
+    case Format::png: {
+      Spng s;
+      if (auto st = png_open(s, f, {}); !st) return core::fail(st.error());
+      auto h = png_header(s);
+      std::rewind(f);
+      return h;
+    }
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Header> ReadHeader(std::string_view bytes) {
+  switch (sniff(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    case Format::jpeg: {
+      Header h;
+      auto r = jpeg_decode(nullptr, bytes, 0, &h);
+      if (!r) return core::fail(r.error());
+      return h;
+    }
+    case Format::png: {
+      Spng s;
+      if (auto st = png_open(s, nullptr, bytes); !st) return core::fail(st.error());
+      return png_header(s);
+    }
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Image> DecodeWholeFile(std::FILE* f) {
+  switch (sniff_file(f)) {
+    case Format::jpeg:
+      return jpeg_decode(f, {}, 1, nullptr);
+    case Format::png:
+      return png_decode(f, {});
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Image> DecodeBytes(std::string_view bytes) {
+  switch (sniff(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    case Format::jpeg:
+      return jpeg_decode(nullptr, bytes, 1, nullptr);
+    case Format::png:
+      return png_decode(nullptr, bytes);
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Image> DecodeJpegScaled(std::FILE* f, int k) {
+  if (k != 1 && k != 2 && k != 4 && k != 8) return core::fail(core::errorf("jpeg: no shrink by {}", k));
+  if (sniff_file(f) != Format::jpeg) return core::fail(not_an_image());
+  return jpeg_decode(f, {}, k, nullptr);
+}
+
+int64_t DecodedBytes(const Header& h, int k) {
+  if (k < 1) k = 1;
+  int64_t w = (static_cast<int64_t>(h.width) + k - 1) / k;
+  int64_t hh = (static_cast<int64_t>(h.height) + k - 1) / k;
+  return w * hh * 4;
+}
+
+Image OnWhite(Image picture) {
+  if (picture.opaque || picture.empty()) return picture;
+  Image out(picture.width, picture.height);
+  size_t n = static_cast<size_t>(picture.width) * picture.height;
+  const uint8_t* s = picture.pix.data();
+  uint8_t* d = out.pix.data();
+  for (size_t i = 0; i < n; ++i, s += 4, d += 4) {
+    int a = s[3];
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * a + 255 * (255 - a) + 127) / 255);
+    d[3] = 255;
+  }
+  return out;
+}
+
+}  // namespace photo
