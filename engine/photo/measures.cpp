@@ -1,6 +1,7 @@
 #include "photo/measures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -216,6 +217,25 @@ double rawSharpness(const Image& picture) {
   }
   std::sort(v.begin(), v.end(), std::greater<>());
   return (v[0] + v[1] + v[2]) / 3;
+}
+
+int LooksDifferentBy(const Photo& a, const Photo& b) { return std::popcount(a.Fingerprint ^ b.Fingerprint); }
+
+void normaliseSharpness(std::vector<Photo>& photos) {
+  std::vector<double> measured;
+  for (const Photo& p : photos) {
+    if (p.Sharpness > 0) measured.push_back(p.Sharpness);
+  }
+  if (measured.empty()) {
+    for (Photo& p : photos) p.Sharpness = 0.5;
+    return;
+  }
+  std::sort(measured.begin(), measured.end());
+  double m = measured[measured.size() / 2];
+  for (Photo& p : photos) {
+    double r = p.Sharpness / m;
+    p.Sharpness = r / (0.5 + r);
+  }
 }
 
 }  // namespace photo
