@@ -83,6 +83,35 @@ core::Result<Cascade> Cascade::Parse(std::string_view xml) {
   return c;
 }
 
+namespace {
+
+// The LBP codes of one feature for n windows side by side, starting at base: the compiler
+// turns this into vector code, four or eight windows a step.
+__attribute__((target_clones("avx2", "default"), optimize("O3"))) void lbp_codes(const int32_t* __restrict base, const int32_t* p, int n,
+                                                                   uint8_t* __restrict out) {
+  const int32_t *c0 = base + p[0], *c1 = base + p[1], *c2 = base + p[2], *c3 = base + p[3];
+  const int32_t *c4 = base + p[4], *c5 = base + p[5], *c6 = base + p[6], *c7 = base + p[7];
+  const int32_t *c8 = base + p[8], *c9 = base + p[9], *c10 = base + p[10], *c11 = base + p[11];
+  const int32_t *c12 = base + p[12], *c13 = base + p[13], *c14 = base + p[14], *c15 = base + p[15];
+  for (int x = 0; x < n; ++x) {
+    int32_t v0 = c0[x], v1 = c1[x], v2 = c2[x], v3 = c3[x], v4 = c4[x], v5 = c5[x], v6 = c6[x], v7 = c7[x];
+    int32_t v8 = c8[x], v9 = c9[x], v10 = c10[x], v11 = c11[x], v12 = c12[x], v13 = c13[x], v14 = c14[x],
+            v15 = c15[x];
+    int32_t centre = v5 - v6 - v9 + v10;
+    int32_t code = ((v0 - v1 - v4 + v5) >= centre ? 128 : 0) | ((v1 - v2 - v5 + v6) >= centre ? 64 : 0) |
+                   ((v2 - v3 - v6 + v7) >= centre ? 32 : 0) | ((v6 - v7 - v10 + v11) >= centre ? 16 : 0) |
+                   ((v10 - v11 - v14 + v15) >= centre ? 8 : 0) | ((v9 - v10 - v13 + v14) >= centre ? 4 : 0) |
+                   ((v8 - v9 - v12 + v13) >= centre ? 2 : 0) | ((v4 - v5 - v8 + v9) >= centre ? 1 : 0);
+    out[x] = static_cast<uint8_t>(code);
+  }
+}
+
+// The first stages see every window and reject most of them, so they run a whole row of
+// windows at a time; the few windows left go through the later stages one by one.
+constexpr size_t kRowStages = 2;
+
+}  // namespace
+
 std::vector<Detection> Cascade::Run(const GrayImage& gray, const CascadeParams& params) const {
   std::vector<Detection> found;
   if (gray.empty() || window_ <= 0) return found;
@@ -91,11 +120,15 @@ std::vector<Detection> Cascade::Run(const GrayImage& gray, const CascadeParams& 
   std::vector<int32_t> integral;
   // Sixteen corner offsets a feature, for the current stride.
   std::vector<int32_t> offsets(features_.size() * 16);
+  std::vector<int> xs, alive, next;
+  std::vector<float> sums;
+  std::vector<uint8_t> codes;
+  GrayImage small;
   for (; win * factor <= params.max_size + 1e-9; factor *= params.scale) {
     int sw = static_cast<int>(std::lround(gray.width / factor));
     int sh = static_cast<int>(std::lround(gray.height / factor));
     if (sw < win || sh < win) break;
-    GrayImage small = factor == 1.0 ? GrayImage() : scaleGray(gray, sw, sh);
+    if (factor != 1.0) small = scaleGray(gray, sw, sh);
     const GrayImage& img = factor == 1.0 ? gray : small;
     const int stride = sw + 1;
     integral.assign(static_cast<size_t>(stride) * (sh + 1), 0);
@@ -115,30 +148,55 @@ std::vector<Detection> Cascade::Run(const GrayImage& gray, const CascadeParams& 
         for (int i = 0; i < 4; ++i) offsets[f * 16 + j * 4 + i] = (r.y + j * r.h) * stride + r.x + i * r.w;
       }
     }
-    double step = std::max(1.0, params.shift * win);
+    const double step = std::max(1.0, params.shift * win);
+    xs.clear();
+    for (double fx = 0; fx + win <= sw; fx += step) xs.push_back(static_cast<int>(fx));
+    const int span = xs.back() + 1;
+    sums.assign(static_cast<size_t>(span), 0.0f);
+    codes.resize(static_cast<size_t>(span));
     for (double fy = 0; fy + win <= sh; fy += step) {
       int y = static_cast<int>(fy);
-      for (double fx = 0; fx + win <= sw; fx += step) {
-        int x = static_cast<int>(fx);
-        const int32_t* base = integral.data() + static_cast<size_t>(y) * stride + x;
+      const int32_t* row_base = integral.data() + static_cast<size_t>(y) * stride;
+      alive = xs;
+      size_t s = 0;
+      for (; s < stages_.size() && s < kRowStages && !alive.empty(); ++s) {
+        const Stage& st = stages_[s];
+        int lo = alive.front(), n = alive.back() - lo + 1;
+        for (int x : alive) sums[static_cast<size_t>(x)] = 0;
+        for (int k = st.first; k < st.first + st.count; ++k) {
+          const Weak& wk = weaks_[static_cast<size_t>(k)];
+          lbp_codes(row_base + lo, offsets.data() + static_cast<size_t>(wk.feature) * 16, n, codes.data() + lo);
+          for (int x : alive) {
+            int code = codes[static_cast<size_t>(x)];
+            sums[static_cast<size_t>(x)] += wk.leaf[(wk.subset[code >> 5] & (1 << (code & 31))) ? 0 : 1];
+          }
+        }
+        next.clear();
+        for (int x : alive) {
+          if (sums[static_cast<size_t>(x)] >= st.threshold) next.push_back(x);
+        }
+        alive.swap(next);
+      }
+      for (int x : alive) {
+        const int32_t* base = row_base + x;
         bool pass = true;
-        for (const Stage& st : stages_) {
+        for (size_t t = s; t < stages_.size() && pass; ++t) {
+          const Stage& st = stages_[t];
           float sum = 0;
           for (int k = st.first; k < st.first + st.count; ++k) {
             const Weak& wk = weaks_[static_cast<size_t>(k)];
             const int32_t* p = offsets.data() + static_cast<size_t>(wk.feature) * 16;
-            auto block = [&](int a, int b, int c, int d) { return base[p[a]] - base[p[b]] - base[p[c]] + base[p[d]]; };
-            int32_t centre = block(5, 6, 9, 10);
-            int code = (block(0, 1, 4, 5) >= centre ? 128 : 0) | (block(1, 2, 5, 6) >= centre ? 64 : 0) |
-                       (block(2, 3, 6, 7) >= centre ? 32 : 0) | (block(6, 7, 10, 11) >= centre ? 16 : 0) |
-                       (block(10, 11, 14, 15) >= centre ? 8 : 0) | (block(9, 10, 13, 14) >= centre ? 4 : 0) |
-                       (block(8, 9, 12, 13) >= centre ? 2 : 0) | (block(4, 5, 8, 9) >= centre ? 1 : 0);
+            // The 4 × 4 corners of the 3 × 3 blocks, then the nine block sums.
+            int32_t c[16];
+            for (int q = 0; q < 16; ++q) c[q] = base[p[q]];
+            auto block = [&](int i) { return c[i] - c[i + 1] - c[i + 4] + c[i + 5]; };
+            int32_t centre = block(5);
+            int code = (block(0) >= centre ? 128 : 0) | (block(1) >= centre ? 64 : 0) | (block(2) >= centre ? 32 : 0) |
+                       (block(6) >= centre ? 16 : 0) | (block(10) >= centre ? 8 : 0) | (block(9) >= centre ? 4 : 0) |
+                       (block(8) >= centre ? 2 : 0) | (block(4) >= centre ? 1 : 0);
             sum += wk.leaf[(wk.subset[code >> 5] & (1 << (code & 31))) ? 0 : 1];
           }
-          if (sum < st.threshold) {
-            pass = false;
-            break;
-          }
+          pass = sum >= st.threshold;
         }
         if (pass) found.push_back({(y + win / 2.0) * factor, (x + win / 2.0) * factor, win * factor, 1});
       }

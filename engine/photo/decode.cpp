@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 #include <spng.h>
@@ -19,33 +20,91 @@ int64_t LivePixelBytes() { return live_bytes.load(); }
 int64_t PeakPixelBytes() { return peak_bytes.load(); }
 void ResetPeakPixelBytes() { peak_bytes.store(live_bytes.load()); }
 
-void PixelBuffer::count(int64_t delta) {
+namespace {
+
+void count(int64_t delta) {
   int64_t now = live_bytes.fetch_add(delta) + delta;
   int64_t peak = peak_bytes.load();
   while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
   }
 }
 
-PixelBuffer::PixelBuffer(size_t n) : bytes_(n) { count(static_cast<int64_t>(n)); }
-PixelBuffer::PixelBuffer(const PixelBuffer& o) : bytes_(o.bytes_) { count(static_cast<int64_t>(bytes_.size())); }
-PixelBuffer::PixelBuffer(PixelBuffer&& o) noexcept : bytes_(std::move(o.bytes_)) { o.bytes_.clear(); }
+// Buffers from this size on are kept for reuse, one a thread, up to the largest size.
+constexpr size_t kSpareFrom = size_t{1} << 20;
+constexpr size_t kSpareUpTo = size_t{256} << 20;
+
+struct Spare {
+  uint8_t* p = nullptr;
+  size_t cap = 0;
+  ~Spare() { std::free(p); }
+};
+thread_local Spare spare;
+
+}  // namespace
+
+void PixelBuffer::acquire(size_t n) {
+  n_ = n;
+  if (n == 0) return;
+  // A kept buffer serves a picture that fills at least half of it.
+  if (n >= kSpareFrom && spare.p && spare.cap >= n && spare.cap / 2 <= n) {
+    p_ = spare.p;
+    cap_ = spare.cap;
+    spare.p = nullptr;
+    spare.cap = 0;
+  } else {
+    p_ = static_cast<uint8_t*>(std::malloc(n));
+    if (!p_) throw std::bad_alloc();
+    cap_ = n;
+  }
+  count(static_cast<int64_t>(n));
+}
+
+void PixelBuffer::release() {
+  if (!p_) return;
+  count(-static_cast<int64_t>(n_));
+  if (cap_ >= kSpareFrom && cap_ <= kSpareUpTo && !spare.p) {
+    spare.p = p_;
+    spare.cap = cap_;
+  } else {
+    std::free(p_);
+  }
+  p_ = nullptr;
+  n_ = cap_ = 0;
+}
+
+PixelBuffer::PixelBuffer(size_t n) {
+  acquire(n);
+  if (n) std::memset(p_, 0, n);
+}
+PixelBuffer::PixelBuffer(size_t n, Uninitialised) { acquire(n); }
+PixelBuffer::PixelBuffer(const PixelBuffer& o) {
+  acquire(o.n_);
+  if (o.n_) std::memcpy(p_, o.p_, o.n_);
+}
+PixelBuffer::PixelBuffer(PixelBuffer&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) {
+  o.p_ = nullptr;
+  o.n_ = o.cap_ = 0;
+}
 PixelBuffer& PixelBuffer::operator=(const PixelBuffer& o) {
   if (this != &o) {
-    count(-static_cast<int64_t>(bytes_.size()));
-    bytes_ = o.bytes_;
-    count(static_cast<int64_t>(bytes_.size()));
+    release();
+    acquire(o.n_);
+    if (o.n_) std::memcpy(p_, o.p_, o.n_);
   }
   return *this;
 }
 PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
   if (this != &o) {
-    count(-static_cast<int64_t>(bytes_.size()));
-    bytes_ = std::move(o.bytes_);
-    o.bytes_.clear();
+    release();
+    p_ = o.p_;
+    n_ = o.n_;
+    cap_ = o.cap_;
+    o.p_ = nullptr;
+    o.n_ = o.cap_ = 0;
   }
   return *this;
 }
-PixelBuffer::~PixelBuffer() { count(-static_cast<int64_t>(bytes_.size())); }
+PixelBuffer::~PixelBuffer() { release(); }
 
 // ---- JPEG ------------------------------------------------------------------------------------
 
@@ -78,7 +137,66 @@ struct JpegJob {
   Image* out = nullptr;  // allocated by the caller's callback
   bool too_large = false;
   int out_w = 0, out_h = 0;
+  // Straight to a gray copy fitted inside this long side, when above 0.
+  int gray_edge = 0;
+  GrayImage* gray_out = nullptr;
+  bool not_gray = false;  // a CMYK file, which the gray road does not take
 };
+
+// The bilinear taps of one axis (as in the picture scaler), in the decoder's own memory.
+struct GrayTap {
+  int a, b, f;
+};
+
+void gray_taps(GrayTap* t, int src, int dst) {
+  double ratio = static_cast<double>(src) / dst;
+  for (int o = 0; o < dst; ++o) {
+    double p = (o + 0.5) * ratio - 0.5;
+    if (p < 0) p = 0;
+    if (p > src - 1) p = src - 1;
+    int a = static_cast<int>(p);
+    int b = a + 1 < src ? a + 1 : src - 1;
+    t[o] = {a, b, static_cast<int>((p - a) * 256 + 0.5)};
+  }
+}
+
+// Decodes scanline after scanline into two rows and blends them straight into the fitted gray
+// copy, so that the shrunk picture itself is never held.
+void run_gray(jpeg_decompress_struct* cinfo, JpegJob* job) {
+  const int sw = job->out_w, sh = job->out_h;
+  double factor = static_cast<double>(job->gray_edge) / (sw > sh ? sw : sh);
+  if (factor > 1) factor = 1;
+  int gw = static_cast<int>(sw * factor), gh = static_cast<int>(sh * factor);
+  if (gw < 1) gw = 1;
+  if (gh < 1) gh = 1;
+  *job->gray_out = GrayImage(gw, gh);
+  auto j = reinterpret_cast<j_common_ptr>(cinfo);
+  auto* tx = static_cast<GrayTap*>((*cinfo->mem->alloc_small)(j, JPOOL_IMAGE, sizeof(GrayTap) * gw));
+  auto* ty = static_cast<GrayTap*>((*cinfo->mem->alloc_small)(j, JPOOL_IMAGE, sizeof(GrayTap) * gh));
+  gray_taps(tx, sw, gw);
+  gray_taps(ty, sh, gh);
+  JSAMPARRAY ring = (*cinfo->mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(sw), 2);
+  jpeg_start_decompress(cinfo);
+  int have = 0;  // scanlines read so far; row i sits in ring[i & 1]
+  for (int o = 0; o < gh; ++o) {
+    const GrayTap& vy = ty[o];
+    while (have <= vy.b) {
+      JSAMPROW row = ring[have & 1];
+      jpeg_read_scanlines(cinfo, &row, 1);
+      ++have;
+    }
+    const uint8_t* r0 = ring[vy.a & 1];
+    const uint8_t* r1 = ring[vy.b & 1];
+    uint8_t* out = job->gray_out->pix.data() + static_cast<size_t>(o) * gw;
+    for (int x = 0; x < gw; ++x) {
+      const GrayTap& vx = tx[x];
+      uint32_t top = r0[vx.a] * (256u - vx.f) + r0[vx.b] * vx.f;
+      uint32_t bot = r1[vx.a] * (256u - vx.f) + r1[vx.b] * vx.f;
+      out[x] = static_cast<uint8_t>((top * (256u - vy.f) + bot * vy.f + 32768u) >> 16);
+    }
+  }
+  jpeg_abort_decompress(cinfo);
+}
 
 // Returns false with err->message filled on failure.
 bool run_jpeg(JpegJob* job, JpegErr* err) {
@@ -108,7 +226,12 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
     return true;
   }
   bool cmyk = job->header->cmyk;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  if (job->gray_edge > 0 && cmyk) {
+    job->not_gray = true;
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = job->gray_edge > 0 ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(job->k);
   if (job->k > 1) cinfo.do_fancy_upsampling = FALSE;
@@ -121,7 +244,12 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  *job->out = Image(job->out_w, job->out_h);
+  if (job->gray_edge > 0) {
+    run_gray(&cinfo, job);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  *job->out = Image::Uninitialised(job->out_w, job->out_h);
   jpeg_start_decompress(&cinfo);
   bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
@@ -143,6 +271,28 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
+}
+
+core::Result<GrayImage> jpeg_gray(std::FILE* f, int k, int edge) {
+  Header header;
+  JpegJob job;
+  job.file = f;
+  job.k = k;
+  job.header = &header;
+  Image unused;
+  job.out = &unused;
+  GrayImage gray;
+  job.gray_out = &gray;
+  job.gray_edge = edge;
+  JpegErr err;
+  if (!run_jpeg(&job, &err)) {
+    if (job.not_gray) return core::fail("jpeg: a CMYK picture has no gray road");
+    if (job.too_large) {
+      return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", job.out_w, job.out_h));
+    }
+    return core::fail(core::errorf("jpeg: {}", err.message));
+  }
+  return gray;
 }
 
 core::Result<Image> jpeg_decode(std::FILE* f, std::string_view bytes, int k, Header* header) {
@@ -207,7 +357,7 @@ core::Result<Image> png_decode(std::FILE* f, std::string_view bytes) {
   if (static_cast<int64_t>(h->width) * h->height > kMaxDecodePixels) {
     return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", h->width, h->height));
   }
-  Image out(h->width, h->height);
+  Image out = Image::Uninitialised(h->width, h->height);
   int rc = spng_decode_image(s.ctx, out.pix.data(), out.pix.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
   if (rc) return core::fail(png_error(rc));
   out.opaque = !h->alpha;
@@ -303,6 +453,12 @@ core::Result<Image> DecodeJpegScaled(std::FILE* f, int k) {
   return jpeg_decode(f, {}, k, nullptr);
 }
 
+core::Result<GrayImage> DecodeJpegScaledGray(std::FILE* f, int k, int edge) {
+  if (k != 1 && k != 2 && k != 4 && k != 8) return core::fail(core::errorf("jpeg: no shrink by {}", k));
+  if (sniff_file(f) != Format::jpeg) return core::fail(not_an_image());
+  return jpeg_gray(f, k, edge);
+}
+
 int64_t DecodedBytes(const Header& h, int k) {
   if (k < 1) k = 1;
   int64_t w = (static_cast<int64_t>(h.width) + k - 1) / k;
@@ -312,16 +468,16 @@ int64_t DecodedBytes(const Header& h, int k) {
 
 Image OnWhite(Image picture) {
   if (picture.opaque || picture.empty()) return picture;
-  Image out(picture.width, picture.height);
+  // Flattened in place: a second photo-sized copy would double what the picture costs.
   size_t n = static_cast<size_t>(picture.width) * picture.height;
-  const uint8_t* s = picture.pix.data();
-  uint8_t* d = out.pix.data();
-  for (size_t i = 0; i < n; ++i, s += 4, d += 4) {
-    int a = s[3];
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * a + 255 * (255 - a) + 127) / 255);
-    d[3] = 255;
+  uint8_t* p = picture.pix.data();
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    int a = p[3];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 255 * (255 - a) + 127) / 255);
+    p[3] = 255;
   }
-  return out;
+  picture.opaque = true;
+  return picture;
 }
 
 }  // namespace photo

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <cstdlib>
 
 #include "core/error.h"
 
@@ -21,26 +22,34 @@ int64_t LivePixelBytes();
 int64_t PeakPixelBytes();
 void ResetPeakPixelBytes();
 
-// A byte buffer for pixels that counts itself into LivePixelBytes.
+// A byte buffer for pixels that counts itself into LivePixelBytes. Large buffers are not
+// zeroed when asked for uninitialised, and each thread keeps the last large buffer it let go
+// for the next picture of about the same size: a photo-sized allocation would otherwise cost
+// thousands of fresh pages from the system for every photo of a scan.
 class PixelBuffer {
  public:
+  struct Uninitialised {};
   PixelBuffer() = default;
   explicit PixelBuffer(size_t n);
+  PixelBuffer(size_t n, Uninitialised);
   PixelBuffer(const PixelBuffer& o);
   PixelBuffer(PixelBuffer&& o) noexcept;
   PixelBuffer& operator=(const PixelBuffer& o);
   PixelBuffer& operator=(PixelBuffer&& o) noexcept;
   ~PixelBuffer();
 
-  uint8_t* data() { return bytes_.data(); }
-  const uint8_t* data() const { return bytes_.data(); }
-  size_t size() const { return bytes_.size(); }
-  uint8_t& operator[](size_t i) { return bytes_[i]; }
-  const uint8_t& operator[](size_t i) const { return bytes_[i]; }
+  uint8_t* data() { return p_; }
+  const uint8_t* data() const { return p_; }
+  size_t size() const { return n_; }
+  uint8_t& operator[](size_t i) { return p_[i]; }
+  const uint8_t& operator[](size_t i) const { return p_[i]; }
 
  private:
-  void count(int64_t delta);
-  std::vector<uint8_t> bytes_;
+  void acquire(size_t n);
+  void release();
+  uint8_t* p_ = nullptr;
+  size_t n_ = 0;
+  size_t cap_ = 0;
 };
 
 // An 8-bit RGBA picture.
@@ -53,6 +62,14 @@ struct Image {
 
   Image() = default;
   Image(int w, int h) : width(w), height(h), pix(static_cast<size_t>(w) * h * 4) {}
+  // A picture whose pixels the caller writes in full.
+  static Image Uninitialised(int w, int h) {
+    Image i;
+    i.width = w;
+    i.height = h;
+    i.pix = PixelBuffer(static_cast<size_t>(w) * h * 4, PixelBuffer::Uninitialised{});
+    return i;
+  }
   bool empty() const { return width <= 0 || height <= 0; }
   const uint8_t* at(int x, int y) const { return pix.data() + (static_cast<size_t>(y) * width + x) * 4; }
   uint8_t* at(int x, int y) { return pix.data() + (static_cast<size_t>(y) * width + x) * 4; }
@@ -99,6 +116,11 @@ core::Result<Image> DecodeBytes(std::string_view bytes);
 
 // Decodes a JPEG with its DCT scaled down by 1/k (k = 1, 2, 4 or 8): the cheap shrunk decode.
 core::Result<Image> DecodeJpegScaled(std::FILE* f, int k);
+
+// The same decode drawn straight into a gray copy fitted inside `edge` pixels (never enlarged)
+// with the picture scaler's bilinear blend: the gray copy of the shrunk decode without holding
+// the shrunk picture. The gray is the file's own luma; CMYK files are refused.
+core::Result<GrayImage> DecodeJpegScaledGray(std::FILE* f, int k, int edge);
 
 // Bytes the decoded picture of this header will take when decoded with shrink factor k.
 int64_t DecodedBytes(const Header& h, int k = 1);

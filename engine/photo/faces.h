@@ -17,8 +17,8 @@
 namespace photo {
 
 // The smallest cluster quality the cascade finder keeps: the number of overlapping raw finds
-// that make a face. Set on real photos with faces and plain pictures.
-inline constexpr double kMinFaceQuality = 15;
+// that make a face; set between the best false finds on plain pictures (5) and real faces.
+inline constexpr double kMinFaceQuality = 10;
 
 // An upright gray copy of a photo kept for the faces-later pass.
 struct FaceCopy {

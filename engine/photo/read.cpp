@@ -244,6 +244,17 @@ std::optional<Image> decodeShrunk(std::FILE* f, const Header& h, int target) {
   return std::move(*p);
 }
 
+std::optional<GrayImage> grayShrunk(std::FILE* f, const Header& h) {
+  if (h.format != Format::jpeg || h.cmyk) return std::nullopt;
+  int k = shrinkFactor(std::max(h.width, h.height), kColourEdge);
+  if (k == 1) return std::nullopt;
+  std::rewind(f);
+  auto g = DecodeJpegScaledGray(f, k, kGrayEdge);
+  std::rewind(f);
+  if (!g || g->empty()) return std::nullopt;
+  return std::move(*g);
+}
+
 core::Result<Image> decodeWhole(std::FILE* f) {
   std::rewind(f);
   auto p = DecodeWholeFile(f);
@@ -305,9 +316,24 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   p.Look = lookCode(s, t);
   p.Judged = true;
 
+  // When nobody wants the face picture itself and the faces are looked for on its gray copy,
+  // the shrunk decode goes straight into that copy.
+  std::optional<GrayImage> gray;
+  if (!options.OnLook && !options.LookCloser && std::max(s.width, s.height) < 320 && options.DecodeWhenNoPreview &&
+      (options.FacesLater || !theFastFinder())) {
+    gray = grayShrunk(f, h);
+  }
   std::optional<Image> larger;
-  const Image& faces_on = look_for_faces(f, h, s, options, larger);
-  if (options.FacesLater) {
+  const Image& faces_on = gray ? s : look_for_faces(f, h, s, options, larger);
+  if (gray) {
+    GrayImage upright = turnedGray(std::move(*gray), t);
+    if (options.FacesLater) {
+      p.FacesPending = true;
+      if (options.OnFaceCopy) options.OnFaceCopy(FaceCopy{path, std::move(upright)});
+    } else {
+      p.Faces = withoutBodyFinds(facesIn(&upright));
+    }
+  } else if (options.FacesLater) {
     p.FacesPending = true;
     if (options.OnFaceCopy) options.OnFaceCopy(FaceCopy{path, uprightGray(faces_on, t)});
   } else {

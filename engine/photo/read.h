@@ -37,6 +37,8 @@ std::optional<Image> decodeEmbeddedPreview(const FileFacts& facts);
 int shrinkFactor(int64_t L, int64_t target);
 std::optional<Image> decodeShrunk(std::FILE* f, const Header& h, int target);
 core::Result<Image> decodeWhole(std::FILE* f);
+// uprightGrayEdge(decodeShrunk(…, 1600), 640) without holding the shrunk picture.
+std::optional<GrayImage> grayShrunk(std::FILE* f, const Header& h);
 // What opening this photo is charged against a scan's memory budget.
 int64_t chargeFor(const Header& h);
 
