@@ -1,0 +1,140 @@
+// How fast a folder of 24-megapixel camera JPEGs is scanned (faces on), against making
+// 1600-pixel thumbnails of the same folder with vipsthumbnail on as many threads.
+//
+// The folder (200 JPEGs with EXIF previews) is made once, outside the repository, by
+// bench_photos.sh (ImageMagick and exiftool); vipsthumbnail comes with libvips-tools:
+//   apt-get install imagemagick libimage-exiftool-perl libvips-tools
+// TV_BENCH_PHOTOS names another folder; TV_BENCH_COUNT another number of photos.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "photo/scan.h"
+#include "photo/work_queue.h"
+
+extern char** environ;
+
+namespace {
+
+double scan_rate = 0;
+double vips_rate = 0;
+
+std::string folder() {
+  if (const char* f = std::getenv("TV_BENCH_PHOTOS")) return f;
+  return (std::filesystem::temp_directory_path() / "tessavine-bench-photos").string();
+}
+
+int count() {
+  if (const char* c = std::getenv("TV_BENCH_COUNT")) return std::max(1, std::atoi(c));
+  return 200;
+}
+
+bool run(const std::vector<std::string>& args, const std::vector<std::string>& env_extra, pid_t* pid) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_store;
+  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+  for (const auto& e : env_extra) env_store.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : env_store) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  return posix_spawnp(pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+}
+
+bool wait_ok(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ensure_photos(benchmark::State& state) {
+  pid_t pid;
+  std::string script = std::string(TV_TEST_DIR) + "/bench_photos.sh";
+  if (!run({"bash", script, folder(), std::to_string(count())}, {}, &pid) || !wait_ok(pid)) {
+    state.SkipWithError("could not make the benchmark photos (see bench_photos.sh)");
+    return false;
+  }
+  return true;
+}
+
+void BM_Scan(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  photo::ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.Workers = photo::processorCount();
+  size_t photos = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto shoot = photo::Scan(folder(), options);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!shoot) {
+      state.SkipWithError(shoot.error().message().c_str());
+      return;
+    }
+    photos = shoot->size();
+    scan_rate = static_cast<double>(photos) / s;
+  }
+  state.counters["photos_per_second"] = scan_rate;
+  state.counters["threads"] = options.Workers;
+  state.counters["photos"] = static_cast<double>(photos);
+}
+
+void BM_Vipsthumbnail1600(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  auto list = photo::listImageFiles(folder());
+  if (!list) {
+    state.SkipWithError(list.error().message().c_str());
+    return;
+  }
+  auto out = std::filesystem::temp_directory_path() / ("tessavine-bench-thumbs-" + std::to_string(getpid()));
+  std::filesystem::create_directories(out);
+  int threads = photo::processorCount();
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    bool ok = true;
+    for (int t = 0; t < threads; ++t) {
+      std::vector<std::string> args = {"vipsthumbnail", "--size", "1600", "-o", (out / "%s.jpg").string()};
+      for (size_t i = static_cast<size_t>(t); i < list->size(); i += static_cast<size_t>(threads)) args.push_back((*list)[i]);
+      pid_t pid;
+      if (!run(args, {"VIPS_CONCURRENCY=1"}, &pid)) {
+        ok = false;
+        break;
+      }
+      pids.push_back(pid);
+    }
+    for (pid_t p : pids) ok = wait_ok(p) && ok;
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!ok) {
+      state.SkipWithError("vipsthumbnail failed (apt-get install libvips-tools)");
+      break;
+    }
+    vips_rate = static_cast<double>(list->size()) / s;
+  }
+  std::filesystem::remove_all(out);
+  state.counters["photos_per_second"] = vips_rate;
+  state.counters["threads"] = threads;
+}
+
+void BM_ScanOverVips(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  if (scan_rate <= 0 || vips_rate <= 0) {
+    state.SkipWithError("both runs are needed for the ratio");
+    return;
+  }
+  state.counters["scan_per_vips"] = scan_rate / vips_rate;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Scan)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanOverVips)->Iterations(1);
