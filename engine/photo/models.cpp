@@ -562,7 +562,10 @@ core::Status aiModel::download(std::stop_token stop, const std::string& dest, co
     };
     if (t.writeError) return core::fail(core::wrapf(*t.writeError, "fetching {}", file));
     if (t.stopped) return failure(core::Error("context canceled"));
-    if (t.stalled) return failure(core::errorf("nothing arrived for {} ms", stall.count()));
+    if (t.stalled) {
+      return failure(stall.count() % 1000 == 0 ? core::errorf("nothing arrived for {} seconds", stall.count() / 1000)
+                                               : core::errorf("nothing arrived for {} ms", stall.count()));
+    }
     if (answered && t.status != 200 && !(t.status == 206 && !range.empty())) {
       return core::fail(core::errorf("fetching {}: {} {}", file, t.status, t.reason));
     }

@@ -233,11 +233,11 @@ TEST_F(Models, FailedDownloadsLeaveNothing) {
 }
 
 TEST_F(Models, StallTimerEndsASilentDownloadOnly) {
-  host h(payload(6000));
+  host h(payload(12000));
   setModelHost(h.base());
-  setDownloadStall(std::chrono::milliseconds(250));
-  aiModel row{"tiny.onnx", 6000, digestOf(h.body)};
-  // Pieces every 60 ms for about 360 ms in all: longer than the stall time, never silent that long.
+  setDownloadStall(std::chrono::milliseconds(500));
+  aiModel row{"tiny.onnx", 12000, digestOf(h.body)};
+  // Pieces every 60 ms for about 720 ms in all: longer than the stall time, never silent that long.
   h.mode = host::trickle;
   auto st = row.fetch({}, {});
   ASSERT_TRUE(st) << st.error().message();
@@ -245,7 +245,7 @@ TEST_F(Models, StallTimerEndsASilentDownloadOnly) {
   h.mode = host::stallHalfway;
   auto stalled = row.fetch({}, {});
   ASSERT_FALSE(stalled);
-  EXPECT_EQ(stalled.error().message(), "fetching tiny.onnx: nothing arrived for 250 ms");
+  EXPECT_EQ(stalled.error().message(), "fetching tiny.onnx: nothing arrived for 500 ms");
   EXPECT_TRUE(filesIn(models()).empty());
 }
 
