@@ -82,6 +82,15 @@ void letFastFinderGo() {
   }
 }
 
+void resetFastFinderForTest() {
+  std::shared_ptr<fastFinder> going;
+  std::lock_guard lock(finder_mu);
+  going = std::move(finder);
+  finder.reset();
+  finder_error.reset();
+  finder_maker = nullptr;
+}
+
 std::pair<std::string, bool> FastFaces() {
   auto f = theFastFinder();
   if (!f) return {"", false};
