@@ -90,6 +90,15 @@ void letFastFinderGo() {
   }
 }
 
+void resetFastFinderForTest() {
+  std::shared_ptr<fastFinder> going;
+  std::lock_guard lock(finder_mu);
+  going = std::move(finder);
+  finder.reset();
+  finder_error.reset();
+  finder_maker = nullptr;
+}
+
 std::pair<std::string, bool> FastFaces() {
   aiRelease release = usingAI();
   struct Give {

@@ -17,8 +17,9 @@
 namespace photo {
 
 // The smallest cluster quality the cascade finder keeps: the number of overlapping raw finds
-// that make a face; set between the best false finds on plain pictures (5) and real faces.
-inline constexpr double kMinFaceQuality = 10;
+// that make a face. Real faces of 22 pixels and more on the gray copy gather 16 and more; the
+// strongest false finds seen (a badge on a suit, grass, noise) gather up to 15.
+inline constexpr double kMinFaceQuality = 16;
 
 // An upright gray copy of a photo kept for the faces-later pass.
 struct FaceCopy {
@@ -47,6 +48,8 @@ void setFastFinderMaker(FastFinderMaker maker);
 core::Result<std::shared_ptr<fastFinder>> theFastFinder();
 // Forgets the fast finder; it is closed as soon as no search holds it any more.
 void letFastFinderGo();
+// Forgets the finder, its maker and any kept creation error (tests only).
+void resetFastFinderForTest();
 core::Result<std::shared_ptr<fastFinder>> newFastFinder();
 // The fast finder's name and true, or empty text and false.
 std::pair<std::string, bool> FastFaces();

@@ -47,19 +47,12 @@ int64_t memoryBudget::peak() {
   return peak_;
 }
 
-namespace {
-std::atomic<uint64_t> memory_for_test{0};
-}
-
 uint64_t computerMemory() {
-  if (uint64_t m = memory_for_test.load()) return m;
   long pages = ::sysconf(_SC_PHYS_PAGES);
   long size = ::sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || size <= 0) return 0;
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
 }
-
-void setComputerMemoryForTest(uint64_t bytes) { memory_for_test.store(bytes); }
 
 int64_t memoryLimitFor(uint64_t installed) {
   constexpr int64_t GiB = int64_t{1} << 30;
@@ -141,10 +134,12 @@ void readAhead::read(const std::string& path) {
   time_ += std::chrono::steady_clock::now() - start;
   bytes_ += copied;
   ++files_;
-  if (files_ == 8) {
-    double seconds = std::max(std::chrono::duration<double>(time_).count(), 0.000001);
-    if (static_cast<double>(bytes_) / seconds > 314572800.0) off_ = true;
-  }
+  if (files_ == 8 && tooFastToHelp(bytes_, time_)) off_ = true;
+}
+
+bool readAhead::tooFastToHelp(int64_t bytes, std::chrono::nanoseconds time) {
+  double seconds = std::max(std::chrono::duration<double>(time).count(), 0.000001);
+  return static_cast<double>(bytes) / seconds > 314572800.0;
 }
 
 // ---- the scan --------------------------------------------------------------------------------

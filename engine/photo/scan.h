@@ -74,9 +74,6 @@ readResult readSafely(const std::string& path, const ScanOptions& options);
 int64_t memoryLimitFor(uint64_t installed);
 int64_t scanMemoryLimit();
 uint64_t computerMemory();
-// Replaces the installed memory that scanMemoryLimit works from (0 restores the real value);
-// tests and the benchmark use it to try small budgets.
-void setComputerMemoryForTest(uint64_t bytes);
 
 // The memory a photo of w × h stored pixels costs while it is open.
 int64_t openingCost(int64_t w, int64_t h);
@@ -88,6 +85,9 @@ class readAhead {
  public:
   void read(const std::string& path);
   bool off() const { return off_; }
+  // Whether storage that gave these bytes in this time is faster than reading ahead can help
+  // (above 300 MiB a second).
+  static bool tooFastToHelp(int64_t bytes, std::chrono::nanoseconds time);
   int files() const { return files_; }
 
  private:
