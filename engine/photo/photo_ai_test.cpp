@@ -8,6 +8,7 @@
 #include "photo/beauty.h"
 #include "photo/photo_ai_testing.h"
 #include "photo/rest.h"
+#include "photo/scan.h"
 #include "photo/upright.h"
 #include "photo/yunet.h"
 
@@ -149,6 +150,26 @@ TEST_F(PhotoAI, LooksAtARealPhotoAndItsFaceGetsLandmarks) {
   Header whole{Format::jpeg, pic.width, pic.height};
   Photo open = lookWhileOpen(whole, pic, &slots, p);
   EXPECT_EQ(open, looked);
+}
+
+TEST_F(PhotoAI, AScanThatLooksCloser) {
+  ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.LookCloser = true;
+  options.Workers = 2;
+  std::string dir = std::string(TV_TEST_DIR) + "/testdata/shoot/";
+  auto photos = ScanFiles({dir + "astronaut.jpg", dir + "coffee.jpg"}, options);
+  ASSERT_TRUE(photos) << photos.error().message();
+  ASSERT_EQ(photos->size(), 2u);
+  for (const Photo& p : *photos) {
+    EXPECT_TRUE(p.Looked) << p.Path;
+    EXPECT_EQ(p.Picture.size(), 8u) << p.Path;
+    if (p.Path.ends_with("astronaut.jpg")) {
+      ASSERT_EQ(p.Faces.size(), 1u);
+      EXPECT_TRUE(p.Faces[0].Read);
+      EXPECT_EQ(p.Faces[0].Person.size(), 128u);
+    }
+  }
 }
 
 TEST_F(PhotoAI, SubjectOfAPhotoWithoutFaces) {

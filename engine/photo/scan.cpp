@@ -15,6 +15,7 @@
 #include "gentle/gentle.h"
 #include "memory/memory.h"
 #include "photo/measures.h"
+#include "photo/photo_ai.h"
 #include "photo/read.h"
 #include "photo/work_queue.h"
 #include "safego/safego.h"
@@ -180,6 +181,7 @@ std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptio
   auto work = gentle::Work();
   std::vector<readResult> results(paths.size());
   options.budget = std::make_shared<memoryBudget>(scanMemoryLimit());
+  if (options.LookCloser && !options.slots) options.slots = std::make_shared<aiSlots>(PhotoAIWorkers());
 
   WorkQueue<size_t> jobs(8);
   std::atomic<int> done{0};
