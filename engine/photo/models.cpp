@@ -84,7 +84,7 @@ core::Status mkdirAll(const std::string& p, mode_t mode) {
 }
 
 std::mutex settingsMu;
-std::string hostSetting;
+std::string hostSetting = TV_MODEL_HOST;
 clientSetupFn clientSetup;
 std::chrono::milliseconds stallTime{60000};
 std::optional<std::string> bundleOverride;

@@ -274,4 +274,11 @@ core::Result<std::unique_ptr<ortSession>> loadSized(const onnxRuntime& rt, const
   return s;
 }
 
+core::Result<yunetOpened> yunetSession(const onnxRuntime& rt, bool accelerated) {
+  bool card = accelerated && rt.useCard;
+  auto s = newSizedORTSession(rt.api, rt.env, rt.model, card ? &rt.useCard : nullptr, nullptr);
+  if (!s) return core::fail(s.error());
+  return yunetOpened{std::move(*s), card ? "YuNet on the graphics card" : "YuNet on the processor"};
+}
+
 }  // namespace photo

@@ -81,4 +81,13 @@ core::Result<std::unique_ptr<ortSession>> loadSized(const onnxRuntime& rt, const
                                                     const std::vector<std::string>& needed,
                                                     const ortSizes* sizes = nullptr);
 
+// The first two steps of opening the YuNet face finder: its session from the runtime's model,
+// with the accelerator only when asked for and a hook exists, and the finder's description.
+// The finder itself is made from these by the face finder's own code.
+struct yunetOpened {
+  std::unique_ptr<ortSession> session;
+  std::string description;
+};
+core::Result<yunetOpened> yunetSession(const onnxRuntime& rt, bool accelerated);
+
 }  // namespace photo

@@ -206,6 +206,14 @@ TEST_F(Runtime, ModelWithoutInputIsRefused) {
   EXPECT_EQ(s.error().message(), "the model has no input");
 }
 
+TEST_F(Runtime, PortThatIsNotATensorIsRefused) {
+  std::string g = graph({node("SequenceConstruct", {"x"}, {"q"})}, {}, {valueInfo("x", FLOAT, {2})},
+                        {sequenceInfo("q", FLOAT, {2})});
+  auto s = open(write("sequence.onnx", model(g)));
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().message(), "q is not a tensor");
+}
+
 TEST_F(Runtime, OutputThatIsNotFloatIsRefused) {
   std::string g = graph({node("Cast", {"x"}, {"i"}, {intAttr("to", INT64)})}, {}, {valueInfo("x", FLOAT, {2})},
                         {valueInfo("i", INT64, {2})});
@@ -237,10 +245,15 @@ TEST_F(Runtime, LoadSizedChecksOutputs) {
 }
 
 TEST_F(Runtime, CarriedFaceFinderOpens) {
-  auto s = newSizedORTSession(rt_->api, rt_->env, rt_->model);
-  ASSERT_TRUE(s) << s.error().message();
-  EXPECT_EQ((*s)->input().name, "input");
-  EXPECT_EQ((*s)->outputs().size(), 12u);
+  // Without a hook the accelerator is never used, even when asked for.
+  for (bool accelerated : {false, true}) {
+    auto y = yunetSession(*rt_, accelerated);
+    ASSERT_TRUE(y) << y.error().message();
+    EXPECT_EQ(y->description, "YuNet on the processor");
+    EXPECT_EQ(y->session->input().name, "input");
+    EXPECT_EQ(y->session->input().shape, (std::vector<int64_t>{1, 3, -1, -1}));
+    EXPECT_EQ(y->session->outputs().size(), 12u);
+  }
 }
 
 // A model with two 8-bit steps (K = 100 with block 32 and zero points; K = 64 with the default

@@ -40,7 +40,8 @@ struct dim {
   dim(const char* p) : param(p) {}
 };
 
-inline std::string valueInfo(const std::string& name, int type, const std::vector<dim>& dims) {
+// A TypeProto of a tensor.
+inline std::string tensorTypeProto(int type, const std::vector<dim>& dims) {
   std::string shape;
   for (const auto& d : dims) {
     std::string dm;
@@ -53,10 +54,27 @@ inline std::string valueInfo(const std::string& name, int type, const std::vecto
   bytesField(tensorType, 2, shape);
   std::string typeProto;
   bytesField(typeProto, 1, tensorType);
+  return typeProto;
+}
+
+inline std::string valueInfoOf(const std::string& name, const std::string& typeProto) {
   std::string vi;
   bytesField(vi, 1, name);
   bytesField(vi, 2, typeProto);
   return vi;
+}
+
+inline std::string valueInfo(const std::string& name, int type, const std::vector<dim>& dims) {
+  return valueInfoOf(name, tensorTypeProto(type, dims));
+}
+
+// A value that is a sequence of tensors rather than a tensor.
+inline std::string sequenceInfo(const std::string& name, int type, const std::vector<dim>& dims) {
+  std::string seq;
+  bytesField(seq, 1, tensorTypeProto(type, dims));
+  std::string typeProto;
+  bytesField(typeProto, 4, seq);
+  return valueInfoOf(name, typeProto);
 }
 
 inline std::string tensorBytes(const std::string& name, int type, const std::vector<int64_t>& dims,

@@ -23,7 +23,7 @@ if [ -f "$dest/$lib_name" ] && [ "$(stat -c %s "$dest/$lib_name")" = 30948272 ];
   exit 0
 fi
 
-cache="${TV_SETUP_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessavine-setup}"
+cache="${TV_SETUP_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/tessavine-setup}"
 mkdir -p "$cache"
 if [ ! -f "$cache/$tgz_name" ] || ! echo "$tgz_sha  $cache/$tgz_name" | sha256sum -c --status; then
   echo "setup: fetching onnxruntime-node@1.22.0 with npm pack"
