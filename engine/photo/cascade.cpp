@@ -86,9 +86,13 @@ core::Result<Cascade> Cascade::Parse(std::string_view xml) {
 namespace {
 
 // The LBP codes of one feature for n windows side by side, starting at base: the compiler
-// turns this into vector code, four or eight windows a step.
-__attribute__((target_clones("avx2", "default"), optimize("O3"))) void lbp_codes(const int32_t* __restrict base, const int32_t* p, int n,
-                                                                   uint8_t* __restrict out) {
+// turns this into vector code, four or eight windows a step (gcc 12 only at -O3).
+#if defined(__clang__)
+#define TV_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define TV_VECTOR_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#endif
+TV_VECTOR_LOOP void lbp_codes(const int32_t* __restrict base, const int32_t* p, int n, uint8_t* __restrict out) {
   const int32_t *c0 = base + p[0], *c1 = base + p[1], *c2 = base + p[2], *c3 = base + p[3];
   const int32_t *c4 = base + p[4], *c5 = base + p[5], *c6 = base + p[6], *c7 = base + p[7];
   const int32_t *c8 = base + p[8], *c9 = base + p[9], *c10 = base + p[10], *c11 = base + p[11];
