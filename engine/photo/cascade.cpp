@@ -127,18 +127,23 @@ std::vector<Detection> Cascade::Run(const GrayImage& gray, const CascadeParams& 
   std::vector<int> xs, alive, next;
   std::vector<float> sums;
   std::vector<uint8_t> codes;
-  GrayImage small;
+  // The smaller levels of the pyramid, one after the other in one buffer.
+  std::vector<uint8_t> level;
   for (; win * factor <= params.max_size + 1e-9; factor *= params.scale) {
     int sw = static_cast<int>(std::lround(gray.width / factor));
     int sh = static_cast<int>(std::lround(gray.height / factor));
     if (sw < win || sh < win) break;
-    if (factor != 1.0) small = scaleGray(gray, sw, sh);
-    const GrayImage& img = factor == 1.0 ? gray : small;
+    const uint8_t* pixels = gray.pix.data();
+    if (factor != 1.0) {
+      level.resize(static_cast<size_t>(sw) * sh);
+      scaleGrayInto(gray, sw, sh, level.data());
+      pixels = level.data();
+    }
     const int stride = sw + 1;
     integral.assign(static_cast<size_t>(stride) * (sh + 1), 0);
     for (int y = 0; y < sh; ++y) {
       int32_t run = 0;
-      const uint8_t* row = img.pix.data() + static_cast<size_t>(y) * sw;
+      const uint8_t* row = pixels + static_cast<size_t>(y) * sw;
       int32_t* above = integral.data() + static_cast<size_t>(y) * stride + 1;
       int32_t* here = above + stride;
       for (int x = 0; x < sw; ++x) {
