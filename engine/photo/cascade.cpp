@@ -86,9 +86,13 @@ core::Result<Cascade> Cascade::Parse(std::string_view xml) {
 namespace {
 
 // The LBP codes of one feature for n windows side by side, starting at base: the compiler
-// turns this into vector code, four or eight windows a step.
-__attribute__((target_clones("avx2", "default"), optimize("O3"))) void lbp_codes(const int32_t* __restrict base, const int32_t* p, int n,
-                                                                   uint8_t* __restrict out) {
+// turns this into vector code, four or eight windows a step (gcc 12 only at -O3).
+#if defined(__clang__)
+#define TV_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define TV_VECTOR_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#endif
+TV_VECTOR_LOOP void lbp_codes(const int32_t* __restrict base, const int32_t* p, int n, uint8_t* __restrict out) {
   const int32_t *c0 = base + p[0], *c1 = base + p[1], *c2 = base + p[2], *c3 = base + p[3];
   const int32_t *c4 = base + p[4], *c5 = base + p[5], *c6 = base + p[6], *c7 = base + p[7];
   const int32_t *c8 = base + p[8], *c9 = base + p[9], *c10 = base + p[10], *c11 = base + p[11];
@@ -123,18 +127,23 @@ std::vector<Detection> Cascade::Run(const GrayImage& gray, const CascadeParams& 
   std::vector<int> xs, alive, next;
   std::vector<float> sums;
   std::vector<uint8_t> codes;
-  GrayImage small;
+  // The smaller levels of the pyramid, one after the other in one buffer.
+  std::vector<uint8_t> level;
   for (; win * factor <= params.max_size + 1e-9; factor *= params.scale) {
     int sw = static_cast<int>(std::lround(gray.width / factor));
     int sh = static_cast<int>(std::lround(gray.height / factor));
     if (sw < win || sh < win) break;
-    if (factor != 1.0) small = scaleGray(gray, sw, sh);
-    const GrayImage& img = factor == 1.0 ? gray : small;
+    const uint8_t* pixels = gray.pix.data();
+    if (factor != 1.0) {
+      level.resize(static_cast<size_t>(sw) * sh);
+      scaleGrayInto(gray, sw, sh, level.data());
+      pixels = level.data();
+    }
     const int stride = sw + 1;
     integral.assign(static_cast<size_t>(stride) * (sh + 1), 0);
     for (int y = 0; y < sh; ++y) {
       int32_t run = 0;
-      const uint8_t* row = img.pix.data() + static_cast<size_t>(y) * sw;
+      const uint8_t* row = pixels + static_cast<size_t>(y) * sw;
       int32_t* above = integral.data() + static_cast<size_t>(y) * stride + 1;
       int32_t* here = above + stride;
       for (int x = 0; x < sw; ++x) {

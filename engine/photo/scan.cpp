@@ -14,9 +14,11 @@
 #include "core/log.h"
 #include "gentle/gentle.h"
 #include "memory/memory.h"
+#include "photo/camera_clocks.h"
 #include "photo/measures.h"
 #include "photo/photo_ai.h"
 #include "photo/read.h"
+#include "photo/story_order.h"
 #include "photo/work_queue.h"
 #include "safego/safego.h"
 
@@ -212,20 +214,6 @@ std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptio
   return results;
 }
 
-namespace {
-
-// Story order until the shoot's own order serves here: by capture time when every photo has
-// one, else by file name.
-void story_order(std::vector<Photo>& photos) {
-  bool timed = std::all_of(photos.begin(), photos.end(), [](const Photo& p) { return p.HasTime; });
-  std::stable_sort(photos.begin(), photos.end(), [&](const Photo& a, const Photo& b) {
-    if (timed && a.TakenAt.sub_ns(b.TakenAt) != 0) return a.TakenAt.sub_ns(b.TakenAt) < 0;
-    return base_name(a.Path) < base_name(b.Path);
-  });
-}
-
-}  // namespace
-
 core::Result<std::vector<Photo>> ScanFiles(const std::vector<std::string>& paths, const ScanOptions& options) {
   auto results = readAll(paths, options);
   if (options.Stop && options.Stop()) return core::fail(ErrStopped);
@@ -234,7 +222,8 @@ core::Result<std::vector<Photo>> ScanFiles(const std::vector<std::string>& paths
     if (!r.error && !r.photo.Path.empty()) photos.push_back(std::move(r.photo));
   }
   if (photos.empty()) return core::fail(core::errorf("none of the {} files could be read as photos", paths.size()));
-  story_order(photos);
+  alignCameraClocks(photos);
+  sortIntoStoryOrder(photos);
   normaliseSharpness(photos);
   numberInOrder(photos);
   return photos;

@@ -7,6 +7,7 @@
 // TV_BENCH_PHOTOS names another folder; TV_BENCH_COUNT another number of photos.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,16 @@ namespace {
 
 double scan_rate = 0;
 double vips_rate = 0;
+double scan_cpu_rate = 0;
+double vips_cpu_rate = 0;
+
+// Processor seconds used so far by this process, or by its finished children.
+double cpu_seconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 std::string folder() {
   if (const char* f = std::getenv("TV_BENCH_PHOTOS")) return f;
@@ -72,18 +83,44 @@ void BM_Scan(benchmark::State& state) {
   size_t photos = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
     auto shoot = photo::Scan(folder(), options);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
     if (!shoot) {
       state.SkipWithError(shoot.error().message().c_str());
       return;
     }
     photos = shoot->size();
     scan_rate = static_cast<double>(photos) / s;
+    scan_cpu_rate = static_cast<double>(photos) / cpu;
   }
   state.counters["photos_per_second"] = scan_rate;
+  state.counters["photos_per_cpu_second"] = scan_cpu_rate;
   state.counters["threads"] = options.Workers;
   state.counters["photos"] = static_cast<double>(photos);
+}
+
+// The same scan with a receiver of each photo's face picture, as the album service's tray
+// pictures need: the shrunk decode is then held in colour.
+void BM_ScanWithLook(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  photo::ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.Workers = photo::processorCount();
+  options.OnLook = [](const photo::Photo&, const photo::Image& picture) { benchmark::DoNotOptimize(picture.pix.data()); };
+  double rate = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto shoot = photo::Scan(folder(), options);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!shoot) {
+      state.SkipWithError(shoot.error().message().c_str());
+      return;
+    }
+    rate = static_cast<double>(shoot->size()) / s;
+  }
+  state.counters["photos_per_second"] = rate;
 }
 
 void BM_Vipsthumbnail1600(benchmark::State& state) {
@@ -98,6 +135,7 @@ void BM_Vipsthumbnail1600(benchmark::State& state) {
   int threads = photo::processorCount();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_CHILDREN);
     std::vector<pid_t> pids;
     bool ok = true;
     for (int t = 0; t < threads; ++t) {
@@ -117,9 +155,11 @@ void BM_Vipsthumbnail1600(benchmark::State& state) {
       break;
     }
     vips_rate = static_cast<double>(list->size()) / s;
+    vips_cpu_rate = static_cast<double>(list->size()) / (cpu_seconds(RUSAGE_CHILDREN) - c0);
   }
   std::filesystem::remove_all(out);
   state.counters["photos_per_second"] = vips_rate;
+  state.counters["photos_per_cpu_second"] = vips_cpu_rate;
   state.counters["threads"] = threads;
 }
 
@@ -131,10 +171,13 @@ void BM_ScanOverVips(benchmark::State& state) {
     return;
   }
   state.counters["scan_per_vips"] = scan_rate / vips_rate;
+  // The same ratio by processor time, which a busy machine disturbs less.
+  if (scan_cpu_rate > 0 && vips_cpu_rate > 0) state.counters["scan_per_vips_cpu"] = scan_cpu_rate / vips_cpu_rate;
 }
 
 }  // namespace
 
 BENCHMARK(BM_Scan)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanWithLook)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanOverVips)->Iterations(1);

@@ -80,9 +80,8 @@ GrayImage scaleToGray(const Image& src, int width, int height) {
   return out;
 }
 
-GrayImage scaleGray(const GrayImage& src, int width, int height) {
-  GrayImage out(width, height);
-  if (src.empty() || out.empty()) return out;
+void scaleGrayInto(const GrayImage& src, int width, int height, uint8_t* out) {
+  if (src.empty() || width <= 0 || height <= 0) return;
   auto tx = taps(src.width, width);
   auto ty = taps(src.height, height);
   for (int y = 0; y < height; ++y) {
@@ -91,9 +90,14 @@ GrayImage scaleGray(const GrayImage& src, int width, int height) {
       const Tap& vx = tx[static_cast<size_t>(x)];
       uint32_t top = src.at(vx.a, vy.a) * (256u - vx.f) + src.at(vx.b, vy.a) * vx.f;
       uint32_t bot = src.at(vx.a, vy.b) * (256u - vx.f) + src.at(vx.b, vy.b) * vx.f;
-      out.at(x, y) = static_cast<uint8_t>((top * (256u - vy.f) + bot * vy.f + 32768u) >> 16);
+      out[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>((top * (256u - vy.f) + bot * vy.f + 32768u) >> 16);
     }
   }
+}
+
+GrayImage scaleGray(const GrayImage& src, int width, int height) {
+  GrayImage out(width, height);
+  scaleGrayInto(src, width, height, out.pix.data());
   return out;
 }
 

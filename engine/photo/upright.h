@@ -16,6 +16,8 @@ Image scaleRGBA(const Image& src, int width, int height);
 // The same, drawing colour into gray with the integer luma weights on 16-bit values.
 GrayImage scaleToGray(const Image& src, int width, int height);
 GrayImage scaleGray(const GrayImage& src, int width, int height);
+// The same into width × height bytes the caller holds.
+void scaleGrayInto(const GrayImage& src, int width, int height, uint8_t* out);
 
 // Catmull-Rom resampling of a gray picture, the kernel stretched when shrinking so that every
 // source pixel counts.
