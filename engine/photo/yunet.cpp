@@ -198,11 +198,9 @@ std::vector<Face> yunetPicture::faces(const std::vector<yunetFind>& finds) const
 }
 
 core::Result<std::unique_ptr<yunetFinder>> yunetOf(const onnxRuntime& rt, bool accelerated) {
-  const bool card = accelerated && rt.useCard;
-  std::string what = card ? "YuNet on the graphics card" : "YuNet on the processor";
-  auto session = newSizedORTSession(rt.api, rt.env, rt.model, card ? &rt.useCard : nullptr, nullptr);
-  if (!session) return core::fail(session.error());
-  return newYunetFinder(std::move(*session), std::move(what));
+  auto opened = yunetSession(rt, accelerated);
+  if (!opened) return core::fail(opened.error());
+  return newYunetFinder(std::move(opened->session), std::move(opened->description));
 }
 
 core::Result<std::unique_ptr<fastFinder>> yunetFastFinder() {
