@@ -1,0 +1,482 @@
+#include "layout/tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <unordered_set>
+
+namespace layout {
+
+TreePtr LeafOf(int64_t photo) {
+  auto t = std::make_shared<Tree>();
+  t->Split = Leaf;
+  t->Photo = photo;
+  return t;
+}
+
+TreePtr NodeOf(Split split, TreePtr first, TreePtr second) {
+  auto t = std::make_shared<Tree>();
+  t->Split = split;
+  t->First = std::move(first);
+  t->Second = std::move(second);
+  return t;
+}
+
+TreePtr Copy(const TreePtr& tree) {
+  if (!tree) return nullptr;
+  auto t = std::make_shared<Tree>(*tree);
+  t->First = Copy(tree->First);
+  t->Second = Copy(tree->Second);
+  return t;
+}
+
+namespace {
+void signatureInto(const Tree& t, std::string& out) {
+  if (t.Split == Leaf || !t.First || !t.Second) {
+    out += 'p';
+    return;
+  }
+  out += t.Split;
+  out += '(';
+  signatureInto(*t.First, out);
+  out += ',';
+  signatureInto(*t.Second, out);
+  out += ')';
+}
+}  // namespace
+
+std::string Tree::Signature() const {
+  std::string out;
+  signatureInto(*this, out);
+  return out;
+}
+
+namespace {
+// The node measures as (widthPerHeight, fixedWidth), shared by the tree's own measure and the
+// scratch fitting of Best so that both give the very same numbers.
+struct Measure {
+  double wph = 0;
+  double fixed = 0;
+};
+
+Measure sideBySide(Measure a, Measure b, double gap) { return {a.wph + b.wph, a.fixed + b.fixed + gap}; }
+
+Measure stacked(Measure a, Measure b, double gap) {
+  const double wph = 1 / (1 / a.wph + 1 / b.wph);
+  return {wph, wph * (a.fixed / a.wph + b.fixed / b.wph - gap)};
+}
+}  // namespace
+
+void Tree::measureSideBySide(double gap) {
+  const auto m = sideBySide({First->widthPerHeight, First->fixedWidth},
+                            {Second->widthPerHeight, Second->fixedWidth}, gap);
+  widthPerHeight = m.wph;
+  fixedWidth = m.fixed;
+}
+
+void Tree::measureStacked(double gap) {
+  const auto m = stacked({First->widthPerHeight, First->fixedWidth},
+                         {Second->widthPerHeight, Second->fixedWidth}, gap);
+  widthPerHeight = m.wph;
+  fixedWidth = m.fixed;
+}
+
+void Tree::measure(const std::vector<double>& aspects, double gap) {
+  switch (Split) {
+    case Leaf:
+      widthPerHeight = (Photo >= 0 && size_t(Photo) < aspects.size()) ? aspects[size_t(Photo)] : 0;
+      fixedWidth = 0;
+      return;
+    case SideBySide:
+    case Stacked:
+      if (!First || !Second) return;
+      First->measure(aspects, gap);
+      Second->measure(aspects, gap);
+      if (Split == SideBySide) {
+        measureSideBySide(gap);
+      } else {
+        measureStacked(gap);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void Tree::place(std::vector<Rect>& rects, double x, double y, double w, double h, double gap) const {
+  switch (Split) {
+    case Leaf:
+      if (Photo >= 0 && size_t(Photo) < rects.size()) rects[size_t(Photo)] = Rect{x, y, w, h};
+      return;
+    case SideBySide: {
+      if (!First || !Second) return;
+      const double w1 = First->widthAt(h);
+      First->place(rects, x, y, w1, h, gap);
+      Second->place(rects, x + w1 + gap, y, w - w1 - gap, h, gap);
+      return;
+    }
+    case Stacked: {
+      if (!First || !Second) return;
+      const double h1 = First->heightAt(w);
+      First->place(rects, x, y, w, h1, gap);
+      Second->place(rects, x, y + h1 + gap, w, h - h1 - gap, gap);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+double cropShare(double a, double b) {
+  if (a > b) return 1 - b / a;
+  return 1 - a / b;
+}
+
+std::pair<double, double> stretchFactors(double w, double h, double W, double H, double maxCrop) {
+  const double limit = 1 / (1 - maxCrop);  // maxCrop 1 gives +inf: no limit
+  if (W > w) return {std::min(W / w, limit), 1.0};
+  if (H > h) return {1.0, std::min(H / h, limit)};
+  return {1.0, 1.0};
+}
+
+namespace {
+// Every leaf must name a photo with a usable aspect; otherwise the sizes turn into NaN or
+// zero-wide boxes that no page can show.
+bool leavesUsable(const Tree& t, const std::vector<double>& aspects) {
+  if (t.Split == Leaf) {
+    if (t.Photo < 0 || size_t(t.Photo) >= aspects.size()) return false;
+    const double a = aspects[size_t(t.Photo)];
+    return std::isfinite(a) && a > 0;
+  }
+  if (t.Split != SideBySide && t.Split != Stacked) return false;
+  if (!t.First || !t.Second) return false;
+  return leavesUsable(*t.First, aspects) && leavesUsable(*t.Second, aspects);
+}
+
+// A tree laid out flat in pre-order: an inner node's First follows it directly and its Second
+// sits `second` places further on. Best scores whole catalogues in this form, with no node
+// allocated and nothing written to shared nodes; only the trees it returns are built.
+struct FlatNode {
+  Split split;
+  int64_t photo;
+  size_t second;
+};
+
+void flatten(const Tree& t, std::vector<FlatNode>& out) {
+  const size_t at = out.size();
+  out.push_back({t.Split, t.Photo, 0});
+  if (t.Split == Leaf) return;
+  flatten(*t.First, out);
+  out[at].second = out.size() - at;
+  flatten(*t.Second, out);
+}
+
+TreePtr unflatten(const FlatNode* node) {
+  if (node->split == Leaf) return LeafOf(node->photo);
+  return NodeOf(node->split, unflatten(node + 1), unflatten(node + node->second));
+}
+
+// Working room of one fit, reused from tree to tree.
+struct Scratch {
+  std::vector<Measure> measures;  // per node, in pre-order
+  std::vector<Rect> placed;
+  std::vector<Rect> rects;
+  std::vector<double> crops;
+  double coverage = 0;
+};
+
+Measure measureFlat(const FlatNode* root, size_t i, const std::vector<double>& aspects, double gap,
+                    std::vector<Measure>& ms) {
+  const FlatNode& node = root[i];
+  Measure m;
+  if (node.split == Leaf) {
+    m = {aspects[size_t(node.photo)], 0};
+  } else {
+    const Measure a = measureFlat(root, i + 1, aspects, gap, ms);
+    const Measure b = measureFlat(root, i + node.second, aspects, gap, ms);
+    m = node.split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+  }
+  ms[i] = m;
+  return m;
+}
+
+// The same steps as Tree::place, on the flat form.
+void placeFlat(const FlatNode* root, size_t i, const std::vector<Measure>& ms, std::vector<Rect>& rects,
+               double x, double y, double w, double h, double gap) {
+  const FlatNode& node = root[i];
+  if (node.split == Leaf) {
+    rects[size_t(node.photo)] = Rect{x, y, w, h};
+    return;
+  }
+  const Measure& first = ms[i + 1];
+  if (node.split == SideBySide) {
+    const double w1 = first.wph * h + first.fixed;
+    placeFlat(root, i + 1, ms, rects, x, y, w1, h, gap);
+    placeFlat(root, i + node.second, ms, rects, x + w1 + gap, y, w - w1 - gap, h, gap);
+  } else {
+    const double h1 = (w - first.fixed) / first.wph;
+    placeFlat(root, i + 1, ms, rects, x, y, w, h1, gap);
+    placeFlat(root, i + node.second, ms, rects, x, y + h1 + gap, w, h - h1 - gap, gap);
+  }
+}
+
+// The fitting steps after the usability check: rectangles, crops and coverage into s.
+bool fitFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
+             double H, double gap, double maxCrop, Scratch& s) {
+  s.measures.resize(count);
+  const Measure top = measureFlat(root, 0, aspects, gap, s.measures);
+  const double wph = top.wph;
+  const double h = std::min(H, (W - top.fixed) / wph);
+  if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return false;
+  const double w = wph * h + top.fixed;
+
+  const size_t n = aspects.size();
+  s.placed.assign(n, Rect{});
+  placeFlat(root, 0, s.measures, s.placed, 0, 0, w, h, gap);
+
+  auto [sx, sy] = stretchFactors(w, h, W, H, maxCrop);
+  if (fill) {
+    sx = W / w;
+    sy = H / h;
+  }
+  s.rects.resize(n);
+  s.crops.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Rect& r = s.placed[i];
+    Rect& out = s.rects[i];
+    out.X = r.X * sx + (W - w * sx) / 2;
+    out.Y = r.Y * sy + (H - h * sy) / 2;
+    out.Width = r.Width * sx;
+    out.Height = r.Height * sy;
+    s.crops[i] = cropShare(aspects[i], out.Width / out.Height);
+  }
+  if (fill) {
+    for (double c : s.crops) {
+      if (c > maxCrop + 1e-9) return false;
+    }
+  }
+  s.coverage = (w * sx) * (h * sy) / (W * H);
+  return true;
+}
+}  // namespace
+
+std::optional<Arrangement> Fit(const TreePtr& tree, const std::vector<double>& aspects, bool fill,
+                               double W, double H, double gap, double maxCrop) {
+  if (!tree || !leavesUsable(*tree, aspects)) return std::nullopt;
+  tree->measure(aspects, gap);
+  std::vector<FlatNode> flat;
+  flatten(*tree, flat);
+  Scratch s;
+  if (!fitFlat(flat.data(), flat.size(), aspects, fill, W, H, gap, maxCrop, s)) return std::nullopt;
+  Arrangement a;
+  a.Tree = tree;
+  a.Rects = std::move(s.rects);
+  a.Crops = std::move(s.crops);
+  a.Coverage = s.coverage;
+  a.Score = 0;
+  return a;
+}
+
+double sizeBalance(const std::vector<Rect>& rects) {
+  double largest = 0, smallest = std::numeric_limits<double>::infinity();
+  for (const Rect& r : rects) {
+    const double area = r.Width * r.Height;
+    largest = std::max(largest, area);
+    smallest = std::min(smallest, area);
+  }
+  if (largest == 0) return 1;
+  return std::min(1.0, (smallest / largest) / 0.28);
+}
+
+double averageCrop(const std::vector<double>& crops) {
+  if (crops.empty()) return 0;
+  double sum = 0;
+  for (double c : crops) sum += c;
+  return sum / double(crops.size());
+}
+
+double heroBonus(const std::vector<Rect>& rects, const std::vector<double>& strengths) {
+  if (rects.size() != strengths.size() || rects.size() < 2) return 0;
+  size_t hero = 0;
+  double largest = -1;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const double area = rects[i].Width * rects[i].Height;
+    if (area > largest) {
+      largest = area;
+      hero = i;
+    }
+  }
+  return strengths[hero];
+}
+
+double Score(const Arrangement& a, double cw, double bw, double rw, double hw,
+             const std::vector<double>& strengths) {
+  return bw * sizeBalance(a.Rects) + cw * a.Coverage - rw * averageCrop(a.Crops) +
+         hw * heroBonus(a.Rects, strengths);
+}
+
+namespace {
+std::vector<TreePtr> everyTreeMemo(int64_t a, int64_t n,
+                                   std::map<std::pair<int64_t, int64_t>, std::vector<TreePtr>>& memo) {
+  auto key = std::make_pair(a, n);
+  if (auto it = memo.find(key); it != memo.end()) return it->second;
+  std::vector<TreePtr> out;
+  if (n - a == 1) {
+    out.push_back(LeafOf(a));
+  } else {
+    for (int64_t i = a + 1; i <= n - 1; ++i) {
+      const auto lefts = everyTreeMemo(a, i, memo);
+      const auto rights = everyTreeMemo(i, n, memo);
+      for (const auto& l : lefts) {
+        for (const auto& r : rights) {
+          out.push_back(NodeOf(SideBySide, l, r));
+          out.push_back(NodeOf(Stacked, l, r));
+        }
+      }
+    }
+  }
+  memo.emplace(key, out);
+  return out;
+}
+
+// One random tree over photos a..b-1, drawn straight into the flat form. Draws and shapes match
+// one to one, so the draws (packed into a short key) tell a tree already seen.
+void drawFlat(int64_t a, int64_t b, Random& random, std::vector<FlatNode>& out, std::string& key) {
+  const size_t at = out.size();
+  if (b - a <= 1) {
+    out.push_back({Leaf, a, 0});
+    return;
+  }
+  const int64_t c = random.Intn(b - a - 1);
+  const bool side = random.Intn(2) != 0;
+  for (uint64_t v = uint64_t(c) * 2 + (side ? 1 : 0);; v >>= 7) {
+    if (v < 0x80) {
+      key += char(v);
+      break;
+    }
+    key += char(0x80 | (v & 0x7f));
+  }
+  out.push_back({side ? SideBySide : Stacked, 0, 0});
+  drawFlat(a, a + c + 1, random, out, key);
+  out[at].second = out.size() - at;
+  drawFlat(a + c + 1, b, random, out, key);
+}
+
+// Up to 1500 distinct random trees over photos 0..n-1, each 2n-1 nodes, appended to out;
+// answers their number.
+size_t sampleFlat(int64_t n, Random& random, std::vector<FlatNode>& out) {
+  std::unordered_set<std::string> seen;
+  seen.reserve(1500);
+  std::vector<FlatNode> one;
+  one.reserve(size_t(2 * n));
+  out.reserve(out.size() + 1500 * size_t(2 * n - 1));
+  std::string key;
+  size_t kept = 0;
+  for (int draw = 0; draw < 6000 && kept < 1500; ++draw) {
+    one.clear();
+    key.clear();
+    drawFlat(0, n, random, one, key);
+    if (!seen.insert(key).second) continue;
+    out.insert(out.end(), one.begin(), one.end());
+    ++kept;
+  }
+  return kept;
+}
+}  // namespace
+
+std::vector<TreePtr> everyTree(int64_t a, int64_t n) {
+  if (n - a < 1) return {};
+  std::map<std::pair<int64_t, int64_t>, std::vector<TreePtr>> memo;
+  return everyTreeMemo(a, n, memo);
+}
+
+TreePtr randomTree(int64_t a, int64_t b, Random& random) {
+  std::vector<FlatNode> flat;
+  std::string key;
+  drawFlat(a, b, random, flat, key);
+  return unflatten(flat.data());
+}
+
+std::vector<TreePtr> sampleTrees(int64_t n, Random& random) {
+  std::vector<FlatNode> flat;
+  const size_t count = sampleFlat(n, random, flat);
+  const size_t per = size_t(2 * n - 1);
+  std::vector<TreePtr> trees;
+  trees.reserve(count);
+  for (size_t k = 0; k < count; ++k) trees.push_back(unflatten(&flat[k * per]));
+  return trees;
+}
+
+std::vector<TreePtr> TreesFor(int64_t n, Random& random) {
+  if (n <= 0) return {};
+  if (n <= 6) return everyTree(0, n);
+  return sampleTrees(n, random);
+}
+
+std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vector<double>& strengths,
+                              bool fill, int64_t want, Random& random, double width, double height,
+                              double gap, double maxCrop) {
+  // The catalogue of TreesFor, in flat form and in the same order (drawing the same numbers).
+  const int64_t n = int64_t(aspects.size());
+  std::vector<FlatNode> nodes;
+  size_t count = 0;
+  if (n > 6) {
+    count = sampleFlat(n, random, nodes);
+  } else if (n > 0) {
+    const auto trees = everyTree(0, n);
+    nodes.reserve(trees.size() * size_t(2 * n - 1));
+    for (const auto& t : trees) flatten(*t, nodes);
+    count = trees.size();
+  }
+  const size_t per = n > 0 ? size_t(2 * n - 1) : 0;
+  // A photo without a usable aspect fits no tree at all.
+  bool usable = true;
+  for (double a : aspects) usable = usable && std::isfinite(a) && a > 0;
+
+  struct Kept {
+    double score;
+    size_t tree;
+  };
+  std::vector<Kept> kept;
+  kept.reserve(count);
+  Scratch s;
+  Arrangement view;  // scored through the same function that scores returned arrangements
+  for (size_t k = 0; usable && k < count; ++k) {
+    if (!fitFlat(&nodes[k * per], per, aspects, fill, width, height, gap, maxCrop, s)) continue;
+    view.Rects.swap(s.rects);
+    view.Crops.swap(s.crops);
+    view.Coverage = s.coverage;
+    const double score = Score(view, scoreWeights.coverage, scoreWeights.balance, scoreWeights.crop,
+                               scoreWeights.hero, strengths);
+    view.Rects.swap(s.rects);
+    view.Crops.swap(s.crops);
+    kept.push_back({score, k});
+  }
+  if (kept.empty() && fill && maxCrop < 0.6) {
+    return Best(aspects, strengths, fill, want, random, width, height, gap, 0.6);
+  }
+  // Highest score first, catalogue order among equal scores: with the catalogue position as the
+  // tie-break the order is total, so picking the first `want` by a partial sort gives exactly
+  // what a stable sort would. A NaN score (from a NaN strength) ranks last.
+  auto rank = [](double x) { return std::isnan(x) ? -std::numeric_limits<double>::infinity() : x; };
+  auto before = [&](const Kept& x, const Kept& y) {
+    const double a = rank(x.score), b = rank(y.score);
+    return a != b ? a > b : x.tree < y.tree;
+  };
+  const size_t keep = want <= 0 ? 0 : std::min(size_t(want), kept.size());
+  std::partial_sort(kept.begin(), kept.begin() + std::ptrdiff_t(keep), kept.end(), before);
+  kept.resize(keep);
+
+  std::vector<Arrangement> out;
+  out.reserve(kept.size());
+  for (const Kept& k : kept) {
+    auto a = Fit(unflatten(&nodes[k.tree * per]), aspects, fill, width, height, gap, maxCrop);
+    if (!a) continue;
+    a->Score = k.score;
+    out.push_back(std::move(*a));
+  }
+  return out;
+}
+
+}  // namespace layout
