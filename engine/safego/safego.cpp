@@ -10,6 +10,15 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "safego/throw_stack.h"
+
+namespace safego {
+namespace {
+
+std::string symbolize(void* const* frames, int n, int skip);
+
+}  // namespace
+}  // namespace safego
 
 namespace safego {
 namespace {
@@ -44,18 +53,21 @@ void guarded(const Work& work, Log&& log) {
   try {
     work();
   } catch (...) {
-    log(failure_text(), Stack());
+    ThrowStack& t = LastThrow();
+    std::string stack = t.n > 0 ? symbolize(t.frames, t.n, 1) : Stack();
+    t.n = 0;
+    log(failure_text(), stack);
   }
 }
 
 }  // namespace
 
-std::string Stack() {
-  void* frames[64];
-  int n = backtrace(frames, 64);
+namespace {
+
+std::string symbolize(void* const* frames, int n, int skip) {
   char** syms = backtrace_symbols(frames, n);
   std::string out;
-  for (int i = 1; i < n; ++i) {  // frame 0 is this function
+  for (int i = skip; i < n; ++i) {
     std::string line = syms != nullptr ? syms[i] : "?";
     // "binary(mangled+0x12) [0x...]": show the function's real name where there is one.
     auto open = line.find('(');
@@ -68,6 +80,14 @@ std::string Stack() {
   }
   std::free(syms);
   return out;
+}
+
+}  // namespace
+
+std::string Stack() {
+  void* frames[64];
+  int n = backtrace(frames, 64);
+  return symbolize(frames, n, 1);  // frame 0 is this function
 }
 
 void Run(const std::string& name, const Work& work) {

@@ -1,0 +1,104 @@
+#include "atomicfile/atomicfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("atomicfile-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static mode_t mode(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir_)) {
+      if (e.path().extension() == ".new") out.push_back(e.path().string());
+    }
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, MakesMissingFoldersPrivate) {
+  fs::path target = dir_ / "a" / "b" / "app.json";
+  ASSERT_TRUE(atomicfile::Write(target, "{}"));
+  EXPECT_EQ(read(target), "{}");
+  EXPECT_EQ(mode(target), 0600u);
+  EXPECT_EQ(mode(dir_ / "a"), 0700u);
+  EXPECT_EQ(mode(dir_ / "a" / "b"), 0700u);
+}
+
+TEST_F(AtomicFileTest, ReplacesAnOpenFileWithAPrivateOne) {
+  fs::path target = dir_ / "accounts.json";
+  {
+    std::ofstream(target) << "old content that is longer";
+  }
+  ::chmod(target.c_str(), 0644);
+  ASSERT_TRUE(atomicfile::Write(target, "new"));
+  EXPECT_EQ(read(target), "new");
+  EXPECT_EQ(mode(target), 0600u);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(AtomicFileTest, FailedRenameLeavesNothingBehind) {
+  fs::path target = dir_ / "taken";
+  fs::create_directories(target / "inside");  // a folder that is not empty can't be replaced by a file
+  auto s = atomicfile::Write(target, "data");
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.error().message().find("rename"), std::string::npos) << s.error().message();
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(fs::is_directory(target));
+}
+
+TEST_F(AtomicFileTest, FolderInTheWayIsReported) {
+  std::ofstream(dir_ / "file") << "x";
+  auto s = atomicfile::Write(dir_ / "file" / "below.json", "{}");
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(AtomicFileTest, ReadersSeeOldOrNewNeverHalf) {
+  fs::path target = dir_ / "projects.json";
+  std::string a(256 * 1024, 'a'), b(256 * 1024, 'b');
+  ASSERT_TRUE(atomicfile::Write(target, a));
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!stop) {
+      std::string got = read(target);
+      if (got != a && got != b) ++torn;
+    }
+  });
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(atomicfile::Write(target, i % 2 ? a : b));
+  stop = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
+}  // namespace
