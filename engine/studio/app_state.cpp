@@ -13,6 +13,7 @@
 #include "atomicfile/atomicfile.h"
 #include "core/ids.h"
 #include "secrets/cipher.h"
+#include "studio/studio.h"
 
 namespace studio {
 namespace {
@@ -239,6 +240,29 @@ std::string localSecret(const std::string& data) {
   }
   (void)atomicfile::Write(path, secret);
   return secret;
+}
+
+// ---- the service's side ----
+
+appState Studio::loadAppState() { return loadAppStateAt(data); }
+
+void Studio::noteSavedState(const appState& s) { hasAccount.store(!s.token.empty()); }
+
+core::Status Studio::saveAppState(const appState& s) {
+  return saveAppStateAt(data, s, [this](const appState& saved) { noteSavedState(saved); });
+}
+
+core::Status Studio::changeAppState(const std::function<void(appState&)>& edit) {
+  return changeAppStateAt(data, edit, [this](const appState& saved) { noteSavedState(saved); });
+}
+
+void Studio::lockOldPrefs() { lockOldPrefsAt(data); }
+
+void Studio::keepAside() { keepAsideAt(data); }
+
+std::pair<std::string, std::string> Studio::thisComputer() {
+  std::string id = thisComputerAt(data, [this](const appState& saved) { noteSavedState(saved); });
+  return {id, hostName()};
 }
 
 }  // namespace studio
