@@ -6,8 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include "photo/rest.h"
 #include "photo/upright.h"
 #include "photo/work_queue.h"
+#include "photo/yunet.h"
 #include "safego/safego.h"
 
 namespace photo {
@@ -28,7 +30,8 @@ int processorCount() {
 namespace {
 
 std::mutex finder_mu;
-FastFinderMaker finder_maker;
+// On this system the fast finder is the YuNet finder, when its files are present.
+FastFinderMaker finder_maker = yunetFastFinder;
 std::shared_ptr<fastFinder> finder;
 std::optional<core::Error> finder_error;
 
@@ -60,13 +63,18 @@ core::Result<std::shared_ptr<fastFinder>> newFastFinder() {
 }
 
 core::Result<std::shared_ptr<fastFinder>> theFastFinder() {
+  static std::once_flag resting;
+  std::call_once(resting, [] { onRest(restingPart::fastFinder, letFastFinderGo); });
   std::lock_guard lock(finder_mu);
   if (!finder && !finder_error) {
     auto made = newFastFinder();
     if (made) {
       finder = *made;
-    } else {
+    } else if (!made.error().is(ErrFaceFinderNotHereYet)) {
+      // Files that are not here yet may arrive later; any other failure is kept for good.
       finder_error = made.error();
+    } else {
+      return core::fail(made.error());
     }
   }
   if (finder_error) return core::fail(*finder_error);
@@ -92,6 +100,11 @@ void resetFastFinderForTest() {
 }
 
 std::pair<std::string, bool> FastFaces() {
+  aiRelease release = usingAI();
+  struct Give {
+    aiRelease& r;
+    ~Give() { r(); }
+  } give{release};
   auto f = theFastFinder();
   if (!f) return {"", false};
   return {(*f)->name(), true};
@@ -107,6 +120,11 @@ std::optional<std::vector<Face>> facesInUpright(const Image& upright) {
 
 std::optional<std::vector<Face>> fastFaces(const Image* picture, int turn) {
   if (!picture) return std::nullopt;
+  aiRelease release = usingAI();
+  struct Give {
+    aiRelease& r;
+    ~Give() { r(); }
+  } give{release};
   if (!theFastFinder()) return std::nullopt;
   return facesInUpright(uprightColour(*picture, turn, kColourEdge));
 }

@@ -16,6 +16,7 @@
 #include "photo/camera_settings.h"
 #include "photo/faces.h"
 #include "photo/lightroom_marks.h"
+#include "photo/photo_ai.h"
 #include "photo/measures.h"
 #include "photo/upright.h"
 
@@ -211,6 +212,7 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
     gray = grayShrunk(f, h);
   }
   std::optional<Image> larger;
+  bool closer = false;
   const Image& faces_on = gray ? s : look_for_faces(f, h, s, options, larger);
   if (gray) {
     GrayImage upright = turnedGray(std::move(*gray), t);
@@ -223,6 +225,10 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   } else if (options.FacesLater) {
     p.FacesPending = true;
     if (options.OnFaceCopy) options.OnFaceCopy(FaceCopy{path, uprightGray(faces_on, t)});
+  } else if (options.LookCloser && seesEnough(faces_on, h)) {
+    // Faces and the photo AI's closer look on one upright copy.
+    p = facesAndCloserLook(faces_on, t, options.slots.get(), std::move(p));
+    closer = true;
   } else {
     p.Faces = findFaces(&faces_on, t);
   }
@@ -233,6 +239,10 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   p.Warmth = light.warmth;
   p.Palette = paletteOf(s);
   p.Scene = sceneOf(s, t);
+
+  if (options.LookCloser && !options.FacesLater && !closer) {
+    p = lookWhileOpen(h, faces_on, options.slots.get(), std::move(p));
+  }
 
   if (options.OnLook) options.OnLook(p, faces_on);
   return p;

@@ -38,6 +38,10 @@ class aiLock {
     writing_ = false;
     cv_.notify_all();
   }
+  bool writerWaiting() {
+    std::lock_guard l(mu_);
+    return writersWaiting_ > 0;
+  }
 
  private:
   std::mutex mu_;
@@ -115,6 +119,8 @@ void waitToRest() {
     if (!s.watching.compare_exchange_strong(idle, 1)) return;
   }
 }
+
+bool aiRestWaiting() { return state().lock.writerWaiting(); }
 
 void letAIRest() {
   auto& s = state();

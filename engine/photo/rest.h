@@ -29,6 +29,8 @@ void onRest(restingPart part, std::function<void()> letGo);
 void setRestTiming(std::chrono::milliseconds look, std::chrono::milliseconds idle);
 // Whether a watcher is running now (for tests).
 bool aiWatcherRunning();
+// Whether a rest is waiting for AI work in progress to end (for tests).
+bool aiRestWaiting();
 // How many rests have happened in this process (for tests and logs).
 int aiRests();
 // How many watchers have been started in this process (for tests).

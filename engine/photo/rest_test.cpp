@@ -137,7 +137,7 @@ TEST_F(Resting, NewWorkWaitsBehindAWaitingRest) {
   auto first = usingAI();
   parts.load();
   std::thread rest([] { letAIRest(); });
-  std::this_thread::sleep_for(50ms);  // the rest now waits for the first work
+  ASSERT_TRUE(waitFor([] { return aiRestWaiting(); }));  // the rest now waits for the first work
   std::atomic<bool> secondIn{false};
   std::atomic<int> restsSeenBySecond{-1};
   std::atomic<bool> reloaded{false};

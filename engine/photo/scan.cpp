@@ -16,6 +16,7 @@
 #include "memory/memory.h"
 #include "photo/camera_clocks.h"
 #include "photo/measures.h"
+#include "photo/photo_ai.h"
 #include "photo/read.h"
 #include "photo/story_order.h"
 #include "photo/work_queue.h"
@@ -182,6 +183,7 @@ std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptio
   auto work = gentle::Work();
   std::vector<readResult> results(paths.size());
   options.budget = std::make_shared<memoryBudget>(scanMemoryLimit());
+  if (options.LookCloser && !options.slots) options.slots = std::make_shared<aiSlots>(PhotoAIWorkers());
 
   WorkQueue<size_t> jobs(8);
   std::atomic<int> done{0};

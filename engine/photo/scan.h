@@ -18,6 +18,8 @@
 
 namespace photo {
 
+class aiSlots;
+
 // The error of a stopped scan; callers test for it by identity.
 inline const core::Error ErrStopped{"the photos stopped being read"};
 
@@ -55,6 +57,7 @@ struct ScanOptions {
   std::function<bool()> Stop;
   // Set by the scan itself.
   std::shared_ptr<memoryBudget> budget;
+  std::shared_ptr<aiSlots> slots;  // with LookCloser: how many photos the photo AI looks at at once
 };
 
 struct readResult {
