@@ -31,8 +31,9 @@ std::string demangle(const char* name) {
   return out;
 }
 
-// The value of the failure in flight, in its plain text form.
-std::string failure_text() {
+}  // namespace
+
+std::string FailureText() {
   try {
     throw;
   } catch (const std::exception& e) {
@@ -47,16 +48,22 @@ std::string failure_text() {
   }
 }
 
+std::string FailureStack() {
+  ThrowStack& t = LastThrow();
+  std::string stack = t.n > 0 ? symbolize(t.frames, t.n, 1) : Stack();
+  t.n = 0;
+  return stack;
+}
+
+namespace {
+
 // Runs work and, when it throws, logs `format` filled with the name, the failure and the stack.
 template <class Log>
 void guarded(const Work& work, Log&& log) {
   try {
     work();
   } catch (...) {
-    ThrowStack& t = LastThrow();
-    std::string stack = t.n > 0 ? symbolize(t.frames, t.n, 1) : Stack();
-    t.n = 0;
-    log(failure_text(), stack);
+    log(FailureText(), FailureStack());
   }
 }
 

@@ -21,4 +21,9 @@ void ForeverEvery(std::string name, Work work, std::chrono::milliseconds pause);
 // The current thread's stack as text, one frame a line.
 std::string Stack();
 
+// Inside a catch block: the plain text of the failure being handled, and the stack of the
+// place it was thrown from (the current stack when that is not known).
+std::string FailureText();
+std::string FailureStack();
+
 }  // namespace safego
