@@ -1,0 +1,63 @@
+#pragma once
+// One way for every route to read a request and answer it. The web interface relies on these
+// forms: 204 is an empty answer; any other answer is a JSON object, whose "error" member is the
+// message to show when the status is outside 200 to 299.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "studio/http.h"
+
+namespace studio {
+
+// A good answer: the value as JSON and a line feed. The status stays what the handler set
+// (200 unless it set another one first).
+void sendJSON(Response& w, const core::json::Value& v);
+
+// An error answer: the status and {"error": message}.
+void sendError(Response& w, int status, std::string_view message);
+
+// Reads the first JSON value of the body. On failure it has answered 400 "The request could not be
+// read: " with the reason, and gives false; the caller then returns without writing more.
+bool readJSON(Response& w, const Request& r, core::json::Value& out);
+
+// The same, filling a body type through its reader, found by argument lookup:
+//   core::Status readInto(const core::json::Value& v, T& out);
+// which matches member names without letter case (core::json::get does) and leaves fields whose
+// members are missing as they were. A JSON null leaves the whole value alone.
+template <class T>
+bool readJSON(Response& w, const Request& r, T& out);
+
+// A whole number from the {name} wildcard of the route. On failure it has answered 400 with the
+// name and " must be a whole number".
+std::optional<int64_t> pathNumber(Response& w, const Request& r, std::string_view name);
+
+// A whole number from the first value of a query parameter; none when missing or not a whole
+// number. It never answers.
+std::optional<int64_t> pathNumberFromQuery(const Request& r, std::string_view name);
+
+// Base 10, an optional "+" or "-", nothing else; none outside the signed 64-bit range.
+std::optional<int64_t> parseWhole(std::string_view s);
+
+// The answer to a body that could not be read.
+void sendUnreadable(Response& w, const core::Error& reason);
+
+template <class T>
+bool readJSON(Response& w, const Request& r, T& out) {
+  core::json::Value v;
+  if (!readJSON(w, r, v)) return false;
+  if (v.is_null()) return true;
+  if (!v.is_object()) {
+    sendUnreadable(w, core::Error("a " + std::string(v.type_name()) + " is not an object"));
+    return false;
+  }
+  if (auto s = readInto(v, out); !s) {
+    sendUnreadable(w, s.error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace studio

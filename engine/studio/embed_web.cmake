@@ -1,0 +1,21 @@
+# Writes a C++ source that carries every file of WEB_DIR in the program, to OUT. The files are
+# pulled in by the assembler; their digests are written into the source so that a changed file
+# changes the source (and no compiler cache can hand back an old object).
+file(GLOB_RECURSE files RELATIVE ${WEB_DIR} ${WEB_DIR}/*)
+list(SORT files)
+set(src "// Generated from the web folder; do not edit.\n#include \"studio/webfiles.h\"\n\n#include <cstddef>\n\n")
+set(table "")
+set(i 0)
+foreach(f ${files})
+  file(SHA256 ${WEB_DIR}/${f} digest)
+  set(sym "tv_web_file_${i}")
+  string(APPEND src "// ${f} ${digest}\n")
+  string(APPEND src "__asm__(\".section .rodata\\n.balign 16\\n.globl ${sym}\\n.hidden ${sym}\\n${sym}:\\n.incbin \\\"${WEB_DIR}/${f}\\\"\\n.globl ${sym}_end\\n.hidden ${sym}_end\\n${sym}_end:\\n.byte 0\\n.previous\\n\");\n")
+  string(APPEND src "extern \"C\" const char ${sym}[];\nextern \"C\" const char ${sym}_end[];\n\n")
+  string(APPEND table "    {\"${f}\", std::string_view(${sym}, static_cast<size_t>(${sym}_end - ${sym}))},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND src "namespace studio {\nnamespace {\nconst WebFile kFiles[] = {\n${table}    {},\n};\n}  // namespace\n\n")
+string(APPEND src "std::span<const WebFile> webFiles() { return {kFiles, ${i}}; }\n\n}  // namespace studio\n")
+file(WRITE ${OUT}.tmp "${src}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

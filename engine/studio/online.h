@@ -1,0 +1,41 @@
+#pragma once
+// Calls to the online service that carry the photographer's sign-in.
+#include <chrono>
+#include <expected>
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "certpin/certpin.h"
+#include "core/error.h"
+
+namespace studio {
+
+// The one error of a call that got no answer; callers recognise it by identity.
+extern const core::Error ErrNoInternet;
+
+// A failed online call. `status` is the HTTP status when the service answered 300 or more (the
+// error's text is then the service's message or the status line), and 0 for every other failure
+// (no answer, a request that could not be built, an answer that did not decode).
+struct onlineError {
+  int status = 0;
+  core::Error err{""};
+  const std::string& message() const { return err.message(); }
+};
+
+using OnlineStatus = std::expected<void, onlineError>;
+
+// An HTTP client of the online calls: its transport and its time limit for a whole call
+// (connecting, sending and the answer), redirects included.
+struct onlineClient {
+  certpin::HTTPTransport transport;
+  std::chrono::milliseconds limit{20000};
+};
+
+inline constexpr std::chrono::milliseconds kOrdinaryLimit{20000};
+inline constexpr std::chrono::milliseconds kUploadLimit{600000};
+
+// The system name that online calls carry.
+inline constexpr std::string_view kSystemName = "linux";
+
+}  // namespace studio

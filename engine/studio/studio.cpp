@@ -1,0 +1,75 @@
+#include "studio/studio.h"
+
+#include <curl/curl.h>
+
+#include "studio/answers.h"
+
+namespace studio {
+
+session freshSession() {
+  session s;
+  s.seed = 1;
+  return s;
+}
+
+std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
+  auto s = std::make_unique<Studio>();
+  s->cacheRoot = std::move(cacheRoot);
+  s->data = std::move(dataFolder);
+  s->sess = freshSession();
+  s->site = TV_SITE_ADDRESS;
+  s->ordinaryClient = onlineClient{certpin::Transport("", nullptr), kOrdinaryLimit};
+  s->uploadClient = onlineClient{certpin::Transport("", nullptr), kUploadLimit};
+  return s;
+}
+
+namespace {
+
+// The host of an address, lower-cased by the parser's rules; empty when it has none.
+std::string hostOf(const std::string& address) {
+  std::string host;
+  CURLU* u = curl_url();
+  char* h = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
+    host = h;
+  }
+  curl_free(h);
+  curl_url_cleanup(u);
+  return host;
+}
+
+}  // namespace
+
+void Studio::UseOnlineAccounts(std::string base) {
+  std::string host = hostOf(base);
+  ordinaryClient = onlineClient{certpin::Transport(host, nullptr), kOrdinaryLimit};
+  uploadClient = onlineClient{certpin::Transport(host, nullptr), kUploadLimit};
+  online = std::move(base);
+}
+
+bool Studio::refuseIfBusy(Response& w) {
+  if (proofing.running()) {
+    sendError(w, 409, "Your client's page is still being updated. Try again once it's done.");
+    return true;
+  }
+  if (printing.running()) {
+    sendError(w, 409, "An export is still running. Try again once it's done.");
+    return true;
+  }
+  return false;
+}
+
+std::string Studio::appVersion() const {
+  std::lock_guard lock(updates.mu);
+  return updates.version;
+}
+
+void Studio::sayWhichApp(Headers& h) const {
+  std::string version = appVersion();
+  if (version.empty()) return;
+  h.set("X-Tessavine-Version", version);
+  h.set("X-Tessavine-System", std::string(kSystemName));
+}
+
+}  // namespace studio

@@ -1,0 +1,145 @@
+#pragma once
+// The one service object of the application. Every route, job and background loop works through
+// it: the open album under the album lock, the four job slots, the data and cache folders, the
+// online service's address and the callbacks of the desktop shell. It lives until the process
+// ends.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "studio/http.h"
+#include "studio/jobs.h"
+#include "studio/online.h"
+#include "studio/router.h"
+#include "studio/session.h"
+
+namespace studio {
+
+// The application update state; the running version is what online calls name.
+struct updater {
+  mutable std::mutex mu;
+  std::string version;
+};
+
+class Studio {
+ public:
+  Studio() = default;
+  Studio(const Studio&) = delete;
+  Studio& operator=(const Studio&) = delete;
+
+  // ---- fields, in the order the service declares them ----
+  std::atomic<int32_t> autosaveSeconds{0};
+  // Signed in; read by the sign-in gate without a lock.
+  std::atomic<bool> hasAccount{false};
+  // The album lock: guards `sess` and everything reached through it. Not re-entrant.
+  std::mutex mu;
+  session sess;
+  backgroundJob scan;      // reading a photo folder; bringing an album down
+  backgroundJob printing;  // print files; photo export
+  backgroundJob proofing;  // updating a client's proof page
+  std::string cacheRoot;   // root of the thumbnail cache
+  std::string data;        // the data folder
+  std::string online;      // the online service's base address; empty: no online service
+  backgroundJob sending;   // sending an order or a design job
+  // The loopback browser door's address ("http://127.0.0.1:7420"), set by the shell once it
+  // listens, before the window exists.
+  std::string browserAddress;
+  // Callbacks of the desktop shell, set once before the window's event loop runs.
+  std::function<bool()> fullscreenToggle;
+  std::function<void()> closeApp;
+  std::function<std::string(const std::string& start)> pickFolder;
+  std::function<std::string()> pickPicture;
+  std::function<std::string()> pickProgram;
+  std::function<core::Result<std::vector<std::string>>(const std::string& start)> pickPhotos;
+  std::once_flag syncStarted;
+  updater updates;
+
+  // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
+  onlineClient ordinaryClient;
+  onlineClient uploadClient;
+  // The public web site's base address (a setting of the build).
+  std::string site;
+
+  // ---- start-up ----
+  // Sets the online service's base address and pins the online clients to its host.
+  void UseOnlineAccounts(std::string base);
+
+  // ---- the request pipeline ----
+  // A new route table with every route group, behind the failure guard, the change-label wrapper
+  // and the sign-in gate.
+  HTTPHandler Handler();
+  // The browser door: the full handler behind a door that lets through only the client proof
+  // page, its files and its calls, and only from this computer.
+  HTTPHandler BrowserHandler();
+  // The three wrappers over a route table of the caller's.
+  HTTPHandler handlerWith(std::shared_ptr<const Router> routes);
+
+  // Runs the handler under the album lock when an album is open; else 404 "Create an album first.".
+  HandlerFunc withAlbum(HandlerFunc h);
+
+  // The words of the undo step that a POST to `path` with `body` would store; empty when none.
+  // The caller holds the album lock.
+  std::string describe(std::string_view path, std::string_view body);
+
+  // ---- job slots ----
+  // Answers 409 and gives true when a proof or an export job runs.
+  bool refuseIfBusy(Response& w);
+
+  // ---- online calls ----
+  // The authenticated JSON call: `path` (query included) goes after `online` as it stands; build
+  // it from escaped segments (`escapeSegment`). Fills `reply` from a good answer when given.
+  OnlineStatus callOnline(std::string_view method, std::string_view path, std::string_view token,
+                          std::istream* body, core::json::Value* reply);
+  OnlineStatus callOnlineVia(const onlineClient& client, std::string_view method, std::string_view path,
+                             std::string_view token, std::istream* body, core::json::Value* reply);
+  // The running application's version; empty until updates are enabled.
+  std::string appVersion() const;
+  // The application headers of an online request.
+  void sayWhichApp(Headers& h) const;
+
+  // ---- direct routes of the desktop bridges ----
+  void handleOpenInBrowser(Response& w, const Request& r);
+  void handleOpenSitePage(Response& w, const Request& r);
+  void handleShowFolder(Response& w, const Request& r);
+  void handleFullscreen(Response& w, const Request& r);
+  void handleCloseApp(Response& w, const Request& r);
+
+ private:
+  void serve(const Router& routes, Response& w, Request& r);
+  void labelChanges(const Router& routes, Response& w, Request& r);
+  void accountOnly(const Router& routes, Response& w, Request& r);
+  void addDirectRoutes(Router& routes);
+};
+
+// Makes the service over the cache root and the data folder. It never fails.
+std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder);
+
+// Whether a request may be served before sign-in.
+bool openBeforeSignIn(const Request& r);
+// Whether a request is one of the calls of the client proof page.
+bool clientPageCall(const Request& r);
+// Whether a request comes from a page of this computer's loopback server.
+bool fromThisComputer(const Request& r);
+// Whether a request asks for one of the client page's files or calls.
+bool forTheClientPage(const Request& r);
+
+// Hands an address to the user's browser, or a folder to the file manager, without waiting.
+void OpenInBrowser(const std::string& address);
+void showInFiles(const std::string& path);
+// What OpenInBrowser and showInFiles run: the system's open command by default.
+void setOpener(std::function<void(const std::string&)> open);
+
+// The public web site pages that may be opened.
+bool isSitePage(std::string_view name);
+
+// The embedded web interface: "GET /" over the web folder.
+void serveWebFiles(Response& w, const Request& r);
+
+}  // namespace studio
