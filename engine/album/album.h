@@ -15,13 +15,8 @@
 #include <vector>
 
 #include "core/error.h"
+#include "photo/record.h"
 #include "pick/why.h"
-
-namespace photo {
-// The photo record lives in the photo package; the album only holds a list of them. Code that
-// copies, builds or destroys an `Album` includes "photo/photo.h" for the complete type.
-struct Photo;
-}  // namespace photo
 
 namespace album {
 
@@ -55,16 +50,12 @@ struct Area {
   double height = 0;
 
   // width / height, or 0 when that is no usable aspect (no height, a negative side, or a value
-  // that is not a finite number), so that no NaN leaks into the boxes built from it.
+  // that is not a finite number; the same test as a photo's, `photo::usableAspect`), so that no
+  // NaN leaks into the boxes built from it.
   double Aspect() const;
 
   bool operator==(const Area&) const = default;
 };
-
-// True when `aspect` can stand for the shape of a photo or frame: a finite number above 0.
-// Every place that takes a photo's or frame's aspect goes through this, so that a photo without
-// a usable size (0, negative or not a number) is treated as unusable rather than producing NaN.
-bool UsableAspect(double aspect);
 
 // Spacing of one page.
 struct PageSpacing {

@@ -1,0 +1,61 @@
+// Reading and writing the album file of a large shoot: 3000 photo records and 60 spreads.
+#include <benchmark/benchmark.h>
+
+#include "album/json.h"
+#include "album/testdata/full_album.h"
+
+namespace {
+
+album::Album bigAlbum() {
+  album::Album a = album::testdata::fullAlbum();
+  photo::Photo p = a.photos[1];
+  a.photos.clear();
+  for (int64_t i = 0; i < 3000; ++i) {
+    p.ID = i;
+    p.Path = "/shoot/IMG_" + std::to_string(1000 + i) + ".jpg";
+    a.photos.push_back(p);
+  }
+  album::Spread s = a.spreads[1];
+  a.spreads.clear();
+  for (int64_t i = 0; i < 60; ++i) {
+    s.index = i;
+    for (int k = 0; k < 6; ++k) s.boxes.push_back(s.boxes[static_cast<size_t>(k % 2)]);
+    a.spreads.push_back(s);
+    s.boxes.resize(2);
+  }
+  return a;
+}
+
+void BM_WriteAlbum(benchmark::State& state) {
+  album::Album a = bigAlbum();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = core::json::dump(album::ToJSON(a), 2);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteAlbum)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAlbum(benchmark::State& state) {
+  std::string text = core::json::dump(album::ToJSON(bigAlbum()), 2);
+  for (auto _ : state) {
+    auto a = album::ReadAlbum(text);
+    if (!a) state.SkipWithError(a.error().message().c_str());
+    benchmark::DoNotOptimize(a);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadAlbum)->Unit(benchmark::kMillisecond);
+
+void BM_CopySpreads(benchmark::State& state) {
+  album::Album a = bigAlbum();
+  for (auto _ : state) {
+    auto copy = a.spreads;  // what an undo step takes
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopySpreads)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
