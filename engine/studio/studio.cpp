@@ -20,6 +20,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->site = TV_SITE_ADDRESS;
   s->ordinaryClient = onlineClient{certpin::Transport("", nullptr), kOrdinaryLimit};
   s->uploadClient = onlineClient{certpin::Transport("", nullptr), kUploadLimit};
+  s->keepSaving(0);
   return s;
 }
 
