@@ -33,11 +33,6 @@ std::string autosavePath(const std::string& data, const std::string& key) {
   return (fs::path(data) / "albums" / (key + ".json")).string();
 }
 
-namespace {
-
-// Writes the bytes to path + ".new" (replacing one left by an interrupted write), flushes them to
-// the disk and renames the file over the path. A crash at any moment leaves the old file or the
-// new one, never a part of either.
 core::Status replaceFile(const std::string& path, std::string_view bytes) {
   std::error_code ec;
   fs::path folder = fs::path(path).parent_path();
@@ -77,8 +72,6 @@ core::Status replaceFile(const std::string& path, std::string_view bytes) {
   }
   return {};
 }
-
-}  // namespace
 
 core::Status writeAlbum(const std::string& path, const album::Album& a) {
   return replaceFile(path, core::json::dump(album::ToJSON(a)));
