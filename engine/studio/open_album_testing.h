@@ -54,7 +54,8 @@ inline album::PhotoBox boxOf(int64_t photoId, double x) {
 // over photos /shoot/IMG_<i>.jpg.
 inline album::Album albumOf(const std::vector<std::string>& kinds) {
   album::Album a;
-  a.spec = *album::SpecFromSizeName("12x12", static_cast<int64_t>(kinds.size()));
+  a.spec = *album::SpecFromSizeName("12x12", 1);
+  a.spec.spreads = static_cast<int64_t>(kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) {
     a.photos.push_back(photoAt(static_cast<int64_t>(i), "/shoot/IMG_" + std::to_string(i) + ".jpg"));
     album::Spread s;
