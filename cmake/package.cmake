@@ -2,7 +2,8 @@
 # One library target per engine package, named after the package. Sources default to every
 # .cpp in the folder that is not a test, benchmark or fuzz target. Each <name>_test.cpp becomes
 # one GoogleTest program run by CTest; each <name>_bench.cpp a Google Benchmark program that
-# CTest does not run; each <name>_fuzz.cpp a libFuzzer target when TV_FUZZ is on.
+# CTest does not run; each <name>_fuzz.cpp a libFuzzer target when TV_FUZZ is on (with g++, which
+# has no libFuzzer, the target links cmake/fuzz_driver.cpp instead; see there).
 function(tv_package)
   cmake_parse_arguments(P "" "NAME" "DEPS;SOURCES;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -46,11 +47,19 @@ function(tv_package)
 
   if(TV_FUZZ)
     file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+    if(fuzzers AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND P_SOURCES)
+      # Without libFuzzer the package's own code reports its edges to cmake/fuzz_driver.cpp.
+      target_compile_options(${P_NAME} PRIVATE -fsanitize-coverage=trace-pc)
+    endif()
     foreach(fz ${fuzzers})
       get_filename_component(base ${fz} NAME_WE)
-      add_executable(${P_NAME}_${base} ${fz})
-      target_compile_options(${P_NAME}_${base} PRIVATE -fsanitize=fuzzer,address,undefined)
-      target_link_options(${P_NAME}_${base} PRIVATE -fsanitize=fuzzer,address,undefined)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_executable(${P_NAME}_${base} ${fz})
+        target_link_options(${P_NAME}_${base} PRIVATE -fsanitize=fuzzer)
+      else()
+        add_executable(${P_NAME}_${base} ${fz} ${CMAKE_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+        set_source_files_properties(${fz} PROPERTIES COMPILE_OPTIONS -fsanitize-coverage=trace-pc)
+      endif()
       target_link_libraries(${P_NAME}_${base} PRIVATE ${P_NAME})
     endforeach()
   endif()

@@ -5,9 +5,6 @@
 namespace album {
 
 namespace {
-// The box's effective zoom: never below 1.
-double zoomOf(const PhotoBox& box) { return box.zoom < 1 ? 1 : box.zoom; }
-
 double centreAt(double c, double share, double window) {
   if (window >= 1) return 0.5;
   return std::clamp((c - share * window) / (1 - window), 0.0, 1.0);
@@ -60,7 +57,7 @@ std::vector<Area> FaceAreas(const PhotoBox& box, const photo::Photo& photo) {
   std::vector<Area> out;
   const Area& b = box.area;
   if (!(b.width > 0) || !(b.height > 0) || !(photo.Aspect > 0)) return out;
-  const auto [v, u] = cropWindow(b.width / b.height, photo.Aspect, zoomOf(box));
+  const auto [v, u] = cropWindow(b.width / b.height, photo.Aspect, box.ZoomLevel());
   const double ox = (1 - v) * box.focusX, oy = (1 - u) * box.focusY;
   for (const auto& f : photo.Faces) {
     if (f.NotFace) continue;

@@ -150,6 +150,12 @@ TEST(Json, ReadingMatchesNamesWithoutCaseAndIgnoresUnknown) {
   EXPECT_EQ(opt, 41);
 }
 
+TEST(Json, TextThatIsNotUtf8ReadsWithReplacementCharacters) {
+  auto v = core::json::parse(std::string("{\"name\":\"caf\xe9\"}"));
+  ASSERT_TRUE(v.has_value()) << v.error().message();
+  EXPECT_EQ((*v)["name"], "caf\xef\xbf\xbd");
+}
+
 TEST(Json, ParseErrors) {
   EXPECT_EQ(core::json::parse("").error().message(), "unexpected end of JSON input");
   EXPECT_EQ(core::json::parse("{\"a\":").error().message(), "unexpected end of JSON input");

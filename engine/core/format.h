@@ -11,4 +11,7 @@ std::string quote(std::string_view s);
 // True when s is valid UTF-8.
 bool valid_utf8(std::string_view s);
 
+// s with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view s);
+
 }  // namespace core

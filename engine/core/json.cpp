@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "core/format.h"
+
 namespace core::json {
 namespace {
 
@@ -217,7 +219,9 @@ std::string dump(const Value& v, int indent) {
 
 Result<Value> parse(std::string_view text) {
   // Only the first value counts; whatever follows it is not read.
-  std::istringstream in{std::string(text)};
+  // Text that is not UTF-8 reads with U+FFFD in place of the bad bytes rather than failing
+  // the whole document.
+  std::istringstream in{valid_utf8(text) ? std::string(text) : to_valid_utf8(text)};
   Value v;
   try {
     in >> v;

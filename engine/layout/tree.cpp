@@ -154,8 +154,30 @@ bool leavesUsable(const Tree& t, const std::vector<double>& aspects) {
   return leavesUsable(*t.First, aspects) && leavesUsable(*t.Second, aspects);
 }
 
-// Working room of one fit. Best fits every tree of a catalogue through one of these, without
-// copying or writing to the catalogue's shared nodes; only the trees it returns are copied.
+// A tree laid out flat in pre-order: an inner node's First follows it directly and its Second
+// sits `second` places further on. Best scores whole catalogues in this form, with no node
+// allocated and nothing written to shared nodes; only the trees it returns are built.
+struct FlatNode {
+  Split split;
+  int64_t photo;
+  size_t second;
+};
+
+void flatten(const Tree& t, std::vector<FlatNode>& out) {
+  const size_t at = out.size();
+  out.push_back({t.Split, t.Photo, 0});
+  if (t.Split == Leaf) return;
+  flatten(*t.First, out);
+  out[at].second = out.size() - at;
+  flatten(*t.Second, out);
+}
+
+TreePtr unflatten(const FlatNode* node) {
+  if (node->split == Leaf) return LeafOf(node->photo);
+  return NodeOf(node->split, unflatten(node + 1), unflatten(node + node->second));
+}
+
+// Working room of one fit, reused from tree to tree.
 struct Scratch {
   std::vector<Measure> measures;  // per node, in pre-order
   std::vector<Rect> placed;
@@ -164,55 +186,54 @@ struct Scratch {
   double coverage = 0;
 };
 
-Measure measureInto(const Tree& t, const std::vector<double>& aspects, double gap,
-                    std::vector<Measure>& out) {
-  const size_t at = out.size();
-  out.emplace_back();
+Measure measureFlat(const FlatNode* root, size_t i, const std::vector<double>& aspects, double gap,
+                    std::vector<Measure>& ms) {
+  const FlatNode& node = root[i];
   Measure m;
-  if (t.Split == Leaf) {
-    m = {aspects[size_t(t.Photo)], 0};
+  if (node.split == Leaf) {
+    m = {aspects[size_t(node.photo)], 0};
   } else {
-    const Measure a = measureInto(*t.First, aspects, gap, out);
-    const Measure b = measureInto(*t.Second, aspects, gap, out);
-    m = t.Split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+    const Measure a = measureFlat(root, i + 1, aspects, gap, ms);
+    const Measure b = measureFlat(root, i + node.second, aspects, gap, ms);
+    m = node.split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
   }
-  out[at] = m;
+  ms[i] = m;
   return m;
 }
 
-void placeInto(const Tree& t, const std::vector<Measure>& ms, size_t& next, std::vector<Rect>& rects,
+// The same steps as Tree::place, on the flat form.
+void placeFlat(const FlatNode* root, size_t i, const std::vector<Measure>& ms, std::vector<Rect>& rects,
                double x, double y, double w, double h, double gap) {
-  ++next;  // this node's measure
-  if (t.Split == Leaf) {
-    rects[size_t(t.Photo)] = Rect{x, y, w, h};
+  const FlatNode& node = root[i];
+  if (node.split == Leaf) {
+    rects[size_t(node.photo)] = Rect{x, y, w, h};
     return;
   }
-  const Measure& first = ms[next];
-  if (t.Split == SideBySide) {
+  const Measure& first = ms[i + 1];
+  if (node.split == SideBySide) {
     const double w1 = first.wph * h + first.fixed;
-    placeInto(*t.First, ms, next, rects, x, y, w1, h, gap);
-    placeInto(*t.Second, ms, next, rects, x + w1 + gap, y, w - w1 - gap, h, gap);
+    placeFlat(root, i + 1, ms, rects, x, y, w1, h, gap);
+    placeFlat(root, i + node.second, ms, rects, x + w1 + gap, y, w - w1 - gap, h, gap);
   } else {
     const double h1 = (w - first.fixed) / first.wph;
-    placeInto(*t.First, ms, next, rects, x, y, w, h1, gap);
-    placeInto(*t.Second, ms, next, rects, x, y + h1 + gap, w, h - h1 - gap, gap);
+    placeFlat(root, i + 1, ms, rects, x, y, w, h1, gap);
+    placeFlat(root, i + node.second, ms, rects, x, y + h1 + gap, w, h - h1 - gap, gap);
   }
 }
 
 // The fitting steps after the usability check: rectangles, crops and coverage into s.
-bool fitInto(const Tree& tree, const std::vector<double>& aspects, bool fill, double W, double H,
-             double gap, double maxCrop, Scratch& s) {
-  s.measures.clear();
-  const Measure root = measureInto(tree, aspects, gap, s.measures);
-  const double wph = root.wph;
-  const double h = std::min(H, (W - root.fixed) / wph);
+bool fitFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
+             double H, double gap, double maxCrop, Scratch& s) {
+  s.measures.resize(count);
+  const Measure top = measureFlat(root, 0, aspects, gap, s.measures);
+  const double wph = top.wph;
+  const double h = std::min(H, (W - top.fixed) / wph);
   if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return false;
-  const double w = wph * h + root.fixed;
+  const double w = wph * h + top.fixed;
 
   const size_t n = aspects.size();
   s.placed.assign(n, Rect{});
-  size_t next = 0;
-  placeInto(tree, s.measures, next, s.placed, 0, 0, w, h, gap);
+  placeFlat(root, 0, s.measures, s.placed, 0, 0, w, h, gap);
 
   auto [sx, sy] = stretchFactors(w, h, W, H, maxCrop);
   if (fill) {
@@ -244,8 +265,10 @@ std::optional<Arrangement> Fit(const TreePtr& tree, const std::vector<double>& a
                                double W, double H, double gap, double maxCrop) {
   if (!tree || !leavesUsable(*tree, aspects)) return std::nullopt;
   tree->measure(aspects, gap);
+  std::vector<FlatNode> flat;
+  flatten(*tree, flat);
   Scratch s;
-  if (!fitInto(*tree, aspects, fill, W, H, gap, maxCrop, s)) return std::nullopt;
+  if (!fitFlat(flat.data(), flat.size(), aspects, fill, W, H, gap, maxCrop, s)) return std::nullopt;
   Arrangement a;
   a.Tree = tree;
   a.Rects = std::move(s.rects);
@@ -317,35 +340,48 @@ std::vector<TreePtr> everyTreeMemo(int64_t a, int64_t n,
   return out;
 }
 
-// A random tree's draws, in the order they were made. Draws and shapes match one to one, so the
-// draws (packed as a short key) tell a tree already seen before any node is built.
-struct Draws {
-  std::vector<std::pair<int64_t, bool>> cuts;  // (c, side by side) of each inner node, pre-order
-  std::string key;
-};
-
-void drawTree(int64_t a, int64_t b, Random& random, Draws& d) {
-  if (b - a <= 1) return;
+// One random tree over photos a..b-1, drawn straight into the flat form. Draws and shapes match
+// one to one, so the draws (packed into a short key) tell a tree already seen.
+void drawFlat(int64_t a, int64_t b, Random& random, std::vector<FlatNode>& out, std::string& key) {
+  const size_t at = out.size();
+  if (b - a <= 1) {
+    out.push_back({Leaf, a, 0});
+    return;
+  }
   const int64_t c = random.Intn(b - a - 1);
   const bool side = random.Intn(2) != 0;
-  d.cuts.emplace_back(c, side);
   for (uint64_t v = uint64_t(c) * 2 + (side ? 1 : 0);; v >>= 7) {
     if (v < 0x80) {
-      d.key += char(v);
+      key += char(v);
       break;
     }
-    d.key += char(0x80 | (v & 0x7f));
+    key += char(0x80 | (v & 0x7f));
   }
-  drawTree(a, a + c + 1, random, d);
-  drawTree(a + c + 1, b, random, d);
+  out.push_back({side ? SideBySide : Stacked, 0, 0});
+  drawFlat(a, a + c + 1, random, out, key);
+  out[at].second = out.size() - at;
+  drawFlat(a + c + 1, b, random, out, key);
 }
 
-TreePtr buildTree(int64_t a, int64_t b, const Draws& d, size_t& next) {
-  if (b - a <= 1) return LeafOf(a);
-  const auto [c, side] = d.cuts[next++];
-  auto first = buildTree(a, a + c + 1, d, next);
-  auto second = buildTree(a + c + 1, b, d, next);
-  return NodeOf(side ? SideBySide : Stacked, std::move(first), std::move(second));
+// Up to 1500 distinct random trees over photos 0..n-1, each 2n-1 nodes, appended to out;
+// answers their number.
+size_t sampleFlat(int64_t n, Random& random, std::vector<FlatNode>& out) {
+  std::unordered_set<std::string> seen;
+  seen.reserve(1500);
+  std::vector<FlatNode> one;
+  one.reserve(size_t(2 * n));
+  out.reserve(out.size() + 1500 * size_t(2 * n - 1));
+  std::string key;
+  size_t kept = 0;
+  for (int draw = 0; draw < 6000 && kept < 1500; ++draw) {
+    one.clear();
+    key.clear();
+    drawFlat(0, n, random, one, key);
+    if (!seen.insert(key).second) continue;
+    out.insert(out.end(), one.begin(), one.end());
+    ++kept;
+  }
+  return kept;
 }
 }  // namespace
 
@@ -356,25 +392,20 @@ std::vector<TreePtr> everyTree(int64_t a, int64_t n) {
 }
 
 TreePtr randomTree(int64_t a, int64_t b, Random& random) {
-  Draws d;
-  drawTree(a, b, random, d);
-  size_t next = 0;
-  return buildTree(a, b, d, next);
+  std::vector<FlatNode> flat;
+  std::string key;
+  drawFlat(a, b, random, flat, key);
+  return unflatten(flat.data());
 }
 
 std::vector<TreePtr> sampleTrees(int64_t n, Random& random) {
-  std::vector<TreePtr> kept;
-  std::unordered_set<std::string> seen;
-  Draws d;
-  for (int draw = 0; draw < 6000 && kept.size() < 1500; ++draw) {
-    d.cuts.clear();
-    d.key.clear();
-    drawTree(0, n, random, d);
-    if (!seen.insert(d.key).second) continue;
-    size_t next = 0;
-    kept.push_back(buildTree(0, n, d, next));
-  }
-  return kept;
+  std::vector<FlatNode> flat;
+  const size_t count = sampleFlat(n, random, flat);
+  const size_t per = size_t(2 * n - 1);
+  std::vector<TreePtr> trees;
+  trees.reserve(count);
+  for (size_t k = 0; k < count; ++k) trees.push_back(unflatten(&flat[k * per]));
+  return trees;
 }
 
 std::vector<TreePtr> TreesFor(int64_t n, Random& random) {
@@ -386,19 +417,33 @@ std::vector<TreePtr> TreesFor(int64_t n, Random& random) {
 std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vector<double>& strengths,
                               bool fill, int64_t want, Random& random, double width, double height,
                               double gap, double maxCrop) {
-  const auto trees = TreesFor(int64_t(aspects.size()), random);
-  // Score every tree in scratch room first; only the trees that are returned get copied.
+  // The catalogue of TreesFor, in flat form and in the same order (drawing the same numbers).
+  const int64_t n = int64_t(aspects.size());
+  std::vector<FlatNode> nodes;
+  size_t count = 0;
+  if (n > 6) {
+    count = sampleFlat(n, random, nodes);
+  } else if (n > 0) {
+    const auto trees = everyTree(0, n);
+    nodes.reserve(trees.size() * size_t(2 * n - 1));
+    for (const auto& t : trees) flatten(*t, nodes);
+    count = trees.size();
+  }
+  const size_t per = n > 0 ? size_t(2 * n - 1) : 0;
+  // A photo without a usable aspect fits no tree at all.
+  bool usable = true;
+  for (double a : aspects) usable = usable && std::isfinite(a) && a > 0;
+
   struct Kept {
     double score;
     size_t tree;
   };
   std::vector<Kept> kept;
-  kept.reserve(trees.size());
+  kept.reserve(count);
   Scratch s;
-  for (size_t i = 0; i < trees.size(); ++i) {
-    const Tree& t = *trees[i];
-    if (!leavesUsable(t, aspects) || !fitInto(t, aspects, fill, width, height, gap, maxCrop, s)) continue;
-    Arrangement view;  // scored through the same function that scores returned arrangements
+  Arrangement view;  // scored through the same function that scores returned arrangements
+  for (size_t k = 0; usable && k < count; ++k) {
+    if (!fitFlat(&nodes[k * per], per, aspects, fill, width, height, gap, maxCrop, s)) continue;
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);
     view.Coverage = s.coverage;
@@ -406,22 +451,28 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
                                scoreWeights.hero, strengths);
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);
-    kept.push_back({score, i});
+    kept.push_back({score, k});
   }
   if (kept.empty() && fill && maxCrop < 0.6) {
     return Best(aspects, strengths, fill, want, random, width, height, gap, 0.6);
   }
-  // A NaN score (from a NaN strength) ranks last, so the comparison stays a strict weak order.
+  // Highest score first, catalogue order among equal scores: with the catalogue position as the
+  // tie-break the order is total, so picking the first `want` by a partial sort gives exactly
+  // what a stable sort would. A NaN score (from a NaN strength) ranks last.
   auto rank = [](double x) { return std::isnan(x) ? -std::numeric_limits<double>::infinity() : x; };
-  std::stable_sort(kept.begin(), kept.end(),
-                   [&](const Kept& x, const Kept& y) { return rank(x.score) > rank(y.score); });
-  const size_t keep = want <= 0 ? 0 : size_t(want);
-  if (keep < kept.size()) kept.resize(keep);
+  auto before = [&](const Kept& x, const Kept& y) {
+    const double a = rank(x.score), b = rank(y.score);
+    return a != b ? a > b : x.tree < y.tree;
+  };
+  const size_t keep = want <= 0 ? 0 : std::min(size_t(want), kept.size());
+  std::partial_sort(kept.begin(), kept.begin() + std::ptrdiff_t(keep), kept.end(), before);
+  kept.resize(keep);
 
   std::vector<Arrangement> out;
   out.reserve(kept.size());
   for (const Kept& k : kept) {
-    auto a = Fit(Copy(trees[k.tree]), aspects, fill, width, height, gap, maxCrop);
+    auto a = Fit(unflatten(&nodes[k.tree * per]), aspects, fill, width, height, gap, maxCrop);
+    if (!a) continue;
     a->Score = k.score;
     out.push_back(std::move(*a));
   }

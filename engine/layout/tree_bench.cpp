@@ -20,7 +20,9 @@ void BM_BestEveryTree(benchmark::State& state) {
     benchmark::DoNotOptimize(a);
   }
 }
-BENCHMARK(BM_BestEveryTree)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
+// Enumerating and fitting every tree for 1 to 6 photos; sampling (at most 6000 draws, 1500
+// trees) and fitting beyond.
+BENCHMARK(BM_BestEveryTree)->DenseRange(1, 12)->Unit(benchmark::kMicrosecond);
 
 void BM_TreesFor(benchmark::State& state) {
   const int n = int(state.range(0));

@@ -6,12 +6,9 @@
 
 namespace spread {
 
-std::pair<double, double> rightPage(const album::Spec& spec) {
-  if (spec.right) return {spec.right->margin, spec.right->gap};
-  return {spec.margin, spec.gap};
-}
+std::pair<double, double> rightPage(const album::Spec& spec) { return spec.RightPage(); }
 
-bool rightFill(const album::Spec& spec) { return spec.right ? spec.right->fill : spec.fill; }
+bool rightFill(const album::Spec& spec) { return spec.RightFill(); }
 
 namespace {
 // The crop a page may use: a tidy crop always, and a generous one when photos must fill it.

@@ -1,0 +1,224 @@
+#include "spread/even.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <unordered_set>
+
+#include "album/cropshare.h"
+
+namespace spread {
+
+namespace {
+// The memo of lattice cuts and the one lock of this package, held for a whole enumeration.
+// Entries are never changed or removed, so the lists handed out stay valid and are read
+// without the lock.
+std::mutex cutsLock;
+std::map<std::tuple<int, int, int>, std::vector<LatticeCut>> cutsMemo;
+int64_t enumerations = 0;
+
+LatticeCut moved(const LatticeCut& cut, int rows, int cols) {
+  LatticeCut out = cut;
+  for (auto& c : out) {
+    c.r0 += rows;
+    c.r1 += rows;
+    c.c0 += cols;
+    c.c1 += cols;
+  }
+  return out;
+}
+
+// Must run with cutsLock held.
+const std::vector<LatticeCut>& cutsOf(int rows, int cols, int n) {
+  const auto key = std::make_tuple(rows, cols, n);
+  if (auto it = cutsMemo.find(key); it != cutsMemo.end()) return it->second;
+  std::vector<LatticeCut> result;
+  if (n == 1) {
+    result.push_back({unitCell{0, 0, rows, cols}});
+  } else if (n <= rows * cols) {
+    std::unordered_set<std::string> seen;
+    auto add = [&](const LatticeCut& a, const LatticeCut& b) {
+      LatticeCut c = a;
+      c.insert(c.end(), b.begin(), b.end());
+      if (seen.insert(cutKey(c)).second) result.push_back(std::move(c));
+    };
+    for (int c = 1; c < cols; ++c) {
+      for (int k = 1; k < n; ++k) {
+        const auto& as = cutsOf(rows, c, k);
+        const auto& bs = cutsOf(rows, cols - c, n - k);
+        for (const auto& a : as) {
+          for (const auto& b : bs) add(a, moved(b, 0, c));
+        }
+      }
+    }
+    for (int r = 1; r < rows; ++r) {
+      for (int k = 1; k < n; ++k) {
+        const auto& as = cutsOf(r, cols, k);
+        const auto& bs = cutsOf(rows - r, cols, n - k);
+        for (const auto& a : as) {
+          for (const auto& b : bs) add(a, moved(b, r, 0));
+        }
+      }
+    }
+  }
+  ++enumerations;
+  return cutsMemo.emplace(key, std::move(result)).first->second;
+}
+
+// The number of different frame sizes (rows spanned, columns spanned) in a cut.
+size_t sizesIn(const LatticeCut& cut) {
+  std::set<std::pair<int, int>> sizes;
+  for (const auto& c : cut) sizes.emplace(c.r1 - c.r0, c.c1 - c.c0);
+  return sizes.size();
+}
+
+// NaN ranks last, so orders built on these values stay strict weak orders.
+double rankable(double x) { return std::isnan(x) ? -std::numeric_limits<double>::infinity() : x; }
+}  // namespace
+
+std::string cutKey(const LatticeCut& cut) {
+  LatticeCut sorted = cut;
+  std::sort(sorted.begin(), sorted.end(), [](const unitCell& a, const unitCell& b) {
+    return a.r0 != b.r0 ? a.r0 < b.r0 : a.c0 < b.c0;
+  });
+  std::string key;
+  for (const auto& c : sorted) fmt::format_to(std::back_inserter(key), "{},{},{},{};", c.r0, c.c0, c.r1, c.c1);
+  return key;
+}
+
+const std::vector<LatticeCut>& latticeCuts(int rows, int cols, int n) {
+  std::lock_guard<std::mutex> hold(cutsLock);
+  return cutsOf(rows, cols, n);
+}
+
+int64_t latticeEnumerations() {
+  std::lock_guard<std::mutex> hold(cutsLock);
+  return enumerations;
+}
+
+size_t latticeMemoSize() {
+  std::lock_guard<std::mutex> hold(cutsLock);
+  return cutsMemo.size();
+}
+
+std::vector<layout::Rect> latticeRects(const LatticeCut& cut, int rows, int cols, const Space& space) {
+  const double g = space.gap;
+  const double cw = (space.width - (cols - 1) * g) / cols;
+  const double ch = (space.height - (rows - 1) * g) / rows;
+  if (!(cw > 0) || !(ch > 0)) return {};
+  std::vector<layout::Rect> out;
+  out.reserve(cut.size());
+  for (const auto& c : cut) {
+    out.push_back(layout::Rect{c.c0 * (cw + g), c.r0 * (ch + g), (c.c1 - c.c0) * cw + (c.c1 - c.c0 - 1) * g,
+                               (c.r1 - c.r0) * ch + (c.r1 - c.r0 - 1) * g});
+  }
+  return out;
+}
+
+int shapeBucket(double aspect) { return int(std::round(8 * std::log(aspect))); }
+
+std::vector<size_t> byShape(size_t count, const std::function<double(size_t)>& shape,
+                            const std::function<double(size_t)>& rank) {
+  // Shape classes ascending, then the larger (or stronger) first: a lexicographic order on
+  // numbers, so a strict weak order for the stable sort.
+  std::vector<size_t> order(count);
+  std::vector<int> bucket(count);
+  std::vector<double> value(count);
+  for (size_t i = 0; i < count; ++i) {
+    order[i] = i;
+    bucket[i] = shapeBucket(shape(i));
+    value[i] = rankable(rank(i));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+    if (bucket[i] != bucket[j]) return bucket[i] < bucket[j];
+    return value[i] > value[j];
+  });
+  return order;
+}
+
+bool holdsEvenly(double frameAspect, double crop, const photo::Photo& photo) {
+  if (crop > 0.200000001) return false;
+  double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+  bool any = false;
+  for (const auto& f : photo.Faces) {
+    if (f.NotFace) continue;
+    any = true;
+    x0 = std::min(x0, f.X);
+    y0 = std::min(y0, f.Y);
+    x1 = std::max(x1, f.X + f.W);
+    y1 = std::max(y1, f.Y + f.H);
+  }
+  if (!any) return true;
+  const double sw = x1 - x0, sh = y1 - y0;
+  double vw = 1, vh = 1;
+  if (photo.Aspect > frameAspect) {
+    vw = frameAspect / photo.Aspect;
+  } else {
+    vh = photo.Aspect / frameAspect;
+  }
+  if (sw > 0.96 * vw || sh > 0.96 * vh) return false;
+  // Small faces on an upright photo sit near its top; cutting its height loses them first.
+  if (photo.Aspect < 1 && sh < 0.12 && 1 - vh > 0.06) return false;
+  return true;
+}
+
+std::optional<layout::Arrangement> evenFit(const Photos& photos, const std::vector<double>& strengths,
+                                           const LatticeCut& cut, int rows, int cols, const Space& space) {
+  const auto rects = latticeRects(cut, rows, cols, space);
+  if (rects.empty() || rects.size() != photos.size()) return std::nullopt;
+  const size_t n = photos.size();
+  const auto frames = byShape(
+      n, [&](size_t i) { return rects[i].Width / rects[i].Height; },
+      [&](size_t i) { return rects[i].Width * rects[i].Height; });
+  const auto order = byShape(
+      n, [&](size_t i) { return photos[i]->Aspect; }, [&](size_t i) { return strengths[i]; });
+  layout::Arrangement a;
+  a.Rects.resize(n);
+  a.Crops.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const layout::Rect& frame = rects[frames[k]];
+    const photo::Photo& p = *photos[order[k]];
+    const double frameAspect = frame.Width / frame.Height;
+    const double crop = album::CropShare(p.Aspect, frameAspect);
+    if (!holdsEvenly(frameAspect, crop, p)) return std::nullopt;
+    a.Rects[order[k]] = frame;
+    a.Crops[order[k]] = crop;
+  }
+  a.Coverage = 1;
+  const auto& w = layout::scoreWeights;
+  a.Score = layout::Score(a, w.coverage, w.balance, w.crop, w.hero, strengths) + 0.12 / double(sizesIn(cut));
+  return a;
+}
+
+std::vector<layout::Arrangement> evenBest(const Photos& photos, const pageArea& area, int64_t n) {
+  if (photos.empty() || photos.size() > 12) return {};
+  std::vector<double> strengths;
+  for (const auto* p : photos) {
+    if (!(p->Aspect > 0)) return {};
+    strengths.push_back(p->Strength());
+  }
+  const int count = int(photos.size());
+  std::vector<layout::Arrangement> kept;
+  for (int rows = 1; rows <= 3; ++rows) {
+    for (int cols = 1; cols <= 4; ++cols) {
+      if (rows * cols < count) continue;
+      for (const auto& cut : latticeCuts(rows, cols, count)) {
+        if (auto a = evenFit(photos, strengths, cut, rows, cols, area.space)) kept.push_back(std::move(*a));
+      }
+    }
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const layout::Arrangement& a, const layout::Arrangement& b) {
+    return rankable(a.Score) > rankable(b.Score);
+  });
+  const size_t keep = n <= 0 ? 0 : size_t(n);
+  if (keep < kept.size()) kept.resize(keep);
+  return kept;
+}
+
+}  // namespace spread

@@ -1,0 +1,227 @@
+#include "spread/options.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "album/focus.h"
+#include "album/safezone.h"
+#include "spread/safe.h"
+
+namespace spread {
+namespace {
+
+album::Spec spec12(bool layflat = true) {
+  album::Spec s;
+  s.pageWidth = 12;
+  s.pageHeight = 12;
+  s.margin = 0.5;
+  s.gap = 0.2;
+  s.gutter = 0.75;
+  s.safeZone = 0.5;
+  s.tidy = 0.05;
+  s.layflat = layflat;
+  return s;
+}
+
+photo::Face face(double x, double y, double w, double h) {
+  photo::Face f;
+  f.X = x;
+  f.Y = y;
+  f.W = w;
+  f.H = h;
+  return f;
+}
+
+// A shoot of n photos of mixed shapes; every second one has a face near its top edge.
+std::vector<photo::Photo> shoot(int n) {
+  const double shapes[] = {1.5, 0.667, 1.0, 1.333, 0.75, 1.5, 0.8};
+  std::vector<photo::Photo> out;
+  for (int i = 0; i < n; ++i) {
+    photo::Photo p;
+    p.ID = i;
+    p.Aspect = shapes[i % 7];
+    if (i % 2 == 0) p.Faces = {face(0.3, 0.02, 0.15, 0.2)};
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<int64_t> idsOf(int n) {
+  std::vector<int64_t> ids;
+  for (int i = 0; i < n; ++i) ids.push_back(i);
+  return ids;
+}
+
+std::vector<std::string> names(const std::vector<Option>& options) {
+  std::vector<std::string> out;
+  for (const auto& o : options) out.push_back(o.Name);
+  return out;
+}
+
+TEST(Options, RankedDistinctAndRepeatable) {
+  const auto photos = shoot(5);
+  const auto a = Options(spec12(), photos, idsOf(5), 16, 99);
+  const auto b = Options(spec12(), photos, idsOf(5), 16, 99);
+  ASSERT_EQ(a.size(), 16u);
+  std::set<std::string> keys;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(a[i - 1].Score, a[i].Score);
+    }
+    EXPECT_TRUE(keys.insert(lookKey(a[i])).second);
+    EXPECT_EQ(a[i].Name, b[i].Name);
+    EXPECT_EQ(a[i].Score, b[i].Score);
+    EXPECT_EQ(a[i].Boxes, b[i].Boxes);
+    ASSERT_EQ(a[i].Boxes.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(a[i].Boxes[k].photoId, int64_t(k));
+  }
+  EXPECT_TRUE(Options(spec12(), photos, {}, 16, 99).empty());
+  // Beyond six photos a page is sampled; the same seed still gives the same options.
+  const auto many = shoot(12);
+  const auto x = Options(spec12(), many, idsOf(12), 16, 5);
+  const auto y = Options(spec12(), many, idsOf(12), 16, 5);
+  ASSERT_FALSE(x.empty());
+  ASSERT_EQ(x.size(), y.size());
+  for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(x[i].Boxes, y[i].Boxes);
+}
+
+TEST(Options, SingleLandscapePhoto) {
+  photo::Photo p;
+  p.Aspect = 1.5;
+  const std::vector<photo::Photo> photos = {p};
+  auto before = singlePhotoOptions(spec12(), p);
+  ASSERT_EQ(names(before), (std::vector<std::string>{"Across the fold", "Right page feature", "Left page feature"}));
+  // Across: a 23 × 11 area; the 1.5 photo is 16.5 wide, stretched by the tidy crop to 16.5 / 0.95.
+  EXPECT_NEAR(before[0].Score, 1.0 * (16.5 / 0.95) / 23 + 0.2, 1e-9);
+  EXPECT_NEAR(before[2].Score + 0.01, before[1].Score, 1e-12);
+
+  auto ranked = Options(spec12(), photos, {0}, 16, 1);
+  ASSERT_EQ(ranked.size(), 3u);
+  EXPECT_EQ(ranked[0].Name, "Across the fold");
+
+  EXPECT_EQ(names(singlePhotoOptions(spec12(false), p)),
+            (std::vector<std::string>{"Right page feature", "Left page feature"}));
+  photo::Photo q = p;
+  q.Aspect = 1.29;
+  EXPECT_EQ(names(singlePhotoOptions(spec12(), q)),
+            (std::vector<std::string>{"Right page feature", "Left page feature"}));
+
+  // A face in the middle of the photo lands on the fold across the spread.
+  photo::Photo onFold = p;
+  onFold.Faces = {face(0.45, 0.3, 0.1, 0.15)};
+  EXPECT_EQ(names(singlePhotoOptions(spec12(), onFold)),
+            (std::vector<std::string>{"Right page feature", "Left page feature"}));
+}
+
+TEST(Options, SplitNamesAndPairs) {
+  const auto photos = shoot(3);
+  layout::Seeded r(1);
+  const auto two = twoPageOptions(spec12(), pick(photos, {0, 1}), r);
+  EXPECT_LE(two.size(), 16u);
+  for (const auto& o : two) EXPECT_EQ(o.Name, "1 + 1");
+
+  const auto three = twoPageOptions(spec12(), pick(photos, {0, 1, 2}), r);
+  ASSERT_FALSE(three.empty());
+  EXPECT_EQ(three.front().Name, "1 + 2");
+  EXPECT_EQ(three.back().Name, "2 + 1");
+  bool turned = false;
+  for (size_t i = 1; i < three.size(); ++i) {
+    if (three[i].Name != three[i - 1].Name) {
+      EXPECT_FALSE(turned);  // the names change once: all "1 + 2" first
+      turned = true;
+    }
+  }
+  // Boxes of the left page lie on the left page, those of the right page on the right page.
+  for (const auto& o : three) {
+    const size_t onLeft = o.Name == "1 + 2" ? 1 : 2;
+    for (size_t k = 0; k < o.Boxes.size(); ++k) {
+      const auto& a = o.Boxes[k].area;
+      if (k < onLeft) {
+        EXPECT_LE(a.x + a.width, 12 - 0.75 + 1e-9);
+      } else {
+        EXPECT_GE(a.x, 12 + 0.75 - 1e-9);
+      }
+    }
+  }
+}
+
+TEST(Options, SmallSteps) {
+  layout::Arrangement l, r;
+  l.Score = 1.2;
+  l.Coverage = 0.9;
+  r.Score = 1.0;
+  r.Coverage = 0.7;
+  EXPECT_NEAR(pairScore(l, r, 1, 3), 1.205, 1e-12);
+
+  Option o;
+  album::PhotoBox b;
+  b.area = {0.54, 0.54, 10.17, 5.31};
+  o.Boxes = {b};
+  EXPECT_EQ(lookKey(o), "0.5,0.5,10.2,5.3|");
+
+  std::vector<layout::Arrangement> arr(3);
+  arr[0].Coverage = 0.9;
+  arr[1].Coverage = 0.5;
+  arr[2].Coverage = 0.6;
+  arr[2].Score = 7;
+  const auto kept = fullEnough(arr, 2);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].Score, 7);
+
+  // Look-alikes: the higher one stays, and on equal scores the earlier one.
+  Option a = o, c = o, d = o;
+  a.Name = "a";
+  a.Score = 1;
+  c.Name = "c";
+  c.Score = 2;
+  d.Name = "d";
+  d.Score = 2;
+  d.Boxes[0].area.x = 3;
+  EXPECT_EQ(names(bestDistinct({a, c, d}, 0)), (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(names(bestDistinct({a, c, d}, 1)), (std::vector<std::string>{"c"}));
+}
+
+TEST(MoreOptions, NeverRepeatsAndStopsWhenDry) {
+  const auto photos = shoot(3);
+  const auto first = Options(spec12(), photos, idsOf(3), 16, 7);
+  std::set<std::string> shownKeys;
+  for (const auto& o : first) shownKeys.insert(lookKey(o));
+  std::vector<Option> shown = first;
+  // Ask again and again: nothing shown comes back, and once the deepest look is spent the
+  // answer is empty rather than slower.
+  int rounds = 0;
+  for (; rounds < 40; ++rounds) {
+    auto more = MoreOptions(spec12(), photos, idsOf(3), shown, 16, 7 + int64_t(shown.size()));
+    if (more.empty()) break;
+    for (const auto& o : more) {
+      EXPECT_TRUE(shownKeys.insert(lookKey(o)).second) << "repeated " << lookKey(o);
+      shown.push_back(o);
+    }
+  }
+  EXPECT_LT(rounds, 40);
+  EXPECT_TRUE(MoreOptions(spec12(), photos, {0}, shown, 16, 1).empty());
+}
+
+TEST(KeepSafe, CachedPassMatchesBoxByBox) {
+  const auto photos = shoot(6);
+  layout::Seeded r(3);
+  auto options = twoPageOptions(spec12(), pick(photos, idsOf(6)), r);
+  auto plain = options;
+  keepSafe(spec12(), photos, options, "both");
+  for (auto& o : plain) {
+    for (auto& b : o.Boxes) {
+      const auto& p = photos[size_t(b.photoId)];
+      album::KeepFacesSafe(spec12(), b, "both", p);
+      o.Score -= 0.5 * album::FacesPastSafeZone(spec12(), "both", b, p);
+    }
+  }
+  ASSERT_EQ(options.size(), plain.size());
+  for (size_t i = 0; i < options.size(); ++i) {
+    EXPECT_EQ(options[i].Boxes, plain[i].Boxes);
+    EXPECT_EQ(options[i].Score, plain[i].Score);
+  }
+}
+
+}  // namespace
+}  // namespace spread

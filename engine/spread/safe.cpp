@@ -1,0 +1,107 @@
+#include "spread/safe.h"
+
+#include <cstring>
+
+#include "album/focus.h"
+#include "album/safezone.h"
+
+namespace spread {
+
+std::unordered_map<int64_t, const photo::Photo*> photosByID(const std::vector<photo::Photo>& photos) {
+  std::unordered_map<int64_t, const photo::Photo*> out;
+  out.reserve(photos.size());
+  for (const auto& p : photos) out[p.ID] = &p;
+  return out;
+}
+
+void KeepFacesSafe(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                   std::vector<album::PhotoBox>& boxes, std::string_view page) {
+  const auto byID = photosByID(photos);
+  for (auto& box : boxes) {
+    auto it = byID.find(box.photoId);
+    if (it != byID.end()) album::KeepFacesSafe(spec, box, page, *it->second);
+  }
+}
+
+namespace {
+// Options of one request repeat the same page arrangement many times (every left page is paired
+// with every right page), and the focus search is the costly part of the pass. Its outcome
+// depends only on these fields of the box, so it is worked out once per distinct box.
+struct BoxKey {
+  int64_t photoId;
+  double x, y, width, height, focusX, focusY, zoom, rotate;
+  bool operator==(const BoxKey& o) const { return std::memcmp(this, &o, sizeof(BoxKey)) == 0; }
+};
+static_assert(sizeof(BoxKey) == 9 * 8, "BoxKey must have no padding");
+
+struct BoxKeyHash {
+  size_t operator()(const BoxKey& k) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(&k);
+    uint64_t h = 1469598103934665603ULL;
+    for (size_t i = 0; i < sizeof(BoxKey); ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    return size_t(h);
+  }
+};
+
+struct Outcome {
+  double focusX, focusY;
+  int past;
+};
+
+BoxKey keyOf(const album::PhotoBox& b) {
+  BoxKey k;
+  std::memset(&k, 0, sizeof k);
+  k.photoId = b.photoId;
+  k.x = b.area.x;
+  k.y = b.area.y;
+  k.width = b.area.width;
+  k.height = b.area.height;
+  k.focusX = b.focusX;
+  k.focusY = b.focusY;
+  k.zoom = b.zoom;
+  k.rotate = b.rotate;
+  return k;
+}
+}  // namespace
+
+void keepSafe(const album::Spec& spec, const std::vector<photo::Photo>& photos, std::vector<Option>& options,
+              std::string_view page) {
+  const auto byID = photosByID(photos);
+  std::unordered_map<BoxKey, Outcome, BoxKeyHash> done;
+  for (auto& option : options) {
+    for (auto& box : option.Boxes) {
+      auto it = byID.find(box.photoId);
+      if (it == byID.end()) continue;
+      const BoxKey key = keyOf(box);
+      auto seen = done.find(key);
+      if (seen == done.end()) {
+        album::KeepFacesSafe(spec, box, page, *it->second);
+        const int past = album::FacesPastSafeZone(spec, page, box, *it->second);
+        seen = done.emplace(key, Outcome{box.focusX, box.focusY, past}).first;
+      }
+      box.focusX = seen->second.focusX;
+      box.focusY = seen->second.focusY;
+      // The count is taken after the focus moved; the words below never change it.
+      option.Score -= 0.5 * seen->second.past;
+    }
+    for (auto& text : option.Texts) album::KeepWordsSafe(spec, text, page);
+  }
+}
+
+std::vector<Option> keepFacesOutOfFold(const album::Spec& spec, std::vector<Option> options,
+                                       const photo::Photo& photo) {
+  std::vector<Option> kept;
+  for (auto& o : options) {
+    bool atFold = false;
+    for (const auto& box : o.Boxes) {
+      if (album::FaceNear(spec.pageWidth, spec.gutter + 0.25, box, photo)) {
+        atFold = true;
+        break;
+      }
+    }
+    if (!atFold) kept.push_back(std::move(o));
+  }
+  return kept;
+}
+
+}  // namespace spread
