@@ -55,6 +55,7 @@ Request NewRequest(std::string method, std::string_view target, std::string body
   if (q != std::string_view::npos) r.query = std::string(target.substr(q + 1));
   auto path = unescape(rawPath, false);
   r.path = path ? *path : std::string(rawPath);
+  r.rawPath = std::string(rawPath);
   r.contentLength = static_cast<int64_t>(body.size());
   r.body = std::move(body);
   return r;

@@ -36,6 +36,9 @@ class Headers {
 struct Request {
   std::string method;  // "GET", "POST", …
   std::string path;    // the decoded path, "/api/spreads/3"
+  // The path as sent, escapes kept; routing splits it into segments before decoding them, so an
+  // escaped "/" stays inside its segment. Empty: the decoded path is all there is.
+  std::string rawPath;
   std::string query;   // the raw query string, without "?"
   Headers headers;
   std::string body;

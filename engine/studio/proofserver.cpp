@@ -8,6 +8,8 @@ namespace studio {
 
 namespace {
 
+constexpr size_t kDoorWorkers = 32;
+
 Request fromServer(const httplib::Request& in) {
   Request r = NewRequest(in.method, in.target);
   r.body = in.body;
@@ -39,7 +41,17 @@ core::Result<std::unique_ptr<ProofServer>> ProofServer::Start(HTTPHandler handle
   s->server_ = std::make_unique<httplib::Server>();
   httplib::Server& srv = *s->server_;
   srv.set_tcp_nodelay(true);
+  // The server library's default also shares the port (SO_REUSEPORT), which would let a second
+  // copy of the program bind the door's port beside the first and take some of its browsers.
+  // Only address reuse, so that a taken port is seen as taken.
+  srv.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   srv.set_keep_alive_max_count(100);
+  // The server gives each open connection a worker for as long as it stays open; a browser keeps
+  // up to six per host, so a handful of pages open at once must not wait on each other.
+  srv.new_task_queue = [] { return new httplib::ThreadPool(kDoorWorkers); };
   auto serve = [handler = std::move(handler)](const httplib::Request& in, httplib::Response& out) {
     toServer(handler(fromServer(in)), out);
   };
@@ -55,6 +67,8 @@ core::Result<std::unique_ptr<ProofServer>> ProofServer::Start(HTTPHandler handle
   if (bound < 0) return core::fail("the browser door could not listen on 127.0.0.1");
   s->port_ = bound;
   s->thread_ = std::thread([&srv] { srv.listen_after_bind(); });
+  // A stop that came before the loop runs would be lost; the door is ready once it runs.
+  for (int i = 0; i < 5000 && !srv.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return s;
 }
 

@@ -80,7 +80,12 @@ bool Router::moreSpecific(const Route& a, const Route& b) {
 }
 
 void Router::serve(Response& w, Request& r) const {
-  auto path = split(r.path);
+  std::vector<std::string> decoded;
+  for (auto seg : split(r.rawPath.empty() ? r.path : r.rawPath)) {
+    auto d = r.rawPath.empty() ? std::optional<std::string>(std::string(seg)) : unescape(seg, false);
+    decoded.push_back(d ? *d : std::string(seg));
+  }
+  std::vector<std::string_view> path(decoded.begin(), decoded.end());
   const Route* best = nullptr;
   std::set<std::string> allowed;
   for (const auto& route : routes_) {

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <mutex>
+#include <thread>
+
+#include "studio/proofserver.h"
+#include "studio/studio.h"
+#include "studio/testing.h"
+
+namespace studio {
+namespace {
+
+using namespace std::chrono_literals;
+
+Request doorRequest(const std::string& method, const std::string& target, const std::string& host,
+                    std::initializer_list<std::pair<const char*, const char*>> headers = {}, std::string body = {}) {
+  Request r = NewRequest(method, target, std::move(body));
+  r.host = host;
+  r.headers.set("Host", host);
+  for (const auto& [k, v] : headers) r.headers.set(k, v);
+  return r;
+}
+
+TEST(BrowserDoor, LetsThroughOnlyTheClientPageFromThisComputer) {
+  testing::TestStudio s;
+  auto door = s->BrowserHandler();
+  const std::string here = "localhost:7420";
+  struct Case {
+    const char* name;
+    Request r;
+    bool passes;
+  } cases[] = {
+      {"proof page, same origin", doorRequest("GET", "/proof.html", here, {{"Sec-Fetch-Site", "same-origin"}}), true},
+      {"proof page typed in", doorRequest("GET", "/proof.html", "127.0.0.1:7420", {{"Sec-Fetch-Site", "none"}}), true},
+      {"a style sheet", doorRequest("GET", "/css/proof.css", here), true},
+      {"the editor", doorRequest("GET", "/", here), false},
+      {"the editor's index", doorRequest("GET", "/index.html", here), false},
+      {"the editor's script", doorRequest("GET", "/js/app.js", here), false},
+      {"a way out of a folder", doorRequest("GET", "/css/../index.html", here), false},
+      {"another port in Origin",
+       doorRequest("GET", "/proof.html", "127.0.0.1:7420", {{"Origin", "http://127.0.0.1:7421"}}), false},
+      {"its own Origin", doorRequest("GET", "/proof.html", "127.0.0.1:7420", {{"Origin", "http://127.0.0.1:7420"}}),
+       true},
+      {"a null Origin", doorRequest("GET", "/proof.html", here, {{"Origin", "null"}}), false},
+      {"a cross-site fetch", doorRequest("GET", "/proof.html", here, {{"Sec-Fetch-Site", "cross-site"}}), false},
+      {"a same-site fetch", doorRequest("GET", "/proof.html", here, {{"Sec-Fetch-Site", "same-site"}}), false},
+      {"another host", doorRequest("GET", "/proof.html", "evil.example:7420"), false},
+      {"a rebound name", doorRequest("GET", "/proof.html", "localhost.evil.example"), false},
+      {"a proof note", doorRequest("POST", "/api/proof/notes", here, {}, "{}"), true},
+      {"an album edit", doorRequest("POST", "/api/undo", here, {}, "{}"), false},
+      {"a proof page posted", doorRequest("POST", "/proof.html", here, {}, "{}"), false},
+  };
+  for (auto& c : cases) {
+    Response w = door(c.r);
+    if (c.passes) {
+      EXPECT_NE(w.status, 403) << c.name;
+    } else {
+      EXPECT_EQ(w.status, 403) << c.name;
+      EXPECT_EQ(w.body, "Not here.\n") << c.name;
+      EXPECT_EQ(w.headers.get("Content-Type"), "text/plain; charset=utf-8") << c.name;
+    }
+  }
+  // Through the door the proof page itself is served, and a proof call passes the sign-in gate.
+  Response page = door(doorRequest("GET", "/proof.html", here));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("<html"), std::string::npos);
+  EXPECT_NE(door(doorRequest("POST", "/api/proof/notes", here, {}, "{}")).status, 401);
+}
+
+// Records what would have been opened.
+struct Opened {
+  std::mutex mu;
+  std::vector<std::string> all;
+  Opened() {
+    setOpener([this](const std::string& what) {
+      std::lock_guard lock(mu);
+      all.push_back(what);
+    });
+  }
+  ~Opened() { setOpener(nullptr); }
+};
+
+TEST(DesktopRoutes, ShowFolderOnlyInsideTheOpenFolder) {
+  testing::TestStudio s;
+  s->hasAccount = true;
+  Opened opened;
+  auto h = s->Handler();
+  auto post = [&](const std::string& folder) {
+    core::json::Value v = core::json::Value::object();
+    v["folder"] = folder;
+    return h(NewRequest("POST", "/api/show-folder", v.dump())).status;
+  };
+  EXPECT_EQ(post("/photos/shoot"), 400);  // no shoot open
+  s->sess.folder = "/photos/shoot";
+  struct Case {
+    const char* folder;
+    int status;
+  } cases[] = {
+      {"/photos/shoot", 204},       {"/photos/shoot/", 204},        {"/photos/shoot/raw", 204},
+      {"/photos", 400},             {"/photos/shoot/../other", 400}, {"/photos/shootings", 400},
+      {"/photos/shoot/..x", 400},   {"shoot", 400},                  {"", 400},
+  };
+  for (const auto& c : cases) EXPECT_EQ(post(c.folder), c.status) << c.folder;
+  EXPECT_EQ(opened.all, (std::vector<std::string>{"/photos/shoot", "/photos/shoot", "/photos/shoot/raw"}));
+  Response bad = h(NewRequest("POST", "/api/show-folder", "{"));
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(bad.body.rfind("{\"error\":\"The request could not be read: ", 0), 0u);
+}
+
+TEST(DesktopRoutes, OpenInBrowserAndSitePages) {
+  testing::TestStudio s;
+  s->hasAccount = true;
+  s->site = "https://site.example";
+  Opened opened;
+  auto h = s->Handler();
+  auto post = [&](const char* route, const char* key, const std::string& value) {
+    core::json::Value v = core::json::Value::object();
+    v[key] = value;
+    return h(NewRequest("POST", route, v.dump())).status;
+  };
+  EXPECT_EQ(post("/api/open-in-browser", "path", "/proof"), 400);  // the door does not listen yet
+  s->browserAddress = "http://127.0.0.1:7420";
+  EXPECT_EQ(post("/api/open-in-browser", "path", "/proof"), 204);
+  EXPECT_EQ(post("/api/open-in-browser", "path", "//evil.example/x"), 400);
+  EXPECT_EQ(post("/api/open-in-browser", "path", "proof"), 400);
+  EXPECT_EQ(post("/api/open-site-page", "page", "my#orders"), 204);
+  EXPECT_EQ(post("/api/open-site-page", "page", "home"), 204);
+  EXPECT_EQ(post("/api/open-site-page", "page", "Home"), 400);
+  EXPECT_EQ(post("/api/open-site-page", "page", "admin"), 400);
+  EXPECT_EQ(opened.all, (std::vector<std::string>{"http://127.0.0.1:7420/proof", "https://site.example/my#orders",
+                                                  "https://site.example/"}));
+  // The site pages may be opened before sign-in.
+  s->hasAccount = false;
+  EXPECT_EQ(post("/api/open-site-page", "page", "terms"), 204);
+  EXPECT_EQ(post("/api/open-in-browser", "path", "/proof"), 401);
+}
+
+TEST(DesktopRoutes, WindowCallbacks) {
+  testing::TestStudio s;
+  auto h = s->Handler();
+  Response w = h(NewRequest("POST", "/api/window/fullscreen"));
+  EXPECT_EQ(w.status, 404);
+  EXPECT_EQ(w.body, "404 page not found\n");
+  EXPECT_EQ(h(NewRequest("POST", "/api/window/close")).status, 404);
+
+  bool full = false;
+  std::atomic<bool> closed{false};
+  s->fullscreenToggle = [&] { return full = !full; };
+  s->closeApp = [&] { closed = true; };
+  w = h(NewRequest("POST", "/api/window/fullscreen"));
+  EXPECT_EQ(w.body, "{\"fullscreen\":true}\n");
+  EXPECT_EQ(h(NewRequest("POST", "/api/window/close")).status, 204);
+  for (int i = 0; i < 2000 && !closed; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(closed);
+}
+
+TEST(ProofServer, ServesTheDoorOnTheLoopbackAddress) {
+  testing::TestStudio s;
+  auto server = ProofServer::Start(s->BrowserHandler(), 0);
+  ASSERT_TRUE(server) << server.error().message();
+  EXPECT_EQ((*server)->address(), "http://127.0.0.1:" + std::to_string((*server)->port()));
+  httplib::Client c("127.0.0.1", (*server)->port());
+  auto page = c.Get("/proof.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->body.find("<html"), std::string::npos);
+  auto editor = c.Get("/");
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->status, 403);
+  EXPECT_EQ(editor->body, "Not here.\n");
+  auto foreign = c.Get("/proof.html", {{"Origin", "https://evil.example"}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  auto note = c.Post("/api/proof/notes", "{}", "application/json");
+  ASSERT_TRUE(note);
+  EXPECT_NE(note->status, 403);
+  EXPECT_NE(note->status, 401);
+}
+
+TEST(ProofServer, TakesAnotherPortWhenTheFirstIsTaken) {
+  testing::TestStudio s;
+  auto first = ProofServer::Start(s->BrowserHandler(), 0);
+  ASSERT_TRUE(first);
+  auto second = ProofServer::Start(s->BrowserHandler(), (*first)->port());
+  ASSERT_TRUE(second);
+  EXPECT_NE((*second)->port(), (*first)->port());
+}
+
+}  // namespace
+}  // namespace studio
