@@ -157,7 +157,7 @@ TEST(DesktopRoutes, WindowCallbacks) {
 
 TEST(ProofServer, ServesTheDoorOnTheLoopbackAddress) {
   testing::TestStudio s;
-  auto server = ProofServer::Start(s->BrowserHandler(), 0);
+  auto server = ProofServer::Start(*s.s, 0);
   ASSERT_TRUE(server) << server.error().message();
   EXPECT_EQ((*server)->address(), "http://127.0.0.1:" + std::to_string((*server)->port()));
   httplib::Client c("127.0.0.1", (*server)->port());
@@ -181,9 +181,9 @@ TEST(ProofServer, ServesTheDoorOnTheLoopbackAddress) {
 
 TEST(ProofServer, TakesAnotherPortWhenTheFirstIsTaken) {
   testing::TestStudio s;
-  auto first = ProofServer::Start(s->BrowserHandler(), 0);
+  auto first = ProofServer::Start(*s.s, 0);
   ASSERT_TRUE(first);
-  auto second = ProofServer::Start(s->BrowserHandler(), (*first)->port());
+  auto second = ProofServer::Start(*s.s, (*first)->port());
   ASSERT_TRUE(second);
   EXPECT_NE((*second)->port(), (*first)->port());
 }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "studio/answers.h"
+#include "studio/studio.h"
 
 namespace studio {
 
@@ -36,7 +37,8 @@ void toServer(const Response& w, httplib::Response& out) {
 
 }  // namespace
 
-core::Result<std::unique_ptr<ProofServer>> ProofServer::Start(HTTPHandler handler, int port) {
+core::Result<std::unique_ptr<ProofServer>> ProofServer::Start(Studio& studio, int port) {
+  HTTPHandler handler = studio.BrowserHandler();
   std::unique_ptr<ProofServer> s(new ProofServer());
   s->server_ = std::make_unique<httplib::Server>();
   httplib::Server& srv = *s->server_;

@@ -14,12 +14,16 @@ class Server;
 
 namespace studio {
 
+class Studio;
+
 inline constexpr int kDoorPort = 7420;
 
 class ProofServer {
  public:
-  // Serves the handler on 127.0.0.1 at `port`, or at any free port when that one is taken.
-  static core::Result<std::unique_ptr<ProofServer>> Start(HTTPHandler handler, int port = kDoorPort);
+  // Serves the service's browser door on 127.0.0.1 at `port`, or at any free port when that one
+  // is taken. It takes the service rather than a handler so that nothing but the door can ever
+  // be served on a network port.
+  static core::Result<std::unique_ptr<ProofServer>> Start(Studio& studio, int port = kDoorPort);
   ~ProofServer();
   ProofServer(const ProofServer&) = delete;
   ProofServer& operator=(const ProofServer&) = delete;

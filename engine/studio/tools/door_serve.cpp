@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   auto tmp = std::filesystem::temp_directory_path() / ("door-serve-" + std::to_string(getpid()));
   std::filesystem::create_directories(tmp);
   auto s = studio::New((tmp / "cache").string(), (tmp / "data").string());
-  auto server = studio::ProofServer::Start(s->BrowserHandler(), port);
+  auto server = studio::ProofServer::Start(*s, port);
   if (!server) {
     std::fprintf(stderr, "%s\n", server.error().message().c_str());
     return 1;
