@@ -177,8 +177,6 @@ TEST(Saving, AutoSaveWritesWithinTheIntervalAndFlipsTheSavedMark) {
   svc.open(albumOf({"", ""}));
   EXPECT_EQ(svc.s->autosaveSeconds.load(), 3);
   std::string path = autosavePath(svc.dir.path() + "/data", "0123456789abcdef");
-  // Let a tick pass with nothing to write, so the count starts from a save attempt.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   ASSERT_EQ(svc.post("/api/spreads/new", R"({"after": 0})").status, 200);
   auto edited = std::chrono::steady_clock::now();
   EXPECT_EQ(svc.get("/api/album/saved").body, "{\"saved\":false}\n");
@@ -187,6 +185,7 @@ TEST(Saving, AutoSaveWritesWithinTheIntervalAndFlipsTheSavedMark) {
   }
   auto took = std::chrono::steady_clock::now() - edited;
   ASSERT_TRUE(fs::exists(path));
+  // The interval counts from the last save attempt and is looked at once a second.
   EXPECT_LE(took, std::chrono::milliseconds(4000 + 300));
   EXPECT_EQ(svc.get("/api/album/saved").body, "{\"saved\":true}\n");
   EXPECT_EQ(readFile(path), albumText(svc.albumNow()));
