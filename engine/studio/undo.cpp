@@ -68,9 +68,17 @@ bool session::step(bool undo) {
   auto& fromSteps = undo ? history.earlierSteps : history.laterSteps;
   auto& toSteps = undo ? history.laterSteps : history.earlierSteps;
   if (from.empty() || !design) return false;
-  auto next = std::make_shared<album::Album>(from.back().whole());
-  from.pop_back();
   to.push_back(copyForHistory(*design));
+  albumCopy taken = std::move(from.back());
+  from.pop_back();
+  auto next = std::make_shared<album::Album>(std::move(taken.doc));
+  if (taken.photos == to.back().photos) {
+    // The same photo list as the album now: hand it over instead of copying it.
+    next->photos = std::move(design->photos);
+  } else if (taken.photos) {
+    next->photos = *taken.photos;
+    history.lastPhotos = taken.photos;
+  }
   // The record travels with the change it names.
   toSteps.push_back(std::move(fromSteps.back()));
   fromSteps.pop_back();

@@ -186,6 +186,21 @@ TEST(Undo, TheStoredPhotoListIsShared) {
   EXPECT_NE(h.earlier[3].photos.get(), h.earlier[2].photos.get());
   EXPECT_EQ(h.earlier[3].photos->size(), 4u);
   EXPECT_EQ(h.earlier[3].whole().photos.size(), 4u);
+
+  // Undo and redo bring back each step's own photo list.
+  svc.s->sess.remember("");
+  svc.s->sess.design->photos.resize(2);
+  ASSERT_TRUE(svc.s->sess.step(true));
+  EXPECT_EQ(svc.s->sess.design->photos.size(), 4u);
+  ASSERT_TRUE(svc.s->sess.step(true));
+  EXPECT_EQ(svc.s->sess.design->photos.size(), 4u);
+  ASSERT_TRUE(svc.s->sess.step(true));
+  EXPECT_EQ(svc.s->sess.design->photos.size(), 3u);
+  ASSERT_TRUE(svc.s->sess.step(false));
+  ASSERT_TRUE(svc.s->sess.step(false));
+  ASSERT_TRUE(svc.s->sess.step(false));
+  EXPECT_EQ(svc.s->sess.design->photos.size(), 2u);
+  EXPECT_EQ(svc.s->sess.design->photos[1].Path, "/shoot/IMG_1.jpg");
 }
 
 // Two edits arriving together each keep their own words: the label is worked out for the request
