@@ -25,6 +25,7 @@ HTTPHandler Studio::Handler() {
   // source file of its own (addShootRoutes, addAlbumRoutes, …) and is added here with its code.
   addSpreadRoutes(*routes);
   addAlbumRoutes(*routes);
+  addAccountRoutes(*routes);
   addSavingRoutes(*routes);
   addSpreadToolRoutes(*routes);
   addDirectRoutes(*routes);

@@ -14,18 +14,12 @@
 #include "core/json.h"
 #include "safego/safego.h"
 #include "studio/answers.h"
+#include "studio/app_state.h"
 #include "studio/studio.h"
 
 namespace studio {
 
 namespace fs = std::filesystem;
-
-bool isAutosaveInterval(int64_t seconds) {
-  for (int s : kAutosaveIntervals) {
-    if (s == seconds) return true;
-  }
-  return false;
-}
 
 std::string shortHash(std::string_view text) { return core::hex(core::sha1(text).substr(0, 8)); }
 
@@ -104,7 +98,7 @@ autosaveTicker::~autosaveTicker() {
 }
 
 void Studio::keepSaving(int storedSeconds) {
-  autosaveSeconds.store(isAutosaveInterval(storedSeconds) ? storedSeconds : kAutosaveIntervals[0]);
+  autosaveSeconds.store(autosaveInterval(storedSeconds));
   auto noted = std::chrono::steady_clock::now();
   autosaver = std::make_unique<autosaveTicker>([this, noted]() mutable {
     // The interval is read at every tick, so a new choice counts from the last save attempt.
@@ -156,27 +150,6 @@ std::string Studio::savedAlbumFile() const {
   return latestSavedAlbum(hasRecord ? sess.projectID : shortHash(sess.folder), sess.folder, hasRecord);
 }
 
-namespace {
-
-struct autosaveBody {
-  int64_t seconds = 0;
-};
-
-core::Status readInto(const core::json::Value& v, autosaveBody& b) { return core::json::get(v, "seconds", b.seconds); }
-
-}  // namespace
-
-void Studio::handleAutosave(Response& w, const Request& r) {
-  autosaveBody body;
-  if (!readJSON(w, r, body)) return;
-  if (!isAutosaveInterval(body.seconds)) {
-    sendError(w, 400, "Choose one of the auto-save times.");
-    return;
-  }
-  autosaveSeconds.store(static_cast<int32_t>(body.seconds));
-  w.status = 204;
-}
-
 void Studio::handleSaveNow(Response& w, const Request&) {
   if (auto s = autosaveNow(); !s) {
     sendError(w, 500, "The album couldn't be saved: " + s.error().message());
@@ -197,7 +170,6 @@ void Studio::handleSaved(Response& w, const Request&) {
 }
 
 void Studio::addSavingRoutes(Router& routes) {
-  routes.add("POST /api/app/autosave", [this](Response& w, const Request& r) { handleAutosave(w, r); });
   routes.add("POST /api/album/save-now", [this](Response& w, const Request& r) { handleSaveNow(w, r); });
 }
 

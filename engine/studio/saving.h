@@ -1,7 +1,6 @@
 #pragma once
 // Keeping the open album on disk: the auto-save file in the data folder, the copy in the photo
 // folder, and the task that writes the album a moment after it changed.
-#include <array>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -12,10 +11,6 @@
 #include "core/error.h"
 
 namespace studio {
-
-// The auto-save intervals offered, in seconds; the first is the default.
-inline constexpr std::array<int, 5> kAutosaveIntervals = {3, 10, 30, 60, 300};
-bool isAutosaveInterval(int64_t seconds);
 
 // The album's copy in its photo folder, and the name an older version gave it.
 inline constexpr const char* kFolderCopyName = "tessavine-album.json";

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "studio/app_state.h"
 #include "studio/open_album_testing.h"
 #include "studio/saved_album.h"
 
@@ -232,30 +233,16 @@ TEST(Saving, AnIdThatIsNoLibraryIdNamesNoFile) {
   EXPECT_FALSE(fs::exists(svc.dir.path() + "/escape.json"));
 }
 
-TEST(Saving, AutoSaveIntervals) {
-  Service svc;
-  struct Case {
-    const char* body;
-    int status;
-    int32_t after;
-  } cases[] = {
-      {R"({"seconds": 45})", 400, 3},
-      {R"({"seconds": 300})", 204, 300},
-      {R"({"seconds": "10"})", 400, 300},
-      {R"({"seconds": 10, "extra": true})", 204, 10},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.body);
-    Response res = svc.post("/api/app/autosave", c.body);
-    EXPECT_EQ(res.status, c.status);
-    if (c.status == 400 && std::string(c.body).find("45") != std::string::npos) {
-      EXPECT_EQ(errorOf(res), "Choose one of the auto-save times.");
-    }
-    EXPECT_EQ(svc.s->autosaveSeconds.load(), c.after);
-  }
-  for (int stored : {0, 5, 3, 10, 30, 60, 300, -1}) {
-    svc.s->keepSaving(stored);
-    EXPECT_EQ(svc.s->autosaveSeconds.load(), isAutosaveInterval(stored) ? stored : 3) << stored;
+TEST(Saving, TheIntervalComesFromTheApplicationState) {
+  Folder dir;
+  std::string data = dir.path() + "/data";
+  ASSERT_TRUE(changeAppStateAt(data, [](appState& st) { st.autosaveSeconds = 30; }));
+  auto s = New(dir.path() + "/cache", data);
+  EXPECT_EQ(s->autosaveSeconds.load(), 30);
+  for (int stored : {0, 5, 3, 10, 60, 300, -1}) {
+    s->keepSaving(stored);
+    bool listed = stored == 3 || stored == 10 || stored == 60 || stored == 300;
+    EXPECT_EQ(s->autosaveSeconds.load(), listed ? stored : 3) << stored;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "studio/answers.h"
+#include "studio/library_file.h"
 
 namespace studio {
 
@@ -20,7 +21,11 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->site = TV_SITE_ADDRESS;
   s->ordinaryClient = onlineClient{certpin::Transport("", nullptr), kOrdinaryLimit};
   s->uploadClient = onlineClient{certpin::Transport("", nullptr), kUploadLimit};
-  s->keepSaving(0);
+  // A plain app.json of an older version is enciphered before the state is first read.
+  s->lockOldPrefs();
+  s->hasAccount.store(!s->loadAppState().token.empty());
+  s->library = openLibrary(s->data);
+  s->keepSaving(s->loadAppState().autosaveSeconds);
   return s;
 }
 

@@ -14,6 +14,8 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "projects/projects.h"
+#include "studio/app_state.h"
 #include "studio/http.h"
 #include "studio/jobs.h"
 #include "studio/online.h"
@@ -47,6 +49,8 @@ class Studio {
   backgroundJob proofing;  // updating a client's proof page
   std::string cacheRoot;   // root of the thumbnail cache
   std::string data;        // the data folder
+  // The album library, opened by New; never null (kept in memory when no file can be opened).
+  std::shared_ptr<projects::Store> library;
   std::string online;      // the online service's base address; empty: no online service
   backgroundJob sending;   // sending an order or a design job
   // The loopback browser door's address ("http://127.0.0.1:7420"), set by the shell once it
@@ -71,6 +75,21 @@ class Studio {
   // ---- start-up ----
   // Sets the online service's base address and pins the online clients to its host.
   void UseOnlineAccounts(std::string base);
+
+  // ---- the application state (app.json) ----
+  // Reads app.json afresh; never fails: a missing, unreadable or foreign file is the empty state.
+  appState loadAppState();
+  // Writes the whole state; on success the signed-in flag follows the token.
+  core::Status saveAppState(const appState& s);
+  // Reads, edits and writes app.json as one step. Every change of a setting goes this way, so
+  // that changes made at the same moment never undo one another.
+  core::Status changeAppState(const std::function<void(appState&)>& edit);
+  // Enciphers a plain app.json left by an older version (run once by New).
+  void lockOldPrefs();
+  // Keeps an app.json that cannot be read as app.json.old (run before each write).
+  void keepAside();
+  // This computer's persistent id and its host name.
+  std::pair<std::string, std::string> thisComputer();
 
   // ---- the request pipeline ----
   // A new route table with every route group, behind the failure guard, the change-label wrapper
@@ -100,7 +119,7 @@ class Studio {
   void addAlbumRoutes(Router& routes);
   void addSpreadRoutes(Router& routes);
   void addSpreadToolRoutes(Router& routes);
-  // POST /api/app/autosave and POST /api/album/save-now, which go with the account routes.
+  // POST /api/album/save-now, which goes with the account routes.
   void addSavingRoutes(Router& routes);
   // GET /api/history and POST /api/history/go, registered among the direct routes.
   void addHistoryRoutes(Router& routes);
@@ -127,7 +146,6 @@ class Studio {
   std::string latestSavedAlbum(const std::string& key, const std::string& folder, bool hasRecord) const;
   // The newest saved album of the open shoot; the caller holds the album lock.
   std::string savedAlbumFile() const;
-  void handleAutosave(Response& w, const Request& r);
   void handleSaveNow(Response& w, const Request& r);
 
   // ---- job slots ----
@@ -158,6 +176,13 @@ class Studio {
   void labelChanges(const Router& routes, Response& w, Request& r);
   void accountOnly(const Router& routes, Response& w, Request& r);
   void addDirectRoutes(Router& routes);
+  void addAccountRoutes(Router& routes);
+  void handleOnboarded(Response& w, const Request& r);
+  void handleTheme(Response& w, const Request& r);
+  void handleAutosave(Response& w, const Request& r);
+  void handleChoosePhotoApp(Response& w, const Request& r);
+  // What every successful save of app.json sets.
+  void noteSavedState(const appState& s);
 
  public:
   // The auto-save task. Declared last so that it stops before anything it reads goes away.

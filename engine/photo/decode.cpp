@@ -1,0 +1,483 @@
+#include "photo/decode.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+#include <spng.h>
+
+namespace photo {
+
+// ---- pixel accounting ------------------------------------------------------------------------
+
+namespace {
+std::atomic<int64_t> live_bytes{0};
+std::atomic<int64_t> peak_bytes{0};
+}  // namespace
+
+int64_t LivePixelBytes() { return live_bytes.load(); }
+int64_t PeakPixelBytes() { return peak_bytes.load(); }
+void ResetPeakPixelBytes() { peak_bytes.store(live_bytes.load()); }
+
+namespace {
+
+void count(int64_t delta) {
+  int64_t now = live_bytes.fetch_add(delta) + delta;
+  int64_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+// Buffers from this size on are kept for reuse, one a thread, up to the largest size.
+constexpr size_t kSpareFrom = size_t{1} << 20;
+constexpr size_t kSpareUpTo = size_t{256} << 20;
+
+struct Spare {
+  uint8_t* p = nullptr;
+  size_t cap = 0;
+  ~Spare() { std::free(p); }
+};
+thread_local Spare spare;
+
+}  // namespace
+
+void PixelBuffer::acquire(size_t n) {
+  n_ = n;
+  if (n == 0) return;
+  // A kept buffer serves a picture that fills at least half of it.
+  if (n >= kSpareFrom && spare.p && spare.cap >= n && spare.cap / 2 <= n) {
+    p_ = spare.p;
+    cap_ = spare.cap;
+    spare.p = nullptr;
+    spare.cap = 0;
+  } else {
+    p_ = static_cast<uint8_t*>(std::malloc(n));
+    if (!p_) throw std::bad_alloc();
+    cap_ = n;
+  }
+  count(static_cast<int64_t>(n));
+}
+
+void PixelBuffer::release() {
+  if (!p_) return;
+  count(-static_cast<int64_t>(n_));
+  if (cap_ >= kSpareFrom && cap_ <= kSpareUpTo && !spare.p) {
+    spare.p = p_;
+    spare.cap = cap_;
+  } else {
+    std::free(p_);
+  }
+  p_ = nullptr;
+  n_ = cap_ = 0;
+}
+
+PixelBuffer::PixelBuffer(size_t n) {
+  acquire(n);
+  if (n) std::memset(p_, 0, n);
+}
+PixelBuffer::PixelBuffer(size_t n, Uninitialised) { acquire(n); }
+PixelBuffer::PixelBuffer(const PixelBuffer& o) {
+  acquire(o.n_);
+  if (o.n_) std::memcpy(p_, o.p_, o.n_);
+}
+PixelBuffer::PixelBuffer(PixelBuffer&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) {
+  o.p_ = nullptr;
+  o.n_ = o.cap_ = 0;
+}
+PixelBuffer& PixelBuffer::operator=(const PixelBuffer& o) {
+  if (this != &o) {
+    release();
+    acquire(o.n_);
+    if (o.n_) std::memcpy(p_, o.p_, o.n_);
+  }
+  return *this;
+}
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
+  if (this != &o) {
+    release();
+    p_ = o.p_;
+    n_ = o.n_;
+    cap_ = o.cap_;
+    o.p_ = nullptr;
+    o.n_ = o.cap_ = 0;
+  }
+  return *this;
+}
+PixelBuffer::~PixelBuffer() { release(); }
+
+// ---- JPEG ------------------------------------------------------------------------------------
+
+namespace {
+
+struct JpegErr {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_fail(j_common_ptr c) {
+  auto* e = reinterpret_cast<JpegErr*>(c->err);
+  (*c->err->format_message)(c, e->message);
+  std::longjmp(e->jump, 1);
+}
+// Damaged data gives warnings; the decoder fills in what it can and we keep the picture.
+void jpeg_quiet(j_common_ptr) {}
+
+enum class Source { file, memory };
+
+// What one libjpeg run should do. Kept free of objects with destructors, because the decoder
+// reports errors by jumping back to the start of run_jpeg.
+struct JpegJob {
+  std::FILE* file = nullptr;
+  const unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  int k = 1;             // shrink factor; 0 asks for the header only
+  Header* header = nullptr;
+  Image* out = nullptr;  // allocated by the caller's callback
+  bool too_large = false;
+  int out_w = 0, out_h = 0;
+  // Straight to a gray copy fitted inside this long side, when above 0.
+  int gray_edge = 0;
+  GrayImage* gray_out = nullptr;
+  bool not_gray = false;  // a CMYK file, which the gray road does not take
+};
+
+// The bilinear taps of one axis (as in the picture scaler), in the decoder's own memory.
+struct GrayTap {
+  int a, b, f;
+};
+
+void gray_taps(GrayTap* t, int src, int dst) {
+  double ratio = static_cast<double>(src) / dst;
+  for (int o = 0; o < dst; ++o) {
+    double p = (o + 0.5) * ratio - 0.5;
+    if (p < 0) p = 0;
+    if (p > src - 1) p = src - 1;
+    int a = static_cast<int>(p);
+    int b = a + 1 < src ? a + 1 : src - 1;
+    t[o] = {a, b, static_cast<int>((p - a) * 256 + 0.5)};
+  }
+}
+
+// Decodes scanline after scanline into two rows and blends them straight into the fitted gray
+// copy, so that the shrunk picture itself is never held.
+void run_gray(jpeg_decompress_struct* cinfo, JpegJob* job) {
+  const int sw = job->out_w, sh = job->out_h;
+  double factor = static_cast<double>(job->gray_edge) / (sw > sh ? sw : sh);
+  if (factor > 1) factor = 1;
+  int gw = static_cast<int>(sw * factor), gh = static_cast<int>(sh * factor);
+  if (gw < 1) gw = 1;
+  if (gh < 1) gh = 1;
+  *job->gray_out = GrayImage(gw, gh);
+  auto j = reinterpret_cast<j_common_ptr>(cinfo);
+  auto* tx = static_cast<GrayTap*>((*cinfo->mem->alloc_small)(j, JPOOL_IMAGE, sizeof(GrayTap) * gw));
+  auto* ty = static_cast<GrayTap*>((*cinfo->mem->alloc_small)(j, JPOOL_IMAGE, sizeof(GrayTap) * gh));
+  gray_taps(tx, sw, gw);
+  gray_taps(ty, sh, gh);
+  JSAMPARRAY ring = (*cinfo->mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(sw), 2);
+  jpeg_start_decompress(cinfo);
+  int have = 0;  // scanlines read so far; row i sits in ring[i & 1]
+  for (int o = 0; o < gh; ++o) {
+    const GrayTap& vy = ty[o];
+    while (have <= vy.b) {
+      JSAMPROW row = ring[have & 1];
+      jpeg_read_scanlines(cinfo, &row, 1);
+      ++have;
+    }
+    const uint8_t* r0 = ring[vy.a & 1];
+    const uint8_t* r1 = ring[vy.b & 1];
+    uint8_t* out = job->gray_out->pix.data() + static_cast<size_t>(o) * gw;
+    for (int x = 0; x < gw; ++x) {
+      const GrayTap& vx = tx[x];
+      uint32_t top = r0[vx.a] * (256u - vx.f) + r0[vx.b] * vx.f;
+      uint32_t bot = r1[vx.a] * (256u - vx.f) + r1[vx.b] * vx.f;
+      out[x] = static_cast<uint8_t>((top * (256u - vy.f) + bot * vy.f + 32768u) >> 16);
+    }
+  }
+  jpeg_abort_decompress(cinfo);
+}
+
+// Returns false with err->message filled on failure.
+bool run_jpeg(JpegJob* job, JpegErr* err) {
+  jpeg_decompress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err->pub);
+  err->pub.error_exit = jpeg_fail;
+  err->pub.output_message = jpeg_quiet;
+  err->message[0] = 0;
+  if (setjmp(err->jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  if (job->file) {
+    jpeg_stdio_src(&cinfo, job->file);
+  } else {
+    jpeg_mem_src(&cinfo, job->bytes, job->size);
+  }
+  jpeg_read_header(&cinfo, TRUE);
+  job->header->format = Format::jpeg;
+  job->header->width = static_cast<int>(cinfo.image_width);
+  job->header->height = static_cast<int>(cinfo.image_height);
+  job->header->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  if (job->k == 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  bool cmyk = job->header->cmyk;
+  if (job->gray_edge > 0 && cmyk) {
+    job->not_gray = true;
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = job->gray_edge > 0 ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(job->k);
+  if (job->k > 1) cinfo.do_fancy_upsampling = FALSE;
+  jpeg_calc_output_dimensions(&cinfo);
+  job->out_w = static_cast<int>(cinfo.output_width);
+  job->out_h = static_cast<int>(cinfo.output_height);
+  if (job->out_w <= 0 || job->out_h <= 0 ||
+      static_cast<int64_t>(job->out_w) * job->out_h > kMaxDecodePixels) {
+    job->too_large = true;
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  if (job->gray_edge > 0) {
+    run_gray(&cinfo, job);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  *job->out = Image::Uninitialised(job->out_w, job->out_h);
+  jpeg_start_decompress(&cinfo);
+  bool inverted = cinfo.saw_Adobe_marker;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = job->out->pix.data() + static_cast<size_t>(cinfo.output_scanline) * job->out_w * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (cmyk) {
+      // Four bytes a pixel in place: C M Y K to R G B A.
+      for (int x = 0; x < job->out_w; ++x) {
+        uint8_t* p = row + x * 4;
+        int c = p[0], m = p[1], y = p[2], kk = p[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, kk = 255 - kk;
+        p[0] = static_cast<uint8_t>(c * kk / 255);
+        p[1] = static_cast<uint8_t>(m * kk / 255);
+        p[2] = static_cast<uint8_t>(y * kk / 255);
+        p[3] = 255;
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+core::Result<GrayImage> jpeg_gray(std::FILE* f, int k, int edge) {
+  Header header;
+  JpegJob job;
+  job.file = f;
+  job.k = k;
+  job.header = &header;
+  Image unused;
+  job.out = &unused;
+  GrayImage gray;
+  job.gray_out = &gray;
+  job.gray_edge = edge;
+  JpegErr err;
+  if (!run_jpeg(&job, &err)) {
+    if (job.not_gray) return core::fail("jpeg: a CMYK picture has no gray road");
+    if (job.too_large) {
+      return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", job.out_w, job.out_h));
+    }
+    return core::fail(core::errorf("jpeg: {}", err.message));
+  }
+  return gray;
+}
+
+core::Result<Image> jpeg_decode(std::FILE* f, std::string_view bytes, int k, Header* header) {
+  Header local;
+  JpegJob job;
+  job.file = f;
+  job.bytes = reinterpret_cast<const unsigned char*>(bytes.data());
+  job.size = static_cast<unsigned long>(bytes.size());
+  job.k = k;
+  job.header = header ? header : &local;
+  Image out;
+  job.out = &out;
+  JpegErr err;
+  if (!run_jpeg(&job, &err)) {
+    if (job.too_large) {
+      return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", job.out_w, job.out_h));
+    }
+    return core::fail(core::errorf("jpeg: {}", err.message));
+  }
+  return out;
+}
+
+// ---- PNG -------------------------------------------------------------------------------------
+
+struct Spng {
+  spng_ctx* ctx = spng_ctx_new(0);
+  ~Spng() {
+    if (ctx) spng_ctx_free(ctx);
+  }
+};
+
+core::Error png_error(int code) { return core::errorf("png: {}", spng_strerror(code)); }
+
+core::Status png_open(Spng& s, std::FILE* f, std::string_view bytes) {
+  if (!s.ctx) return core::fail("png: out of memory");
+  // The decoder's own limits are far above what kMaxDecodePixels lets through.
+  spng_set_image_limits(s.ctx, 1u << 30, 1u << 30);
+  spng_set_chunk_limits(s.ctx, 64u << 20, 256u << 20);
+  int rc = f ? spng_set_png_file(s.ctx, f) : spng_set_png_buffer(s.ctx, bytes.data(), bytes.size());
+  if (rc) return core::fail(png_error(rc));
+  return {};
+}
+
+core::Result<Header> png_header(Spng& s) {
+  spng_ihdr ihdr;
+  if (int rc = spng_get_ihdr(s.ctx, &ihdr)) return core::fail(png_error(rc));
+  Header h;
+  h.format = Format::png;
+  h.width = static_cast<int>(ihdr.width);
+  h.height = static_cast<int>(ihdr.height);
+  spng_trns trns;
+  h.alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+            spng_get_trns(s.ctx, &trns) == 0;
+  return h;
+}
+
+core::Result<Image> png_decode(std::FILE* f, std::string_view bytes) {
+  Spng s;
+  if (auto st = png_open(s, f, bytes); !st) return core::fail(st.error());
+  auto h = png_header(s);
+  if (!h) return core::fail(h.error());
+  if (static_cast<int64_t>(h->width) * h->height > kMaxDecodePixels) {
+    return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", h->width, h->height));
+  }
+  Image out = Image::Uninitialised(h->width, h->height);
+  int rc = spng_decode_image(s.ctx, out.pix.data(), out.pix.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  if (rc) return core::fail(png_error(rc));
+  out.opaque = !h->alpha;
+  return out;
+}
+
+Format sniff(const unsigned char* b, size_t n) {
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::jpeg;
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n >= 8 && std::memcmp(b, sig, 8) == 0) return Format::png;
+  return Format::unknown;
+}
+
+Format sniff_file(std::FILE* f) {
+  unsigned char b[8];
+  std::rewind(f);
+  size_t n = std::fread(b, 1, sizeof b, f);
+  std::rewind(f);
+  return sniff(b, n);
+}
+
+const core::Error& not_an_image() {
+  static const core::Error e("not a JPEG or PNG picture");
+  return e;
+}
+
+}  // namespace
+
+core::Result<Header> ReadHeader(std::FILE* f) {
+  switch (sniff_file(f)) {
+    case Format::jpeg: {
+      Header h;
+      auto r = jpeg_decode(f, {}, 0, &h);
+      std::rewind(f);
+      if (!r) return core::fail(r.error());
+      return h;
+    }
+    case Format::png: {
+      Spng s;
+      if (auto st = png_open(s, f, {}); !st) return core::fail(st.error());
+      auto h = png_header(s);
+      std::rewind(f);
+      return h;
+    }
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Header> ReadHeader(std::string_view bytes) {
+  switch (sniff(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    case Format::jpeg: {
+      Header h;
+      auto r = jpeg_decode(nullptr, bytes, 0, &h);
+      if (!r) return core::fail(r.error());
+      return h;
+    }
+    case Format::png: {
+      Spng s;
+      if (auto st = png_open(s, nullptr, bytes); !st) return core::fail(st.error());
+      return png_header(s);
+    }
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Image> DecodeWholeFile(std::FILE* f) {
+  switch (sniff_file(f)) {
+    case Format::jpeg:
+      return jpeg_decode(f, {}, 1, nullptr);
+    case Format::png:
+      return png_decode(f, {});
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Image> DecodeBytes(std::string_view bytes) {
+  switch (sniff(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    case Format::jpeg:
+      return jpeg_decode(nullptr, bytes, 1, nullptr);
+    case Format::png:
+      return png_decode(nullptr, bytes);
+    default:
+      return core::fail(not_an_image());
+  }
+}
+
+core::Result<Image> DecodeJpegScaled(std::FILE* f, int k) {
+  if (k != 1 && k != 2 && k != 4 && k != 8) return core::fail(core::errorf("jpeg: no shrink by {}", k));
+  if (sniff_file(f) != Format::jpeg) return core::fail(not_an_image());
+  return jpeg_decode(f, {}, k, nullptr);
+}
+
+core::Result<GrayImage> DecodeJpegScaledGray(std::FILE* f, int k, int edge) {
+  if (k != 1 && k != 2 && k != 4 && k != 8) return core::fail(core::errorf("jpeg: no shrink by {}", k));
+  if (sniff_file(f) != Format::jpeg) return core::fail(not_an_image());
+  return jpeg_gray(f, k, edge);
+}
+
+int64_t DecodedBytes(const Header& h, int k) {
+  if (k < 1) k = 1;
+  int64_t w = (static_cast<int64_t>(h.width) + k - 1) / k;
+  int64_t hh = (static_cast<int64_t>(h.height) + k - 1) / k;
+  return w * hh * 4;
+}
+
+Image OnWhite(Image picture) {
+  if (picture.opaque || picture.empty()) return picture;
+  // Flattened in place: a second photo-sized copy would double what the picture costs.
+  size_t n = static_cast<size_t>(picture.width) * picture.height;
+  uint8_t* p = picture.pix.data();
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    int a = p[3];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 255 * (255 - a) + 127) / 255);
+    p[3] = 255;
+  }
+  picture.opaque = true;
+  return picture;
+}
+
+}  // namespace photo

@@ -1,0 +1,45 @@
+#pragma once
+// Reading one photo: its header, metadata, one small decoded picture, the cheap measures
+// and its faces.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+#include "photo/decode.h"
+#include "photo/record.h"
+#include "photo/scan.h"
+
+namespace photo {
+
+// What the file's metadata says about the photo.
+struct FileFacts {
+  int turn = 0;
+  core::Time takenAt;
+  bool hasTime = false;
+  std::string camera, lens, maker;
+  double focal = 0, aperture = 0;
+  int64_t iso = 0;
+  bool flash = false;
+  std::string preview;  // the EXIF preview image's bytes, when there is one
+  bool sideways() const { return turn == 90 || turn == 270; }
+};
+FileFacts readFileFacts(std::FILE* f);
+
+// Reads one photo alone: the shrunk or whole decode when there is no preview, faces now.
+core::Result<Photo> Read(const std::string& path);
+core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& options);
+
+Photo describe(const std::string& path, int64_t w, int64_t h, const FileFacts& facts);
+std::optional<Image> decodeEmbeddedPreview(const FileFacts& facts);
+// The shrink factor 2, 4 or 8 of a photo whose long side is L for a picture of at least
+// `target` pixels; 1 when the photo is less than twice the target.
+int shrinkFactor(int64_t L, int64_t target);
+std::optional<Image> decodeShrunk(std::FILE* f, const Header& h, int target);
+core::Result<Image> decodeWhole(std::FILE* f);
+// uprightGrayEdge(decodeShrunk(…, 1600), 640) without holding the shrunk picture.
+std::optional<GrayImage> grayShrunk(std::FILE* f, const Header& h);
+// What opening this photo is charged against a scan's memory budget.
+int64_t chargeFor(const Header& h);
+
+}  // namespace photo

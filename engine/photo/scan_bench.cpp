@@ -1,0 +1,183 @@
+// How fast a folder of 24-megapixel camera JPEGs is scanned (faces on), against making
+// 1600-pixel thumbnails of the same folder with vipsthumbnail on as many threads.
+//
+// The folder (200 JPEGs with EXIF previews) is made once, outside the repository, by
+// bench_photos.sh (ImageMagick and exiftool); vipsthumbnail comes with libvips-tools:
+//   apt-get install imagemagick libimage-exiftool-perl libvips-tools
+// TV_BENCH_PHOTOS names another folder; TV_BENCH_COUNT another number of photos.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "photo/scan.h"
+#include "photo/work_queue.h"
+
+extern char** environ;
+
+namespace {
+
+double scan_rate = 0;
+double vips_rate = 0;
+double scan_cpu_rate = 0;
+double vips_cpu_rate = 0;
+
+// Processor seconds used so far by this process, or by its finished children.
+double cpu_seconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string folder() {
+  if (const char* f = std::getenv("TV_BENCH_PHOTOS")) return f;
+  return (std::filesystem::temp_directory_path() / "tessavine-bench-photos").string();
+}
+
+int count() {
+  if (const char* c = std::getenv("TV_BENCH_COUNT")) return std::max(1, std::atoi(c));
+  return 200;
+}
+
+bool run(const std::vector<std::string>& args, const std::vector<std::string>& env_extra, pid_t* pid) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_store;
+  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+  for (const auto& e : env_extra) env_store.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : env_store) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  return posix_spawnp(pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+}
+
+bool wait_ok(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ensure_photos(benchmark::State& state) {
+  pid_t pid;
+  std::string script = std::string(TV_TEST_DIR) + "/bench_photos.sh";
+  if (!run({"bash", script, folder(), std::to_string(count())}, {}, &pid) || !wait_ok(pid)) {
+    state.SkipWithError("could not make the benchmark photos (see bench_photos.sh)");
+    return false;
+  }
+  return true;
+}
+
+void BM_Scan(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  photo::ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.Workers = photo::processorCount();
+  size_t photos = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
+    auto shoot = photo::Scan(folder(), options);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
+    if (!shoot) {
+      state.SkipWithError(shoot.error().message().c_str());
+      return;
+    }
+    photos = shoot->size();
+    scan_rate = static_cast<double>(photos) / s;
+    scan_cpu_rate = static_cast<double>(photos) / cpu;
+  }
+  state.counters["photos_per_second"] = scan_rate;
+  state.counters["photos_per_cpu_second"] = scan_cpu_rate;
+  state.counters["threads"] = options.Workers;
+  state.counters["photos"] = static_cast<double>(photos);
+}
+
+// The same scan with a receiver of each photo's face picture, as the album service's tray
+// pictures need: the shrunk decode is then held in colour.
+void BM_ScanWithLook(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  photo::ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.Workers = photo::processorCount();
+  options.OnLook = [](const photo::Photo&, const photo::Image& picture) { benchmark::DoNotOptimize(picture.pix.data()); };
+  double rate = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto shoot = photo::Scan(folder(), options);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!shoot) {
+      state.SkipWithError(shoot.error().message().c_str());
+      return;
+    }
+    rate = static_cast<double>(shoot->size()) / s;
+  }
+  state.counters["photos_per_second"] = rate;
+}
+
+void BM_Vipsthumbnail1600(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  auto list = photo::listImageFiles(folder());
+  if (!list) {
+    state.SkipWithError(list.error().message().c_str());
+    return;
+  }
+  auto out = std::filesystem::temp_directory_path() / ("tessavine-bench-thumbs-" + std::to_string(getpid()));
+  std::filesystem::create_directories(out);
+  int threads = photo::processorCount();
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_CHILDREN);
+    std::vector<pid_t> pids;
+    bool ok = true;
+    for (int t = 0; t < threads; ++t) {
+      std::vector<std::string> args = {"vipsthumbnail", "--size", "1600", "-o", (out / "%s.jpg").string()};
+      for (size_t i = static_cast<size_t>(t); i < list->size(); i += static_cast<size_t>(threads)) args.push_back((*list)[i]);
+      pid_t pid;
+      if (!run(args, {"VIPS_CONCURRENCY=1"}, &pid)) {
+        ok = false;
+        break;
+      }
+      pids.push_back(pid);
+    }
+    for (pid_t p : pids) ok = wait_ok(p) && ok;
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!ok) {
+      state.SkipWithError("vipsthumbnail failed (apt-get install libvips-tools)");
+      break;
+    }
+    vips_rate = static_cast<double>(list->size()) / s;
+    vips_cpu_rate = static_cast<double>(list->size()) / (cpu_seconds(RUSAGE_CHILDREN) - c0);
+  }
+  std::filesystem::remove_all(out);
+  state.counters["photos_per_second"] = vips_rate;
+  state.counters["photos_per_cpu_second"] = vips_cpu_rate;
+  state.counters["threads"] = threads;
+}
+
+void BM_ScanOverVips(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  if (scan_rate <= 0 || vips_rate <= 0) {
+    state.SkipWithError("both runs are needed for the ratio");
+    return;
+  }
+  state.counters["scan_per_vips"] = scan_rate / vips_rate;
+  // The same ratio by processor time, which a busy machine disturbs less.
+  if (scan_cpu_rate > 0 && vips_cpu_rate > 0) state.counters["scan_per_vips_cpu"] = scan_cpu_rate / vips_cpu_rate;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Scan)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanWithLook)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanOverVips)->Iterations(1);

@@ -1,0 +1,343 @@
+#include "projects/projects.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "core/format.h"
+#include "core/ids.h"
+#include "core/log.h"
+
+namespace projects {
+namespace {
+
+namespace json = core::json;
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }
+
+std::string trim(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t\r\n\v\f");
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n\v\f");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+core::Status getTime(const json::Value& obj, std::string_view key, core::Time& out) {
+  std::string text;
+  const json::Value* m = json::find(obj, key);
+  if (m == nullptr || m->is_null()) return {};
+  if (auto s = json::get(obj, key, text); !s) return s;
+  auto t = core::parse_rfc3339(text);
+  if (!t) return core::fail(core::wrapf(t.error(), "{}", key));
+  out = *t;
+  return {};
+}
+
+core::Status getPair(const json::Value& obj, std::string_view key, std::array<int, 2>& out) {
+  const json::Value* m = json::find(obj, key);
+  if (m == nullptr || m->is_null()) return {};
+  if (!m->is_array()) return core::fail(core::errorf("{}: cannot read {} as a list of two numbers", key, m->type_name()));
+  for (size_t i = 0; i < m->size() && i < 2; ++i) {
+    json::Value wrap = json::Value::object();
+    wrap["v"] = (*m)[i];
+    if (auto s = json::get(wrap, "v", out[i]); !s) return core::fail(core::wrapf(s.error(), "{}", key));
+  }
+  return {};
+}
+
+enum class ReadOutcome { Read, Missing };
+
+// The records of a library file, or Missing when there is no file.
+core::Result<std::pair<ReadOutcome, std::vector<Project>>> readLibrary(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::pair{ReadOutcome::Missing, std::vector<Project>{}};
+    return core::fail(core::wrapf(core::os_error("open", path, errno), "reading your album library"));
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return core::fail(core::wrapf(core::os_error("read", path, err), "reading your album library"));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+
+  auto damaged = [](const core::Error& e) { return core::fail(core::wrapf(e, "your album library is damaged")); };
+  auto v = json::parse(text);
+  if (!v) return damaged(v.error());
+  std::vector<Project> list;
+  if (v->is_null()) return std::pair{ReadOutcome::Read, list};
+  if (!v->is_array()) return damaged(core::errorf("the library is a JSON {}, not a list", v->type_name()));
+  for (size_t i = 0; i < v->size(); ++i) {
+    auto p = projectFromJSON((*v)[i]);
+    if (!p) return damaged(core::wrapf(p.error(), "album {}", i + 1));
+    list.push_back(std::move(*p));
+  }
+  for (const auto& p : list) {
+    if (!validID(p.id)) {
+      core::logf("album library: the record {} has the unusable id {} and is left out of the list",
+                 core::quote(p.name), core::quote(p.id));
+    }
+  }
+  return std::pair{ReadOutcome::Read, std::move(list)};
+}
+
+core::Status writeWhole(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return core::fail(core::os_error("open", path, errno));
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return core::fail(core::os_error("write", path, err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  // Synced before the rename, so that a crash never leaves a library that is empty or cut off.
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return core::fail(core::os_error("sync", path, err));
+  }
+  if (::close(fd) != 0) return core::fail(core::os_error("close", path, errno));
+  return {};
+}
+
+core::Status makeFolders(const std::filesystem::path& dir) {
+  if (dir.empty()) return {};
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return core::fail(core::os_error("mkdir", dir.string(), ENOTDIR));
+  }
+  if (auto s = makeFolders(dir.parent_path()); !s) return s;
+  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return core::fail(core::os_error("mkdir", dir.string(), errno));
+  return {};
+}
+
+const core::Error& badID() {
+  static const core::Error e("That album's id is not valid.");
+  return e;
+}
+
+}  // namespace
+
+core::json::Value toJSON(const Project& p) {
+  json::Value v = json::Value::object();
+  v["id"] = p.id;
+  v["name"] = p.name;
+  v["client"] = p.client;
+  v["folder"] = p.folder;
+  v["sizeName"] = p.sizeName;
+  if (!p.kind.empty()) v["kind"] = p.kind;
+  if (!p.borders.empty()) v["borders"] = p.borders;
+  if (!p.frames.empty()) v["frames"] = p.frames;
+  v["perSpread"] = json::Value::array({p.perSpread[0], p.perSpread[1]});
+  if (p.use != 0) v["use"] = p.use;
+  if (!p.choosing.empty()) v["choosing"] = p.choosing;
+  if (!p.story.empty()) v["story"] = p.story;
+  v["createdAt"] = core::format_rfc3339(p.createdAt);
+  v["openedAt"] = core::format_rfc3339(p.openedAt);
+  v["status"] = p.status;
+  v["spreads"] = p.spreads;
+  v["photos"] = p.photos;
+  v["coverPath"] = p.coverPath;
+  v["coverId"] = p.coverId;
+  if (!p.coverLook.empty()) v["coverLook"] = p.coverLook;
+  if (!p.printedMark.empty()) v["printedMark"] = p.printedMark;
+  if (!p.designJob.empty()) v["designJob"] = p.designJob;
+  if (!p.designStatus.empty()) v["designStatus"] = p.designStatus;
+  if (!p.designSeen.is_zero()) v["designSeen"] = core::format_rfc3339(p.designSeen);
+  if (!p.deletedAt.is_zero()) v["deletedAt"] = core::format_rfc3339(p.deletedAt);
+  if (p.photosOnline) v["photosOnline"] = true;
+  if (!p.sync.empty()) v["sync"] = p.sync;
+  if (!p.copyOf.empty()) v["copyOf"] = p.copyOf;
+  return v;
+}
+
+core::Result<Project> projectFromJSON(const core::json::Value& v) {
+  Project p;
+  if (v.is_null()) return p;
+  if (!v.is_object()) return core::fail(core::errorf("cannot read a JSON {} as an album", v.type_name()));
+  core::Status s;
+  auto str = [&](std::string_view key, std::string& out) {
+    if (s) s = json::get(v, key, out);
+  };
+  auto num = [&](std::string_view key, int& out) {
+    if (s) s = json::get(v, key, out);
+  };
+  auto time = [&](std::string_view key, core::Time& out) {
+    if (s) s = getTime(v, key, out);
+  };
+  str("id", p.id);
+  str("name", p.name);
+  str("client", p.client);
+  str("folder", p.folder);
+  str("sizeName", p.sizeName);
+  str("kind", p.kind);
+  str("borders", p.borders);
+  str("frames", p.frames);
+  if (s) s = getPair(v, "perSpread", p.perSpread);
+  num("use", p.use);
+  str("choosing", p.choosing);
+  str("story", p.story);
+  time("createdAt", p.createdAt);
+  time("openedAt", p.openedAt);
+  str("status", p.status);
+  num("spreads", p.spreads);
+  num("photos", p.photos);
+  str("coverPath", p.coverPath);
+  num("coverId", p.coverId);
+  str("coverLook", p.coverLook);
+  str("printedMark", p.printedMark);
+  str("designJob", p.designJob);
+  str("designStatus", p.designStatus);
+  time("designSeen", p.designSeen);
+  time("deletedAt", p.deletedAt);
+  if (s) s = json::get(v, "photosOnline", p.photosOnline);
+  str("sync", p.sync);
+  str("copyOf", p.copyOf);
+  if (!s) return core::fail(s.error());
+  return p;
+}
+
+bool validID(std::string_view id) { return core::is_hex(id, 16); }
+
+std::string newID() { return core::random_hex(8); }
+
+core::Result<std::shared_ptr<Store>> Open(const std::string& path) {
+  auto read = readLibrary(path);
+  if (!read) return core::fail(read.error());
+  auto store = std::shared_ptr<Store>(new Store(path));
+  store->list_ = std::move(read->second);
+  return store;
+}
+
+std::shared_ptr<Store> Store::inMemory() { return std::shared_ptr<Store>(new Store(std::string())); }
+
+core::Status Store::Reload() {
+  if (path_.empty()) return {};
+  auto read = readLibrary(path_);
+  if (!read) return core::fail(read.error());
+  std::lock_guard lock(mu_);
+  list_ = std::move(read->second);
+  return {};
+}
+
+std::vector<Project> Store::All() const {
+  std::vector<Project> out;
+  {
+    std::lock_guard lock(mu_);
+    out.reserve(list_.size());
+    for (const auto& p : list_) {
+      if (validID(p.id)) out.push_back(p);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Project& a, const Project& b) { return a.openedAt.after(b.openedAt); });
+  return out;
+}
+
+std::optional<Project> Store::Get(std::string_view id) const {
+  if (!validID(id)) return std::nullopt;
+  std::lock_guard lock(mu_);
+  for (const auto& p : list_) {
+    if (p.id == id) return p;
+  }
+  return std::nullopt;
+}
+
+std::pair<Project, core::Status> Store::Create(std::string name, std::string client, std::string folder,
+                                               const std::string& sizeName) {
+  name = trim(name);
+  folder = trim(folder);
+  client = trim(client);
+  if (name.empty()) return {Project{}, core::fail("Give the album a name.")};
+  if (folder.empty()) return {Project{}, core::fail("Choose the folder with the photos.")};
+  Project p;
+  p.status = StatusDesigning;
+  p.coverId = -1;
+  p.id = newID();
+  p.name = std::move(name);
+  p.client = std::move(client);
+  p.folder = std::move(folder);
+  p.sizeName = sizeName;
+  p.createdAt = core::Time::now();
+  p.openedAt = p.createdAt;
+  auto s = change([&](std::vector<Project> list) {
+    list.push_back(p);
+    return list;
+  });
+  return {p, s};
+}
+
+core::Status Store::Add(const Project& p) {
+  if (p.id.empty() || blank(p.name)) return core::fail("That album has no name.");
+  if (!validID(p.id)) return core::fail(badID());
+  return change([&](std::vector<Project> list) {
+    std::vector<Project> out;
+    out.reserve(list.size() + 1);
+    for (auto& q : list) {
+      if (q.id != p.id) out.push_back(std::move(q));
+    }
+    out.push_back(p);
+    return out;
+  });
+}
+
+core::Status Store::Update(std::string_view id, const std::function<void(Project&)>& edit) {
+  if (!validID(id)) return core::fail(badID());
+  return change([&](std::vector<Project> list) {
+    for (auto& p : list) {
+      if (p.id == id) edit(p);
+    }
+    return list;
+  });
+}
+
+core::Status Store::Remove(std::string_view id) {
+  if (!validID(id)) return core::fail(badID());
+  return change([&](std::vector<Project> list) {
+    std::vector<Project> out;
+    out.reserve(list.size());
+    for (auto& p : list) {
+      if (p.id != id) out.push_back(std::move(p));
+    }
+    return out;
+  });
+}
+
+core::Status Store::change(const std::function<std::vector<Project>(std::vector<Project>)>& edit) {
+  std::lock_guard lock(mu_);
+  std::vector<Project> next = edit(list_);
+  if (!path_.empty()) {
+    json::Value arr = json::Value::array();
+    for (const auto& p : next) arr.push_back(toJSON(p));
+    std::string text = json::dump(arr, 2);
+    std::filesystem::path target(path_);
+    if (auto s = makeFolders(target.parent_path()); !s) return s;
+    std::string tmp = path_ + ".new";
+    if (auto s = writeWhole(tmp, text); !s) return s;
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+      return core::fail(core::Error(fmt::format("rename {} {}: {}", tmp, path_, core::errno_text(errno))));
+    }
+  }
+  list_ = std::move(next);
+  return {};
+}
+
+}  // namespace projects
