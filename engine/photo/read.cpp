@@ -9,143 +9,18 @@
 #include <cstring>
 #include <ctime>
 
+#include <ext/stdio_sync_filebuf.h>
+
+#include <istream>
+
+#include "photo/camera_settings.h"
 #include "photo/faces.h"
+#include "photo/lightroom_marks.h"
 #include "photo/photo_ai.h"
 #include "photo/measures.h"
 #include "photo/upright.h"
 
 namespace photo {
-
-// ---- the file's facts ------------------------------------------------------------------------
-//
-// A narrow reader of the few EXIF facts that reading needs (turn, capture time, preview) until
-// the full metadata reader serves them.
-
-namespace {
-
-struct Tiff {
-  std::string_view d;
-  bool le = false;
-  bool u16(size_t at, uint32_t* v) const {
-    if (at > d.size() || 2 > d.size() - at) return false;
-    auto b = reinterpret_cast<const uint8_t*>(d.data() + at);
-    *v = le ? (b[0] | b[1] << 8) : (b[0] << 8 | b[1]);
-    return true;
-  }
-  bool u32(size_t at, uint32_t* v) const {
-    if (at > d.size() || 4 > d.size() - at) return false;
-    auto b = reinterpret_cast<const uint8_t*>(d.data() + at);
-    *v = le ? (b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24)
-            : (static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
-    return true;
-  }
-  // Calls visit(tag, type, count, value-or-offset field position) for each entry of the IFD.
-  template <class Visit>
-  bool ifd(uint32_t at, Visit visit, uint32_t* next = nullptr) const {
-    uint32_t n;
-    if (!u16(at, &n)) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-      size_t e = at + 2 + static_cast<size_t>(i) * 12;
-      uint32_t tag, type, count;
-      if (!u16(e, &tag) || !u16(e + 2, &type) || !u32(e + 4, &count)) return false;
-      visit(tag, type, count, e + 8);
-    }
-    if (next) {
-      if (!u32(at + 2 + static_cast<size_t>(n) * 12, next)) *next = 0;
-    }
-    return true;
-  }
-};
-
-std::string read_exif_block(std::FILE* f) {
-  std::rewind(f);
-  uint8_t b[4];
-  if (std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF || b[1] != 0xD8) return {};
-  for (;;) {
-    if (std::fread(b, 1, 4, f) != 4 || b[0] != 0xFF) return {};
-    uint8_t marker = b[1];
-    size_t len = static_cast<size_t>(b[2] << 8 | b[3]);
-    if (marker == 0xDA || marker == 0xD9 || len < 2) return {};
-    std::string seg(len - 2, '\0');
-    if (std::fread(seg.data(), 1, seg.size(), f) != seg.size()) return {};
-    if (marker == 0xE1 && seg.size() > 6 && seg.compare(0, 6, std::string("Exif\0\0", 6)) == 0) return seg.substr(6);
-  }
-}
-
-int turn_of(uint32_t orientation) {
-  switch (orientation) {
-    case 3:
-    case 4:
-      return 180;
-    case 5:
-    case 6:
-      return 90;
-    case 7:
-    case 8:
-      return 270;
-    default:
-      return 0;
-  }
-}
-
-bool parse_time(std::string_view s, core::Time* out) {
-  int Y, M, D, h, m, sec;
-  std::string z(s.substr(0, std::min<size_t>(s.size(), 19)));
-  if (std::sscanf(z.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &Y, &M, &D, &h, &m, &sec) != 6 || Y < 1 || M < 1 || D < 1) {
-    return false;
-  }
-  std::tm t{};
-  t.tm_year = Y - 1900, t.tm_mon = M - 1, t.tm_mday = D, t.tm_hour = h, t.tm_min = m, t.tm_sec = sec, t.tm_isdst = -1;
-  std::time_t when = std::mktime(&t);
-  std::tm local{};
-  localtime_r(&when, &local);
-  *out = core::Time::from_civil(Y, M, D, h, m, sec, 0, static_cast<int32_t>(local.tm_gmtoff));
-  return true;
-}
-
-}  // namespace
-
-FileFacts readFileFacts(std::FILE* f) {
-  FileFacts facts;
-  std::string block = read_exif_block(f);
-  std::rewind(f);
-  if (block.size() < 8) return facts;
-  Tiff t{block};
-  if (block.compare(0, 2, "II") == 0) {
-    t.le = true;
-  } else if (block.compare(0, 2, "MM") != 0) {
-    return facts;
-  }
-  uint32_t ifd0, next = 0, exif_ifd = 0, orientation = 0, thumb_at = 0, thumb_len = 0;
-  if (!t.u32(4, &ifd0)) return facts;
-  FileFacts got;
-  bool ok = t.ifd(
-      ifd0,
-      [&](uint32_t tag, uint32_t, uint32_t, size_t field) {
-        if (tag == 0x0112) t.u16(field, &orientation);
-        if (tag == 0x8769) t.u32(field, &exif_ifd);
-      },
-      &next);
-  if (!ok) return facts;
-  got.turn = turn_of(orientation);
-  if (exif_ifd) {
-    t.ifd(exif_ifd, [&](uint32_t tag, uint32_t type, uint32_t count, size_t field) {
-      if (tag != 0x9003 || type != 2 || count < 19) return;
-      uint32_t at;
-      if (!t.u32(field, &at) || at > block.size() || count > block.size() - at) return;
-      got.hasTime = parse_time(std::string_view(block).substr(at, count), &got.takenAt);
-    });
-  }
-  if (next && t.ifd(next, [&](uint32_t tag, uint32_t, uint32_t, size_t field) {
-        if (tag == 0x0201) t.u32(field, &thumb_at);
-        if (tag == 0x0202) t.u32(field, &thumb_len);
-      })) {
-    if (thumb_len > 0 && thumb_at <= block.size() && thumb_len <= block.size() - thumb_at) {
-      got.preview = block.substr(thumb_at, thumb_len);
-    }
-  }
-  return got;
-}
 
 // ---- one photo -------------------------------------------------------------------------------
 
@@ -183,7 +58,7 @@ core::Result<std::FILE*> open_photo(const std::string& path) {
   return f;
 }
 
-std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_no_preview, const FileFacts& facts) {
+std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_no_preview, const cameraFacts& facts) {
   if (auto p = decodeEmbeddedPreview(facts)) return p;
   if (!decode_when_no_preview) return std::nullopt;
   if (auto p = decodeShrunk(f, h, kColourEdge)) return p;
@@ -227,9 +102,9 @@ int64_t chargeFor(const Header& h) {
   return cost;
 }
 
-std::optional<Image> decodeEmbeddedPreview(const FileFacts& facts) {
-  if (facts.preview.empty()) return std::nullopt;
-  auto p = DecodeBytes(facts.preview);
+std::optional<Image> decodeEmbeddedPreview(const cameraFacts& facts) {
+  if (facts.Preview.empty()) return std::nullopt;
+  auto p = DecodeBytes(facts.Preview);
   if (!p || p->empty()) return std::nullopt;
   return std::move(*p);
 }
@@ -264,22 +139,23 @@ core::Result<Image> decodeWhole(std::FILE* f) {
   return OnWhite(std::move(*p));
 }
 
-Photo describe(const std::string& path, int64_t w, int64_t h, const FileFacts& facts) {
+Photo describe(const std::string& path, int64_t w, int64_t h, const cameraFacts& facts) {
   Photo p;
   p.Path = path;
   p.Width = facts.sideways() ? h : w;
   p.Height = facts.sideways() ? w : h;
   p.Aspect = aspectOf(p.Width, p.Height);
   p.Shape = ShapeOf(p.Aspect);
-  p.TurnClockwise = facts.turn;
-  p.TakenAt = facts.takenAt;
-  p.HasTime = facts.hasTime;
-  p.Camera = facts.camera;
-  p.Lens = facts.lens;
-  p.FocalMM = facts.focal;
-  p.Aperture = facts.aperture;
-  p.ISO = facts.iso;
-  p.Flash = facts.flash;
+  p.TurnClockwise = facts.Turn;
+  p.TakenAt = facts.TakenAt;
+  p.HasTime = facts.HasTime;
+  p.Camera = facts.Camera;
+  p.Lens = facts.Lens;
+  p.FocalMM = facts.Focal;
+  p.Aperture = facts.Aperture;
+  p.ISO = facts.ISO;
+  p.Flash = facts.Flash;
+  p.Device = deviceKind(facts.Maker);
   return p;
 }
 
@@ -302,15 +178,26 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
     }
   } giver{release};
 
+  // The metadata readers take a stream; this one reads through the same open file.
+  __gnu_cxx::stdio_sync_filebuf<char> through(f);
+  std::istream in(&through);
   std::rewind(f);
-  FileFacts facts = readFileFacts(f);
+  cameraFacts facts = readCameraFacts(in);
   Photo p = describe(path, h.width, h.height, facts);
+
+  std::rewind(f);
+  in.clear();
+  lightroomMarks marks = readLightroomMarks(in);
+  p.Rating = marks.Rating;
+  p.Label = marks.Label;
+  p.Rejected = marks.Rejected;
+  p.Keywords = marks.Keywords;
 
   std::rewind(f);
   std::optional<Image> small = small_look(f, h, options.DecodeWhenNoPreview, facts);
   if (!small) return p;
   const Image& s = *small;
-  const int t = facts.turn;
+  const int t = static_cast<int>(facts.Turn);
 
   p.Sharpness = rawSharpness(s);
   p.Fingerprint = fingerprintOf(s);

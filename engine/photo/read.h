@@ -6,32 +6,19 @@
 #include <string>
 
 #include "core/error.h"
+#include "photo/camera_facts.h"
 #include "photo/decode.h"
 #include "photo/record.h"
 #include "photo/scan.h"
 
 namespace photo {
 
-// What the file's metadata says about the photo.
-struct FileFacts {
-  int turn = 0;
-  core::Time takenAt;
-  bool hasTime = false;
-  std::string camera, lens, maker;
-  double focal = 0, aperture = 0;
-  int64_t iso = 0;
-  bool flash = false;
-  std::string preview;  // the EXIF preview image's bytes, when there is one
-  bool sideways() const { return turn == 90 || turn == 270; }
-};
-FileFacts readFileFacts(std::FILE* f);
-
 // Reads one photo alone: the shrunk or whole decode when there is no preview, faces now.
 core::Result<Photo> Read(const std::string& path);
 core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& options);
 
-Photo describe(const std::string& path, int64_t w, int64_t h, const FileFacts& facts);
-std::optional<Image> decodeEmbeddedPreview(const FileFacts& facts);
+Photo describe(const std::string& path, int64_t w, int64_t h, const cameraFacts& facts);
+std::optional<Image> decodeEmbeddedPreview(const cameraFacts& facts);
 // The shrink factor 2, 4 or 8 of a photo whose long side is L for a picture of at least
 // `target` pixels; 1 when the photo is less than twice the target.
 int shrinkFactor(int64_t L, int64_t target);

@@ -66,6 +66,20 @@ TEST(Read, PreviewForMeasuresShrunkDecodeForFaces) {
   EXPECT_EQ(p->Scene.size(), 48u);
 }
 
+TEST(Read, MarksFromTheXmpPacket) {
+  TempDir dir;
+  std::string xmp =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description xmp:Rating=\"4\" xmp:Label=\"Red\">"
+      "<dc:subject><rdf:Bag><rdf:li>wedding</rdf:li></rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>";
+  testing::write_file(dir / "marked.jpg", testing::jpeg_bytes(testing::busy(300, 200), nullptr, 85, false, xmp));
+  auto p = Read(dir / "marked.jpg");
+  ASSERT_TRUE(p) << p.error().message();
+  EXPECT_EQ(p->Rating, 4);
+  EXPECT_EQ(p->Label, "Red");
+  EXPECT_EQ(p->Keywords, std::vector<std::string>{"wedding"});
+  EXPECT_TRUE(p->Judged);
+}
+
 TEST(Read, SmallPhotoWithPreviewIsDecodedWholeForFaces) {
   TempDir dir;
   testing::Exif exif;

@@ -104,7 +104,8 @@ inline std::string exif_block(const Exif& e) {
 }
 
 // The picture as JPEG bytes; a CMYK file when cmyk is set (Adobe-style inverted values).
-inline std::string jpeg_bytes(const Image& img, const Exif* exif = nullptr, int quality = 85, bool cmyk = false) {
+inline std::string jpeg_bytes(const Image& img, const Exif* exif = nullptr, int quality = 85, bool cmyk = false,
+                              const std::string& xmp = "") {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -123,6 +124,11 @@ inline std::string jpeg_bytes(const Image& img, const Exif* exif = nullptr, int 
   jpeg_start_compress(&c, TRUE);
   if (exif) {
     std::string block = exif_block(*exif);
+    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(block.data()),
+                      static_cast<unsigned>(block.size()));
+  }
+  if (!xmp.empty()) {
+    std::string block = std::string("http://ns.adobe.com/xap/1.0/", 29) + xmp;
     jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(block.data()),
                       static_cast<unsigned>(block.size()));
   }
