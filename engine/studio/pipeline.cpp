@@ -23,8 +23,13 @@ HTTPHandler Studio::Handler() {
   auto routes = std::make_shared<Router>();
   // Route groups, in their order of registration. Each group is a method of the service in a
   // source file of its own (addShootRoutes, addAlbumRoutes, …) and is added here with its code.
+  addSpreadRoutes(*routes);
+  addAlbumRoutes(*routes);
   addAccountRoutes(*routes);
+  addSavingRoutes(*routes);
+  addSpreadToolRoutes(*routes);
   addDirectRoutes(*routes);
+  addHistoryRoutes(*routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

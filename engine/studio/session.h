@@ -1,12 +1,16 @@
 #pragma once
-// The open shoot and album, guarded by the service's album lock. The album document, the undo
-// history, the layout option cache and the shoot's analysis join this record with the code that
-// owns them; the fields here are the ones the service frame itself reads.
+// The open shoot and album, guarded by the service's album lock. Code that already holds the
+// lock calls these methods; none of them takes it.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "album/album.h"
+#include "core/json.h"
+#include "photo/record.h"
+#include "studio/undo.h"
 
 namespace studio {
 
@@ -14,14 +18,77 @@ struct session {
   std::string projectID;  // library id of the open album; empty for a folder without a record
   std::string folder;     // the open photo folder
   std::string shootKey;   // identifies the open shoot; passes compare it before merging
+  // The shoot's photos in story order; a photo's id is its place here.
+  std::vector<photo::Photo> shoot;
   // The open album; none while no album is open.
   std::shared_ptr<album::Album> design;
   int64_t seed = 1;  // the layout seed
+  // The names and date words for the cover.
+  std::string designNames;
+  std::string designDate;
+  // Which cached layout option each spread shows; one entry per spread. The cached options
+  // themselves sit beside it with the layout-option code, and are emptied with it.
+  std::vector<int64_t> optionShown;
+  studio::history history;
+  std::string story;       // the story mode
   int64_t edits = 0;       // changes to the open album
   int64_t savedEdits = 0;  // `edits` when the album was last written
+
+  // ---- the open album ----
+  // Makes a copy of the album the open album, keeping the one before as an undo step labelled
+  // with the request's words.
+  void startAlbum(const album::Album& a, std::string_view label = {});
+  // An album is open and the index names one of its spreads.
+  bool validSpread(int64_t index) const;
+  // An album is open and it changed since it was last written.
+  bool unsaved() const { return design && edits != savedEdits; }
+  // Forgets every spread's cached layout options: one empty entry per spread.
+  void resetLayoutOptions();
+  // Forgets one spread's cached layout options.
+  void resetLayoutOptions(int64_t spread);
+
+  // ---- undo history ----
+  // Counts the edit and stores the album as it is now, labelled with the coming change, before
+  // the change is tried. The label travels with the request that makes the change.
+  void remember(std::string_view label);
+  // Stores a copy taken before a change; a new change ends every redo.
+  void keepStep(std::string_view label, albumCopy copy);
+  // One step back (undo) or forward (redo); false when there is none.
+  bool step(bool undo);
+  // Undoes or redoes until `n` changes are in force, stopping quietly at either end.
+  void goToStep(int64_t n);
+  // GET /api/history's answer.
+  core::json::Value historyView() const;
+  // A copy of the album for the history, its photo list shared with the copies before it when
+  // that list did not change.
+  albumCopy copyForHistory(album::Album& a);
+
+  // ---- spread list ----
+  core::Status addSpread(int64_t after);
+  core::Status deleteSpread(int64_t index);
+  core::Status moveSpread(int64_t from, int64_t to);
+  void afterSpreadsChanged();
+
+  // ---- past looks of one spread ----
+  core::json::Value pastLooks(int64_t spread);
+  // The spread as the earlier copy at `stepAt` holds it; none when that copy or spread is gone.
+  std::optional<album::Spread> lookAt(int64_t spread, int64_t stepAt);
+  void putLook(int64_t spread, const album::Spread& earlier);
+
+  // ---- the album view ----
+  // The whole album as the web interface draws it. Gives spreads keys and empty box lists, which
+  // stay in the album.
+  core::json::Value albumView();
 };
 
 // A fresh session: nothing open, layout seed 1.
 session freshSession();
+
+// Gives every spread a key of its own: a spread with none, or with the key of a spread before
+// it, gets a new one. Changes the album in place and hands it back.
+album::Album& ensureKeys(album::Album& a);
+
+// 12 lower-case hexadecimal digits from 6 random bytes.
+std::string shortID();
 
 }  // namespace studio

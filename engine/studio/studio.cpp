@@ -25,6 +25,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->lockOldPrefs();
   s->hasAccount.store(!s->loadAppState().token.empty());
   s->library = openLibrary(s->data);
+  s->keepSaving(s->loadAppState().autosaveSeconds);
   return s;
 }
 

@@ -20,6 +20,7 @@
 #include "studio/jobs.h"
 #include "studio/online.h"
 #include "studio/router.h"
+#include "studio/saving.h"
 #include "studio/session.h"
 
 namespace studio {
@@ -106,6 +107,46 @@ class Studio {
   // The words of the undo step that a POST to `path` with `body` would store; empty when none.
   // The caller holds the album lock.
   std::string describe(std::string_view path, std::string_view body);
+  // How labels name a spread: "the cover", "spread 2" counting plain spreads only, and so on.
+  std::string spreadWords(int64_t index) const;
+
+  // ---- the open album ----
+  // A per-spread route: reads {index}, takes the album lock and checks the spread.
+  using spreadHandler = std::function<void(Response&, const Request&, int64_t index)>;
+  HandlerFunc withSpread(spreadHandler h);
+  // The reply of an edit: 400 with the refusal, else the album view. The caller holds the lock.
+  void answer(Response& w, const core::Status& err);
+  void addAlbumRoutes(Router& routes);
+  void addSpreadRoutes(Router& routes);
+  void addSpreadToolRoutes(Router& routes);
+  // POST /api/album/save-now, which goes with the account routes.
+  void addSavingRoutes(Router& routes);
+  // GET /api/history and POST /api/history/go, registered among the direct routes.
+  void addHistoryRoutes(Router& routes);
+  void handleSaved(Response& w, const Request& r);
+  void handleUndo(Response& w, const Request& r);
+  void handleRedo(Response& w, const Request& r);
+  void handleNewSpread(Response& w, const Request& r);
+  void handleContinueSaved(Response& w, const Request& r);
+  void handleDeleteSpread(Response& w, const Request& r, int64_t index);
+  void handleMoveSpread(Response& w, const Request& r, int64_t index);
+  void handleHistory(Response& w, const Request& r);
+  void handleGoToStep(Response& w, const Request& r);
+  void handlePastLooks(Response& w, const Request& r, int64_t index);
+  void handleRestoreLook(Response& w, const Request& r, int64_t index);
+
+  // ---- saving ----
+  // Settles the auto-save interval from the stored one and starts the auto-save task.
+  void keepSaving(int storedSeconds);
+  // Writes the open album to its auto-save file when it has unsaved changes; takes the lock.
+  core::Status autosaveNow();
+  // The same for a caller that holds the album lock.
+  core::Status writeOpenAlbum();
+  // The newest saved album file for a key and photo folder; empty when there is none.
+  std::string latestSavedAlbum(const std::string& key, const std::string& folder, bool hasRecord) const;
+  // The newest saved album of the open shoot; the caller holds the album lock.
+  std::string savedAlbumFile() const;
+  void handleSaveNow(Response& w, const Request& r);
 
   // ---- job slots ----
   // Answers 409 and gives true when a proof or an export job runs.
@@ -142,6 +183,10 @@ class Studio {
   void handleChoosePhotoApp(Response& w, const Request& r);
   // What every successful save of app.json sets.
   void noteSavedState(const appState& s);
+
+ public:
+  // The auto-save task. Declared last so that it stops before anything it reads goes away.
+  std::unique_ptr<autosaveTicker> autosaver;
 };
 
 // Makes the service over the cache root and the data folder. It never fails.

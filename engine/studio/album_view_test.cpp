@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "studio/open_album_testing.h"
+
+namespace studio {
+namespace {
+
+using namespace albumtest;
+
+core::json::Value viewOf(Service& svc) {
+  std::lock_guard lock(svc.s->mu);
+  return svc.s->sess.albumView();
+}
+
+TEST(AlbumView, MembersInTheirOrder) {
+  Service svc;
+  album::Album a = albumOf({"cover", ""});
+  a.why.push_back(pick::Why{});
+  svc.open(a);
+  auto v = viewOf(svc);
+  std::vector<std::string> keys;
+  for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"spec", "spreads", "usedIds", "why", "style", "rules", "warning", "cover",
+                                            "canUndo", "canRedo", "names", "date", "dateByHand", "faceWarnings",
+                                            "missing", "sharedPaper", "story", "gapsMove", "copies"}));
+  EXPECT_EQ(v["copies"], nullptr);
+  EXPECT_EQ(v["missing"], nullptr);
+  EXPECT_EQ(v["warning"], "");
+  EXPECT_EQ(v["dateByHand"], false);
+  EXPECT_EQ(v["sharedPaper"], false);
+  EXPECT_EQ(v["gapsMove"].size(), 2u);
+  EXPECT_EQ(v["gapsMove"][0].size(), 2u);
+
+  // No reasons: "why" is left out.
+  svc.open(albumOf({""}));
+  EXPECT_FALSE(viewOf(svc).contains("why"));
+}
+
+TEST(AlbumView, AnAlbumWithoutSpreads) {
+  Service svc;
+  album::Album a = albumOf({});
+  a.spreads.MarkArray();
+  svc.open(a);
+  auto v = viewOf(svc);
+  EXPECT_EQ(core::json::dump(v["faceWarnings"]), "[]");
+  EXPECT_EQ(core::json::dump(v["gapsMove"]), "[]");
+  EXPECT_EQ(core::json::dump(v["usedIds"]), "[]");
+}
+
+TEST(AlbumView, ASpreadWithoutBoxesGetsAnEmptyListThatStays) {
+  Service svc;
+  album::Album a = albumOf({"", ""});
+  a.spreads[1].boxes = album::List<album::PhotoBox>();
+  ASSERT_TRUE(a.spreads[1].boxes.IsNull());
+  svc.open(a);
+  auto v = viewOf(svc);
+  EXPECT_EQ(core::json::dump(v["spreads"][1]["boxes"]), "[]");
+  EXPECT_FALSE(svc.albumNow().spreads[1].boxes.IsNull());
+  EXPECT_EQ(svc.albumNow().spreads[1].key.size(), 12u);
+}
+
+TEST(AlbumView, CopiesCountAsThePhotoTheyCopy) {
+  Service svc;
+  album::Album a = albumOf({"", "", "", "", "", ""});
+  photo::Photo copy = a.photos[4];
+  copy.ID = 6;
+  copy.CopyOf = 5;
+  copy.Picture.assign(768, 1);
+  a.photos.push_back(copy);
+  a.spreads[0].boxes[0].photoId = 6;
+  svc.open(a);
+  auto v = viewOf(svc);
+  EXPECT_EQ(core::json::dump(v["usedIds"]), "[1,2,3,4,5]");
+  ASSERT_EQ(v["copies"].size(), 1u);
+  EXPECT_EQ(v["copies"][0]["id"], 6);
+  EXPECT_EQ(v["copies"][0]["copyOf"], 5);
+  EXPECT_FALSE(v["copies"][0].contains("picture"));
+  // The album's own record keeps its picture.
+  EXPECT_EQ(svc.albumNow().photos[6].Picture.size(), 768u);
+}
+
+// One photo with one face, in a square box; the face's place on the spread follows the box.
+album::Album faceAlbum(const std::string& kind, album::Area box, double faceH, double rotate = 0) {
+  album::Album a = albumOf({kind});
+  a.photos[0].Width = a.photos[0].Height = 1000;
+  a.photos[0].Aspect = 1;
+  photo::Face f;
+  f.X = 0.4;
+  f.Y = 0.3;
+  f.W = 0.2;
+  f.H = faceH;
+  a.photos[0].Faces.push_back(f);
+  a.spreads[0].boxes[0].area = box;
+  a.spreads[0].boxes[0].rotate = rotate;
+  return a;
+}
+
+TEST(AlbumView, FaceWarnings) {
+  struct Case {
+    const char* name;
+    std::string kind;
+    album::Area box;
+    double faceH;
+    double rotate;
+    const char* why;  // empty: no warning
+  } cases[] = {
+      {"across the fold", "", {10, 3, 4, 4}, 0.3, 0, "fold"},
+      {"across the fold on an opening page", "opening", {10, 3, 4, 4}, 0.3, 0, ""},
+      {"across the fold, turned a little", "", {10, 3, 4, 4}, 0.3, 0.1, ""},
+      {"a small face across the fold", "", {10, 3, 4, 4}, 0.09, 0, ""},
+      {"at the top", "", {3, 0, 4, 4}, 0.3, 0, ""},
+      {"cut at the top edge", "", {3, -1.1, 4, 4}, 0.3, 0, "edge"},
+      {"at the bottom", "", {3, 9.5, 4, 4}, 0.3, 0, "edge"},
+      {"at the left page's outer edge", "", {-1.55, 3, 4, 4}, 0.3, 0, "edge"},
+      {"at the left edge of an opening page", "opening", {10.5, 3, 4, 4}, 0.3, 0, ""},
+      {"at the right page's outer edge", "", {21.55, 3, 4, 4}, 0.3, 0, "edge"},
+      {"at the right edge of a closing page", "closing", {21.55, 3, 4, 4}, 0.3, 0, ""},
+      {"in the middle of a page", "", {16, 3, 4, 4}, 0.3, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Service svc;
+    svc.open(faceAlbum(c.kind, c.box, c.faceH, c.rotate));
+    auto v = viewOf(svc);
+    ASSERT_EQ(v["faceWarnings"].size(), 1u);
+    const auto& list = v["faceWarnings"][0];
+    if (*c.why) {
+      ASSERT_EQ(list.size(), 1u) << core::json::dump(list);
+      EXPECT_EQ(list[0]["photoId"], 0);
+      EXPECT_EQ(list[0]["why"], c.why);
+      EXPECT_EQ(list[0]["area"].size(), 4u);
+    } else {
+      EXPECT_EQ(core::json::dump(list), "[]");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace studio

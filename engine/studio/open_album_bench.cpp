@@ -1,0 +1,91 @@
+// The costs of one edit on a large album (3000 photo records, 60 spreads of 8 boxes): storing
+// the undo step, making the album view, listing a spread's past looks over a full history, and
+// writing the auto-save file.
+#include <benchmark/benchmark.h>
+
+#include "album/testdata/full_album.h"
+#include "studio/open_album_testing.h"
+
+namespace studio {
+namespace {
+
+album::Album bigAlbum() {
+  album::Album a = album::testdata::fullAlbum();
+  photo::Photo p = a.photos[1];
+  p.Picture.assign(768, 130);
+  a.photos.clear();
+  for (int64_t i = 0; i < 3000; ++i) {
+    p.ID = i;
+    p.Path = "/shoot/IMG_" + std::to_string(1000 + i) + ".jpg";
+    a.photos.push_back(p);
+  }
+  album::Spread s = a.spreads[1];
+  a.spreads.clear();
+  for (int64_t i = 0; i < 60; ++i) {
+    s.index = i;
+    s.key.clear();
+    for (int k = 0; k < 6; ++k) s.boxes.push_back(s.boxes[static_cast<size_t>(k % 2)]);
+    for (auto& b : s.boxes) b.photoId = (i * 8 + (&b - &s.boxes[0])) % 3000;
+    a.spreads.push_back(s);
+    s.boxes.resize(2);
+  }
+  a.spec.spreads = 60;
+  return a;
+}
+
+session openSession() {
+  session s = freshSession();
+  s.startAlbum(bigAlbum());
+  return s;
+}
+
+void BM_RememberAStep(benchmark::State& state) {
+  session s = openSession();
+  for (auto _ : state) {
+    s.remember("Moved spread 3");
+    s.design->spreads[3].layoutName = "x";
+  }
+  state.counters["steps kept"] = static_cast<double>(s.history.earlier.size());
+}
+BENCHMARK(BM_RememberAStep)->Unit(benchmark::kMicrosecond);
+
+void BM_AlbumView(benchmark::State& state) {
+  session s = openSession();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(core::json::dump(s.albumView()));
+  }
+}
+BENCHMARK(BM_AlbumView)->Unit(benchmark::kMillisecond);
+
+void BM_UndoRedo(benchmark::State& state) {
+  session s = openSession();
+  for (int i = 0; i < 10; ++i) s.remember("");
+  for (auto _ : state) {
+    s.step(true);
+    s.step(false);
+  }
+}
+BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMicrosecond);
+
+void BM_PastLooksOverAFullHistory(benchmark::State& state) {
+  session s = openSession();
+  for (int i = 0; i < 100; ++i) {
+    s.remember("");
+    s.design->spreads[static_cast<size_t>(i % 60)].layoutName = std::to_string(i);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(s.pastLooks(7));
+}
+BENCHMARK(BM_PastLooksOverAFullHistory)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTheAutoSaveFile(benchmark::State& state) {
+  albumtest::Folder dir;
+  album::Album a = bigAlbum();
+  std::string path = autosavePath(dir.path(), "0123456789abcdef");
+  for (auto _ : state) {
+    if (!writeAlbum(path, a)) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_WriteTheAutoSaveFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace studio

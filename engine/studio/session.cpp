@@ -1,0 +1,43 @@
+#include "studio/session.h"
+
+#include <unordered_set>
+
+#include "core/ids.h"
+
+namespace studio {
+
+std::string shortID() { return core::new_spread_key(); }
+
+album::Album& ensureKeys(album::Album& a) {
+  std::unordered_set<std::string> seen;
+  for (auto& s : a.spreads) {
+    if (s.key.empty() || seen.contains(s.key)) s.key = shortID();
+    seen.insert(s.key);
+  }
+  return a;
+}
+
+void session::startAlbum(const album::Album& a, std::string_view label) {
+  auto copy = std::make_shared<album::Album>(a);
+  // The album open before can be brought back by undo; with none open there is nothing to
+  // keep, but the change still counts.
+  remember(label);
+  copy->style.border = 0;
+  copy->style.borderColour.clear();
+  design = std::move(copy);
+  resetLayoutOptions();
+}
+
+bool session::validSpread(int64_t index) const {
+  return design && index >= 0 && index < static_cast<int64_t>(design->spreads.size());
+}
+
+void session::resetLayoutOptions() {
+  optionShown.assign(design ? design->spreads.size() : 0, 0);
+}
+
+void session::resetLayoutOptions(int64_t spread) {
+  if (spread >= 0 && spread < static_cast<int64_t>(optionShown.size())) optionShown[spread] = 0;
+}
+
+}  // namespace studio

@@ -1,0 +1,48 @@
+#pragma once
+// The open album's undo history: whole-album copies taken before each change, with the words of
+// the change and when it was made.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "album/album.h"
+#include "core/timeval.h"
+#include "photo/record.h"
+
+namespace studio {
+
+// The most earlier copies kept.
+inline constexpr size_t kHistorySteps = 100;
+
+struct historyStep {
+  std::string label;  // the change made after the copy was taken
+  core::Time at;      // when the copy was stored
+};
+
+// One stored album. Its own spreads with all they hold; the photo list is held apart and shared
+// by every copy that had the same list, since photo records are large and rarely change.
+struct albumCopy {
+  album::Album doc;  // everything but the photos
+  std::shared_ptr<const album::List<photo::Photo>> photos;
+
+  // The album whole again.
+  album::Album whole() const;
+};
+
+struct history {
+  std::deque<albumCopy> earlier;  // oldest first; the last one is what undo brings back
+  std::deque<albumCopy> later;    // the last one is what redo brings back
+  std::deque<historyStep> earlierSteps;
+  std::deque<historyStep> laterSteps;
+  bool dropped = false;  // a step fell off at the limit since the history was last cleared
+  // The photo list of the newest copy, to share with the next one.
+  std::shared_ptr<const album::List<photo::Photo>> lastPhotos;
+
+  void clear();
+};
+
+// The label of a step whose request gave none.
+inline constexpr const char* kUnnamedChange = "A change";
+
+}  // namespace studio
