@@ -97,7 +97,7 @@ core::Result<std::string> carefully(const JobWork& work, const Report& report) {
   try {
     return work(report);
   } catch (...) {
-    core::log(fmt::format("background work stopped: {}\n{}", failureText(), safego::Stack()));
+    core::log(fmt::format("background work stopped: {}\n{}", failureText(), safego::FailureStack()));
     return core::fail(std::string(kJobWentWrong));
   }
 }

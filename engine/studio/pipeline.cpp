@@ -49,7 +49,7 @@ void Studio::serve(const Router& routes, Response& w, Request& r) {
   try {
     labelChanges(routes, w, r);
   } catch (...) {
-    core::log(fmt::format("{} {} went wrong: {}\n{}", r.method, r.path, failureText(), safego::Stack()));
+    core::log(fmt::format("{} {} went wrong: {}\n{}", r.method, r.path, failureText(), safego::FailureStack()));
     w = Response{};
     sendError(w, 500, "Something went wrong. Please try again.");
   }
