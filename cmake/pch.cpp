@@ -1,0 +1,1 @@
+int tv_pch_anchor() { return 0; }
