@@ -58,20 +58,9 @@ Value always(const List<T>& xs) {
 
 // ---- reading ----
 
-const char* typeName(const Value& v) {
-  switch (v.type()) {
-    case Value::value_t::string: return "string";
-    case Value::value_t::boolean: return "bool";
-    case Value::value_t::array: return "array";
-    case Value::value_t::object: return "object";
-    case Value::value_t::null: return "null";
-    default: return "number";
-  }
-}
-
 core::Status needObject(const Value& v, std::string_view record) {
   if (v.is_object() || v.is_null()) return {};
-  return core::fail(core::errorf("json: cannot unmarshal {} into {}", typeName(v), record));
+  return core::fail(core::errorf("json: cannot unmarshal {} into {}", core::json::type_name(v), record));
 }
 
 core::Error within(const core::Error& e, std::string_view where) { return core::wrapf(e, "{}", where); }
@@ -140,7 +129,7 @@ core::Status readList(const Value& obj, std::string_view key, std::vector<R>& ou
     return {};
   }
   if (!m->is_array()) {
-    return core::fail(core::errorf("{}: json: cannot unmarshal {} into a list", key, typeName(*m)));
+    return core::fail(core::errorf("{}: json: cannot unmarshal {} into a list", key, core::json::type_name(*m)));
   }
   std::vector<R> items;
   items.reserve(m->size());
@@ -734,7 +723,7 @@ core::Result<Album> ReadAlbum(std::string_view text) {
   if (!v) return core::fail(core::wrapf(v.error(), "reading album"));
   // A file that holds anything but an object (null included) is damaged, not an empty album.
   if (!v->is_object()) {
-    return core::fail(core::errorf("reading album: the document is {}, not an object", typeName(*v)));
+    return core::fail(core::errorf("reading album: the document is {}, not an object", core::json::type_name(*v)));
   }
   Album a;
   if (auto s = Decode(*v, a); !s) return core::fail(core::wrapf(s.error(), "reading album"));

@@ -152,16 +152,6 @@ bool ieq(std::string_view a, std::string_view b) {
   return true;
 }
 
-const char* type_name(const Value& v) {
-  switch (v.type()) {
-    case Value::value_t::string: return "string";
-    case Value::value_t::boolean: return "bool";
-    case Value::value_t::array: return "array";
-    case Value::value_t::object: return "object";
-    case Value::value_t::null: return "null";
-    default: return "number";
-  }
-}
 
 Error wrong_type(std::string_view key, const Value& v, std::string_view want) {
   return errorf("json: cannot unmarshal {} into field {} of type {}", type_name(v), key, want);
@@ -199,6 +189,17 @@ Status get_int(const Value& obj, std::string_view key, I& out, std::string_view 
 }
 
 }  // namespace
+
+const char* type_name(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::string: return "string";
+    case Value::value_t::boolean: return "bool";
+    case Value::value_t::array: return "array";
+    case Value::value_t::object: return "object";
+    case Value::value_t::null: return "null";
+    default: return "number";
+  }
+}
 
 std::string format_number(double x) { return shortest<double>(x); }
 std::string format_float32(float x) { return shortest<float>(x); }

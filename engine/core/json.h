@@ -61,6 +61,9 @@ Status get(const Value& obj, std::string_view key, std::optional<T>& out) {
   return {};
 }
 
+// The kind of a value as read errors name it: "string", "number", "bool", "array", "object", "null".
+const char* type_name(const Value& v);
+
 // Converting one value (not a member).
 Result<std::string> as_string(const Value& v);
 Result<double> as_number(const Value& v);
