@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "album/cropshare.h"
 #include "layout/rebuild.h"
 #include "layout/tree.h"
 
@@ -15,13 +16,6 @@ constexpr double kFold = 0.01;   // how far past the fold a box must reach on ea
 layout::Rect rectOf(const album::Area& a) { return {a.x, a.y, a.width, a.height}; }
 
 double presentAspect(const album::PhotoBox& b) { return b.area.width / b.area.height; }
-
-// The share of a photo of aspect q that a frame of aspect w cuts away.
-double cutShare(double q, double w) {
-  if (!(q > 0) || !(w > 0)) return 1;  // NaN from a box without height counts as no proportion
-  if (q > w) return 1 - w / q;
-  return 1 - q / w;
-}
 
 const photo::Photo* photoOf(const std::vector<photo::Photo>& photos, int64_t id) {
   if (id < 0 || id >= int64_t(photos.size())) return nullptr;
@@ -248,7 +242,7 @@ std::vector<album::PhotoBox> FitPhotosOn(const album::Spec& spec, const std::vec
       for (size_t i : g.boxes) {
         album::Area& a = out[i].area;
         double q = wanted(out[i]);
-        double share = cutShare(q, a.width / a.height);
+        double share = album::CropShare(q, a.width / a.height);
         // A box without size or a photo without shape has no proportion to shrink to.
         if (share <= limit || !(q > 0) || !std::isfinite(q) || !(a.width > 0) || !(a.height > 0)) {
           continue;
@@ -266,7 +260,7 @@ std::vector<album::PhotoBox> FitPhotosOn(const album::Spec& spec, const std::vec
     for (size_t i : g.boxes) {
       album::PhotoBox& b = out[i];
       const photo::Photo* p = photoOf(photos, b.photoId);
-      if (b.zoom <= 1 && p) b.crop = cutShare(p->Aspect, b.area.width / b.area.height);
+      if (b.zoom <= 1 && p) b.crop = album::CropShare(p->Aspect, b.area.width / b.area.height);
     }
   }
   return out;
