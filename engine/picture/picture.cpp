@@ -137,6 +137,32 @@ Gray adoptGray(photo::GrayImage&& image) {
   return p;
 }
 
+Picture adoptPlanes(photo::Planes&& planes) {
+  using Kind = photo::Planes::Kind;
+  if (planes.kind == Kind::rgba) return adopt(std::move(planes.rgba));
+  Store store = std::make_shared<photo::PixelBuffer>(std::move(planes.pix));
+  Rect b = rect(planes.width, planes.height);
+  if (planes.kind == Kind::gray) {
+    Gray g;
+    g.store = store;
+    g.pix = store->data();
+    g.stride = planes.yStride;
+    g.bounds = b;
+    return g;
+  }
+  YCbCr p;
+  p.store = store;
+  p.y = store->data();
+  p.cb = p.y + planes.cbAt;
+  p.cr = p.y + planes.crAt;
+  p.yStride = planes.yStride;
+  p.cStride = planes.cStride;
+  p.sampling = planes.across == 2 ? (planes.down == 2 ? Sampling::s420 : Sampling::s422)
+                                  : (planes.down == 2 ? Sampling::s440 : Sampling::s444);
+  p.bounds = b;
+  return p;
+}
+
 bool knownOpaque(const Picture& p) {
   if (std::holds_alternative<Gray>(p) || std::holds_alternative<YCbCr>(p)) return true;
   if (auto* u = std::get_if<Uniform>(&p)) return u->colour.a == 0xffff;

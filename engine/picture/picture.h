@@ -172,6 +172,8 @@ inline RGB16 ycc16(int y, int cb, int cr) {
 Picture adopt(photo::Image&& image);
 RGBA adoptOpaque(photo::Image&& image);
 Gray adoptGray(photo::GrayImage&& image);
+// A decoder's planes as YCbCr or Gray, or its RGBA picture as adopt does.
+Picture adoptPlanes(photo::Planes&& planes);
 // The picture as compact 8-bit premultiplied RGBA with bounds from (0, 0), moving the pixels
 // out when the picture alone holds them in that form already.
 photo::Image toImage(Picture&& p);
