@@ -121,7 +121,9 @@ TEST(ReduceForTarget, OnlyPlanesWithRoomToSpare) {
     if (!reduced) {
       // The very picture, not a copy.
       EXPECT_EQ(p.index(), c.p.index()) << c.name;
-      if (auto* y = std::get_if<YCbCr>(&p)) EXPECT_EQ(y->store, big.store) << c.name;
+      if (auto* y = std::get_if<YCbCr>(&p)) {
+        EXPECT_EQ(y->store, big.store) << c.name;
+      }
     }
   }
 }
