@@ -106,33 +106,36 @@ Colour16 at16(const Picture& p, int x, int y) {
   return {o[0], o[1], o[2], o[3]};
 }
 
+namespace {
+
+// A compact picture over a decoder's buffer.
+template <class P>
+P over(photo::PixelBuffer&& pix, int w, int h, int stride) {
+  P p;
+  p.bounds = rect(w, h);
+  p.stride = stride;
+  p.store = std::make_shared<photo::PixelBuffer>(std::move(pix));
+  p.pix = p.store->data();
+  return p;
+}
+
+}  // namespace
+
 Picture adopt(photo::Image&& image) {
   if (image.opaque) return adoptOpaque(std::move(image));
-  NRGBA p;
-  p.bounds = rect(image.width, image.height);
-  p.stride = image.width * 4;
-  p.store = std::make_shared<photo::PixelBuffer>(std::move(image.pix));
-  p.pix = p.store->data();
+  NRGBA p = over<NRGBA>(std::move(image.pix), image.width, image.height, image.width * 4);
   image = photo::Image();
   return p;
 }
 
 RGBA adoptOpaque(photo::Image&& image) {
-  RGBA p;
-  p.bounds = rect(image.width, image.height);
-  p.stride = image.width * 4;
-  p.store = std::make_shared<photo::PixelBuffer>(std::move(image.pix));
-  p.pix = p.store->data();
+  RGBA p = over<RGBA>(std::move(image.pix), image.width, image.height, image.width * 4);
   image = photo::Image();
   return p;
 }
 
 Gray adoptGray(photo::GrayImage&& image) {
-  Gray p;
-  p.bounds = rect(image.width, image.height);
-  p.stride = image.width;
-  p.store = std::make_shared<photo::PixelBuffer>(std::move(image.pix));
-  p.pix = p.store->data();
+  Gray p = over<Gray>(std::move(image.pix), image.width, image.height, image.width);
   image = photo::GrayImage();
   return p;
 }
