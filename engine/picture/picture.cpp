@@ -143,16 +143,8 @@ Gray adoptGray(photo::GrayImage&& image) {
 Picture adoptPlanes(photo::Planes&& planes) {
   using Kind = photo::Planes::Kind;
   if (planes.kind == Kind::rgba) return adopt(std::move(planes.rgba));
+  if (planes.kind == Kind::gray) return over<Gray>(std::move(planes.pix), planes.width, planes.height, planes.yStride);
   Store store = std::make_shared<photo::PixelBuffer>(std::move(planes.pix));
-  Rect b = rect(planes.width, planes.height);
-  if (planes.kind == Kind::gray) {
-    Gray g;
-    g.store = store;
-    g.pix = store->data();
-    g.stride = planes.yStride;
-    g.bounds = b;
-    return g;
-  }
   YCbCr p;
   p.store = store;
   p.y = store->data();
@@ -162,7 +154,7 @@ Picture adoptPlanes(photo::Planes&& planes) {
   p.cStride = planes.cStride;
   p.sampling = planes.across == 2 ? (planes.down == 2 ? Sampling::s420 : Sampling::s422)
                                   : (planes.down == 2 ? Sampling::s440 : Sampling::s444);
-  p.bounds = b;
+  p.bounds = rect(planes.width, planes.height);
   return p;
 }
 
