@@ -10,6 +10,7 @@ namespace {
 
 // Four channel values of one pixel, filtered together.
 typedef float v4f __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
 
 double cubic(double t) {
   if (t < 1) return (1.5 * t - 2.5) * t * t + 1;
@@ -189,12 +190,14 @@ void catmullRom(const RGBA& target, const Picture& src, Rect sr) {
       for (int x = 0; x < tw; ++x) acc[static_cast<size_t>(x)] += row[x] * wk;
     }
     uint8_t* out = target.pix + static_cast<ptrdiff_t>(o) * target.stride;
+    // At most 0 gives 0, at least 65535 gives 255, anything between its whole part's high byte.
+    const v4f lo = {0, 0, 0, 0}, hi = {65535.f, 65535.f, 65535.f, 65535.f};
     for (int x = 0; x < tw; ++x) {
       v4f a = acc[static_cast<size_t>(x)];
-      for (int c = 0; c < 4; ++c) {
-        float v = a[c];
-        out[x * 4 + c] = v <= 0 ? 0 : v >= 65535.f ? 255 : static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
-      }
+      a = a < lo ? lo : a;
+      a = a > hi ? hi : a;
+      v4si v = __builtin_convertvector(a, v4si) >> 8;
+      for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>(v[c]);
     }
   }
 }

@@ -60,7 +60,8 @@ int heightFor(int w) { return static_cast<int>(static_cast<long long>(kH) * w / 
 void BM_CatmullRom(benchmark::State& state, bool planes) {
   Fixture& f = fixture();
   int w = static_cast<int>(state.range(0)), h = heightFor(w);
-  RGBA target = RGBA::Uninitialised(rect(w, h));
+  // Touched once beforehand: the first touch of fresh pages costs the same whatever fills them.
+  RGBA target(rect(w, h));
   Picture src = planes ? Picture(f.ycc) : Picture(f.rgba);
   long long calls = 0, before = 0, allocations = 0;
   for (auto _ : state) {
