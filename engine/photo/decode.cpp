@@ -5,6 +5,7 @@
 #include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <spng.h>
 
 namespace photo {
@@ -114,6 +115,7 @@ struct JpegErr {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool ended_early = false;  // the data ran out before the last row
 };
 
 void jpeg_fail(j_common_ptr c) {
@@ -123,6 +125,10 @@ void jpeg_fail(j_common_ptr c) {
 }
 // Damaged data gives warnings; the decoder fills in what it can and we keep the picture.
 void jpeg_quiet(j_common_ptr) {}
+// Warnings are noted, not printed: one of them says the data ended early.
+void jpeg_note(j_common_ptr c, int level) {
+  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErr*>(c->err)->ended_early = true;
+}
 
 enum class Source { file, memory };
 
@@ -141,6 +147,7 @@ struct JpegJob {
   int gray_edge = 0;
   GrayImage* gray_out = nullptr;
   bool not_gray = false;  // a CMYK file, which the gray road does not take
+  bool refuse_early_end = false;
 };
 
 // The bilinear taps of one axis (as in the picture scaler), in the decoder's own memory.
@@ -205,7 +212,9 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
   cinfo.err = jpeg_std_error(&err->pub);
   err->pub.error_exit = jpeg_fail;
   err->pub.output_message = jpeg_quiet;
+  err->pub.emit_message = jpeg_note;
   err->message[0] = 0;
+  err->ended_early = false;
   if (setjmp(err->jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -270,7 +279,7 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return true;
+  return !(job->refuse_early_end && err->ended_early);
 }
 
 core::Result<GrayImage> jpeg_gray(std::FILE* f, int k, int edge) {
@@ -295,9 +304,13 @@ core::Result<GrayImage> jpeg_gray(std::FILE* f, int k, int edge) {
   return gray;
 }
 
-core::Result<Image> jpeg_decode(std::FILE* f, std::string_view bytes, int k, Header* header) {
+constexpr const char* kEndedEarly = "jpeg: the file ends before the picture does";
+
+core::Result<Image> jpeg_decode(std::FILE* f, std::string_view bytes, int k, Header* header,
+                                bool refuse_early_end = false) {
   Header local;
   JpegJob job;
+  job.refuse_early_end = refuse_early_end;
   job.file = f;
   job.bytes = reinterpret_cast<const unsigned char*>(bytes.data());
   job.size = static_cast<unsigned long>(bytes.size());
@@ -310,6 +323,7 @@ core::Result<Image> jpeg_decode(std::FILE* f, std::string_view bytes, int k, Hea
     if (job.too_large) {
       return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", job.out_w, job.out_h));
     }
+    if (err.ended_early && !err.message[0]) return core::fail(kEndedEarly);
     return core::fail(core::errorf("jpeg: {}", err.message));
   }
   return out;
@@ -478,6 +492,150 @@ Image OnWhite(Image picture) {
   }
   picture.opaque = true;
   return picture;
+}
+
+// ---- JPEG planes -----------------------------------------------------------------------------
+
+namespace {
+
+// One raw-planes run. Free of objects with destructors, as run_jpeg is.
+struct PlanesJob {
+  std::FILE* file = nullptr;
+  bool refuse_early_end = false;
+  Planes* out = nullptr;
+  bool too_large = false;
+  bool rgba_road = false;
+  int w = 0, h = 0;
+};
+
+// The sampling the planes keep: luma 1 or 2 each way over chroma sampled once.
+bool plain_sampling(const jpeg_decompress_struct& c) {
+  const jpeg_component_info* k = c.comp_info;
+  return k[0].h_samp_factor <= 2 && k[0].v_samp_factor <= 2 && k[1].h_samp_factor == 1 &&
+         k[1].v_samp_factor == 1 && k[2].h_samp_factor == 1 && k[2].v_samp_factor == 1;
+}
+
+bool run_planes(PlanesJob* job, JpegErr* err) {
+  jpeg_decompress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err->pub);
+  err->pub.error_exit = jpeg_fail;
+  err->pub.output_message = jpeg_quiet;
+  err->pub.emit_message = jpeg_note;
+  err->message[0] = 0;
+  err->ended_early = false;
+  if (setjmp(err->jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, job->file);
+  jpeg_read_header(&cinfo, TRUE);
+  job->w = static_cast<int>(cinfo.image_width);
+  job->h = static_cast<int>(cinfo.image_height);
+  // Refused from the header, before libjpeg or we allocate anything of the picture's size.
+  if (job->w <= 0 || job->h <= 0 || static_cast<int64_t>(job->w) * job->h > kMaxDecodePixels) {
+    job->too_large = true;
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1;
+  bool ycc = cinfo.jpeg_color_space == JCS_YCbCr && cinfo.num_components == 3 && plain_sampling(cinfo);
+  if (!gray && !ycc) {
+    job->rgba_road = true;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  cinfo.raw_data_out = TRUE;
+  cinfo.out_color_space = cinfo.jpeg_color_space;
+  jpeg_start_decompress(&cinfo);
+  Planes* p = job->out;
+  const jpeg_component_info* k = cinfo.comp_info;
+  int block_rows = cinfo.max_v_samp_factor * DCTSIZE;  // luma rows of one MCU row
+  int mcus = (job->w + cinfo.max_h_samp_factor * DCTSIZE - 1) / (cinfo.max_h_samp_factor * DCTSIZE);
+  int mcu_rows = (job->h + block_rows - 1) / block_rows;
+  p->kind = gray ? Planes::Kind::gray : Planes::Kind::ycbcr;
+  p->width = job->w;
+  p->height = job->h;
+  p->yStride = mcus * k[0].h_samp_factor * DCTSIZE;
+  int y_rows = mcu_rows * k[0].v_samp_factor * DCTSIZE;
+  size_t y_size = static_cast<size_t>(p->yStride) * y_rows;
+  size_t c_size = 0;
+  int c_rows = 0;
+  if (ycc) {
+    p->across = k[0].h_samp_factor;
+    p->down = k[0].v_samp_factor;
+    p->cStride = mcus * DCTSIZE;
+    c_rows = mcu_rows * DCTSIZE;
+    c_size = static_cast<size_t>(p->cStride) * c_rows;
+  }
+  p->cbAt = y_size;
+  p->crAt = y_size + c_size;
+  p->pix = PixelBuffer(y_size + 2 * c_size, PixelBuffer::Uninitialised{});
+  // One MCU row at a time into a strip that stays in the cache, then copied into the planes in
+  // whole rows: libjpeg writes block by block, eight rows apart.
+  int y_per = k[0].v_samp_factor * DCTSIZE;
+  auto j = reinterpret_cast<j_common_ptr>(&cinfo);
+  JSAMPARRAY strip[3] = {
+      (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->yStride), static_cast<JDIMENSION>(y_per)),
+      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride), DCTSIZE) : nullptr,
+      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride), DCTSIZE) : nullptr};
+  for (int row = 0; row < mcu_rows; ++row) {
+    jpeg_read_raw_data(&cinfo, strip, static_cast<JDIMENSION>(block_rows));
+    for (int i = 0; i < y_per; ++i) {
+      std::memcpy(p->pix.data() + static_cast<size_t>(row * y_per + i) * p->yStride, strip[0][i],
+                  static_cast<size_t>(p->yStride));
+    }
+    for (int i = 0; ycc && i < DCTSIZE; ++i) {
+      size_t at = static_cast<size_t>(row * DCTSIZE + i) * p->cStride;
+      std::memcpy(p->pix.data() + p->cbAt + at, strip[1][i], static_cast<size_t>(p->cStride));
+      std::memcpy(p->pix.data() + p->crAt + at, strip[2][i], static_cast<size_t>(p->cStride));
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return !(job->refuse_early_end && err->ended_early);
+}
+
+}  // namespace
+
+core::Result<Planes> DecodePlanes(std::FILE* f, const PlanesOptions& options) {
+  Planes out;
+  switch (sniff_file(f)) {
+    case Format::jpeg: {
+      PlanesJob job;
+      job.file = f;
+      job.refuse_early_end = options.refuseEarlyEnd;
+      job.out = &out;
+      JpegErr err;
+      if (!run_planes(&job, &err)) {
+        out.pix = PixelBuffer();
+        if (job.too_large) {
+          return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", job.w, job.h));
+        }
+        if (err.ended_early && !err.message[0]) return core::fail(kEndedEarly);
+        return core::fail(core::errorf("jpeg: {}", err.message));
+      }
+      if (!job.rgba_road) return out;
+      std::rewind(f);
+      auto img = jpeg_decode(f, {}, 1, nullptr, options.refuseEarlyEnd);
+      if (!img) return core::fail(img.error());
+      out.rgba = std::move(*img);
+      break;
+    }
+    case Format::png: {
+      auto img = png_decode(f, {});
+      if (!img) return core::fail(img.error());
+      out.rgba = std::move(*img);
+      break;
+    }
+    default:
+      return core::fail(not_an_image());
+  }
+  out.kind = Planes::Kind::rgba;
+  out.width = out.rgba.width;
+  out.height = out.rgba.height;
+  return out;
 }
 
 }  // namespace photo

@@ -122,6 +122,36 @@ core::Result<Image> DecodeJpegScaled(std::FILE* f, int k);
 // the shrunk picture. The gray is the file's own luma; CMYK files are refused.
 core::Result<GrayImage> DecodeJpegScaledGray(std::FILE* f, int k, int edge);
 
+// A JPEG's own planes as its DCT gives them, before any conversion to RGB: full-resolution
+// luma and two chroma planes, each chroma sample shared by `across` × `down` luma samples.
+// Planes are padded to whole DCT blocks; strides are in bytes. Sampling other than 4:4:4,
+// 4:2:2, 4:2:0 and 4:4:0, and CMYK or YCCK files, take the RGBA road (as DecodeWholeFile
+// decodes them), and so does a PNG; a grey JPEG gives its one plane.
+struct Planes {
+  enum class Kind { ycbcr, gray, rgba };
+  Kind kind = Kind::rgba;
+  int width = 0;
+  int height = 0;
+  int across = 1;
+  int down = 1;
+  int yStride = 0;
+  int cStride = 0;
+  size_t cbAt = 0;  // where the chroma planes start in pix
+  size_t crAt = 0;
+  PixelBuffer pix;  // kinds ycbcr and gray
+  Image rgba;       // kind rgba
+};
+
+struct PlanesOptions {
+  // A JPEG whose data ends before its last row is an error instead of a picture whose missing
+  // rows are filled with grey.
+  bool refuseEarlyEnd = false;
+};
+
+// Decodes a whole JPEG or PNG from the start of the file into planes, under the same size
+// refusal and pixel accounting as DecodeWholeFile.
+core::Result<Planes> DecodePlanes(std::FILE* f, const PlanesOptions& options = {});
+
 // Bytes the decoded picture of this header will take when decoded with shrink factor k.
 int64_t DecodedBytes(const Header& h, int k = 1);
 
