@@ -127,22 +127,43 @@ class encoder {
   const core::Status& err() const { return err_; }
   bool failed() const { return !err_.has_value(); }
 
+  // Appends bits, most significant first. Whole bytes leave four at a time, each FF followed by
+  // a stuffed 00.
   void emit(uint32_t bits, uint32_t nBits) {
-    nBits += nBits_;
-    bits <<= 32 - nBits;
-    bits |= bits_;
-    while (nBits >= 8) {
-      uint8_t b = static_cast<uint8_t>(bits >> 24);
+    acc_ = (acc_ << nBits) | bits;
+    nAcc_ += nBits;
+    if (nAcc_ >= 32) {
+      nAcc_ -= 32;
+      uint32_t word = uint32_t(acc_ >> nAcc_);
+      if ((word & 0x80808080u & ~(word + 0x01010101u)) == 0 && (word & 0xff) != 0xff &&
+          ((word >> 8) & 0xff) != 0xff && ((word >> 16) & 0xff) != 0xff && (word >> 24) != 0xff &&
+          used_ + 4 <= sizeof buf_) {
+        buf_[used_] = uint8_t(word >> 24);
+        buf_[used_ + 1] = uint8_t(word >> 16);
+        buf_[used_ + 2] = uint8_t(word >> 8);
+        buf_[used_ + 3] = uint8_t(word);
+        used_ += 4;
+      } else {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+          uint8_t b = uint8_t(word >> shift);
+          writeByte(b);
+          if (b == 0xff) writeByte(0x00);
+        }
+      }
+    }
+  }
+  // Writes the whole bytes still pending; the bits of an unfinished byte are dropped.
+  void flushBits() {
+    while (nAcc_ >= 8) {
+      nAcc_ -= 8;
+      uint8_t b = uint8_t(acc_ >> nAcc_);
       writeByte(b);
       if (b == 0xff) writeByte(0x00);
-      bits <<= 8;
-      nBits -= 8;
     }
-    bits_ = bits;
-    nBits_ = nBits;
+    nAcc_ = 0;
   }
   void emitHuff(int table, int32_t value) {
-    uint32_t x = luts()[table][static_cast<size_t>(value)];
+    uint32_t x = lut_[table][static_cast<size_t>(value)];
     emit(x & ((1u << 24) - 1), x >> 24);
   }
   void emitHuffRLE(int table, int32_t run, int32_t v) {
@@ -153,49 +174,76 @@ class encoder {
     }
     uint32_t size;
     if (a < 0x100) {
-      size = bitCounts()[a];
+      size = bits_[a];
     } else {
-      size = 8 + bitCounts()[a >> 8];
+      size = 8 + bits_[a >> 8];
     }
-    emitHuff(table, (run << 4) | static_cast<int32_t>(size));
-    if (size > 0) emit(static_cast<uint32_t>(b) & ((1u << size) - 1), size);
+    uint32_t x = lut_[table][static_cast<size_t>((run << 4) | int32_t(size))];
+    uint32_t codeLen = x >> 24;
+    uint32_t code = x & ((1u << 24) - 1);
+    // The code and its value bits go out together: at most 16 + 11 bits.
+    emit((code << size) | (static_cast<uint32_t>(b) & ((1u << size) - 1)), codeLen + size);
   }
 
   uint8_t quant[2][64];
 
+  // The divisors of both tables as reciprocals: a division per coefficient is most of the
+  // encoder's time otherwise.
+  void prepare() {
+    for (int q = 0; q < 2; q++)
+      for (int i = 0; i < 64; i++) {
+        half_[q][i] = 4 * int32_t(quant[q][i]);
+        recip_[q][i] = (uint64_t(1) << 32) / (8 * uint64_t(quant[q][i])) + 1;
+      }
+  }
+
   // Encodes one block of samples with quantisation table q; gives its DC.
   int32_t writeBlock(int32_t* block, int q, int32_t prevDC) {
     fdct(block);
-    int32_t dc = div(block[0], 8 * int32_t(quant[q][0]));
+    int32_t zz[64];
+    const int32_t* half = half_[q];
+    const uint64_t* recip = recip_[q];
+    for (int zig = 0; zig < 64; zig++) {
+      int32_t c = block[kUnzig[zig]];
+      int32_t m = c < 0 ? -c : c;
+      int32_t v = int32_t((uint64_t(uint32_t(m + half[zig])) * recip[zig]) >> 32);
+      zz[zig] = c < 0 ? -v : v;
+    }
+    int32_t dc = zz[0];
     emitHuffRLE(2 * q, 0, dc - prevDC);
-    int32_t run = 0;
-    for (int zig = 1; zig < 64; zig++) {
-      int32_t ac = div(block[kUnzig[zig]], 8 * int32_t(quant[q][zig]));
-      if (ac == 0) {
-        run++;
-        continue;
-      }
+    // The places of the coefficients that are not zero, so runs of zeros are skipped whole.
+    uint64_t nonZero = 0;
+    for (int zig = 1; zig < 64; zig++) nonZero |= uint64_t(zz[zig] != 0) << zig;
+    int last = 0;
+    while (nonZero != 0) {
+      int zig = __builtin_ctzll(nonZero);
+      nonZero &= nonZero - 1;
+      int32_t run = zig - last - 1;
       while (run > 15) {
         emitHuff(2 * q + 1, 0xf0);
         run -= 16;
       }
-      emitHuffRLE(2 * q + 1, run, ac);
-      run = 0;
+      emitHuffRLE(2 * q + 1, run, zz[zig]);
+      last = zig;
     }
-    if (run > 0) emitHuff(2 * q + 1, 0x00);
+    if (last < 63) emitHuff(2 * q + 1, 0x00);
     return dc;
   }
 
  private:
-  // Halves round away from zero.
-  static int32_t div(int32_t a, int32_t b) { return a >= 0 ? (a + (b >> 1)) / b : -((b >> 1) - a) / b; }
+  // (|c| + 4e) / 8e by a multiplication: with numerators below 2^14 and divisors up to 2040 the
+  // rounded-up reciprocal gives the exact quotient. Halves go away from zero.
+  int32_t half_[2][64];
+  uint64_t recip_[2][64];
 
   Writer& w_;
   core::Status err_;
   uint8_t buf_[4096];
   size_t used_ = 0;
-  uint32_t bits_ = 0;
-  uint32_t nBits_ = 0;
+  uint64_t acc_ = 0;
+  uint32_t nAcc_ = 0;
+  const uint32_t* lut_[4] = {luts()[0].data(), luts()[1].data(), luts()[2].data(), luts()[3].data()};
+  const uint8_t* bits_ = bitCounts().data();
 };
 
 inline uint8_t clamp8(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v); }
@@ -268,6 +316,7 @@ core::Status Encode(Writer& w, const picture::Picture& p, const Options* options
   encoder e(w);
   scaledTable(0, quality, e.quant[0]);
   scaledTable(1, quality, e.quant[1]);
+  e.prepare();
   bool grey = std::holds_alternative<picture::Gray>(p);
   int comps = grey ? 1 : 3;
 
@@ -353,6 +402,7 @@ core::Status Encode(Writer& w, const picture::Picture& p, const Options* options
   }
   // Pad the last byte with ones.
   e.emit(0x7f, 7);
+  e.flushBits();
   const uint8_t eoi[] = {0xff, 0xd9};
   e.writeBytes(eoi, 2);
   e.flush();
