@@ -85,10 +85,12 @@ TEST(ParseProfile, KnowsWhichProfilesNeedConverting) {
     ASSERT_FALSE(bytes.empty()) << c.file;
     EXPECT_EQ(printfile::parseProfile(bytes).has_value(), c.converts) << c.file;
   }
-  // A CMYK header counts as absent; so do cut profiles.
-  std::string cmyk = profileFile("AdobeRGB1998.icc");
-  cmyk.replace(16, 4, "CMYK");
-  EXPECT_FALSE(printfile::parseProfile(cmyk));
+  // CMYK and XYZ colour spaces, or a Lab connection space, count as absent; so do cut profiles.
+  for (auto [at, kind] : {std::pair{16, "CMYK"}, std::pair{16, "XYZ "}, std::pair{20, "Lab "}}) {
+    std::string other = profileFile("AdobeRGB1998.icc");
+    other.replace(size_t(at), 4, kind);
+    EXPECT_FALSE(printfile::parseProfile(other)) << kind;
+  }
   std::string adobe = profileFile("AdobeRGB1998.icc");
   for (size_t cut : {size_t(0), size_t(131), size_t(200)}) {
     EXPECT_FALSE(printfile::parseProfile(adobe.substr(0, cut))) << cut;
