@@ -191,7 +191,7 @@ TEST(FastFinder, AnswersOnAnUprightColourPictureAndIsClosedWhenLetGo) {
     EXPECT_EQ(closed.load(), 0);  // still held by a search
   }
   EXPECT_EQ(closed.load(), 1);
-  EXPECT_TRUE(FastFaces().second);  // made afresh
+  EXPECT_TRUE(FastFaces());  // made afresh
   resetFastFinderForTest();
   EXPECT_EQ(closed.load(), 2);
 }
