@@ -29,7 +29,9 @@ bool sameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool fitsInHeader(std::string_view v) { return v.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool fitsInHeader(std::string_view v) {
+  return v.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 bool isRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -169,7 +171,9 @@ void addHeaders(Easy& e, const std::vector<Header>& headers) {
 
 }  // namespace
 
-bool Origin::operator==(const Origin& o) const { return scheme == o.scheme && port == o.port && sameText(host, o.host); }
+bool Origin::operator==(const Origin& o) const {
+  return scheme == o.scheme && port == o.port && sameText(host, o.host);
+}
 
 std::optional<Origin> originOf(const std::string& address) {
   CURLU* u = curl_url();
