@@ -92,22 +92,26 @@ TEST(ChangeLabels, RuleWords) {
 // other requests move spreads around, every step names the spread that its own change moved.
 TEST(ChangeLabels, NameTheSpreadTheEditChangedWhileOthersMoveSpreads) {
   Service svc;
-  svc.open(albumOf({"opening", "", ""}));
-  constexpr int kThreads = 4, kMoves = 25;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < kMoves; ++i) svc.post("/api/spreads/0/move", R"({"to": 1})");
-    });
-  }
-  for (auto& t : threads) t.join();
-  std::lock_guard lock(svc.s->mu);
-  const auto& h = svc.s->sess.history;
-  ASSERT_EQ(h.earlier.size(), static_cast<size_t>(kThreads * kMoves));
-  for (size_t i = 0; i < h.earlier.size(); ++i) {
-    // Each copy is the album just before the change that its step names.
-    bool opening = h.earlier[i].doc.spreads[0].kind == "opening";
-    EXPECT_EQ(h.earlierSteps[i].label, opening ? "Moved the opening page" : "Moved spread 1") << i;
+  // Each round fills the kept history exactly once.
+  constexpr int kRounds = 20, kThreads = 4, kMoves = 25;
+  for (int round = 0; round < kRounds; ++round) {
+    svc.open(albumOf({"opening", "", ""}));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < kMoves; ++i) svc.post("/api/spreads/0/move", R"({"to": 1})");
+      });
+    }
+    for (auto& t : threads) t.join();
+    std::lock_guard lock(svc.s->mu);
+    const auto& h = svc.s->sess.history;
+    ASSERT_EQ(h.earlier.size(), static_cast<size_t>(kThreads * kMoves));
+    for (size_t i = 0; i < h.earlier.size(); ++i) {
+      // Each copy is the album just before the change that its step names.
+      bool opening = h.earlier[i].doc.spreads[0].kind == "opening";
+      ASSERT_EQ(h.earlierSteps[i].label, opening ? "Moved the opening page" : "Moved spread 1")
+          << "round " << round << ", step " << i;
+    }
   }
 }
 
