@@ -47,7 +47,8 @@ HandlerFunc withSpread(Studio& s, SpreadHandler h);
 void answer(Studio& s, Response& w, const core::Status& err);
 
 // The words that the request's route gives its change; empty when the route has no rule or the
-// label layer did not look at the request. The caller holds the album lock.
+// label layer did not look at the request. The caller holds the album lock: the album wrappers
+// call it; a handler that takes the lock itself calls it under that same hold.
 std::string labelFor(const session& s, const Request& r);
 
 // ---- label rules and the words they are made of ----
