@@ -303,19 +303,23 @@ TEST(ProofServer, AnswersRequestsSentTogetherOnOneConnection) {
   EXPECT_EQ(statuses[2], "200");
 }
 
-// Connections that send half a head and then nothing neither hold the page's own requests back
-// nor stay open for good.
+// Connections that send half a request (half a head, or a head and part of its body) and then
+// nothing neither hold the page's own requests back nor stay open for good.
 TEST(ProofServer, SlowConnectionsDoNotHoldUpAFreshRequest) {
   testing::TestStudio s;
   auto server = ProofServer::Start(*s.s, 0);
   ASSERT_TRUE(server);
   int port = (*server)->port();
-  std::string half = "GET /proof.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Slow: ";
+  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::string halves[] = {
+      "GET /proof.html HTTP/1.1\r\n" + host + "X-Slow: ",
+      "POST /api/proof/notes HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n{\"text\": ",
+  };
   std::vector<std::unique_ptr<rawClient>> slow;
   for (int i = 0; i < 300; ++i) {
     slow.push_back(std::make_unique<rawClient>(port, 8000ms));
     ASSERT_TRUE(slow.back()->connected()) << i;
-    ASSERT_TRUE(slow.back()->send(half));
+    ASSERT_TRUE(slow.back()->send(halves[i % 2]));
   }
   std::this_thread::sleep_for(100ms);
   httplib::Client c("127.0.0.1", port);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <strings.h>
 #include <list>
 #include <mutex>
 
@@ -25,8 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kDoorWorkers = 32;
-// A connection has this long to send the head of its next request, whether it is new or kept
-// open after an answer; a browser sends a head at once.
+// A connection has this long to send its next request (the head, and a body the door takes),
+// whether it is new or kept open after an answer; a browser sends a request at once.
 constexpr auto kHeadTime = std::chrono::seconds(5);
 // At most this many connections wait for a head; the one that has waited longest makes room for a
 // newcomer. A browser keeps a few per host, so only a flood ever reaches the limit.
@@ -79,6 +80,28 @@ struct connection {
   }
   std::string_view unread() const { return std::string_view(pending).substr(used); }
   bool headIn() const { return unread().find("\r\n\r\n") != std::string_view::npos; }
+  // Whether the next request is in whole: its head, and the body it declares when the door would
+  // take one that long. Anything else (a body too long, or sent in chunks) is the worker's to
+  // read or refuse.
+  bool requestIn() const {
+    std::string_view next = unread();
+    size_t end = next.find("\r\n\r\n");
+    if (end == std::string_view::npos) return false;
+    std::string_view head = next.substr(0, end + 2);
+    int64_t length = 0;
+    for (size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+      std::string_view line = head.substr(at + 2);
+      constexpr std::string_view name = "content-length:";
+      if (line.size() < name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0) continue;
+      std::string_view text = line.substr(name.size(), line.find("\r\n") - name.size());
+      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+      auto value = parseWhole(text);
+      length = value && *value > 0 && *value <= kDoorBodyLimit ? *value : 0;
+      break;
+    }
+    return next.size() >= end + 4 + size_t(length);
+  }
 };
 
 // Waits until the socket is ready or the time is up.
@@ -162,10 +185,10 @@ thread_local bool refusedOnHead = false;
 
 }  // namespace
 
-// The door's server. A connection takes a worker only once the head of a request is in: until
-// then it waits in one shared room (one thread polling them all), for a limited time and in
-// limited number, so that connections that send nothing, or send a byte now and then, cannot
-// keep the page's own requests waiting.
+// The door's server. A connection takes a worker only once a request is in: until then it waits
+// in one shared room (one thread polling them all), for a limited time and in limited number, so
+// that connections that send nothing, or send a byte now and then, cannot keep the page's own
+// requests waiting.
 class DoorServer : public httplib::Server {
  public:
   DoorServer() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), workers_(kDoorWorkers) {
@@ -226,12 +249,12 @@ class DoorServer : public httplib::Server {
         connection& c = **it;
         bool done = false, drop = now >= c.deadline;
         if (n > 0 && polled[i].revents != 0) {
-          char buf[4096];
+          char buf[16 << 10];
           ssize_t got = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
           if (got > 0) {
             c.pending.append(buf, size_t(got));
-            done = c.headIn();
-            drop = !done && c.unread().size() > kMaxHead;
+            done = c.requestIn();
+            drop = !done && !c.headIn() && c.unread().size() > kMaxHead;
           } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
             drop = true;
           }
@@ -255,7 +278,7 @@ class DoorServer : public httplib::Server {
         arrived.swap(arrivals_);
       }
       for (auto& c : arrived) {
-        if (c->headIn()) {
+        if (c->requestIn()) {
           serveLater(std::move(c));
           continue;
         }
