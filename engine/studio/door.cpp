@@ -6,6 +6,7 @@
 
 #include "safego/safego.h"
 #include "studio/answers.h"
+#include "studio/proofserver.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 
@@ -125,13 +126,29 @@ bool forTheClientPage(const Request& r) {
   return false;
 }
 
+std::optional<Response> doorRefusal(const Request& r) {
+  Response w;
+  // With two hosts there is no telling which one the browser meant.
+  if (r.headers.all().count("Host") > 1) {
+    httpError(w, 400, "Bad Request");
+    return w;
+  }
+  if (!fromThisComputer(r) || !forTheClientPage(r)) {
+    httpError(w, 403, "Not here.");
+    return w;
+  }
+  if ((r.contentLength && *r.contentLength > kDoorBodyLimit) || r.body.size() > size_t(kDoorBodyLimit)) {
+    httpError(w, 413, "Request Entity Too Large");
+    return w;
+  }
+  return std::nullopt;
+}
+
 HTTPHandler Studio::BrowserHandler() {
   HTTPHandler full = Handler();
   return [full = std::move(full)](Request r) {
-    if (fromThisComputer(r) && forTheClientPage(r)) return full(std::move(r));
-    Response w;
-    httpError(w, 403, "Not here.");
-    return w;
+    if (auto refused = doorRefusal(r)) return *refused;
+    return full(std::move(r));
   };
 }
 
