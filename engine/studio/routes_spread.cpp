@@ -1,5 +1,6 @@
 // The frame of the per-spread routes and the spread list's own routes.
 #include "studio/answers.h"
+#include "studio/layout_choice.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -31,6 +32,7 @@ void Studio::addSpreadRoutes(Router& routes) {
   };
   routes.add("POST /api/spreads/{index}/delete", bind(&Studio::handleDeleteSpread));
   routes.add("POST /api/spreads/{index}/move", bind(&Studio::handleMoveSpread));
+  addLayoutRoutes(*this, routes);
 }
 
 void Studio::handleDeleteSpread(Response& w, const Request& r, int64_t index) {
