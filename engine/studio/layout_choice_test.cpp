@@ -269,7 +269,8 @@ TEST(LayoutChoice, ChoicesShowEveryOptionAndChangeNothing) {
   EXPECT_EQ(list.layouts[2].spread.boxes[0].area.x, 1.2);
 
   std::vector<std::string> keys;
-  for (const auto& [k, _] : toJSON(list.layouts[0]).items()) keys.push_back(k);
+  core::json::Value view = toJSON(list.layouts[0]);
+  for (const auto& [k, _] : view.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"name", "style", "kind", "spread"}));
   list.layouts[0].style.clear();
   EXPECT_FALSE(toJSON(list.layouts[0]).contains("style"));

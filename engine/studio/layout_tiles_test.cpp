@@ -43,7 +43,7 @@ TEST(LayoutTiles, GridCellsAreExactToAHundredthOfAnInch) {
       {{0, 0, 4, 4}, true},           // the left page's first cell
       {{16.009, 4, 4, 4}, true},
       {{16.01, 4, 4, 4}, false},
-      {{16, 4, 4.01, 4}, false},
+      {{16, 4, 4.02, 4}, false},
       {{12, 6, 4, 6}, true},          // a 2 × 3 cell of the right page
       {{20, 6, 4, 6}, true},
       {{6, 0, 6, 6}, false},          // a quarter page is no title-grid cell

@@ -74,7 +74,7 @@ TEST(TapeColour, SearchesAwayFromThePapers) {
   // One light paper among them and the search goes darker, down to its floor.
   ASSERT_TRUE(rgbOf(standsOut(tape, "#1A1A1A", "#FFFFFF", 0.75), light));
   EXPECT_LT(toHSL(light).l, was.l);
-  EXPECT_GE(toHSL(light).l, 0.15 - 1e-9);
+  EXPECT_GE(toHSL(light).l, 0.15 - 0.5 / 255);  // the floor, give or take the rounding to a byte
 }
 
 }  // namespace
