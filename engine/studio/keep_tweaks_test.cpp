@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "album/focus.h"
+#include "studio/open_album_testing.h"
 
 namespace studio {
 namespace {
 
-album::PhotoBox boxOf(int64_t id, double x = 1) {
-  album::PhotoBox b;
-  b.photoId = id;
-  b.area = {x, 1, 4, 4};
-  b.focusX = 0.5;
-  b.focusY = 0.5;
-  return b;
-}
+// A box at x on the left page, as the tests of the open album make them.
+album::PhotoBox boxOf(int64_t id, double x = 1) { return albumtest::boxOf(id, x); }
 
 album::TextBox textOf(int64_t id, std::string role, std::string words) {
   album::TextBox t;

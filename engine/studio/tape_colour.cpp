@@ -1,21 +1,18 @@
 #include "studio/tape_colour.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "core/ids.h"
+
 namespace studio {
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
@@ -45,13 +42,11 @@ bool visible(const std::string& candidate, const std::vector<std::string>& paper
 
 bool rgbOf(std::string_view colour, rgb& out) {
   out = {};
-  if (colour.size() != 7 || colour[0] != '#') return false;
-  int v[6];
-  for (size_t i = 0; i < 6; ++i) {
-    v[i] = hexDigit(colour[i + 1]);
-    if (v[i] < 0) return false;
-  }
-  out = {(v[0] * 16 + v[1]) / 255.0, (v[2] * 16 + v[3]) / 255.0, (v[4] * 16 + v[5]) / 255.0};
+  if (colour.size() != 7 || colour[0] != '#' || !core::is_hex(colour.substr(1), 6)) return false;
+  uint32_t v = 0;
+  std::from_chars(colour.data() + 1, colour.data() + colour.size(), v, 16);
+  out = {static_cast<double>(v >> 16) / 255.0, static_cast<double>((v >> 8) & 0xFF) / 255.0,
+         static_cast<double>(v & 0xFF) / 255.0};
   return true;
 }
 
