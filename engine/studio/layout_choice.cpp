@@ -47,6 +47,18 @@ void mosaicFirst(std::vector<spread::Option>& opts) {
   if (it != opts.end()) std::rotate(opts.begin(), it, it + 1);
 }
 
+// The option shows the same on any spread: what withLayout reads of it is the same.
+bool samePreview(const spread::Option& a, const spread::Option& b) {
+  return a.Name == b.Name && a.Style == b.Style && a.Boxes == b.Boxes && a.Background == b.Background &&
+         a.RightPaper == b.RightPaper && a.Backdrop == b.Backdrop && a.Blocks == b.Blocks && a.Texts == b.Texts &&
+         a.Texture == b.Texture && a.Ornaments == b.Ornaments;
+}
+
+// A hand arrangement shows none of the options.
+int64_t shownOn(const session& s, int64_t spread) {
+  return s.design->spreads[spread].layoutName == "Custom" ? -1 : s.optionShown[static_cast<size_t>(spread)];
+}
+
 void append(std::vector<spread::Option>& to, std::vector<spread::Option> more) {
   to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -148,6 +160,7 @@ void session::resetShuffle() {
   options.assign(n, {});
   optionShown.assign(n, 0);
   pageShuffles.clear();
+  layoutsAnswered.reset();
 }
 
 void session::resetLayoutOptions() { resetShuffle(); }
@@ -237,7 +250,7 @@ layoutList session::layoutChoices(int64_t spread) {
     v.spread.boxes.MarkArray();
     out.layouts.push_back(std::move(v));
   }
-  out.shown = cur.layoutName == "Custom" ? -1 : optionShown[static_cast<size_t>(spread)];
+  out.shown = shownOn(*this, spread);
   return out;
 }
 
@@ -258,14 +271,31 @@ core::Status session::chooseLayout(int64_t spread, int64_t choice) {
 
 // ---- routes ----
 
-void handleLayouts(Studio& s, Response& w, const Request&, int64_t index) {
-  layoutList list = s.sess.layoutChoices(index);
+std::string layoutsText(session& s, int64_t spread) {
+  const auto& opts = s.optionsFor(spread);
+  const album::Spread& cur = s.design->spreads[spread];
+  // The list is rebuilt only when something it shows changed: building every preview costs
+  // far more than comparing what they were made from.
+  if (const auto& m = s.layoutsAnswered; m && m->spread == spread && m->shown == shownOn(s, spread) &&
+                                         m->from == cur &&
+                                         std::equal(opts.begin(), opts.end(), m->options.begin(), m->options.end(),
+                                                    samePreview)) {
+    return m->text;
+  }
+  layoutList list = s.layoutChoices(spread);
   core::json::Value layouts = core::json::Value::array();
   for (const auto& v : list.layouts) layouts.push_back(toJSON(v));
   core::json::Value out = core::json::Value::object();
   out["layouts"] = std::move(layouts);
   out["shown"] = list.shown;
-  sendJSON(w, out);
+  auto made = std::make_shared<layoutListText>(layoutListText{spread, cur, opts, list.shown, core::json::dump(out)});
+  s.layoutsAnswered = made;
+  return made->text;
+}
+
+void handleLayouts(Studio& s, Response& w, const Request&, int64_t index) {
+  w.headers.set("Content-Type", "application/json");
+  w.body = layoutsText(s.sess, index) + "\n";
 }
 
 namespace {

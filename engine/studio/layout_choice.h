@@ -72,6 +72,18 @@ struct layoutList {
 
 core::json::Value toJSON(const layoutView& v);
 
+// The JSON text of a layout list with what it was made from.
+struct layoutListText {
+  int64_t spread = -1;
+  album::Spread from;
+  std::vector<spread::Option> options;
+  int64_t shown = 0;
+  std::string text;
+};
+
+// GET /api/spreads/{index}/layouts's answer: {"layouts": [...], "shown": n}.
+std::string layoutsText(session& s, int64_t spread);
+
 // The album's spec with a spread's own spacing laid over it; the spread's options are always
 // asked with it.
 album::Spec specOfSpread(const album::Spec& spec, const album::Spread& s);

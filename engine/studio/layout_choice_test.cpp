@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "studio/open_album_testing.h"
@@ -438,6 +439,43 @@ TEST(LayoutRoutes, ListTheLayoutsOfASpread) {
     svc.s->sess.design->spreads[2].layoutName = "Custom";
   }
   EXPECT_EQ(bodyOf(svc.get("/api/spreads/2/layouts"))["shown"], -1);
+}
+
+TEST(LayoutRoutes, TheListIsMadeAgainWhenAnythingItShowsChanges) {
+  Routes svc;
+  auto list = [&] { return svc.get("/api/spreads/2/layouts").body; };
+  auto edit = [&](const std::function<void(session&)>& change) {
+    std::lock_guard lock(svc.s->mu);
+    change(svc.s->sess);
+  };
+  std::string before = list();
+  struct {
+    std::string name;
+    std::function<void(session&)> change;
+  } changes[] = {
+      {"words added", [](session& s) { s.design->spreads[2].texts.push_back(album::TextBox{.id = 1, .text = "Hi"}); }},
+      {"a paper chosen", [](session& s) { s.design->spreads[2].background = "#223344"; }},
+      {"another option shown", [](session& s) { s.optionShown[2] = 1; }},
+      {"other options", [&](session& s) {
+         svc.engine->plain = 4;
+         s.resetLayoutOptions(2);
+       }},
+      {"another option's words", [](session& s) { s.options[2][0].Name = "Renamed"; }},
+      {"arranged by hand", [](session& s) { s.design->spreads[2].layoutName = "Custom"; }},
+  };
+  for (const auto& c : changes) {
+    edit(c.change);
+    std::string now = list();
+    EXPECT_NE(now, before) << c.name;
+    // Asked afresh, the list is the one just answered.
+    std::string fresh;
+    edit([&](session& s) {
+      s.layoutsAnswered.reset();
+      fresh = layoutsText(s, 2);
+    });
+    EXPECT_EQ(now, fresh + "\n") << c.name;
+    before = now;
+  }
 }
 
 TEST(LayoutRoutes, ChooseALayout) {

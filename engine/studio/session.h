@@ -19,6 +19,7 @@ namespace studio {
 struct layoutEngine;
 struct printFinishes;
 struct layoutList;
+struct layoutListText;
 
 // One page's own layout options and the one it shows.
 struct pageShuffle {
@@ -48,6 +49,8 @@ struct session {
   // Where options and finishes come from; none means the engine's own.
   std::shared_ptr<const layoutEngine> engine;
   std::shared_ptr<const printFinishes> finishes;
+  // The last layout list answered, given again while its spread and options stay as they were.
+  std::shared_ptr<const layoutListText> layoutsAnswered;
   studio::history history;
   std::string story;       // the story mode
   int64_t edits = 0;       // changes to the open album
