@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "studio/open_album_testing.h"
 #include "studio/tape_colour.h"
 
 namespace studio {
@@ -156,6 +157,37 @@ TEST(Held, TapeColourStandsOutOnThePaper) {
     EXPECT_EQ(s.blocks[0].colour, c.want) << c.colour << " on " << c.background;
   }
   EXPECT_NE(standsOut("#E2D3B2", "#E2D3B2", "", 0.75), "#E2D3B2");
+}
+
+}  // namespace
+}  // namespace studio
+
+namespace studio {
+namespace {
+
+TEST(Held, AfterAnEditTheHeldThingsMatchTheBoxes) {
+  albumtest::Service svc;
+  album::Album a = albumtest::albumOf({"", "", ""});
+  album::Block stale;
+  stale.held = true;
+  stale.colour = "#123456";
+  a.spreads[1].blocks = {stale};
+  a.spreads[1].boxes[0].card = true;
+  a.spreads[1].boxes[0].holders = {{"tape", 0.5, false, 0, ""}, {"clip", 0, true, 0, ""}};
+  svc.open(a);
+  ASSERT_EQ(svc.post("/api/spreads/1/move", R"({"to": 2})").status, 200);
+  album::Album now = svc.albumNow();
+  const album::Spread& moved = now.spreads[2];
+  ASSERT_EQ(moved.blocks.size(), 2u);
+  EXPECT_EQ(moved.blocks[0].colour, "#FBFAF6");
+  EXPECT_TRUE(moved.blocks[1].ends);
+  ASSERT_EQ(moved.ornaments.size(), 1u);
+  EXPECT_EQ(moved.ornaments[0].name, "clip");
+  for (const auto& s : now.spreads) {
+    album::Spread again = s;
+    holdOn(again);
+    EXPECT_EQ(again, s) << s.index;
+  }
 }
 
 }  // namespace

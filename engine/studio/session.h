@@ -39,8 +39,7 @@ struct session {
   // The names and date words for the cover.
   std::string designNames;
   std::string designDate;
-  // Which cached layout option each spread shows; one entry per spread. The cached options
-  // themselves sit beside it with the layout-option code, and are emptied with it.
+  // Which cached layout option each spread shows; one entry per spread, like `options`.
   std::vector<int64_t> optionShown;
   // The layout options of each spread, in memory only; an empty entry is not worked out yet.
   std::vector<std::vector<spread::Option>> options;
