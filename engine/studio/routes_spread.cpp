@@ -1,5 +1,6 @@
 // The frame of the per-spread routes and the spread list's own routes.
 #include "studio/answers.h"
+#include "studio/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 
@@ -52,6 +53,7 @@ void handleMoveSpread(Studio& s, Response& w, const Request& r, int64_t index) {
 void addSpreadRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/spreads/{index}/delete", withSpread(s, handleDeleteSpread), spreadLabel("Deleted %s"));
   routes.add("POST /api/spreads/{index}/move", withSpread(s, handleMoveSpread), spreadLabel("Moved %s"));
+  addLayoutRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -48,7 +48,7 @@ void session::afterSpreadsChanged() {
   auto& spreads = design->spreads;
   for (size_t i = 0; i < spreads.size(); ++i) spreads[i].index = static_cast<int64_t>(i);
   design->spec.spreads = static_cast<int64_t>(spreads.size());
-  resetLayoutOptions();
+  resetShuffle();
 }
 
 }  // namespace studio

@@ -85,7 +85,7 @@ bool session::step(bool undo) {
   fromSteps.pop_back();
   design = std::move(next);
   ++edits;
-  resetLayoutOptions();
+  resetShuffle();
   return true;
 }
 
