@@ -137,7 +137,7 @@ TEST(LayoutChoice, TheEngineIsAskedOncePerSpreadUntilItsEntryIsEmptied) {
   EXPECT_EQ(f.names(2), (std::vector<std::string>{"Spread 0", "Spread 1", "Spread 2", "Collage mosaic"}));
   f.s.layoutChoices(2);
   f.s.nextLayout(2, 1);
-  f.s.chooseLayout(2, 3);
+  ASSERT_TRUE(f.s.chooseLayout(2, 3));
   f.s.optionsFor(2);
   EXPECT_EQ(f.engine->count("options"), 1);
   EXPECT_EQ(f.engine->count("collages"), 1);
@@ -256,7 +256,7 @@ TEST(LayoutChoice, AnyStepLandsOnAnOption) {
 TEST(LayoutChoice, ChoicesShowEveryOptionAndChangeNothing) {
   Fixture f(albumWith(2));
   f.engine->gridStyles = {"titlegrid"};
-  f.s.chooseLayout(2, 1);
+  ASSERT_TRUE(f.s.chooseLayout(2, 1));
   album::Album before = *f.s.design;
   layoutList list = f.s.layoutChoices(2);
   ASSERT_EQ(list.layouts.size(), 4u);
@@ -302,11 +302,11 @@ TEST(LayoutChoice, ChoosingSetsOrClearsThePickAndRefusesOtherNumbers) {
 
 TEST(LayoutChoice, HandWorkCarriesOverToTheChosenLayout) {
   Fixture f(albumWith(2));
-  f.s.chooseLayout(2, 1);
+  ASSERT_TRUE(f.s.chooseLayout(2, 1));
   f.spread(2).boxes[1].mono = true;
   f.spread(2).boxes[1].zoom = 2;
   f.spread(2).boxes[1].focusX = 0.2;
-  f.s.chooseLayout(2, 2);
+  ASSERT_TRUE(f.s.chooseLayout(2, 2));
   EXPECT_TRUE(f.spread(2).boxes[1].mono);
   EXPECT_EQ(f.spread(2).boxes[1].zoom, 2);
   EXPECT_EQ(f.spread(2).boxes[1].focusX, 0.2);
@@ -344,7 +344,8 @@ TEST(LayoutChoice, TheWholeCacheGoesWithTheSpreadListUndoAndRedo) {
   Fixture f(albumWith(2));
   auto fill = [&] {
     for (int64_t i = 0; i < 5; ++i) f.s.optionsFor(i);
-    f.s.chooseLayout(2, 2);
+    // Only the cache matters here: the choice may be one this spread does not have.
+    (void)f.s.chooseLayout(2, 2);
     f.s.pageShuffles["2 left [1]"] = pageShuffle{};
   };
   auto expectEmpty = [&](const std::string& after) {

@@ -1,6 +1,7 @@
 #include "studio/tape_colour.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -8,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "core/ids.h"
 
 namespace studio {
 
@@ -42,7 +42,9 @@ bool visible(const std::string& candidate, const std::vector<std::string>& paper
 
 bool rgbOf(std::string_view colour, rgb& out) {
   out = {};
-  if (colour.size() != 7 || colour[0] != '#' || !core::is_hex(colour.substr(1), 6)) return false;
+  // Colours are written in either case ("#E2D3B2", "#e2d3b2").
+  auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (colour.size() != 7 || colour[0] != '#' || !std::all_of(colour.begin() + 1, colour.end(), hexDigit)) return false;
   uint32_t v = 0;
   std::from_chars(colour.data() + 1, colour.data() + colour.size(), v, 16);
   out = {static_cast<double>(v >> 16) / 255.0, static_cast<double>((v >> 8) & 0xFF) / 255.0,
