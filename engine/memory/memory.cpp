@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace memory {
 namespace {
@@ -44,7 +45,28 @@ Release Tight() {
   };
 }
 
-void HandBack() { malloc_trim(0); }
+namespace {
+std::mutex cachesMu;
+std::vector<std::function<void()>>& caches() {
+  static auto* c = new std::vector<std::function<void()>>;
+  return *c;
+}
+}  // namespace
+
+void OnHandBack(std::function<void()> letGo) {
+  std::lock_guard lock(cachesMu);
+  caches().push_back(std::move(letGo));
+}
+
+void HandBack() {
+  std::vector<std::function<void()>> letting;
+  {
+    std::lock_guard lock(cachesMu);
+    letting = caches();
+  }
+  for (const auto& letGo : letting) letGo();
+  malloc_trim(0);
+}
 
 size_t TrimTarget() {
   std::lock_guard lock(mu);

@@ -10,8 +10,11 @@ using Release = std::function<void()>;
 
 // Holds a tighter trimming target for the allocator until the last hold is released.
 Release Tight();
-// Returns as much freed memory to the operating system as possible.
+// Returns as much freed memory to the operating system as possible, after asking every cache
+// installed with OnHandBack to let go of what it keeps.
 void HandBack();
+// Installs a function that HandBack calls before trimming (once per cache, for the process).
+void OnHandBack(std::function<void()> letGo);
 
 // The allocator's trim threshold in force now (for tests and logs).
 size_t TrimTarget();

@@ -33,8 +33,9 @@ struct File {
   }
 };
 
-// Opens only a regular file: a pipe or a device named like a photo must never block a worker.
-core::Result<std::FILE*> open_photo(const std::string& path) {
+}  // namespace
+
+core::Result<std::FILE*> openPhotoFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return core::fail(core::os_error("open", path, errno));
   struct stat st;
@@ -57,6 +58,8 @@ core::Result<std::FILE*> open_photo(const std::string& path) {
   }
   return f;
 }
+
+namespace {
 
 std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_no_preview, const cameraFacts& facts) {
   if (auto p = decodeEmbeddedPreview(facts)) return p;
@@ -160,7 +163,7 @@ Photo describe(const std::string& path, int64_t w, int64_t h, const cameraFacts&
 }
 
 core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& options) {
-  auto opened = open_photo(path);
+  auto opened = openPhotoFile(path);
   if (!opened) return core::fail(opened.error());
   File file{*opened};
   std::FILE* f = file.f;
@@ -208,7 +211,7 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   // the shrunk decode goes straight into that copy.
   std::optional<GrayImage> gray;
   if (!options.OnLook && !options.LookCloser && std::max(s.width, s.height) < 320 && options.DecodeWhenNoPreview &&
-      (options.FacesLater || !theFastFinder())) {
+      (options.FacesLater || !FastFaces().second)) {
     gray = grayShrunk(f, h);
   }
   std::optional<Image> larger;
