@@ -38,8 +38,9 @@ void count(int64_t delta) {
 // allocation would otherwise cost thousands of fresh pages from the system for every photo.
 constexpr size_t kSpareFrom = size_t{1} << 20;
 constexpr size_t kSpareUpTo = size_t{256} << 20;
-// At most as many as the workers of a busy machine let go at once.
-constexpr size_t kMostSpares = 16;
+// Enough for the few pictures each worker of a busy machine lets go per photo, within a bound.
+constexpr size_t kMostSpares = 48;
+constexpr int64_t kMostSpareBytes = int64_t{1} << 30;
 
 struct Spare {
   uint8_t* p;
@@ -132,7 +133,7 @@ void PixelBuffer::release() {
   if (cap_ >= kSpareFrom && cap_ <= kSpareUpTo) {
     auto& s = shelf();
     std::lock_guard lock(s.mu);
-    if (s.keepers > 0 && s.kept.size() < kMostSpares) {
+    if (s.keepers > 0 && s.kept.size() < kMostSpares && s.bytes + static_cast<int64_t>(cap_) <= kMostSpareBytes) {
       s.kept.push_back({p_, cap_});
       s.bytes += static_cast<int64_t>(cap_);
       kept = true;

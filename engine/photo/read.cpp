@@ -19,6 +19,7 @@
 #include "photo/photo_ai.h"
 #include "photo/measures.h"
 #include "photo/upright.h"
+#include "photo/yunet.h"
 
 namespace photo {
 
@@ -70,10 +71,13 @@ std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_
 }
 
 // The picture faces are searched on: a larger decode when the small picture is a small preview.
+// When only the face finder looks at it, it is decoded no larger than the finder needs: the
+// decoder's work falls with the square of its shrink.
 const Image& look_for_faces(std::FILE* f, const Header& h, const Image& s, const ScanOptions& options,
                             std::optional<Image>& larger) {
   if (std::max(s.width, s.height) >= 320 || !options.DecodeWhenNoPreview) return s;
-  larger = decodeShrunk(f, h, kColourEdge);
+  const bool onlyFaces = !options.OnLook && !options.LookCloser && !options.FacesLater;
+  larger = decodeShrunk(f, h, onlyFaces ? kYunetFindingSide : kColourEdge);
   if (larger) return *larger;
   std::rewind(f);
   if (auto whole = decodeWhole(f)) {
