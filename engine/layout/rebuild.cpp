@@ -3,8 +3,45 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace layout {
+
+namespace {
+// The answers already worked out in one pass, by the exact index sequence asked (the sequence,
+// not just the set, so that ties in position break as they would without the memo). A set of
+// boxes is met again and again down different cut orders; without this a page with no tree
+// costs time exponential in its boxes.
+using Memo = std::map<std::vector<size_t>, TreePtr>;
+
+TreePtr treeIn(const std::vector<Rect>& rects, const std::vector<size_t>& indexes, double tolerance, Memo& memo);
+
+TreePtr joinIn(Split letter, const std::vector<Rect>& rects, const std::vector<size_t>& first,
+               const std::vector<size_t>& second, double tolerance, Memo& memo) {
+  auto a = treeIn(rects, first, tolerance, memo);
+  if (!a) return nullptr;
+  auto b = treeIn(rects, second, tolerance, memo);
+  if (!b) return nullptr;
+  // A node stands for one set of boxes and a tree holds each set once, so parts taken from the
+  // memo are never shared within one answer.
+  return NodeOf(letter, std::move(a), std::move(b));
+}
+
+TreePtr treeIn(const std::vector<Rect>& rects, const std::vector<size_t>& indexes, double tolerance, Memo& memo) {
+  if (indexes.empty()) return nullptr;
+  if (indexes.size() == 1) return LeafOf(int64_t(indexes[0]));
+  if (auto it = memo.find(indexes); it != memo.end()) return it->second;
+  TreePtr found;
+  for (Split letter : {SideBySide, Stacked}) {
+    for (const auto& [first, second] : cuts(rects, indexes, letter == Stacked, tolerance)) {
+      if ((found = joinIn(letter, rects, first, second, tolerance, memo))) break;
+    }
+    if (found) break;
+  }
+  memo.emplace(indexes, found);
+  return found;
+}
+}  // namespace
 
 TreePtr TreeFromRects(const std::vector<Rect>& rects) {
   std::vector<size_t> all(rects.size());
@@ -15,25 +52,15 @@ TreePtr TreeFromRects(const std::vector<Rect>& rects) {
 }
 
 TreePtr treeOf(const std::vector<Rect>& rects, const std::vector<size_t>& indexes, double tolerance) {
-  if (indexes.empty()) return nullptr;
-  if (indexes.size() == 1) return LeafOf(int64_t(indexes[0]));
-  for (Split letter : {SideBySide, Stacked}) {
-    for (const auto& [first, second] : cuts(rects, indexes, letter == Stacked, tolerance)) {
-      if (auto t = join(letter, rects, first, second, tolerance)) return t;
-    }
-  }
-  return nullptr;
+  Memo memo;
+  return treeIn(rects, indexes, tolerance, memo);
 }
 
 TreePtr join(Split letter, const std::vector<Rect>& rects, const std::vector<size_t>& first,
              const std::vector<size_t>& second, double tolerance) {
-  auto a = treeOf(rects, first, tolerance);
-  if (!a) return nullptr;
-  auto b = treeOf(rects, second, tolerance);
-  if (!b) return nullptr;
-  return NodeOf(letter, std::move(a), std::move(b));
+  Memo memo;
+  return joinIn(letter, rects, first, second, tolerance, memo);
 }
-
 std::vector<Cut> cuts(const std::vector<Rect>& rects, const std::vector<size_t>& indexes, bool stacked,
                       double tolerance) {
   auto start = [&](size_t i) { return stacked ? rects[i].Y : rects[i].X; };

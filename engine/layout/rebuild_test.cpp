@@ -77,3 +77,34 @@ TEST(Cuts, OnlyFullLengthCutsInPositionOrder) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+// k boxes in a row, each 1 wide with a gap of 0.5, starting at x.
+std::vector<Rect> row(size_t k, double x) {
+  std::vector<Rect> out;
+  for (size_t i = 0; i < k; ++i) out.push_back({x + 1.5 * double(i), 0, 1, 10});
+  return out;
+}
+
+// Boxes that no cut separates beside many that cut freely: every way of cutting off the free ones
+// meets the same stuck remainder, which must be worked out once, not once per way. (A search
+// without that bound takes minutes here.)
+TEST(TreeFromRects, ManyBoxesBesideAPinwheel) {
+  const std::vector<Rect> pinwheel = {{0, 0, 6, 4}, {6, 0, 4, 6}, {4, 6, 6, 4}, {0, 4, 4, 6}, {4, 4, 2, 2}};
+  for (size_t k : {8u, 30u}) {
+    auto rects = row(k, 10.5);
+    rects.insert(rects.begin(), pinwheel.begin(), pinwheel.end());
+    EXPECT_EQ(shape(TreeFromRects(rects)), "none") << k;
+    // Without the pinwheel the same row has a tree: each box cut off in turn from the left.
+    auto free = TreeFromRects(row(k, 0));
+    ASSERT_TRUE(free) << k;
+    std::string want = std::to_string(k - 1);
+    for (size_t i = k - 1; i-- > 0;) want = "H(" + std::to_string(i) + "," + want + ")";
+    EXPECT_EQ(shape(free), want);
+  }
+}
+
+}  // namespace
+}  // namespace layout

@@ -1,6 +1,7 @@
 #include "layout/tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -249,6 +250,8 @@ bool fitFlat(const FlatNode* root, size_t count, const std::vector<double>& aspe
     out.Y = r.Y * sy + (H - h * sy) / 2;
     out.Width = r.Width * sx;
     out.Height = r.Height * sy;
+    // A rectangle shorter than its gap leaves stacked photos no height, or less than none.
+    if (!(out.Width > 0) || !(out.Height > 0)) return false;
     s.crops[i] = cropShare(aspects[i], out.Width / out.Height);
   }
   if (fill) {
@@ -391,6 +394,23 @@ std::vector<TreePtr> everyTree(int64_t a, int64_t n) {
   return everyTreeMemo(a, n, memo);
 }
 
+namespace {
+// Every tree for 1 to 6 photos in flat form, built once for the process and only read after: the
+// search of every page asks for one of them, from any thread.
+const std::vector<FlatNode>& everyTreeFlat(int64_t n) {
+  static const auto catalogues = [] {
+    std::array<std::vector<FlatNode>, 7> all;
+    for (int64_t k = 1; k <= 6; ++k) {
+      const auto trees = everyTree(0, k);
+      all[size_t(k)].reserve(trees.size() * size_t(2 * k - 1));
+      for (const auto& t : trees) flatten(*t, all[size_t(k)]);
+    }
+    return all;
+  }();
+  return catalogues[size_t(n)];
+}
+}  // namespace
+
 TreePtr randomTree(int64_t a, int64_t b, Random& random) {
   std::vector<FlatNode> flat;
   std::string key;
@@ -419,17 +439,16 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
                               double gap, double maxCrop) {
   // The catalogue of TreesFor, in flat form and in the same order (drawing the same numbers).
   const int64_t n = int64_t(aspects.size());
-  std::vector<FlatNode> nodes;
-  size_t count = 0;
-  if (n > 6) {
-    count = sampleFlat(n, random, nodes);
-  } else if (n > 0) {
-    const auto trees = everyTree(0, n);
-    nodes.reserve(trees.size() * size_t(2 * n - 1));
-    for (const auto& t : trees) flatten(*t, nodes);
-    count = trees.size();
-  }
   const size_t per = n > 0 ? size_t(2 * n - 1) : 0;
+  std::vector<FlatNode> sampled;
+  const std::vector<FlatNode>* catalogue = &sampled;
+  if (n > 6) {
+    sampleFlat(n, random, sampled);
+  } else if (n > 0) {
+    catalogue = &everyTreeFlat(n);
+  }
+  const FlatNode* nodes = catalogue->data();
+  const size_t count = per > 0 ? catalogue->size() / per : 0;
   // A photo without a usable aspect fits no tree at all.
   bool usable = true;
   for (double a : aspects) usable = usable && std::isfinite(a) && a > 0;
@@ -443,7 +462,7 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   Scratch s;
   Arrangement view;  // scored through the same function that scores returned arrangements
   for (size_t k = 0; usable && k < count; ++k) {
-    if (!fitFlat(&nodes[k * per], per, aspects, fill, width, height, gap, maxCrop, s)) continue;
+    if (!fitFlat(nodes + k * per, per, aspects, fill, width, height, gap, maxCrop, s)) continue;
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);
     view.Coverage = s.coverage;
@@ -471,7 +490,7 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   std::vector<Arrangement> out;
   out.reserve(kept.size());
   for (const Kept& k : kept) {
-    auto a = Fit(unflatten(&nodes[k.tree * per]), aspects, fill, width, height, gap, maxCrop);
+    auto a = Fit(unflatten(nodes + k.tree * per), aspects, fill, width, height, gap, maxCrop);
     if (!a) continue;
     a->Score = k.score;
     out.push_back(std::move(*a));

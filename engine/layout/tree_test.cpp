@@ -161,6 +161,12 @@ TEST(Fit, RejectsWhatCannotBeFitted) {
   EXPECT_FALSE(Fit(pair, {1, 0}, false, 10, 5, 0.2, 0));  // a photo without a usable size
   EXPECT_FALSE(Fit(pair, {1}, false, 10, 5, 0.2, 0));     // a leaf beyond the aspect list
   EXPECT_FALSE(Fit(nullptr, {1}, false, 10, 5, 0.2, 0));
+  // A rectangle lower than the gap between two stacked photos leaves them less than no height.
+  const auto stack = NodeOf(Stacked, LeafOf(0), LeafOf(1));
+  for (bool fill : {false, true}) {
+    EXPECT_FALSE(Fit(stack, {1, 1}, fill, 10, 0.3, 0.5, 0)) << fill;
+    EXPECT_FALSE(Fit(stack, {1, 1}, fill, 10, 0.5, 0.5, 1)) << fill;
+  }
 }
 
 TEST(Score, Parts) {

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <mutex>
+#include <vector>
 
 namespace memory {
 namespace {
@@ -42,7 +43,28 @@ void endTight::operator()() const {
   }
 }
 
-void HandBack() { malloc_trim(0); }
+namespace {
+std::mutex cachesMu;
+std::vector<std::function<void()>>& caches() {
+  static auto* c = new std::vector<std::function<void()>>;
+  return *c;
+}
+}  // namespace
+
+void OnHandBack(std::function<void()> letGo) {
+  std::lock_guard lock(cachesMu);
+  caches().push_back(std::move(letGo));
+}
+
+void HandBack() {
+  std::vector<std::function<void()>> letting;
+  {
+    std::lock_guard lock(cachesMu);
+    letting = caches();
+  }
+  for (const auto& letGo : letting) letGo();
+  malloc_trim(0);
+}
 
 size_t TrimTarget() {
   std::lock_guard lock(mu);

@@ -2,6 +2,8 @@
 // Keeping the process's memory tight while large jobs run, and handing freed memory back.
 #include <cstddef>
 
+#include <functional>
+
 #include "core/hold.h"
 
 namespace memory {
@@ -14,8 +16,11 @@ using Hold = core::Hold<endTight>;
 
 // Holds a tighter trimming target for the allocator until the last hold is released.
 Hold Tight();
-// Returns as much freed memory to the operating system as possible.
+// Returns as much freed memory to the operating system as possible, after asking every cache
+// installed with OnHandBack to let go of what it keeps.
 void HandBack();
+// Installs a function that HandBack calls before trimming (once per cache, for the process).
+void OnHandBack(std::function<void()> letGo);
 
 // The allocator's trim threshold in force now (for tests and logs).
 size_t TrimTarget();

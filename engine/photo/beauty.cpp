@@ -213,6 +213,7 @@ std::pair<std::vector<Photo>, std::optional<core::Error>> scoreWith(
                    [](const group& a, const group& b) { return a.positions.size() > b.positions.size(); });
 
   std::atomic<int> done{0};
+  PixelSpares spares;
   for (const group& g : groups) {
     if (auto st = scorer.readyFor(g.patches); !st) {
       // The scores of the groups before stay: they were finished and are good.

@@ -2,11 +2,15 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <spng.h>
+
+#include "memory/memory.h"
 
 namespace photo {
 
@@ -30,29 +34,92 @@ void count(int64_t delta) {
   }
 }
 
-// Buffers from this size on are kept for reuse, one a thread, up to the largest size.
+// Buffers from this size on are kept for reuse, up to the largest size, while some work that
+// reads photos keeps spares (`PixelSpares`). Kept buffers are shared by every thread: a photo-sized
+// allocation would otherwise cost thousands of fresh pages from the system for every photo.
 constexpr size_t kSpareFrom = size_t{1} << 20;
 constexpr size_t kSpareUpTo = size_t{256} << 20;
+// Enough for the few pictures each worker of a busy machine lets go per photo, within a bound.
+constexpr size_t kMostSpares = 48;
+constexpr int64_t kMostSpareBytes = int64_t{1} << 30;
 
 struct Spare {
-  uint8_t* p = nullptr;
-  size_t cap = 0;
-  ~Spare() { std::free(p); }
+  uint8_t* p;
+  size_t cap;
 };
-thread_local Spare spare;
+
+struct spareShelf {
+  std::mutex mu;
+  std::vector<Spare> kept;  // guarded by mu
+  int keepers = 0;          // guarded by mu
+  int64_t bytes = 0;        // guarded by mu
+};
+
+// Never destroyed: a buffer let go while the process ends must find the shelf still there.
+spareShelf& shelf() {
+  static spareShelf* s = new spareShelf;
+  return *s;
+}
+
+std::vector<Spare> takeAllSpares(spareShelf& s) {
+  std::vector<Spare> out;
+  std::lock_guard lock(s.mu);
+  out.swap(s.kept);
+  s.bytes = 0;
+  return out;
+}
+
+void freeSpares(std::vector<Spare> spares) {
+  for (const Spare& sp : spares) std::free(sp.p);
+}
 
 }  // namespace
+
+PixelSpares::PixelSpares() {
+  static std::once_flag handing;
+  std::call_once(handing, [] { memory::OnHandBack(LetSparePixelsGo); });
+  std::lock_guard lock(shelf().mu);
+  ++shelf().keepers;
+}
+
+PixelSpares::~PixelSpares() {
+  auto& s = shelf();
+  std::vector<Spare> going;
+  {
+    std::lock_guard lock(s.mu);
+    if (--s.keepers == 0) {
+      going.swap(s.kept);
+      s.bytes = 0;
+    }
+  }
+  freeSpares(std::move(going));
+}
+
+void LetSparePixelsGo() { freeSpares(takeAllSpares(shelf())); }
+
+int64_t SparePixelBytes() {
+  std::lock_guard lock(shelf().mu);
+  return shelf().bytes;
+}
 
 void PixelBuffer::acquire(size_t n) {
   n_ = n;
   if (n == 0) return;
-  // A kept buffer serves a picture that fills at least half of it.
-  if (n >= kSpareFrom && spare.p && spare.cap >= n && spare.cap / 2 <= n) {
-    p_ = spare.p;
-    cap_ = spare.cap;
-    spare.p = nullptr;
-    spare.cap = 0;
-  } else {
+  if (n >= kSpareFrom) {
+    // A kept buffer serves a picture that fills at least half of it.
+    auto& s = shelf();
+    std::lock_guard lock(s.mu);
+    for (size_t i = 0; i < s.kept.size(); ++i) {
+      if (s.kept[i].cap >= n && s.kept[i].cap / 2 <= n) {
+        p_ = s.kept[i].p;
+        cap_ = s.kept[i].cap;
+        s.bytes -= static_cast<int64_t>(cap_);
+        s.kept.erase(s.kept.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+  }
+  if (!p_) {
     p_ = static_cast<uint8_t*>(std::malloc(n));
     if (!p_) throw std::bad_alloc();
     cap_ = n;
@@ -63,12 +130,17 @@ void PixelBuffer::acquire(size_t n) {
 void PixelBuffer::release() {
   if (!p_) return;
   count(-static_cast<int64_t>(n_));
-  if (cap_ >= kSpareFrom && cap_ <= kSpareUpTo && !spare.p) {
-    spare.p = p_;
-    spare.cap = cap_;
-  } else {
-    std::free(p_);
+  bool kept = false;
+  if (cap_ >= kSpareFrom && cap_ <= kSpareUpTo) {
+    auto& s = shelf();
+    std::lock_guard lock(s.mu);
+    if (s.keepers > 0 && s.kept.size() < kMostSpares && s.bytes + static_cast<int64_t>(cap_) <= kMostSpareBytes) {
+      s.kept.push_back({p_, cap_});
+      s.bytes += static_cast<int64_t>(cap_);
+      kept = true;
+    }
   }
+  if (!kept) std::free(p_);
   p_ = nullptr;
   n_ = cap_ = 0;
 }

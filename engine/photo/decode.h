@@ -22,10 +22,24 @@ int64_t LivePixelBytes();
 int64_t PeakPixelBytes();
 void ResetPeakPixelBytes();
 
+// While one of these lives, large pixel buffers that are let go are kept for the next picture of
+// about the same size (a photo-sized allocation costs thousands of fresh pages from the system).
+// Work that reads many photos holds one; when the last goes, and whenever memory is handed back
+// (memory::HandBack), the kept buffers are freed.
+class PixelSpares {
+ public:
+  PixelSpares();
+  ~PixelSpares();
+  PixelSpares(const PixelSpares&) = delete;
+  PixelSpares& operator=(const PixelSpares&) = delete;
+};
+// Frees every kept buffer now.
+void LetSparePixelsGo();
+// Bytes held in kept buffers now (for tests and logs).
+int64_t SparePixelBytes();
+
 // A byte buffer for pixels that counts itself into LivePixelBytes. Large buffers are not
-// zeroed when asked for uninitialised, and each thread keeps the last large buffer it let go
-// for the next picture of about the same size: a photo-sized allocation would otherwise cost
-// thousands of fresh pages from the system for every photo of a scan.
+// zeroed when asked for uninitialised, and come from the kept spares when there are any.
 class PixelBuffer {
  public:
   struct Uninitialised {};

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
+#include <unistd.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "memory/memory.h"
 #include "photo/scan_testing.h"
 #include "photo/upright.h"
 
@@ -175,6 +182,74 @@ TEST(Upright, GrayUsesLumaWeights) {
   EXPECT_EQ(uprightGrayEdge(green, 640).at(0, 0), 150);  // 0.587 × 255
   Image white = solid(2, 2, 255, 255, 255);
   EXPECT_EQ(uprightGrayEdge(white, 640).at(1, 1), 255);
+}
+
+}  // namespace
+}  // namespace photo
+
+namespace photo {
+namespace {
+
+long residentBytes() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Pixels of a large picture go back to the system once their work is over: a thread that lives
+// on keeps nothing, work that keeps spares lets them go when it ends, and handing memory back
+// lets them go at once.
+TEST(PixelSpares, KeptOnlyWhileWorkKeepsThem) {
+  const int side = 3072;  // 36 MiB of pixels: always a mapping of its own, given back when freed
+  auto picture = [&] {
+    Image big(side, side);
+    std::memset(big.pix.data(), 7, big.pix.size());
+  };
+  LetSparePixelsGo();
+  const long before = residentBytes();
+  // A worker that lives on after reading one large picture.
+  std::mutex mu;
+  std::condition_variable cv;
+  bool read = false, finish = false;
+  std::thread worker([&] {
+    picture();
+    std::unique_lock l(mu);
+    read = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return finish; });
+  });
+  {
+    std::unique_lock l(mu);
+    cv.wait(l, [&] { return read; });
+  }
+  memory::HandBack();
+  EXPECT_EQ(SparePixelBytes(), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+  // (The address sanitizer holds freed memory back on purpose.)
+  EXPECT_LT(residentBytes() - before, 16L << 20);
+#endif
+  {
+    std::lock_guard l(mu);
+    finish = true;
+  }
+  cv.notify_all();
+  worker.join();
+
+  {
+    PixelSpares keep;
+    picture();
+    EXPECT_GE(SparePixelBytes(), int64_t(side) * side * 4);
+    picture();  // served by the kept buffer: still one
+    EXPECT_EQ(SparePixelBytes(), int64_t(side) * side * 4);
+    memory::HandBack();
+    EXPECT_EQ(SparePixelBytes(), 0);
+    picture();
+    EXPECT_GT(SparePixelBytes(), 0);
+  }
+  EXPECT_EQ(SparePixelBytes(), 0);
 }
 
 }  // namespace

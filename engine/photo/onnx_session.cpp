@@ -197,7 +197,7 @@ core::Result<ortOutputs> ortSession::runAll(const std::vector<ortTensor>& inputs
   }
   if (names.empty()) return core::fail("no output was asked for");
   for (size_t i = 0; i < inputs.size(); ++i) {
-    if (!inputs[i].values || inputs[i].values->empty() || inputs[i].shape.empty()) {
+    if (!inputs[i].values || inputs[i].count == 0 || inputs[i].shape.empty()) {
       return core::fail(core::errorf("the input {} has no values or no shape", inName_[i]));
     }
   }
@@ -214,8 +214,8 @@ core::Result<ortOutputs> ortSession::runAll(const std::vector<ortTensor>& inputs
 
   for (size_t i = 0; i < inputs.size(); ++i) {
     const auto& t = inputs[i];
-    if (auto st = api_->call(ort::CreateTensorWithDataAsOrtValue, memory_, t.values->data(),
-                             t.values->size() * sizeof(float), t.shape.data(), t.shape.size(), kFloatElement, &in[i]);
+    if (auto st = api_->call(ort::CreateTensorWithDataAsOrtValue, memory_, t.values,
+                             t.count * sizeof(float), t.shape.data(), t.shape.size(), kFloatElement, &in[i]);
         !st) {
       return core::fail(st.error());
     }

@@ -23,10 +23,12 @@ struct ortPort {
 
 // One input tensor: row-major float32 values and the shape.
 struct ortTensor {
-  const std::vector<float>* values = nullptr;
+  const float* values = nullptr;
+  size_t count = 0;
   std::vector<int64_t> shape;
   ortTensor() = default;
-  ortTensor(const std::vector<float>& v, std::vector<int64_t> s) : values(&v), shape(std::move(s)) {}
+  ortTensor(const std::vector<float>& v, std::vector<int64_t> s) : values(v.data()), count(v.size()), shape(std::move(s)) {}
+  ortTensor(const float* v, size_t n, std::vector<int64_t> s) : values(v), count(n), shape(std::move(s)) {}
 };
 
 using ortOutputs = std::map<std::string, std::vector<float>>;

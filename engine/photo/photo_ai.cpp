@@ -1,6 +1,5 @@
 #include "photo/photo_ai.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +8,12 @@
 #include <mutex>
 #include <thread>
 
+#include "core/format.h"
 #include "photo/read.h"
 #include "photo/rest.h"
 #include "photo/upright.h"
 #include "photo/yunet.h"
+#include "safego/safego.h"
 
 namespace photo {
 
@@ -505,16 +506,13 @@ std::pair<Photo, std::optional<core::Error>> lookCloserAt(const Image& decoded, 
 }
 
 core::Result<Image> openLook(const Photo& photo) {
-  std::FILE* f = std::fopen(photo.Path.c_str(), "rbe");
-  if (!f) return core::fail(core::os_error("open", photo.Path, errno));
+  auto opened = openPhotoFile(photo.Path);
+  if (!opened) return core::fail(opened.error());
+  std::FILE* f = *opened;
   struct closer {
     std::FILE* f;
     ~closer() { std::fclose(f); }
   } close{f};
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return core::fail(core::errorf("{} is not a regular file", photo.Path));
-  }
   auto header = ReadHeader(f);
   if (!header) return core::fail(core::wrapf(header.error(), "{} is not a readable image", photo.Path));
   if (auto shrunk = decodeShrunk(f, *header, kColourEdge)) return std::move(*shrunk);
@@ -560,15 +558,30 @@ Photo facesAndCloserLook(const Image& decoded, int turn, aiSlots* slots, Photo p
       }
     });
   }
-  std::vector<Face> faces;
-  if (auto fast = facesInUpright(upright)) {
-    faces = std::move(*fast);
-  } else {
-    GrayImage gray = uprightGray(decoded, turn);
-    faces = facesIn(&gray);
+  {
+    // The coding thread reads `upright` and writes `code`: whatever happens here, it is joined
+    // before either goes, and a failure to find faces costs this photo its faces, not the process.
+    struct joiner {
+      std::thread& t;
+      ~joiner() {
+        if (t.joinable()) t.join();
+      }
+    } join{coding};
+    std::vector<Face> faces;
+    bool found = false;
+    // Logged with the place it failed; the photo goes on without faces.
+    safego::Run("finding faces on " + core::quote(photo.Path), [&] {
+      if (auto fast = facesInUpright(upright)) {
+        faces = std::move(*fast);
+      } else {
+        GrayImage gray = uprightGray(decoded, turn);
+        faces = facesIn(&gray);
+      }
+      faces = withoutBodyFinds(faces);
+      found = true;
+    });
+    photo.Faces = found ? std::move(faces) : std::vector<Face>{};
   }
-  photo.Faces = withoutBodyFinds(faces);
-  if (coding.joinable()) coding.join();
   if (!ai || !code || !*code) return photo;
   auto read = readFaces(**ai, upright, **code, photo);
   if (!read) return photo;

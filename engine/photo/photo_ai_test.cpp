@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <stdexcept>
 
 #include "photo/beauty.h"
 #include "photo/photo_ai_testing.h"
 #include "photo/rest.h"
 #include "photo/scan.h"
+#include "photo/scan_testing.h"
 #include "photo/upright.h"
 #include "photo/yunet.h"
 
@@ -228,6 +236,69 @@ TEST_F(PhotoAI, AModelWithoutItsOutputClosesEverything) {
   auto [same, err] = lookCloserAt(solid(100, 100, 1, 1, 1), Photo{});
   EXPECT_TRUE(err);
   EXPECT_EQ(same, Photo{});
+}
+
+// Beauty scoring and the closer look open photos by path as reading does: only regular files.
+TEST(OpenLook, OnlyRegularFiles) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.jpg");
+  struct Case {
+    std::string file;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"pipe.jpg", dir / "pipe.jpg" + " is not a regular file"},
+      {"folder.jpg", dir / "folder.jpg" + " is not a regular file"},
+      {"none.jpg", "open " + (dir / "none.jpg") + ": no such file or directory"},
+  };
+  for (const auto& c : cases) {
+    Photo p;
+    p.Path = dir / c.file;
+    auto opening = std::async(std::launch::async, [p] { return openLook(p); });
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Blocked on the pipe: a writer that comes and goes lets it end, and the test fails.
+      int w = ::open(p.Path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+      ADD_FAILURE() << c.file << " blocked the opening";
+    }
+    auto got = opening.get();
+    ASSERT_FALSE(got) << c.file;
+    EXPECT_EQ(got.error().message(), c.want);
+  }
+  Photo real;
+  real.Path = astronautPath();
+  auto look = openLook(real);
+  ASSERT_TRUE(look) << look.error().message();
+  EXPECT_GT(look->width, 0);
+}
+
+// A failure of the face finder while the photo AI codes the same picture on another thread
+// costs that photo its faces; the coding is waited for and the photo still gets its closer look.
+class ThrowingFinder : public fastFinder {
+ public:
+  void close() override {}
+  core::Result<std::vector<Face>> faces(const Image& upright) override {
+    if (upright.width == 256 && upright.height == 256) return std::vector<Face>{};  // the probe
+    throw std::runtime_error("the finder fell over");
+  }
+  std::string name() const override { return "Throwing"; }
+};
+
+TEST_F(PhotoAI, AFailingFaceFinderCostsOnlyThatPhotosFaces) {
+  setFastFinderMaker([] { return core::Result<std::unique_ptr<fastFinder>>(std::make_unique<ThrowingFinder>()); });
+  letFastFinderGo();
+  Image pic = loadPhoto(astronautPath());
+  Photo p;
+  p.Path = astronautPath();
+  p.Width = pic.width, p.Height = pic.height;
+  p.Faces = {faceAt(0.34, 0.12, 0.19, 0.2)};  // stale faces do not survive the failure
+  Photo got = facesAndCloserLook(pic, 0, nullptr, p);
+  EXPECT_TRUE(got.Faces.empty());
+  EXPECT_TRUE(got.Looked);
+  EXPECT_EQ(got.Picture.size(), 8u);
+  resetFastFinderForTest();
+  setFastFinderMaker(yunetFastFinder);
 }
 
 TEST(PhotoAIMissing, EveryEntryPointSaysSoAndNothingCrashes) {

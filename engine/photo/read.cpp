@@ -19,6 +19,7 @@
 #include "photo/photo_ai.h"
 #include "photo/measures.h"
 #include "photo/upright.h"
+#include "photo/yunet.h"
 
 namespace photo {
 
@@ -33,8 +34,9 @@ struct File {
   }
 };
 
-// Opens only a regular file: a pipe or a device named like a photo must never block a worker.
-core::Result<std::FILE*> open_photo(const std::string& path) {
+}  // namespace
+
+core::Result<std::FILE*> openPhotoFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return core::fail(core::os_error("open", path, errno));
   struct stat st;
@@ -58,6 +60,8 @@ core::Result<std::FILE*> open_photo(const std::string& path) {
   return f;
 }
 
+namespace {
+
 std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_no_preview, const cameraFacts& facts) {
   if (auto p = decodeEmbeddedPreview(facts)) return p;
   if (!decode_when_no_preview) return std::nullopt;
@@ -67,10 +71,13 @@ std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_
 }
 
 // The picture faces are searched on: a larger decode when the small picture is a small preview.
+// When only the face finder looks at it, it is decoded no larger than the finder needs: the
+// decoder's work falls with the square of its shrink.
 const Image& look_for_faces(std::FILE* f, const Header& h, const Image& s, const ScanOptions& options,
                             std::optional<Image>& larger) {
   if (std::max(s.width, s.height) >= 320 || !options.DecodeWhenNoPreview) return s;
-  larger = decodeShrunk(f, h, kColourEdge);
+  const bool onlyFaces = !options.OnLook && !options.LookCloser && !options.FacesLater;
+  larger = decodeShrunk(f, h, onlyFaces ? kYunetFindingSide : kColourEdge);
   if (larger) return *larger;
   std::rewind(f);
   if (auto whole = decodeWhole(f)) {
@@ -160,7 +167,7 @@ Photo describe(const std::string& path, int64_t w, int64_t h, const cameraFacts&
 }
 
 core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& options) {
-  auto opened = open_photo(path);
+  auto opened = openPhotoFile(path);
   if (!opened) return core::fail(opened.error());
   File file{*opened};
   std::FILE* f = file.f;
@@ -202,7 +209,7 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   // the shrunk decode goes straight into that copy.
   std::optional<GrayImage> gray;
   if (!options.OnLook && !options.LookCloser && std::max(s.width, s.height) < 320 && options.DecodeWhenNoPreview &&
-      (options.FacesLater || !theFastFinder())) {
+      (options.FacesLater || !FastFaces())) {
     gray = grayShrunk(f, h);
   }
   std::optional<Image> larger;

@@ -16,6 +16,9 @@ namespace photo {
 // Reads one photo alone: the shrunk or whole decode when there is no preview, faces now.
 core::Result<Photo> Read(const std::string& path);
 core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& options);
+// Opens a photo's path for reading, but only when it names a regular file: a pipe or a device
+// named like a photo must never block the worker that opens it.
+core::Result<std::FILE*> openPhotoFile(const std::string& path);
 
 Photo describe(const std::string& path, int64_t w, int64_t h, const cameraFacts& facts);
 std::optional<Image> decodeEmbeddedPreview(const cameraFacts& facts);

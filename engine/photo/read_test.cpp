@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
+#include "photo/faces.h"
+#include "photo/rest.h"
 #include "photo/scan_testing.h"
+#include "photo/yunet.h"
 #include "photo/upright.h"
 
 namespace photo {
@@ -169,6 +175,48 @@ TEST(Read, TransparentPngIsJudgedOnWhite) {
   EXPECT_TRUE(p->Judged);
   EXPECT_NEAR(p->Brightness, 1.0, 1e-9);
   EXPECT_TRUE(p->Mono);
+}
+
+// The finder that looks at the photo's faces is fetched under the AI's in-use mark, as every
+// other use is: a rest asked for meanwhile waits for the reading instead of letting the runtime
+// go under it.
+class MarkWatchingFinder : public fastFinder {
+ public:
+  void close() override {}
+  core::Result<std::vector<Face>> faces(const Image&) override { return std::vector<Face>{}; }
+  std::string name() const override { return "Watching"; }
+};
+
+TEST(Read, TheFaceFinderIsFetchedUnderTheInUseMark) {
+  TempDir dir;
+  testing::Exif exif;
+  exif.thumbnail = testing::jpeg_bytes(testing::solid(160, 120, 200, 40, 40));
+  testing::write_file(dir / "small.jpg", testing::jpeg_bytes(testing::busy(800, 600), &exif, 70));
+
+  resetFastFinderForTest();
+  std::thread rest;
+  std::atomic<int> made{0};
+  std::atomic<bool> restWaited{false};
+  setFastFinderMaker([&] {
+    if (made.fetch_add(1) == 0) {
+      // A rest asked for while the finder is being made must wait for the work that made it.
+      rest = std::thread(letAIRest);
+      for (int i = 0; i < 2000 && !restWaited; ++i) {
+        restWaited = aiRestWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return core::Result<std::unique_ptr<fastFinder>>(std::make_unique<MarkWatchingFinder>());
+  });
+  ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  auto p = readPhoto(dir / "small.jpg", options);
+  ASSERT_TRUE(p) << p.error().message();
+  if (rest.joinable()) rest.join();
+  EXPECT_GE(made.load(), 1);
+  EXPECT_TRUE(restWaited.load());
+  resetFastFinderForTest();
+  setFastFinderMaker(yunetFastFinder);
 }
 
 TEST(Read, Failures) {

@@ -183,6 +183,7 @@ readResult readSafely(const std::string& path, const ScanOptions& options) {
 std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptions options) {
   auto hold = memory::Tight();
   auto work = gentle::Work();
+  PixelSpares spares;
   std::vector<readResult> results(paths.size());
   options.budget = std::make_shared<memoryBudget>(scanMemoryLimit());
   if (options.LookCloser && !options.slots) options.slots = std::make_shared<aiSlots>(PhotoAIWorkers());

@@ -1,5 +1,7 @@
-// How fast a folder of 24-megapixel camera JPEGs is scanned (faces on), against making
+// How fast a folder of 24-megapixel camera JPEGs is scanned (faces on: by YuNet, as the program
+// runs whenever its carried model is present, and by the face cascade alone), against making
 // 1600-pixel thumbnails of the same folder with vipsthumbnail on as many threads.
+// BM_ScanOverVips gives both ratios, by wall time and by processor time, with the load average.
 //
 // The folder (200 JPEGs with EXIF previews) is made once, outside the repository, by
 // bench_photos.sh (ImageMagick and exiftool); vipsthumbnail comes with libvips-tools:
@@ -17,16 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "photo/faces.h"
+#include "photo/models.h"
+#include "photo/onnx_testing.h"
 #include "photo/scan.h"
 #include "photo/work_queue.h"
+#include "photo/yunet.h"
 
 extern char** environ;
 
 namespace {
 
-double scan_rate = 0;
 double vips_rate = 0;
-double scan_cpu_rate = 0;
 double vips_cpu_rate = 0;
 
 // Processor seconds used so far by this process, or by its finished children.
@@ -75,12 +79,28 @@ bool ensure_photos(benchmark::State& state) {
   return true;
 }
 
-void BM_Scan(benchmark::State& state) {
+struct scanRates {
+  double wall = 0;
+  double cpu = 0;
+};
+scanRates yunet_rates, cascade_rates;
+
+// The default scan, faces on, with the finder the program uses: YuNet from the files carried in
+// the source tree's share folder, or, with `cascade`, the face cascade alone.
+void scanWith(benchmark::State& state, bool cascade, scanRates& rates) {
   if (!ensure_photos(state)) return;
+  photo::setBundleFolder(onnxtest::sourceShare());
+  photo::resetFastFinderForTest();
+  if (!cascade) photo::setFastFinderMaker(photo::yunetFastFinder);
+  auto finder = photo::FastFaces();
+  if (!cascade && !finder) {
+    state.SkipWithError("no YuNet finder (run engine/photo/setup.sh)");
+    return;
+  }
   photo::ScanOptions options;
   options.DecodeWhenNoPreview = true;
   options.Workers = photo::processorCount();
-  size_t photos = 0;
+  size_t photos = 0, faces = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     double c0 = cpu_seconds(RUSAGE_SELF);
@@ -92,16 +112,23 @@ void BM_Scan(benchmark::State& state) {
       return;
     }
     photos = shoot->size();
-    scan_rate = static_cast<double>(photos) / s;
-    scan_cpu_rate = static_cast<double>(photos) / cpu;
+    faces = 0;
+    for (const auto& p : *shoot) faces += p.Faces.size();
+    rates.wall = static_cast<double>(photos) / s;
+    rates.cpu = static_cast<double>(photos) / cpu;
   }
-  state.counters["photos_per_second"] = scan_rate;
-  state.counters["photos_per_cpu_second"] = scan_cpu_rate;
-  auto finder = photo::FastFaces();
+  state.counters["photos_per_second"] = rates.wall;
+  state.counters["photos_per_cpu_second"] = rates.cpu;
   state.SetLabel(finder ? "faces by " + *finder : "faces by the cascade");
   state.counters["threads"] = options.Workers;
   state.counters["photos"] = static_cast<double>(photos);
+  state.counters["faces"] = static_cast<double>(faces);
+  photo::resetFastFinderForTest();
+  photo::setFastFinderMaker(photo::yunetFastFinder);
 }
+
+void BM_Scan(benchmark::State& state) { scanWith(state, false, yunet_rates); }
+void BM_ScanCascade(benchmark::State& state) { scanWith(state, true, cascade_rates); }
 
 // The same scan with a receiver of each photo's face picture, as the album service's tray
 // pictures need: the shrunk decode is then held in colour.
@@ -141,7 +168,10 @@ void BM_Vipsthumbnail1600(benchmark::State& state) {
     std::vector<pid_t> pids;
     bool ok = true;
     for (int t = 0; t < threads; ++t) {
-      std::vector<std::string> args = {"vipsthumbnail", "--size", "1600", "-o", (out / "%s.jpg").string()};
+      // At the scan workers' own priority (nice 10, the utility class): on a busy machine a
+      // comparison at unequal priorities would measure the scheduler, not the work.
+      std::vector<std::string> args = {"nice", "-n", "10", "vipsthumbnail", "--size", "1600", "-o",
+                                       (out / "%s.jpg").string()};
       for (size_t i = static_cast<size_t>(t); i < list->size(); i += static_cast<size_t>(threads)) args.push_back((*list)[i]);
       pid_t pid;
       if (!run(args, {"VIPS_CONCURRENCY=1"}, &pid)) {
@@ -168,18 +198,25 @@ void BM_Vipsthumbnail1600(benchmark::State& state) {
 void BM_ScanOverVips(benchmark::State& state) {
   for (auto _ : state) {
   }
-  if (scan_rate <= 0 || vips_rate <= 0) {
+  if (yunet_rates.wall <= 0 || vips_rate <= 0) {
     state.SkipWithError("both runs are needed for the ratio");
     return;
   }
-  state.counters["scan_per_vips"] = scan_rate / vips_rate;
+  state.counters["scan_per_vips"] = yunet_rates.wall / vips_rate;
   // The same ratio by processor time, which a busy machine disturbs less.
-  if (scan_cpu_rate > 0 && vips_cpu_rate > 0) state.counters["scan_per_vips_cpu"] = scan_cpu_rate / vips_cpu_rate;
+  if (yunet_rates.cpu > 0 && vips_cpu_rate > 0) state.counters["scan_per_vips_cpu"] = yunet_rates.cpu / vips_cpu_rate;
+  if (cascade_rates.wall > 0) state.counters["cascade_per_vips"] = cascade_rates.wall / vips_rate;
+  if (cascade_rates.cpu > 0 && vips_cpu_rate > 0) {
+    state.counters["cascade_per_vips_cpu"] = cascade_rates.cpu / vips_cpu_rate;
+  }
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];
 }
 
 }  // namespace
 
 BENCHMARK(BM_Scan)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanCascade)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanWithLook)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanOverVips)->Iterations(1);

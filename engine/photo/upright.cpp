@@ -60,9 +60,14 @@ void bilinear(const Image& src, int width, int height, Put put) {
 }  // namespace
 
 Image scaleRGBA(const Image& src, int width, int height) {
-  Image out(width, height);
+  if (src.empty() || width <= 0 || height <= 0) {
+    Image out(width, height);
+    out.opaque = src.opaque;
+    return out;
+  }
+  // Every pixel is written below: no need to clear a photo-sized buffer first.
+  Image out = Image::Uninitialised(width, height);
   out.opaque = src.opaque;
-  if (src.empty() || out.empty()) return out;
   bilinear(src, width, height, [&](int x, int y, const uint32_t* c) {
     uint8_t* d = out.at(x, y);
     d[0] = static_cast<uint8_t>(c[0]);

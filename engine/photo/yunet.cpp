@@ -33,7 +33,8 @@ const std::vector<float>& outputOr(const ortOutputs& outputs, const std::string&
 
 }  // namespace
 
-core::Result<std::unique_ptr<yunetFinder>> newYunetFinder(std::unique_ptr<ortSession> session, std::string what) {
+core::Result<std::unique_ptr<yunetFinder>> newYunetFinder(std::unique_ptr<ortSession> session, std::string what,
+                                                          int longest) {
   auto refuse = [&](core::Error e) -> core::Result<std::unique_ptr<yunetFinder>> {
     if (session) session->close();
     return core::fail(std::move(e));
@@ -53,7 +54,7 @@ core::Result<std::unique_ptr<yunetFinder>> newYunetFinder(std::unique_ptr<ortSes
     height = static_cast<int>(shape[2]);
     width = static_cast<int>(shape[3]);
   }
-  return std::make_unique<yunetFinder>(std::move(session), std::move(what), width, height);
+  return std::make_unique<yunetFinder>(std::move(session), std::move(what), width, height, longest);
 }
 
 void yunetFinder::close() {
@@ -63,9 +64,9 @@ void yunetFinder::close() {
 core::Result<std::vector<Face>> yunetFinder::faces(const Image& upright) {
   if (!session_) return core::fail("the face model is closed");
   if (upright.empty()) return std::vector<Face>{};
-  yunetPicture p = yunetInput(upright, width_, height_);
+  yunetPicture p = yunetInput(upright, width_, height_, longest_);
   std::vector<std::string> names(kYunetOutputs.begin(), kYunetOutputs.end());
-  auto out = session_->runAll({ortTensor(p.planes, {1, 3, p.inHeight, p.inWidth})}, names);
+  auto out = session_->runAll({ortTensor(p.planes.data(), p.planes.size(), {1, 3, p.inHeight, p.inWidth})}, names);
   if (!out) return core::fail(out.error());
   auto finds = decodeYunet(*out, p.inWidth, p.inHeight, kYunetSmallestScore);
   if (!finds) return core::fail(finds.error());
@@ -74,10 +75,16 @@ core::Result<std::vector<Face>> yunetFinder::faces(const Image& upright) {
 
 int roundUpTo32(int v) { return (v + 31) / 32 * 32; }
 
-yunetPicture yunetInput(const Image& picture, int width, int height) {
+yunetPicture yunetInput(const Image& picture, int width, int height, int longest) {
   yunetPicture p;
   const int w = picture.width, h = picture.height;
-  if (width > 0 && height > 0) {
+  if ((width <= 0 || height <= 0) && longest > 0 && std::max(w, h) > longest) {
+    const double factor = static_cast<double>(longest) / std::max(w, h);
+    p.usedWidth = std::clamp(static_cast<int>(w * factor + 0.5), 1, longest);
+    p.usedHeight = std::clamp(static_cast<int>(h * factor + 0.5), 1, longest);
+    p.inWidth = roundUpTo32(p.usedWidth);
+    p.inHeight = roundUpTo32(p.usedHeight);
+  } else if (width > 0 && height > 0) {
     double factor = std::min(static_cast<double>(width) / w, static_cast<double>(height) / h);
     p.usedWidth = std::clamp(static_cast<int>(w * factor + 0.5), 1, width);
     p.usedHeight = std::clamp(static_cast<int>(h * factor + 0.5), 1, height);
@@ -97,10 +104,18 @@ yunetPicture yunetInput(const Image& picture, int width, int height) {
   return p;
 }
 
-std::vector<float> bgrPlanes(const Image& picture, int W, int H) {
-  const size_t plane = static_cast<size_t>(W) * H;
-  std::vector<float> out(3 * plane, 0.0f);
-  const int w = std::min(picture.width, W), h = std::min(picture.height, H);
+modelPlanes bgrPlanes(const Image& picture, int W, int H) {
+  const size_t plane = static_cast<size_t>(std::max(W, 0)) * std::max(H, 0);
+  modelPlanes out(3 * plane);
+  const int w = std::clamp(picture.width, 0, std::max(W, 0)), h = std::clamp(picture.height, 0, std::max(H, 0));
+  for (int k = 0; k < 3; ++k) {
+    float* at = out.data() + k * plane;
+    // Only the padding is cleared; the picture's part is written below.
+    if (w < W) {
+      for (int y = 0; y < h; ++y) std::fill(at + static_cast<size_t>(y) * W + w, at + static_cast<size_t>(y + 1) * W, 0.0f);
+    }
+    std::fill(at + static_cast<size_t>(h) * W, at + plane, 0.0f);
+  }
   for (int y = 0; y < h; ++y) {
     const uint8_t* px = picture.at(0, y);
     float* b = out.data() + static_cast<size_t>(y) * W;
@@ -197,17 +212,17 @@ std::vector<Face> yunetPicture::faces(const std::vector<yunetFind>& finds) const
   return out;
 }
 
-core::Result<std::unique_ptr<yunetFinder>> yunetOf(const onnxRuntime& rt, bool accelerated) {
+core::Result<std::unique_ptr<yunetFinder>> yunetOf(const onnxRuntime& rt, bool accelerated, int longest) {
   auto opened = yunetSession(rt, accelerated);
   if (!opened) return core::fail(opened.error());
-  return newYunetFinder(std::move(opened->session), std::move(opened->description));
+  return newYunetFinder(std::move(opened->session), std::move(opened->description), longest);
 }
 
 core::Result<std::unique_ptr<fastFinder>> yunetFastFinder() {
   if (!ortLibraryModel.present() || !yunetModel.present()) return core::fail(ErrFaceFinderNotHereYet);
   auto rt = runtimeForAI();
   if (!rt) return core::fail(rt.error());
-  auto finder = yunetOf(**rt, false);
+  auto finder = yunetOf(**rt, false, kYunetFindingSide);
   if (!finder) return core::fail(finder.error());
   return std::unique_ptr<fastFinder>(std::move(*finder));
 }

@@ -21,6 +21,10 @@ namespace photo {
 // share is dropped too.
 inline constexpr double kYunetSmallestScore = 0.6;
 inline constexpr double kYunetLargestOverlap = 0.3;
+// The longest side of the picture that face finding gives a free-size model. The model's work
+// grows with the square of the side; at this size it still finds every face of a group photo
+// that the face reading can use, in a fraction of the time of the full 1600-pixel look.
+inline constexpr int kYunetFindingSide = 1024;
 
 // The twelve outputs, asked for in this order: three grids (strides 8, 16, 32) of four kinds.
 extern const std::array<std::string, 12> kYunetOutputs;
@@ -33,10 +37,27 @@ struct yunetFind {
   bool hasPoints = false;
 };
 
+// Float planes held in a pixel buffer: a scan reuses their memory from photo to photo instead of
+// mapping fresh pages for every photo.
+class modelPlanes {
+ public:
+  modelPlanes() = default;
+  // n values, not cleared.
+  explicit modelPlanes(size_t n) : bytes_(n * sizeof(float), PixelBuffer::Uninitialised{}) {}
+  size_t size() const { return bytes_.size() / sizeof(float); }
+  float* data() { return reinterpret_cast<float*>(bytes_.data()); }
+  const float* data() const { return reinterpret_cast<const float*>(bytes_.data()); }
+  float& operator[](size_t i) { return data()[i]; }
+  float operator[](size_t i) const { return data()[i]; }
+
+ private:
+  PixelBuffer bytes_;
+};
+
 // The prepared input: BGR planes of inWidth × inHeight, the photo filling the top-left
 // usedWidth × usedHeight and zeros elsewhere.
 struct yunetPicture {
-  std::vector<float> planes;
+  modelPlanes planes;
   int inWidth = 0, inHeight = 0;
   int usedWidth = 0, usedHeight = 0;
   // The finds as faces in fractions of the photo; finds that lie wholly in the padding go.
@@ -45,8 +66,10 @@ struct yunetPicture {
 
 class yunetFinder : public fastFinder {
  public:
-  yunetFinder(std::unique_ptr<ortSession> session, std::string what, int width, int height)
-      : session_(std::move(session)), what_(std::move(what)), width_(width), height_(height) {}
+  // longest: for a free-size model, the longest side it is given (pictures above it are
+  // shrunk first); 0 gives it every picture at its own size.
+  yunetFinder(std::unique_ptr<ortSession> session, std::string what, int width, int height, int longest = 0)
+      : session_(std::move(session)), what_(std::move(what)), width_(width), height_(height), longest_(longest) {}
   ~yunetFinder() override { close(); }
   void close() override;
   core::Result<std::vector<Face>> faces(const Image& upright) override;
@@ -60,15 +83,18 @@ class yunetFinder : public fastFinder {
   std::string what_;
   int width_ = 0;
   int height_ = 0;
+  int longest_ = 0;
 };
 
 // Checks that the session is a YuNet model and makes the finder; on failure the session is
 // closed and no finder is made.
-core::Result<std::unique_ptr<yunetFinder>> newYunetFinder(std::unique_ptr<ortSession> session, std::string what);
+core::Result<std::unique_ptr<yunetFinder>> newYunetFinder(std::unique_ptr<ortSession> session, std::string what,
+                                                          int longest = 0);
 
 int roundUpTo32(int v);
-yunetPicture yunetInput(const Image& picture, int width, int height);
-std::vector<float> bgrPlanes(const Image& picture, int W, int H);
+// longest (free size only): a picture whose longest side is above it is shrunk to it first.
+yunetPicture yunetInput(const Image& picture, int width, int height, int longest = 0);
+modelPlanes bgrPlanes(const Image& picture, int W, int H);
 core::Result<std::vector<yunetFind>> decodeYunet(const ortOutputs& outputs, int W, int H, double smallest);
 std::vector<yunetFind> bestFinds(std::vector<yunetFind> finds, double largest);
 // Intersection over union of two finds' boxes.
@@ -76,12 +102,13 @@ double sharedShare(const yunetFind& a, const yunetFind& b);
 
 // Opens the runtime's YuNet model and makes the finder ("YuNet on the processor", or on the
 // graphics card when asked and the runtime has an accelerator).
-core::Result<std::unique_ptr<yunetFinder>> yunetOf(const onnxRuntime& rt, bool accelerated);
+core::Result<std::unique_ptr<yunetFinder>> yunetOf(const onnxRuntime& rt, bool accelerated, int longest = 0);
 
 // The error of a fast finder whose files (the runtime library or the face model) are not here
 // yet; face finding does not keep it, so the finder is tried again once they arrive.
 inline const core::Error ErrFaceFinderNotHereYet{"the face finder isn't here yet"};
-// The fast finder of face finding on this system: the YuNet finder when its files are present.
+// The fast finder of face finding on this system: the YuNet finder when its files are present,
+// looking at pictures of at most kYunetFindingSide.
 core::Result<std::unique_ptr<fastFinder>> yunetFastFinder();
 
 }  // namespace photo

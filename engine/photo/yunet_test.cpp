@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "photo/models.h"
@@ -156,6 +157,31 @@ TEST(YunetInput, FixedAndFreeSizes) {
   EXPECT_EQ(free.planes[749 * 1024 + 1000], 0.0f);
 }
 
+TEST(YunetInput, LongestSideOfAFreeSizeModel) {
+  struct Case {
+    int w, h, longest;
+    int usedW, usedH, inW, inH;
+  };
+  const Case cases[] = {
+      {1600, 1067, 1024, 1024, 683, 1024, 704},  // shrunk to the longest side, then padded
+      {1067, 1600, 1024, 683, 1024, 704, 1024},
+      {1000, 750, 1024, 1000, 750, 1024, 768},   // smaller pictures are left as they are
+      {1600, 1067, 0, 1600, 1067, 1600, 1088},   // no longest side: the picture's own size
+  };
+  for (const auto& c : cases) {
+    yunetPicture p = yunetInput(noise(c.w, c.h), 0, 0, c.longest);
+    EXPECT_EQ(p.usedWidth, c.usedW) << c.w << "x" << c.h;
+    EXPECT_EQ(p.usedHeight, c.usedH) << c.w << "x" << c.h;
+    EXPECT_EQ(p.inWidth, c.inW) << c.w << "x" << c.h;
+    EXPECT_EQ(p.inHeight, c.inH) << c.w << "x" << c.h;
+    EXPECT_EQ(p.planes.size(), 3u * size_t(c.inW) * size_t(c.inH));
+  }
+  // A fixed-size model keeps its own size whatever the longest side.
+  yunetPicture fixed = yunetInput(noise(1600, 1067), 640, 640, 1024);
+  EXPECT_EQ(fixed.inWidth, 640);
+  EXPECT_EQ(fixed.usedWidth, 640);
+}
+
 // Outputs for an input of 32 × 32: 16 cells at stride 8, 4 at 16, 1 at 32, all scoring 0.
 ortOutputs emptyAnswer() {
   ortOutputs o;
@@ -234,6 +260,48 @@ TEST(YunetOverlap, KeepsTheStrongerOfCloseFinds) {
   EXPECT_EQ(ties[0].x, 0);
   EXPECT_EQ(ties[1].x, 1);
   EXPECT_EQ(sharedShare(box(0, 0, 1, 1, 1), box(1, 0, 1, 1, 1)), 0);
+}
+
+// Pastes `from` into `into` with its top-left corner at (x, y).
+void paste(Image& into, const Image& from, int x, int y) {
+  for (int row = 0; row < from.height; ++row) {
+    std::memcpy(into.at(x, y + row), from.at(0, row), size_t(from.width) * 4);
+  }
+}
+
+// Face finding gives the model a smaller picture than the full 1600-pixel look; it must find the
+// same faces there: those of the sample shoot, and a group of faces from large to small.
+TEST_F(Yunet, TheFindingSideFindsTheFacesOfTheFullLook) {
+  auto full = finder();
+  auto quick = yunetOf(*rt_, false, kYunetFindingSide);
+  ASSERT_TRUE(full && quick);
+  std::vector<std::pair<std::string, Image>> pictures;
+  for (const char* name : {"astronaut.jpg", "chelsea.jpg", "coffee.jpg"}) {
+    pictures.emplace_back(name, uprightColour(loadPhoto(std::string(TV_TEST_DIR) + "/testdata/shoot/" + name), 0,
+                                              kColourEdge));
+  }
+  // Seven people, as a 24-megapixel group photo looked at in 1600 pixels shows them: faces from
+  // about 100 down to about 25 pixels wide.
+  Image group = solid(1600, 1067, 90, 100, 110);
+  const Image person = loadPhoto(astronautPath());
+  const int heights[] = {520, 400, 300, 240, 190, 150, 125};
+  for (int k = 0, x = 10; k < 7; x += heights[k] + 8, ++k) {
+    paste(group, scaleRGBA(person, heights[k], heights[k]), x, 1067 - heights[k] - 10);
+  }
+  pictures.emplace_back("group", std::move(group));
+  for (const auto& [name, pic] : pictures) {
+    auto want = full->faces(pic);
+    auto got = (*quick)->faces(pic);
+    ASSERT_TRUE(want && got) << name;
+    EXPECT_EQ(got->size(), want->size()) << name;
+    for (const Face& w : *want) {
+      double best = 0;
+      for (const Face& g : *got) best = std::max(best, sharedShare(box(w.X, w.Y, w.W, w.H, 1), box(g.X, g.Y, g.W, g.H, 1)));
+      EXPECT_GT(best, 0.6) << name << ": the face at " << w.X << ", " << w.Y << " (" << w.W * pic.width << " pixels wide)";
+    }
+  }
+  EXPECT_GE(full->faces(pictures.back().second)->size(), 6u);  // the group's faces are there to find
+  (*quick)->close();
 }
 
 TEST(YunetFastFinder, TriedAgainOnceItsFilesArrive) {

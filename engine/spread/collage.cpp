@@ -40,6 +40,11 @@ album::Spec onPaper(const album::Spec& spec) {
   return s;
 }
 
+bool allHaveRoom(const std::vector<album::PhotoBox>& boxes) {
+  return std::all_of(boxes.begin(), boxes.end(),
+                     [](const album::PhotoBox& b) { return b.area.width > 0 && b.area.height > 0; });
+}
+
 pageArea pageFor(const album::Spec& spec, std::string_view page) {
   const auto areas = pageAreas(spec);
   if (page == "left") return areas.left;
@@ -200,6 +205,7 @@ std::optional<Option> scatteredPrints(const album::Spec& spec, const Photos& pho
   } else {
     o.Boxes = scatter(photos, pageFor(s, page), random);
   }
+  if (!allHaveRoom(o.Boxes)) return std::nullopt;
   return o;
 }
 

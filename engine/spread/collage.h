@@ -40,6 +40,9 @@ double jitter(layout::Random& random);
 // The spec with bleeding pages pulled in: a filled page gets a margin of at least the safe zone
 // and stops filling, and so does filled right-page spacing.
 album::Spec onPaper(const album::Spec& spec);
+// Whether every box has a width and a height above 0: an arrangement squeezed into a page with no
+// room is no option.
+bool allHaveRoom(const std::vector<album::PhotoBox>& boxes);
 // Sets name and style on every option.
 void styled(std::vector<Option>& options, const std::string& name, const std::string& style);
 std::vector<int64_t> positions(size_t n);

@@ -206,3 +206,56 @@ TEST(OnPaper, PullsInBleedingPages) {
 
 }  // namespace
 }  // namespace spread
+
+namespace spread {
+namespace {
+
+// No option may hand the album a box without room: a page whose margins eat it gives fewer
+// options, never boxes of zero or negative size.
+TEST(Collages, NoBoxWithoutRoom) {
+  struct Case {
+    const char* what;
+    double margin, gap;
+    std::optional<album::PageSpacing> right;
+  };
+  const Case cases[] = {
+      {"margins wider than half the page", 7, 0.2, std::nullopt},
+      {"margins leave exactly nothing", 6, 0.2, std::nullopt},
+      {"a sliver thinner than the gap", 5.9, 0.5, std::nullopt},
+      {"only the right page has room", 7, 0.2, album::PageSpacing{0.5, 0.2, false}},
+      {"only the left page has room", 0.5, 0.2, album::PageSpacing{7, 0.2, false}},
+  };
+  for (const auto& c : cases) {
+    auto s = spec12();
+    s.margin = c.margin;
+    s.gap = c.gap;
+    s.right = c.right;
+    for (const char* page : {"both", "left", "right"}) {
+      for (int n = 2; n <= 8; ++n) {
+        const auto photos = shoot(n);
+        for (const auto& o : Collages(s, photos, positions(size_t(n)), page, 5)) {
+          for (const auto& b : o.Boxes) {
+            EXPECT_TRUE(b.area.width > 0 && b.area.height > 0)
+                << c.what << ", page " << page << ", " << n << " photos, " << o.Style << ": " << b.area.width
+                << " x " << b.area.height;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A photo without a usable shape cannot be shown whole: no layout places it.
+TEST(Collages, PhotoWithoutShapeIsPlacedNowhere) {
+  for (size_t bad : {0u, 1u, 2u}) {
+    auto photos = shoot(4);
+    photos[bad].Aspect = 0;
+    for (const char* page : {"both", "left"}) {
+      const auto got = Collages(spec12(), photos, positions(4), page, 9);
+      EXPECT_EQ(styles(got), std::vector<std::string>{}) << "photo " << bad << " on " << page;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace spread

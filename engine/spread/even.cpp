@@ -121,7 +121,13 @@ std::vector<layout::Rect> latticeRects(const LatticeCut& cut, int rows, int cols
   return out;
 }
 
-int shapeBucket(double aspect) { return int(std::round(8 * std::log(aspect))); }
+int shapeBucket(double aspect) {
+  // An aspect of 0 or less (or not a number) has no logarithm; it is the limit of ever taller
+  // shapes and sorts with them. The class is bounded so that it always converts to an int.
+  constexpr double bound = 1e6;
+  if (!(aspect > 0)) return -int(bound);
+  return int(std::clamp(std::round(8 * std::log(aspect)), -bound, bound));
+}
 
 std::vector<size_t> byShape(size_t count, const std::function<double(size_t)>& shape,
                             const std::function<double(size_t)>& rank) {

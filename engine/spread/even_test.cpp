@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "spread/options.h"
@@ -106,6 +107,10 @@ TEST(ShapeOrder, BucketsAndTies) {
   EXPECT_EQ(shapeBucket(1.5), 3);
   EXPECT_EQ(shapeBucket(0.75), -2);
   EXPECT_EQ(shapeBucket(0.667), -3);
+  // Shapes without a logarithm sort with the tallest ones instead of converting infinity or NaN.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {0.0, -0.0, -1.0, -inf, std::nan("")}) EXPECT_LT(shapeBucket(bad), shapeBucket(1e-300)) << bad;
+  EXPECT_GT(shapeBucket(inf), shapeBucket(1e300));
   const std::vector<double> shapes = {1.5, 0.75, 1.5, 1.0, 0.75};
   const std::vector<double> ranks = {1, 1, 2, 0, 1};
   const auto order = byShape(

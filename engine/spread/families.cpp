@@ -161,6 +161,10 @@ bool LayoutBorder(const album::BoxFrame& frame) {
 
 std::vector<Option> moreLayouts(const album::Spec& spec, const Photos& photos, layout::Random& random) {
   const size_t n = photos.size();
+  // Each photo is shown whole, in its own shape; one without a shape cannot be.
+  for (const auto* p : photos) {
+    if (!photo::usableAspect(p->Aspect)) return {};
+  }
   const pageArea left = pageAreas(onPaper(spec)).left;
   const pageArea right = pageAreas(spec).right;
   const auto order = strongestFirstOf(photos);
@@ -168,7 +172,7 @@ std::vector<Option> moreLayouts(const album::Spec& spec, const Photos& photos, l
   auto complete = [&](const char* name, const char* style, std::vector<album::PhotoBox> boxes, const Photos& rest) {
     auto more = gridOn(rest, right, random);
     boxes.insert(boxes.end(), more.begin(), more.end());
-    if (boxes.size() != n) return;
+    if (boxes.size() != n || !allHaveRoom(boxes)) return;
     Option o;
     o.Name = name;
     o.Style = style;
