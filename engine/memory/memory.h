@@ -1,7 +1,6 @@
 #pragma once
 // Keeping the process's memory tight while large jobs run, and handing freed memory back.
 #include <cstddef>
-
 #include <functional>
 
 #include "core/hold.h"
