@@ -56,136 +56,6 @@ Value always(const List<T>& xs) {
   return list(xs);
 }
 
-// ---- reading ----
-
-core::Status needObject(const Value& v, std::string_view record) {
-  if (v.is_object() || v.is_null()) return {};
-  return core::fail(core::errorf("json: cannot unmarshal {} into {}", core::json::type_name(v), record));
-}
-
-core::Error within(const core::Error& e, std::string_view where) { return core::wrapf(e, "{}", where); }
-
-template <class T>
-concept Scalar = std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, int64_t> ||
-                 std::is_same_v<T, std::string>;
-
-template <Scalar T>
-core::Status field(const Value& obj, std::string_view key, T& out) {
-  return core::json::get(obj, key, out);
-}
-
-template <class R>
-core::Status decodeOne(const Value& v, R& out) {
-  return Decode(v, out);
-}
-
-core::Status decodeOne(const Value& v, pick::Why& out) {
-  if (!v.is_null() && !v.is_object()) return needObject(v, "Why");
-  auto w = pick::WhyFromJSON(v);
-  if (!w) return core::fail(w.error());
-  out = std::move(*w);
-  return {};
-}
-
-core::Status decodeOne(const Value& v, photo::Photo& out) {
-  auto p = photo::photoFromJSON(v);
-  if (!p) return core::fail(p.error());
-  out = std::move(*p);
-  return {};
-}
-
-template <class R>
-  requires(!Scalar<R>)
-core::Status field(const Value& obj, std::string_view key, R& out) {
-  const Value* m = core::json::find(obj, key);
-  if (m == nullptr || m->is_null()) return {};
-  if (auto s = decodeOne(*m, out); !s) return core::fail(within(s.error(), key));
-  return {};
-}
-
-template <class R>
-core::Status field(const Value& obj, std::string_view key, std::optional<R>& out) {
-  const Value* m = core::json::find(obj, key);
-  if (m == nullptr) return {};
-  if (m->is_null()) {
-    out.reset();
-    return {};
-  }
-  R r{};
-  if (auto s = decodeOne(*m, r); !s) return core::fail(within(s.error(), key));
-  out = std::move(r);
-  return {};
-}
-
-// Reads a list member; `present` tells whether the member held an array (as opposed to null or
-// nothing).
-template <class R>
-core::Status readList(const Value& obj, std::string_view key, std::vector<R>& out, bool& present) {
-  present = false;
-  const Value* m = core::json::find(obj, key);
-  if (m == nullptr) return {};
-  if (m->is_null()) {
-    out.clear();
-    return {};
-  }
-  if (!m->is_array()) {
-    return core::fail(core::errorf("{}: json: cannot unmarshal {} into a list", key, core::json::type_name(*m)));
-  }
-  std::vector<R> items;
-  items.reserve(m->size());
-  for (size_t i = 0; i < m->size(); ++i) {
-    R r{};
-    if (auto s = decodeOne((*m)[i], r); !s) return core::fail(within(s.error(), fmt::format("{}[{}]", key, i)));
-    items.push_back(std::move(r));
-  }
-  out = std::move(items);
-  present = true;
-  return {};
-}
-
-template <class R>
-core::Status field(const Value& obj, std::string_view key, std::vector<R>& out) {
-  bool present = false;
-  return readList(obj, key, out, present);
-}
-
-template <class R>
-core::Status field(const Value& obj, std::string_view key, List<R>& out) {
-  bool present = false;
-  if (auto s = readList(obj, key, static_cast<std::vector<R>&>(out), present); !s) return s;
-  if (core::json::find(obj, key) != nullptr) out.MarkArray(present);
-  return {};
-}
-
-// Reads the members of one object in turn and keeps the first error.
-class In {
- public:
-  explicit In(const Value& v) : v_(v) {}
-  template <class T>
-  In& operator()(std::string_view key, T& out) {
-    if (status_) status_ = field(v_, key, out);
-    return *this;
-  }
-  core::Status done() { return status_; }
-
- private:
-  const Value& v_;
-  core::Status status_;
-};
-
-// Decodes an object into `out` only when all of it reads; on error `out` is left as it was.
-template <class R, class F>
-core::Status decodeRecord(const Value& v, R& out, std::string_view record, F&& members) {
-  if (v.is_null()) return {};
-  if (auto s = needObject(v, record); !s) return s;
-  R r = out;
-  In in(v);
-  members(in, r);
-  if (auto s = in.done(); !s) return s;
-  out = std::move(r);
-  return {};
-}
-
 }  // namespace
 
 // ---- writing ----
@@ -521,161 +391,6 @@ Value ToJSON(const Spread& v) {
   return o;
 }
 
-// ---- reading ----
-
-core::Status Decode(const Value& v, Area& out) {
-  return decodeRecord(v, out, "Area", [](In& in, Area& r) { in("x", r.x)("y", r.y)("width", r.width)("height", r.height); });
-}
-
-core::Status Decode(const Value& v, PageSpacing& out) {
-  return decodeRecord(v, out, "PageSpacing",
-                      [](In& in, PageSpacing& r) { in("margin", r.margin)("gap", r.gap)("fill", r.fill); });
-}
-
-core::Status Decode(const Value& v, Spacing& out) {
-  return decodeRecord(v, out, "Spacing", [](In& in, Spacing& r) { in("left", r.left)("right", r.right); });
-}
-
-core::Status Decode(const Value& v, Spec& out) {
-  return decodeRecord(v, out, "Spec", [](In& in, Spec& r) {
-    in("pageWidth", r.pageWidth)("pageHeight", r.pageHeight)("spreads", r.spreads)("margin", r.margin)("gap", r.gap)(
-        "gutter", r.gutter)("bleed", r.bleed)("safeZone", r.safeZone)("maxCrop", r.maxCrop)("tidy", r.tidy)(
-        "layflat", r.layflat)("fill", r.fill)("frames", r.frames);
-    // The right-page spacing belongs to working copies only; a document never carries one.
-    r.right.reset();
-  });
-}
-
-core::Status Decode(const Value& v, Style& out) {
-  return decodeRecord(v, out, "Style", [](In& in, Style& r) {
-    in("border", r.border)("borderColour", r.borderColour)("corner", r.corner)("shadow", r.shadow);
-  });
-}
-
-core::Status Decode(const Value& v, PageRules& out) {
-  return decodeRecord(v, out, "PageRules", [](In& in, PageRules& r) {
-    in("minSpreads", r.minSpreads)("maxSpreads", r.maxSpreads)("multiple", r.multiple);
-  });
-}
-
-core::Status Decode(const Value& v, CoverGuide& out) {
-  return decodeRecord(v, out, "CoverGuide", [](In& in, CoverGuide& r) { in("spine", r.spine)("image", r.image); });
-}
-
-core::Status Decode(const Value& v, BoxFrame& out) {
-  return decodeRecord(v, out, "BoxFrame", [](In& in, BoxFrame& r) {
-    in("border", r.border)("borderColour", r.borderColour)("corner", r.corner);
-  });
-}
-
-core::Status Decode(const Value& v, BoxLook& out) {
-  return decodeRecord(v, out, "BoxLook", [](In& in, BoxLook& r) {
-    in("mask", r.mask)("frame", r.frame)("shadow", r.shadow)("rotate", r.rotate);
-  });
-}
-
-core::Status Decode(const Value& v, Holder& out) {
-  return decodeRecord(v, out, "Holder", [](In& in, Holder& r) {
-    in("kind", r.kind)("at", r.at)("bottom", r.bottom)("turn", r.turn)("colour", r.colour);
-  });
-}
-
-core::Status Decode(const Value& v, PhotoBox& out) {
-  return decodeRecord(v, out, "PhotoBox", [](In& in, PhotoBox& r) {
-    in("photoId", r.photoId)("area", r.area)("crop", r.crop)("focusX", r.focusX)("focusY", r.focusY)("zoom", r.zoom)(
-        "mono", r.mono)("flip", r.flip)("tone", r.tone)("fade", r.fade)("rotate", r.rotate)("shadow", r.shadow)(
-        "shape", r.shape)("kept", r.kept)("tilt", r.tilt)("brightness", r.brightness)("contrast", r.contrast)(
-        "frame", r.frame)("link", r.link)("mask", r.mask)("melt", r.melt)("card", r.card)("holders", r.holders)(
-        "made", r.made);
-  });
-}
-
-core::Status Decode(const Value& v, TextLook& out) {
-  return decodeRecord(v, out, "TextLook", [](In& in, TextLook& r) {
-    in("font", r.font)("size", r.size)("colour", r.colour)("align", r.align)("bold", r.bold)("italic", r.italic)(
-        "fill", r.fill)("rotate", r.rotate)("fillShape", r.fillShape)("fillFit", r.fillFit)("fillClear", r.fillClear)(
-        "shadow", r.shadow)("outline", r.outline)("outlineColour", r.outlineColour)("spacing", r.spacing);
-  });
-}
-
-core::Status Decode(const Value& v, WordsPhoto& out) {
-  return decodeRecord(v, out, "WordsPhoto",
-                      [](In& in, WordsPhoto& r) { in("photoId", r.photoId)("focusX", r.focusX)("focusY", r.focusY); });
-}
-
-core::Status Decode(const Value& v, Echo& out) {
-  return decodeRecord(v, out, "Echo",
-                      [](In& in, Echo& r) { in("x", r.x)("y", r.y)("blur", r.blur)("colour", r.colour); });
-}
-
-core::Status Decode(const Value& v, TextBox& out) {
-  return decodeRecord(v, out, "TextBox", [](In& in, TextBox& r) {
-    in("id", r.id)("area", r.area)("text", r.text)("font", r.font)("size", r.size)("colour", r.colour)("align", r.align)(
-        "bold", r.bold)("italic", r.italic)("fill", r.fill)("fillShape", r.fillShape)("fillFit", r.fillFit)(
-        "fillClear", r.fillClear)("shadow", r.shadow)("outline", r.outline)("outlineColour", r.outlineColour)(
-        "spacing", r.spacing)("role", r.role)("rotate", r.rotate)("was", r.was)("fit", r.fit)("wrote", r.wrote)(
-        "photo", r.photo)("foil", r.foil)("curve", r.curve)("hollow", r.hollow)("echoes", r.echoes)("blend", r.blend)(
-        "stretch", r.stretch)("under", r.under);
-  });
-}
-
-core::Status Decode(const Value& v, Block& out) {
-  return decodeRecord(v, out, "Block", [](In& in, Block& r) {
-    in("area", r.area)("colour", r.colour)("opacity", r.opacity)("over", r.over)("fade", r.fade)("torn", r.torn)(
-        "texture", r.texture)("rotate", r.rotate)("stamp", r.stamp)("held", r.held)("shadow", r.shadow)("ends", r.ends)(
-        "layout", r.layout)("round", r.round)("to", r.to)("foil", r.foil)("blend", r.blend)("part", r.part);
-  });
-}
-
-core::Status Decode(const Value& v, Ornament& out) {
-  return decodeRecord(v, out, "Ornament", [](In& in, Ornament& r) {
-    in("name", r.name)("area", r.area)("rotate", r.rotate)("colour", r.colour)("opacity", r.opacity)("held", r.held)(
-        "under", r.under)("part", r.part);
-  });
-}
-
-core::Status Decode(const Value& v, Pattern& out) {
-  return decodeRecord(v, out, "Pattern", [](In& in, Pattern& r) {
-    in("name", r.name)("colour", r.colour)("opacity", r.opacity)("size", r.size)("page", r.page);
-  });
-}
-
-core::Status Decode(const Value& v, Texture& out) {
-  return decodeRecord(v, out, "Texture",
-                      [](In& in, Texture& r) { in("name", r.name)("strength", r.strength)("page", r.page); });
-}
-
-core::Status Decode(const Value& v, Backdrop& out) {
-  return decodeRecord(v, out, "Backdrop", [](In& in, Backdrop& r) {
-    in("photoId", r.photoId)("page", r.page)("blur", r.blur)("fade", r.fade)("focusX", r.focusX)("focusY", r.focusY);
-  });
-}
-
-core::Status Decode(const Value& v, Paper& out) {
-  return decodeRecord(v, out, "Paper", [](In& in, Paper& r) {
-    in("background", r.background)("rightPaper", r.rightPaper)("pattern", r.pattern)("texture", r.texture)(
-        "backdrop", r.backdrop);
-  });
-}
-
-core::Status Decode(const Value& v, Look& out) {
-  return decodeRecord(v, out, "Look", [](In& in, Look& r) {
-    in("background", r.background)("rightPaper", r.rightPaper)("pattern", r.pattern)("backdrop", r.backdrop)(
-        "texture", r.texture)("blocks", r.blocks)("ornaments", r.ornaments);
-  });
-}
-
-core::Status Decode(const Value& v, Spread& out) {
-  return decodeRecord(v, out, "Spread", [](In& in, Spread& r) {
-    in("index", r.index)("layoutName", r.layoutName)("moment", r.moment)("boxes", r.boxes)("slots", r.slots)(
-        "key", r.key)("drawn", r.drawn)("background", r.background)("rightPaper", r.rightPaper)("pattern", r.pattern)(
-        "backdrop", r.backdrop)("blocks", r.blocks)("texture", r.texture)("kind", r.kind)("texts", r.texts)(
-        "ornaments", r.ornaments)("spacing", r.spacing)("made", r.made)("design", r.design)(
-        "madeDesign", r.madeDesign)("layoutPicked", r.layoutPicked)("paperBefore", r.paperBefore)(
-        "coverColour", r.coverColour)("madeColour", r.madeColour);
-  });
-}
-
 // ---- the whole document ----
 
 namespace {
@@ -710,24 +425,18 @@ Value ToJSON(const Album& v) {
   return o;
 }
 
-core::Status Decode(const Value& v, Album& out) {
-  return decodeRecord(v, out, "Album", [](In& in, Album& r) {
-    in("spec", r.spec)("photos", r.photos)("spreads", r.spreads)("style", r.style)("rules", r.rules)(
-        "allowRepeats", r.allowRepeats)("cover", r.cover)("coverDate", r.coverDate)("coverTitle", r.coverTitle)(
-        "why", r.why)("sharedPaper", r.sharedPaper);
-  });
-}
-
 core::Result<Album> ReadAlbum(std::string_view text) {
   auto v = core::json::parse(text);
   if (!v) return core::fail(core::wrapf(v.error(), "reading album"));
   // A file that holds anything but an object (null included) is damaged, not an empty album.
   if (!v->is_object()) {
-    return core::fail(core::errorf("reading album: the document is {}, not an object", core::json::type_name(*v)));
+    return core::fail(core::errorf("reading album: the document should be an object, not {}", core::json::kind_of(*v)));
   }
   Album a;
-  if (auto s = Decode(*v, a); !s) return core::fail(core::wrapf(s.error(), "reading album"));
+  if (auto s = core::json::read_value(*v, a); !s) return core::fail(core::wrapf(s.error(), "reading album"));
   return a;
 }
+
+std::string WriteAlbum(const Album& a, int indent) { return core::json::to_text(a, indent); }
 
 }  // namespace album

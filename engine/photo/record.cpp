@@ -66,84 +66,6 @@ std::string b64(const std::vector<uint8_t>& bytes) {
 double finite(double x) { return std::isfinite(x) ? x : 0; }
 double finite32(float x) { return std::isfinite(x) ? core::json::f32(x) : 0; }
 
-core::Status getBytes(const Value& obj, std::string_view key, std::vector<uint8_t>& out) {
-  std::string text;
-  if (auto s = core::json::get(obj, key, text); !s) return s;
-  if (text.empty()) return {};
-  auto raw = core::base64_decode(text);
-  if (!raw) return core::fail(core::wrapf(raw.error(), "{}", key));
-  out.assign(raw->begin(), raw->end());
-  return {};
-}
-
-core::Status getDuration(const Value& obj, std::string_view key, Duration& out) {
-  int64_t ns = 0;
-  if (auto s = core::json::get(obj, key, ns); !s) return s;
-  out = Duration(ns);
-  return {};
-}
-
-core::Status getTime(const Value& obj, std::string_view key, core::Time& out) {
-  std::string text;
-  if (auto s = core::json::get(obj, key, text); !s) return s;
-  if (text.empty()) return {};
-  auto t = core::parse_rfc3339(text);
-  if (!t) return core::fail(core::wrapf(t.error(), "{}", key));
-  out = *t;
-  return {};
-}
-
-core::Status getPoints(const Value& obj, std::string_view key, std::vector<double>& out) {
-  const Value* m = core::json::find(obj, key);
-  if (m == nullptr || m->is_null()) return {};
-  if (!m->is_array()) return core::fail(core::errorf("json: cannot unmarshal {} into field {} of type []float64", m->type_name(), key));
-  std::vector<double> v;
-  v.reserve(m->size());
-  for (const Value& e : *m) {
-    if (!e.is_number()) return core::fail(core::errorf("json: cannot unmarshal {} into field {} of type float64", e.type_name(), key));
-    v.push_back(e.get<double>());
-  }
-  out = std::move(v);
-  return {};
-}
-
-// Reads an object member by member, keeping the first failure.
-struct Reader {
-  const Value& v;
-  core::Status status{};
-  template <class T>
-  Reader& operator()(std::string_view key, T& out) {
-    if (status) status = core::json::get(v, key, out);
-    return *this;
-  }
-  Reader& bytes(std::string_view key, std::vector<uint8_t>& out) {
-    if (status) status = getBytes(v, key, out);
-    return *this;
-  }
-  Reader& duration(std::string_view key, Duration& out) {
-    if (status) status = getDuration(v, key, out);
-    return *this;
-  }
-  Reader& time(std::string_view key, core::Time& out) {
-    if (status) status = getTime(v, key, out);
-    return *this;
-  }
-  Reader& points(std::string_view key, std::vector<double>& out) {
-    if (status) status = getPoints(v, key, out);
-    return *this;
-  }
-};
-
-core::Status needObject(const Value& v, std::string_view what) {
-  if (v.is_object() || v.is_null()) return {};
-  return core::fail(core::errorf("json: cannot unmarshal {} into {}", v.type_name(), what));
-}
-
-// A stored aspect that is not a usable one reads as "no size", never as a NaN or a negative.
-void settleSize(Photo& p) {
-  if (!usableAspect(p.Aspect)) p.Aspect = 0;
-}
-
 }  // namespace
 
 Value toJSON(const Box& b) {
@@ -247,81 +169,10 @@ Value toJSON(const ClockWarning& w) {
   return v;
 }
 
-core::Result<Box> boxFromJSON(const Value& v) {
-  if (auto s = needObject(v, "Box"); !s) return core::fail(s.error());
-  Box b;
-  Reader r{v};
-  r("x", b.X)("y", b.Y)("w", b.W)("h", b.H);
-  if (!r.status) return core::fail(r.status.error());
-  return b;
-}
-
-core::Result<Face> faceFromJSON(const Value& v) {
-  if (auto s = needObject(v, "Face"); !s) return core::fail(s.error());
-  Face f;
-  Reader r{v};
-  r("x", f.X)("y", f.Y)("w", f.W)("h", f.H);
-  r.points("points", f.Points);
-  r("read", f.Read)("notFace", f.NotFace);
-  r.bytes("person", f.Person);
-  r("man", f.Man)("child", f.Child)("elder", f.Elder)("smile", f.Smile)("eyesClosed", f.EyesClosed)("turn", f.Turn)(
-      "gaze", f.Gaze);
-  if (!r.status) return core::fail(r.status.error());
-  return f;
-}
-
-core::Result<Photo> photoFromJSON(const Value& v) {
-  if (auto s = needObject(v, "Photo"); !s) return core::fail(s.error());
-  Photo p;
-  Reader r{v};
-  r("id", p.ID)("path", p.Path)("width", p.Width)("height", p.Height)("aspect", p.Aspect)("shape", p.Shape)(
-      "turnClockwise", p.TurnClockwise);
-  r.time("takenAt", p.TakenAt);
-  r("hasTime", p.HasTime)("sharpness", p.Sharpness)("fingerprint", p.Fingerprint)("look", p.Look)("judged", p.Judged)(
-      "copyOf", p.CopyOf)("missing", p.Missing)("rating", p.Rating)("label", p.Label);
-  if (!r.status) return core::fail(r.status.error());
-  if (const Value* faces = core::json::find(v, "faces"); faces != nullptr && !faces->is_null()) {
-    if (!faces->is_array()) {
-      return core::fail(core::errorf("json: cannot unmarshal {} into field faces of type []photo.Face", faces->type_name()));
-    }
-    for (const Value& fv : *faces) {
-      auto f = faceFromJSON(fv);
-      if (!f) return core::fail(f.error());
-      p.Faces.push_back(std::move(*f));
-    }
-  }
-  r("facesPending", p.FacesPending)("mono", p.Mono)("camera", p.Camera);
-  r.bytes("palette", p.Palette).bytes("scene", p.Scene).duration("clockFix", p.ClockFix);
-  r("lens", p.Lens)("focalMM", p.FocalMM)("aperture", p.Aperture)("iso", p.ISO)("flash", p.Flash)("device", p.Device)(
-      "brightness", p.Brightness)("warmth", p.Warmth)("keywords", p.Keywords)("rejected", p.Rejected)("beauty", p.Beauty)(
-      "looked", p.Looked);
-  r.bytes("picture", p.Picture);
-  if (!r.status) return core::fail(r.status.error());
-  if (const Value* sub = core::json::find(v, "subject"); sub != nullptr && !sub->is_null()) {
-    auto b = boxFromJSON(*sub);
-    if (!b) return core::fail(b.error());
-    p.Subject = *b;
-  }
-  settleSize(p);
-  return p;
-}
-
-core::Result<ClockFix> clockFixFromJSON(const Value& v) {
-  if (auto s = needObject(v, "ClockFix"); !s) return core::fail(s.error());
-  ClockFix c;
-  Reader r{v};
-  r("camera", c.Camera)("name", c.Name).duration("shift", c.Shift)("photos", c.Photos);
-  if (!r.status) return core::fail(r.status.error());
-  return c;
-}
-
-core::Result<ClockWarning> clockWarningFromJSON(const Value& v) {
-  if (auto s = needObject(v, "ClockWarning"); !s) return core::fail(s.error());
-  ClockWarning w;
-  Reader r{v};
-  r("camera", w.Camera)("name", w.Name).duration("apart", w.Apart)("photos", w.Photos);
-  if (!r.status) return core::fail(r.status.error());
-  return w;
-}
+core::Result<Box> boxFromJSON(const Value& v) { return core::json::from_value<Box>(v); }
+core::Result<Face> faceFromJSON(const Value& v) { return core::json::from_value<Face>(v); }
+core::Result<Photo> photoFromJSON(const Value& v) { return core::json::from_value<Photo>(v); }
+core::Result<ClockFix> clockFixFromJSON(const Value& v) { return core::json::from_value<ClockFix>(v); }
+core::Result<ClockWarning> clockWarningFromJSON(const Value& v) { return core::json::from_value<ClockWarning>(v); }
 
 }  // namespace photo

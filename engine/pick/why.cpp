@@ -12,16 +12,6 @@ core::json::Value ToJSON(const Why& w) {
   return v;
 }
 
-core::Result<Why> WhyFromJSON(const core::json::Value& v) {
-  Why w;
-  if (v.is_null()) return w;
-  if (!v.is_object()) return core::fail("json: cannot unmarshal a non-object into a why record");
-  if (auto s = core::json::get(v, "id", w.id); !s) return core::fail(s.error());
-  if (auto s = core::json::get(v, "reason", w.reason); !s) return core::fail(s.error());
-  if (auto s = core::json::get(v, "of", w.of); !s) return core::fail(s.error());
-  if (auto s = core::json::get(v, "moment", w.moment); !s) return core::fail(s.error());
-  if (auto s = core::json::get(v, "use", w.use); !s) return core::fail(s.error());
-  return w;
-}
+core::Result<Why> WhyFromJSON(const core::json::Value& v) { return core::json::from_value<Why>(v); }
 
 }  // namespace pick

@@ -9,7 +9,7 @@ using namespace albumtest;
 
 core::json::Value viewOf(Service& svc) {
   std::lock_guard lock(svc.s->mu);
-  return svc.s->sess.albumView();
+  return *core::json::parse(svc.s->sess.albumView().text);
 }
 
 TEST(AlbumView, MembersInTheirOrder) {
@@ -34,6 +34,25 @@ TEST(AlbumView, MembersInTheirOrder) {
   // No reasons: "why" is left out.
   svc.open(albumOf({""}));
   EXPECT_FALSE(viewOf(svc).contains("why"));
+}
+
+TEST(AlbumView, TextIsTheTreeWrittenOut) {
+  std::vector<album::Album> albums = {bigAlbum(), album::testdata::fullAlbum(), albumOf({"cover", "", "opening"}),
+                                      albumOf({})};
+  albums[0].photos[7].CopyOf = 3;
+  albums[0].photos[9].Missing = true;
+  albums[0].spreads[4].drawn = true;
+  albums[0].spreads[4].slots = {album::Area{1, 1, 3, 3}};
+  albums[0].spreads[5].spacing = album::Spacing{{0.2, 0.1, true}, {0.3, 0.2, false}};
+  for (size_t i = 0; i < albums.size(); ++i) {
+    Service svc;
+    svc.open(albums[i]);
+    std::lock_guard lock(svc.s->mu);
+    std::string tree = core::json::dump(svc.s->sess.albumViewTree());
+    EXPECT_EQ(svc.s->sess.albumView().text, tree) << i;
+    album::Album& a = *svc.s->sess.design;
+    EXPECT_EQ(album::WriteAlbum(a, 2), core::json::dump(album::ToJSON(a), 2)) << i;
+  }
 }
 
 TEST(AlbumView, AnAlbumWithoutSpreads) {
