@@ -30,7 +30,7 @@ void BM_WriteAlbum(benchmark::State& state) {
   album::Album a = bigAlbum();
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = core::json::dump(album::ToJSON(a), 2);
+    std::string text = album::WriteAlbum(a, 2);
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }
@@ -39,7 +39,7 @@ void BM_WriteAlbum(benchmark::State& state) {
 BENCHMARK(BM_WriteAlbum)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAlbum(benchmark::State& state) {
-  std::string text = core::json::dump(album::ToJSON(bigAlbum()), 2);
+  std::string text = album::WriteAlbum(bigAlbum(), 2);
   for (auto _ : state) {
     auto a = album::ReadAlbum(text);
     if (!a) state.SkipWithError(a.error().message().c_str());

@@ -4,6 +4,8 @@
 // Reading matches keys without letter case, ignores unknown keys, reads a missing key or null as
 // the empty value, and fails with an error naming where the document is damaged (for example
 // "spreads[2]: boxes[0]: area: field "x" should be a number, not text").
+// Every record writes and reads through its field list (album.h): `core::json::to_text` and
+// `core::json::write_value` write one, `Decode` reads one.
 // The document carries no version: a file from a later version reads as long as the members
 // this version knows keep their types (new members are ignored), and fails with such an error
 // where they do not.
@@ -11,35 +13,9 @@
 
 #include "album/album.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 
 namespace album {
-
-core::json::Value ToJSON(const Area& v);
-core::json::Value ToJSON(const PageSpacing& v);
-core::json::Value ToJSON(const Spacing& v);
-core::json::Value ToJSON(const Spec& v);  // the right-page spacing is never written
-core::json::Value ToJSON(const Style& v);
-core::json::Value ToJSON(const PageRules& v);
-core::json::Value ToJSON(const CoverGuide& v);
-core::json::Value ToJSON(const BoxFrame& v);
-core::json::Value ToJSON(const BoxLook& v);
-core::json::Value ToJSON(const Holder& v);
-core::json::Value ToJSON(const PhotoBox& v);
-core::json::Value ToJSON(const TextLook& v);
-core::json::Value ToJSON(const WordsPhoto& v);
-core::json::Value ToJSON(const Echo& v);
-core::json::Value ToJSON(const TextBox& v);
-core::json::Value ToJSON(const Block& v);
-core::json::Value ToJSON(const Ornament& v);
-core::json::Value ToJSON(const Pattern& v);
-core::json::Value ToJSON(const Texture& v);
-core::json::Value ToJSON(const Backdrop& v);
-core::json::Value ToJSON(const Paper& v);
-core::json::Value ToJSON(const Look& v);
-core::json::Value ToJSON(const Shape& v);
-core::json::Value ToJSON(const PatternDesign& v);
-core::json::Value ToJSON(const Spread& v);
-core::json::Value ToJSON(const Album& v);
 
 // Decoding one record from a JSON value. null leaves `out` as it is; a value that is not an
 // object, or a member of the wrong kind, is an error.

@@ -19,11 +19,11 @@ std::string readFixture(const std::string& name) {
   return ss.str();
 }
 
-std::string write(const Album& a) { return core::json::dump(ToJSON(a), 2) + "\n"; }
+std::string write(const Album& a) { return WriteAlbum(a, 2) + "\n"; }
 
 template <class T>
 std::string compact(const T& v) {
-  return core::json::dump(ToJSON(v));
+  return core::json::to_text(v);
 }
 
 TEST(AlbumFile, FullAlbumRoundTripsByteForByte) {
@@ -60,7 +60,7 @@ TEST(AlbumFile, NullAndEmptyListsKeepTheirForm) {
   EXPECT_TRUE(a->spreads[0].boxes.IsNull());
   EXPECT_FALSE(a->spreads[1].boxes.IsNull());
   EXPECT_TRUE(a->spreads[2].boxes.IsNull());
-  auto v = ToJSON(*a);
+  auto v = *core::json::parse(WriteAlbum(*a));
   EXPECT_EQ(core::json::dump(v["photos"]), "[]");
   EXPECT_EQ(core::json::dump(v["spreads"][0]["boxes"]), "null");
   EXPECT_EQ(core::json::dump(v["spreads"][1]["boxes"]), "[]");

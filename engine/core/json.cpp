@@ -13,10 +13,24 @@
 namespace core::json {
 namespace {
 
+// The bytes that go out as they are: printable ASCII but for the quote, the backslash and the
+// three that are escaped so that the text can sit inside a web page.
+constexpr bool plain_byte(unsigned char b) {
+  return b >= 0x20 && b < 0x80 && b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
+}
+
 void write_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   for (size_t i = 0; i < s.size();) {
+    // Runs of plain bytes are copied whole; most texts are nothing else.
+    size_t run = i;
+    while (run < s.size() && plain_byte(static_cast<unsigned char>(s[run]))) ++run;
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       switch (b) {
@@ -205,7 +219,11 @@ void Writer::key(std::string_view k) {
   top.empty = false;
   if (indent_ > 0) newline(open_.size());
   write_string(out_, k);
-  out_ += indent_ > 0 ? ": " : ":";
+  if (indent_ > 0) {
+    out_.append(": ", 2);
+  } else {
+    out_.push_back(':');
+  }
   after_key_ = true;
 }
 

@@ -53,8 +53,10 @@
   constexpr void walk_fields(R_& r_, V_&& visit_) {           \
     LIST(TV_VISIT_FIELD_)                                     \
   }
-#define TV_VISIT_FIELD_(type, name, rule, ...) \
-  visit_(TV_FIELD_KEY_(#name __VA_OPT__(, ) __VA_ARGS__), r_.name, ::core::json::rule);
+#define TV_VISIT_FIELD_(type, name, rule, ...)                                                           \
+  visit_(::std::string_view(TV_FIELD_KEY_(#name __VA_OPT__(, ) __VA_ARGS__),                            \
+                            sizeof(TV_FIELD_KEY_(#name __VA_OPT__(, ) __VA_ARGS__)) - 1),               \
+         r_.name, ::core::json::rule);
 #define TV_FIELD_KEY_(name, ...) TV_FIRST_(__VA_ARGS__ __VA_OPT__(, ) name, )
 #define TV_FIRST_(a, ...) a
 

@@ -164,18 +164,8 @@ double aspectOf(int64_t width, int64_t height);
 // Sets each photo's ID to its index in the list.
 void numberInOrder(std::vector<Photo>& photos);
 
-// JSON forms. Reading tolerates missing keys and nulls and ignores unknown keys; a member of
-// the wrong type is an error naming it.
-core::json::Value toJSON(const Box& b);
-core::json::Value toJSON(const Face& f);
-core::json::Value toJSON(const Photo& p);
-core::json::Value toJSON(const ClockFix& c);
-core::json::Value toJSON(const ClockWarning& w);
-
-core::Result<Box> boxFromJSON(const core::json::Value& v);
-core::Result<Face> faceFromJSON(const core::json::Value& v);
-core::Result<Photo> photoFromJSON(const core::json::Value& v);
-core::Result<ClockFix> clockFixFromJSON(const core::json::Value& v);
-core::Result<ClockWarning> clockWarningFromJSON(const core::json::Value& v);
+// JSON forms come from the field lists: `core::json::to_text(p)` writes a record and
+// `core::json::from_value<Photo>(v)` reads one (missing keys and nulls read as empty, unknown keys
+// are ignored, a member of the wrong kind is an error naming it).
 
 }  // namespace photo

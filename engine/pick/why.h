@@ -23,7 +23,5 @@ struct Why {
 };
 TV_WALK_FIELDS(Why, PICK_WHY_FIELDS)
 
-core::json::Value ToJSON(const Why& w);
-core::Result<Why> WhyFromJSON(const core::json::Value& v);
 
 }  // namespace pick

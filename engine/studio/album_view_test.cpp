@@ -1,3 +1,6 @@
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "studio/open_album_testing.h"
@@ -36,23 +39,33 @@ TEST(AlbumView, MembersInTheirOrder) {
   EXPECT_FALSE(viewOf(svc).contains("why"));
 }
 
-TEST(AlbumView, TextIsTheTreeWrittenOut) {
-  std::vector<album::Album> albums = {bigAlbum(), album::testdata::fullAlbum(), albumOf({"cover", "", "opening"}),
-                                      albumOf({})};
-  albums[0].photos[7].CopyOf = 3;
-  albums[0].photos[9].Missing = true;
-  albums[0].spreads[4].drawn = true;
-  albums[0].spreads[4].slots = {album::Area{1, 1, 3, 3}};
-  albums[0].spreads[5].spacing = album::Spacing{{0.2, 0.1, true}, {0.3, 0.2, false}};
-  for (size_t i = 0; i < albums.size(); ++i) {
-    Service svc;
-    svc.open(albums[i]);
-    std::lock_guard lock(svc.s->mu);
-    std::string tree = core::json::dump(svc.s->sess.albumViewTree());
-    EXPECT_EQ(svc.s->sess.albumView().text, tree) << i;
-    album::Album& a = *svc.s->sess.design;
-    EXPECT_EQ(album::WriteAlbum(a, 2), core::json::dump(album::ToJSON(a), 2)) << i;
-  }
+// The view's text, member for member and byte for byte: every record kind, a copy, a missing
+// photo, the cover words and the story mode.
+TEST(AlbumView, TextOfAFullAlbum) {
+  album::Album a = album::testdata::fullAlbum();
+  photo::Photo copy = a.photos[1];
+  copy.ID = 2;
+  copy.CopyOf = 2;
+  copy.Picture.assign(16, 7);
+  a.photos.push_back(copy);
+  photo::Photo gone = a.photos[0];
+  gone.ID = 3;
+  gone.Path = "/shoot/gone.jpg";
+  gone.Missing = true;
+  a.photos.push_back(gone);
+  a.spreads[1].boxes[0].photoId = 2;
+  a.spreads[2].key = "d0f0fb1f5be5";
+  Service svc;
+  svc.open(a);
+  std::lock_guard lock(svc.s->mu);
+  svc.s->sess.designNames = "Anna & Ben";
+  svc.s->sess.designDate = "June 2024";
+  svc.s->sess.story = "time";
+  std::ifstream in(std::string(TV_TEST_DIR) + "/testdata/album_view.json", std::ios::binary);
+  std::stringstream want;
+  want << in.rdbuf();
+  ASSERT_FALSE(want.str().empty());
+  EXPECT_EQ(svc.s->sess.albumView().text + "\n", want.str());
 }
 
 TEST(AlbumView, AnAlbumWithoutSpreads) {

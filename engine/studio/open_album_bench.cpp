@@ -36,13 +36,6 @@ void BM_AlbumView(benchmark::State& state) {
 }
 BENCHMARK(BM_AlbumView)->Unit(benchmark::kMillisecond);
 
-void BM_AlbumViewTree(benchmark::State& state) {
-  session s = openSession();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(core::json::dump(s.albumViewTree()));
-  }
-}
-BENCHMARK(BM_AlbumViewTree)->Unit(benchmark::kMillisecond);
 
 // One edit as the web interface makes it: the request through every wrapper, the undo step, the
 // change and the album view as the answer. Every call is timed so that the slowest edits show.

@@ -97,9 +97,7 @@ inline album::Album bigAlbum() {
 }
 
 inline std::string spreadsJSON(const album::Album& a) {
-  core::json::Value v = core::json::Value::array();
-  for (const auto& s : a.spreads) v.push_back(album::ToJSON(s));
-  return core::json::dump(v);
+  return core::json::to_text(std::vector<album::Spread>(a.spreads.begin(), a.spreads.end()));
 }
 
 // A signed-in service over a temporary folder.

@@ -68,12 +68,12 @@ core::Status replaceFile(const std::string& path, std::string_view bytes) {
 }
 
 core::Status writeAlbum(const std::string& path, const album::Album& a) {
-  return replaceFile(path, core::json::dump(album::ToJSON(a)));
+  return replaceFile(path, album::WriteAlbum(a));
 }
 
 core::Result<std::string> saveAlbum(const std::string& folder, const album::Album& a) {
   std::string path = (fs::path(folder) / kFolderCopyName).string();
-  if (auto s = replaceFile(path, core::json::dump(album::ToJSON(a), 2)); !s) return core::fail(s.error());
+  if (auto s = replaceFile(path, album::WriteAlbum(a, 2)); !s) return core::fail(s.error());
   return path;
 }
 

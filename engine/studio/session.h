@@ -79,7 +79,6 @@ struct session {
   // The whole album as the web interface draws it, as JSON text. Gives spreads keys and empty box
   // lists, which stay in the album.
   core::json::Text albumView();
-  core::json::Value albumViewTree();
 };
 
 // A fresh session: nothing open, layout seed 1.
