@@ -6,25 +6,7 @@
 
 namespace {
 
-album::Album bigAlbum() {
-  album::Album a = album::testdata::fullAlbum();
-  photo::Photo p = a.photos[1];
-  a.photos.clear();
-  for (int64_t i = 0; i < 3000; ++i) {
-    p.ID = i;
-    p.Path = "/shoot/IMG_" + std::to_string(1000 + i) + ".jpg";
-    a.photos.push_back(p);
-  }
-  album::Spread s = a.spreads[1];
-  a.spreads.clear();
-  for (int64_t i = 0; i < 60; ++i) {
-    s.index = i;
-    for (int k = 0; k < 6; ++k) s.boxes.push_back(s.boxes[static_cast<size_t>(k % 2)]);
-    a.spreads.push_back(s);
-    s.boxes.resize(2);
-  }
-  return a;
-}
+using album::testdata::bigAlbum;
 
 void BM_WriteAlbum(benchmark::State& state) {
   album::Album a = bigAlbum();

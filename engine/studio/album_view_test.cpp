@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "album/testdata/full_album.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {

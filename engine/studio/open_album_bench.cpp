@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "album/testdata/full_album.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -14,7 +15,7 @@ namespace {
 
 session openSession() {
   session s = freshSession();
-  s.startAlbum(albumtest::bigAlbum());
+  s.startAlbum(album::testdata::bigAlbum());
   return s;
 }
 
@@ -41,7 +42,7 @@ BENCHMARK(BM_AlbumView)->Unit(benchmark::kMillisecond);
 // change and the album view as the answer. Every call is timed so that the slowest edits show.
 void BM_EditThroughTheHandler(benchmark::State& state) {
   albumtest::Service svc;
-  svc.open(albumtest::bigAlbum());
+  svc.open(album::testdata::bigAlbum());
   std::vector<double> ms;
   int64_t i = 0;
   for (auto _ : state) {
@@ -85,7 +86,7 @@ BENCHMARK(BM_PastLooksOverAFullHistory)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTheAutoSaveFile(benchmark::State& state) {
   albumtest::Folder dir;
-  album::Album a = albumtest::bigAlbum();
+  album::Album a = album::testdata::bigAlbum();
   std::string path = autosavePath(dir.path(), "0123456789abcdef");
   for (auto _ : state) {
     if (!writeAlbum(path, a)) state.SkipWithError("write failed");
