@@ -6,31 +6,13 @@
 
 namespace {
 
-album::Album bigAlbum() {
-  album::Album a = album::testdata::fullAlbum();
-  photo::Photo p = a.photos[1];
-  a.photos.clear();
-  for (int64_t i = 0; i < 3000; ++i) {
-    p.ID = i;
-    p.Path = "/shoot/IMG_" + std::to_string(1000 + i) + ".jpg";
-    a.photos.push_back(p);
-  }
-  album::Spread s = a.spreads[1];
-  a.spreads.clear();
-  for (int64_t i = 0; i < 60; ++i) {
-    s.index = i;
-    for (int k = 0; k < 6; ++k) s.boxes.push_back(s.boxes[static_cast<size_t>(k % 2)]);
-    a.spreads.push_back(s);
-    s.boxes.resize(2);
-  }
-  return a;
-}
+using album::testdata::bigAlbum;
 
 void BM_WriteAlbum(benchmark::State& state) {
   album::Album a = bigAlbum();
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = core::json::dump(album::ToJSON(a), 2);
+    std::string text = album::WriteAlbum(a, 2);
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }
@@ -39,7 +21,7 @@ void BM_WriteAlbum(benchmark::State& state) {
 BENCHMARK(BM_WriteAlbum)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAlbum(benchmark::State& state) {
-  std::string text = core::json::dump(album::ToJSON(bigAlbum()), 2);
+  std::string text = album::WriteAlbum(bigAlbum(), 2);
   for (auto _ : state) {
     auto a = album::ReadAlbum(text);
     if (!a) state.SkipWithError(a.error().message().c_str());

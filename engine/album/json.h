@@ -3,7 +3,9 @@
 // left out are left out when empty; an absent list or record that is always written is null.
 // Reading matches keys without letter case, ignores unknown keys, reads a missing key or null as
 // the empty value, and fails with an error naming where the document is damaged (for example
-// "spreads[2]: boxes[0]: area: json: cannot unmarshal string into field x of type float64").
+// "spreads[2]: boxes[0]: area: field "x" should be a number, not text").
+// Every record writes and reads through its field list (album.h): `core::json::to_text` and
+// `core::json::write_value` write one, `Decode` reads one.
 // The document carries no version: a file from a later version reads as long as the members
 // this version knows keep their types (new members are ignored), and fails with such an error
 // where they do not.
@@ -11,66 +13,23 @@
 
 #include "album/album.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 
 namespace album {
 
-core::json::Value ToJSON(const Area& v);
-core::json::Value ToJSON(const PageSpacing& v);
-core::json::Value ToJSON(const Spacing& v);
-core::json::Value ToJSON(const Spec& v);  // the right-page spacing is never written
-core::json::Value ToJSON(const Style& v);
-core::json::Value ToJSON(const PageRules& v);
-core::json::Value ToJSON(const CoverGuide& v);
-core::json::Value ToJSON(const BoxFrame& v);
-core::json::Value ToJSON(const BoxLook& v);
-core::json::Value ToJSON(const Holder& v);
-core::json::Value ToJSON(const PhotoBox& v);
-core::json::Value ToJSON(const TextLook& v);
-core::json::Value ToJSON(const WordsPhoto& v);
-core::json::Value ToJSON(const Echo& v);
-core::json::Value ToJSON(const TextBox& v);
-core::json::Value ToJSON(const Block& v);
-core::json::Value ToJSON(const Ornament& v);
-core::json::Value ToJSON(const Pattern& v);
-core::json::Value ToJSON(const Texture& v);
-core::json::Value ToJSON(const Backdrop& v);
-core::json::Value ToJSON(const Paper& v);
-core::json::Value ToJSON(const Look& v);
-core::json::Value ToJSON(const Shape& v);
-core::json::Value ToJSON(const PatternDesign& v);
-core::json::Value ToJSON(const Spread& v);
-core::json::Value ToJSON(const Album& v);
-
 // Decoding one record from a JSON value. null leaves `out` as it is; a value that is not an
-// object, or a member of the wrong type, is an error.
-core::Status Decode(const core::json::Value& v, Area& out);
-core::Status Decode(const core::json::Value& v, PageSpacing& out);
-core::Status Decode(const core::json::Value& v, Spacing& out);
-core::Status Decode(const core::json::Value& v, Spec& out);
-core::Status Decode(const core::json::Value& v, Style& out);
-core::Status Decode(const core::json::Value& v, PageRules& out);
-core::Status Decode(const core::json::Value& v, CoverGuide& out);
-core::Status Decode(const core::json::Value& v, BoxFrame& out);
-core::Status Decode(const core::json::Value& v, BoxLook& out);
-core::Status Decode(const core::json::Value& v, Holder& out);
-core::Status Decode(const core::json::Value& v, PhotoBox& out);
-core::Status Decode(const core::json::Value& v, TextLook& out);
-core::Status Decode(const core::json::Value& v, WordsPhoto& out);
-core::Status Decode(const core::json::Value& v, Echo& out);
-core::Status Decode(const core::json::Value& v, TextBox& out);
-core::Status Decode(const core::json::Value& v, Block& out);
-core::Status Decode(const core::json::Value& v, Ornament& out);
-core::Status Decode(const core::json::Value& v, Pattern& out);
-core::Status Decode(const core::json::Value& v, Texture& out);
-core::Status Decode(const core::json::Value& v, Backdrop& out);
-core::Status Decode(const core::json::Value& v, Paper& out);
-core::Status Decode(const core::json::Value& v, Look& out);
-core::Status Decode(const core::json::Value& v, Spread& out);
-core::Status Decode(const core::json::Value& v, Album& out);
+// object, or a member of the wrong kind, is an error.
+template <core::json::Record R>
+core::Status Decode(const core::json::Value& v, R& out) {
+  return core::json::read_value(v, out);
+}
 
 // Reads an album document from the text of an album file. Text that is no JSON, a document that
 // is not a JSON object, and members of the wrong type give an error that says so; the caller's
 // album is not touched on failure.
 core::Result<Album> ReadAlbum(std::string_view text);
+
+// The album document as JSON text; the saved files use indent 2.
+std::string WriteAlbum(const Album& a, int indent = 0);
 
 }  // namespace album

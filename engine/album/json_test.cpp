@@ -19,11 +19,11 @@ std::string readFixture(const std::string& name) {
   return ss.str();
 }
 
-std::string write(const Album& a) { return core::json::dump(ToJSON(a), 2) + "\n"; }
+std::string write(const Album& a) { return WriteAlbum(a, 2) + "\n"; }
 
 template <class T>
 std::string compact(const T& v) {
-  return core::json::dump(ToJSON(v));
+  return core::json::to_text(v);
 }
 
 TEST(AlbumFile, FullAlbumRoundTripsByteForByte) {
@@ -60,7 +60,7 @@ TEST(AlbumFile, NullAndEmptyListsKeepTheirForm) {
   EXPECT_TRUE(a->spreads[0].boxes.IsNull());
   EXPECT_FALSE(a->spreads[1].boxes.IsNull());
   EXPECT_TRUE(a->spreads[2].boxes.IsNull());
-  auto v = ToJSON(*a);
+  auto v = *core::json::parse(WriteAlbum(*a));
   EXPECT_EQ(core::json::dump(v["photos"]), "[]");
   EXPECT_EQ(core::json::dump(v["spreads"][0]["boxes"]), "null");
   EXPECT_EQ(core::json::dump(v["spreads"][1]["boxes"]), "[]");
@@ -149,28 +149,31 @@ TEST(AlbumFile, DamagedFilesGiveClearErrors) {
       {"", "reading album: unexpected end of JSON input"},
       {"   ", "reading album: unexpected end of JSON input"},
       {R"({"spec": {"pageWidth": 12,)", "reading album: "},
-      {"null", "reading album: the document is null, not an object"},
-      {"[]", "reading album: the document is array, not an object"},
-      {"\"album\"", "reading album: the document is string, not an object"},
-      {"PK\x03\x04", "reading album: invalid JSON"},
-      {R"({"spec": 3})", "reading album: spec: json: cannot unmarshal number into Spec"},
-      {R"({"spec": {"pageWidth": "12in"}})",
-       "reading album: spec: json: cannot unmarshal string into field pageWidth of type float64"},
-      {R"({"spreads": {}})", "reading album: spreads: json: cannot unmarshal object into a list"},
+      {"null", "reading album: the document should be an object, not null"},
+      {"[]", "reading album: the document should be an object, not a list"},
+      {"\"album\"", "reading album: the document should be an object, not text"},
+      {"PK\x03\x04", "reading album: invalid JSON at line 1, column 1"},
+      {R"({"spec": 3})", R"(reading album: field "spec" should be an object, not a number)"},
+      {R"({"spec": {"pageWidth": "12in"}})", R"(reading album: spec: field "pageWidth" should be a number, not text)"},
+      {R"({"spreads": {}})", R"(reading album: field "spreads" should be a list, not an object)"},
       {R"({"spreads": [{}, {"boxes": [{"area": {"x": "1"}}]}]})",
-       "reading album: spreads[1]: boxes[0]: area: json: cannot unmarshal string into field x of type float64"},
-      {R"({"spreads": [{"index": 1.5}]})",
-       "reading album: spreads[0]: json: cannot unmarshal number into field index of type int64"},
+       R"(reading album: spreads[1]: boxes[0]: area: field "x" should be a number, not text)"},
+      {R"({"spreads": [{"index": 1.5}]})", R"(reading album: spreads[0]: field "index" should be a whole number, not 1.5)"},
       {R"({"spreads": [{"index": 1e30}]})",
-       "reading album: spreads[0]: json: cannot unmarshal number into field index of type int64"},
+       R"(reading album: spreads[0]: field "index" should be a whole number from -9223372036854775808 to )"
+       R"(9223372036854775807, not 1e+30)"},
       {R"({"spreads": [{"texts": [{"echoes": [7]}]}]})",
-       "reading album: spreads[0]: texts[0]: echoes[0]: json: cannot unmarshal number into Echo"},
-      {R"({"why": [{"id": "x"}]})", "reading album: why[0]: json: cannot unmarshal string into field id of type int64"},
-      {R"({"why": [[]]})", "reading album: why[0]: json: cannot unmarshal array into Why"},
-      {R"({"photos": [{"width": "wide"}]})", "reading album: photos[0]: "},
-      {R"({"photos": 5})", "reading album: photos: json: cannot unmarshal number into a list"},
-      {R"({"allowRepeats": "yes"})",
-       "reading album: json: cannot unmarshal string into field allowRepeats of type bool"},
+       R"(reading album: spreads[0]: texts[0]: field "echoes" item 0 should be an object, not a number)"},
+      {R"({"why": [{"id": "x"}]})", R"(reading album: why[0]: field "id" should be a whole number, not text)"},
+      {R"({"why": [[]]})", R"(reading album: field "why" item 0 should be an object, not a list)"},
+      {R"({"photos": [{"width": "wide"}]})", R"(reading album: photos[0]: field "width" should be a whole number, not text)"},
+      {R"({"photos": [{"faces": [{"points": [0.1, "x"]}]}]})",
+       R"(reading album: photos[0]: faces[0]: field "points" item 1 should be a number, not text)"},
+      {R"({"photos": [{"takenAt": "yesterday"}]})",
+       R"(reading album: photos[0]: field "takenAt" should be a date and time such as 2024-06-01T15:04:05+02:00, )"
+       R"(not "yesterday")"},
+      {R"({"photos": 5})", R"(reading album: field "photos" should be a list, not a number)"},
+      {R"({"allowRepeats": "yes"})", R"(reading album: field "allowRepeats" should be true or false, not text)"},
   };
   for (const auto& [text, want] : cases) {
     SCOPED_TRACE(text);

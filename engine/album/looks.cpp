@@ -148,21 +148,9 @@ double PhotoBox::ZoomLevel() const { return !(zoom >= 1) ? 1 : zoom; }
 
 TextLook TextBox::Look() const {
   TextLook l;
-  l.font = font;
-  l.size = size;
-  l.colour = colour;
-  l.align = align;
-  l.bold = bold;
-  l.italic = italic;
-  l.fill = fill;
-  l.rotate = rotate;
-  l.fillShape = fillShape;
-  l.fillFit = fillFit;
-  l.fillClear = fillClear;
-  l.shadow = shadow;
-  l.outline = outline;
-  l.outlineColour = outlineColour;
-  l.spacing = spacing;
+#define ALBUM_COPY_LOOK_FIELD_(type, name, ...) l.name = name;
+  ALBUM_TEXT_LOOK_FIELDS(ALBUM_COPY_LOOK_FIELD_)
+#undef ALBUM_COPY_LOOK_FIELD_
   return l;
 }
 

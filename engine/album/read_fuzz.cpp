@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto a = album::ReadAlbum(text);
   if (!a) return 0;
-  std::string once = core::json::dump(album::ToJSON(*a), 2);
+  std::string once = album::WriteAlbum(*a, 2);
   auto b = album::ReadAlbum(once);
   if (!b) std::abort();
-  if (core::json::dump(album::ToJSON(*b), 2) != once) std::abort();
+  if (album::WriteAlbum(*b, 2) != once) std::abort();
   return 0;
 }

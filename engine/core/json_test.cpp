@@ -1,9 +1,13 @@
 #include "core/json.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include "core/json_fields.h"
 
 namespace {
 
@@ -95,3 +99,211 @@ TEST(Json, Float32RoundTrips) {
 }
 
 }  // namespace
+
+namespace core::json {
+namespace {
+
+// A small record with one field of each kind the messages speak of.
+using Pairs = std::vector<std::pair<double, double>>;
+#define TEST_NOTE_FIELDS(F)                     \
+  F(std::string, title, kept)                   \
+  F(int64_t, count, kept)                       \
+  F(int, small, omit)                           \
+  F(uint64_t, code, omit)                       \
+  F(double, size, kept)                         \
+  F(float, score, omit)                         \
+  F(bool, done, omit)                           \
+  F(std::vector<std::string>, tags, omit)       \
+  F(Pairs, points, omit)                        \
+  F(std::vector<uint8_t>, bytes, omit)          \
+  F(std::chrono::nanoseconds, wait, omit)       \
+  F(Time, at, omit)                             \
+  F(double, aspect, positive, "ratio")
+struct Note {
+  TV_DECLARE_FIELDS(TEST_NOTE_FIELDS)
+  bool operator==(const Note&) const = default;
+};
+TV_WALK_FIELDS(Note, TEST_NOTE_FIELDS)
+
+#define TEST_BOOK_FIELDS(F)               \
+  F(Note, cover, kept)                    \
+  F(std::optional<Note>, back, omit)      \
+  F(std::vector<Note>, notes, kept)
+struct Book {
+  TV_DECLARE_FIELDS(TEST_BOOK_FIELDS)
+  bool operator==(const Book&) const = default;
+};
+TV_WALK_FIELDS(Book, TEST_BOOK_FIELDS)
+
+std::string readError(std::string_view text) {
+  auto v = parse(text);
+  if (!v) return v.error().message();
+  Book b;
+  auto s = read_value(*v, b);
+  return s ? std::string("read") : s.error().message();
+}
+
+TEST(JsonMessages, SayWhatAFieldShouldBeInPlainWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"cover":{"size":"big"}})", R"(cover: field "size" should be a number, not text)"},
+      {R"({"cover":{"title":12}})", R"(cover: field "title" should be text, not a number)"},
+      {R"({"cover":{"title":true}})", R"(cover: field "title" should be text, not true)"},
+      {R"({"cover":{"count":[1]}})", R"(cover: field "count" should be a whole number, not a list)"},
+      {R"({"cover":{"count":2.5}})", R"(cover: field "count" should be a whole number, not 2.5)"},
+      {R"({"cover":{"small":3000000000}})",
+       R"(cover: field "small" should be a whole number from -2147483648 to 2147483647, not 3000000000)"},
+      {R"({"cover":{"code":-1}})",
+       R"(cover: field "code" should be a whole number from 0 to 18446744073709551615, not -1)"},
+      {R"({"cover":{"done":"yes"}})", R"(cover: field "done" should be true or false, not text)"},
+      {R"({"cover":{"done":{}}})", R"(cover: field "done" should be true or false, not an object)"},
+      {R"({"cover":{"tags":"a"}})", R"(cover: field "tags" should be a list, not text)"},
+      {R"({"cover":{"tags":["a",false]}})", R"(cover: field "tags" item 1 should be text, not false)"},
+      {R"({"cover":{"points":[[1,2],[3]]}})", R"(cover: field "points" item 1 should be a list of two, not a list)"},
+      {R"({"cover":{"bytes":"***"}})", R"(cover: field "bytes" should be base64 text)"},
+      {R"({"cover":{"wait":"1s"}})", R"(cover: field "wait" should be a whole number, not text)"},
+      {R"({"cover":{"at":"noon"}})",
+       R"(cover: field "at" should be a date and time such as 2024-06-01T15:04:05+02:00, not "noon")"},
+      {R"({"cover":{"ratio":"wide"}})", R"(cover: field "ratio" should be a number, not text)"},
+      {R"({"cover":7})", R"(field "cover" should be an object, not a number)"},
+      {R"({"back":[]})", R"(field "back" should be an object, not a list)"},
+      {R"({"notes":{}})", R"(field "notes" should be a list, not an object)"},
+      {R"({"notes":[{},"x"]})", R"(field "notes" item 1 should be an object, not text)"},
+      {R"({"notes":[{},{"size":null},{"size":"x"}]})", R"(notes[2]: field "size" should be a number, not text)"},
+      {R"({"Cover":{"Title":"a","COUNT":1}})", "read"},
+      {"[1]", "should be an object, not a list"},
+      {"", "unexpected end of JSON input"},
+      {"{\"cover\":", "unexpected end of JSON input"},
+      {"{\n  \"cover\": x}", "invalid JSON at line 2, column 12"},
+  };
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    std::string got = readError(text);
+    EXPECT_EQ(got.substr(0, std::strlen(want)), want) << got;
+    // No programming language's names reach a message.
+    for (const char* word : {"float64", "int64", "string", "unmarshal", "[]", "json.exception", "std::"}) {
+      EXPECT_EQ(got.find(word), std::string::npos) << got;
+    }
+  }
+}
+
+TEST(JsonReading, AMemberGivenTwiceTakesTheLaterValueWhateverItsCase) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {R"({"after":1,"AFTER":-1})", -1},
+      {R"({"AFTER":-1,"after":1})", 1},
+      {R"({"after":1,"after":2})", 2},
+      {R"({"After":5,"x":0,"aFTer":6,"y":1})", 6},
+      {R"({"after":3})", 3},
+  };
+  for (const auto& [text, want] : cases) {
+    auto v = parse(text);
+    ASSERT_TRUE(v.has_value()) << text;
+    int64_t after = 0;
+    ASSERT_TRUE(get(*v, "after", after)) << text;
+    EXPECT_EQ(after, want) << text;
+  }
+  // Records read through their field lists follow the same rule.
+  Note n;
+  ASSERT_TRUE(read_value(*parse(R"({"title":"first","TITLE":"second"})"), n));
+  EXPECT_EQ(n.title, "second");
+}
+
+TEST(JsonWriter, WritesWhatDumpWritesForTheSameTree) {
+  Value v = Value::object();
+  v["text"] = "<a & b>\xe2\x80\xa8";
+  v["whole"] = int64_t{-3};
+  v["code"] = uint64_t{18446744073709551615ULL};
+  v["real"] = 0.1;
+  v["tiny"] = 1e-7;
+  v["yes"] = true;
+  v["none"] = nullptr;
+  v["empty"] = Value::object();
+  v["nothing"] = Value::array();
+  v["nested"] = Value::array({1, Value::array(), Value::object({{"k", Value::array({2, 3})}}), "x"});
+  for (int indent : {0, 2, 1}) {
+    // The same text, written member by member.
+    Writer w(indent);
+    w.begin_object();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      w.key(it.key());
+      w.value(it.value());
+    }
+    w.end_object();
+    EXPECT_EQ(w.take(), dump(v, indent)) << indent;
+  }
+  EXPECT_EQ(dump(v),
+            R"({"text":"\u003ca \u0026 b\u003e\u2028","whole":-3,"code":18446744073709551615,"real":0.1,)"
+            R"("tiny":1e-7,"yes":true,"none":null,"empty":{},"nothing":[],"nested":[1,[],{"k":[2,3]},"x"]})");
+}
+
+TEST(JsonWriter, Float32sKeepTheirOwnShortestForm) {
+  // Written straight, a float gives the text that its stored double form gave.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<uint32_t> bits;
+  int checked = 0;
+  while (checked < 200000) {
+    uint32_t b = bits(rng);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    if (!std::isfinite(f)) continue;
+    ++checked;
+    Writer w;
+    w.value(f);
+    ASSERT_EQ(w.text(), format_number(f32(f))) << b;
+  }
+  for (float f : {0.1f, 1e-7f, 3.4028235e38f, 1.17549435e-38f, -0.0f, 1e21f, 9.99999e20f, 1e-6f}) {
+    Writer w;
+    w.value(f);
+    EXPECT_EQ(w.text(), format_number(f32(f))) << f;
+  }
+}
+
+TEST(JsonFields, WriteInListOrderLeavingOutEmptyFields) {
+  Note n;
+  EXPECT_EQ(to_text(n), R"({"title":"","count":0,"size":0,"ratio":0})");
+  n.title = "A";
+  n.count = -2;
+  n.code = 18446744073709551615ULL;
+  n.size = std::nan("");
+  n.score = 0.1f;
+  n.done = true;
+  n.tags = {"x"};
+  n.points = {{1, 0.5}};
+  n.bytes = {1, 2, 3};
+  n.wait = std::chrono::seconds(2);
+  n.at = Time::from_civil(2024, 6, 1, 15, 4, 5, 0, 7200);
+  n.aspect = -1;
+  std::string text = to_text(n);
+  EXPECT_EQ(text,
+            R"({"title":"A","count":-2,"code":18446744073709551615,"size":0,"score":0.1,"done":true,"tags":["x"],)"
+            R"("points":[[1,0.5]],"bytes":"AQID","wait":2000000000,"at":"2024-06-01T15:04:05+02:00","ratio":0})");
+  Note back;
+  ASSERT_TRUE(read_value(*parse(text), back));
+  n.size = 0;
+  n.aspect = 0;
+  EXPECT_EQ(back, n);
+
+  Book b;
+  b.notes = {Note{}};
+  EXPECT_EQ(to_text(b, 1), "{\n \"cover\": {\n  \"title\": \"\",\n  \"count\": 0,\n  \"size\": 0,\n  \"ratio\": 0\n },\n"
+                           " \"notes\": [\n  {\n   \"title\": \"\",\n   \"count\": 0,\n   \"size\": 0,\n   \"ratio\": 0\n  }\n ]\n}");
+}
+
+TEST(JsonFields, AFailedReadLeavesTheRecordAsItWas) {
+  Book b;
+  b.cover.title = "kept";
+  b.notes = {Note{}};
+  auto s = read_value(*parse(R"({"cover":{"title":"new"},"notes":[{"count":"x"}]})"), b);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(b.cover.title, "kept");
+  EXPECT_EQ(b.notes.size(), 1u);
+  // Missing members leave fields alone; null empties lists and records.
+  b.back = Note{};
+  ASSERT_TRUE(read_value(*parse(R"({"cover":{"count":4},"back":null,"notes":null})"), b));
+  EXPECT_EQ(b.cover.title, "kept");
+  EXPECT_EQ(b.cover.count, 4);
+  EXPECT_FALSE(b.back.has_value());
+  EXPECT_TRUE(b.notes.empty());
+}
+
+}  // namespace
+}  // namespace core::json

@@ -259,13 +259,7 @@ cameraFacts readCameraFacts(std::istream& file) {
     f.HasTime = t.Found;
     f.Preview = previewOf(exif, blocks.Exif);
     f.Camera = cameraName(exif);
-    cameraSettings s = readCameraSettings(exif);
-    f.Maker = s.Maker;
-    f.Lens = s.Lens;
-    f.Focal = s.Focal;
-    f.Aperture = s.Aperture;
-    f.ISO = s.ISO;
-    f.Flash = s.Flash;
+    static_cast<cameraSettings&>(f) = readCameraSettings(exif);
   }
   if (!f.HasTime) {
     foundTime t = xmpCaptureTime(blocks.Xmp);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/timeval.h"
+#include "photo/camera_settings.h"
 #include "photo/lightroom_marks.h"
 
 namespace Exiv2 {
@@ -15,18 +16,14 @@ class ExifData;
 
 namespace photo {
 
-struct cameraFacts {
+// The camera's settings (maker, lens, focal length, aperture, ISO, flash) and what else the file
+// says about itself.
+struct cameraFacts : cameraSettings {
   int64_t Turn = 0;  // 0, 90, 180 or 270
   core::Time TakenAt;
   bool HasTime = false;
   std::string Preview;  // the EXIF preview JPEG, empty when absent
   std::string Camera;   // camera key
-  std::string Maker;
-  std::string Lens;
-  double Focal = 0;
-  double Aperture = 0;
-  int64_t ISO = 0;
-  bool Flash = false;
 
   bool sideways() const { return Turn == 90 || Turn == 270; }
 };

@@ -5,7 +5,8 @@
 // The records travel as JSON (album files, the remembered shoot, the album view, the people
 // list, the service's state view), so their keys and number forms are fixed: 64-bit codes as
 // full unsigned decimals, 32-bit reals in their own shortest form, bytes as base64, durations
-// as signed nanoseconds, the capture time as RFC 3339 with its zone.
+// as signed nanoseconds, the capture time as RFC 3339 with its zone. Each record lists its fields
+// once (core/json_fields.h), with the JSON key of each.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 #include "core/timeval.h"
 
 namespace photo {
@@ -30,101 +32,120 @@ inline constexpr std::string_view ShapePortrait = "portrait";
 inline constexpr std::string_view ShapeSquare = "square";
 
 // A rectangle on the upright photo, in fractions of its width and height.
+#define PHOTO_BOX_FIELDS(F) \
+  F(double, X, kept, "x")     \
+  F(double, Y, kept, "y")     \
+  F(double, W, kept, "w")     \
+  F(double, H, kept, "h")
 struct Box {
-  double X = 0;
-  double Y = 0;
-  double W = 0;
-  double H = 0;
+  TV_DECLARE_FIELDS(PHOTO_BOX_FIELDS)
   bool operator==(const Box&) const = default;
 };
+TV_WALK_FIELDS(Box, PHOTO_BOX_FIELDS)
+
+// An 8-bit code or histogram, written as base64 text.
+using Bytes = std::vector<uint8_t>;
 
 // One face on a photo: its box on the upright photo, five landmarks and what the models read.
+#define PHOTO_FACE_FIELDS(F)                                                                \
+  F(double, X, kept, "x")                                                                   \
+  F(double, Y, kept, "y")                                                                   \
+  F(double, W, kept, "w")                                                                   \
+  F(double, H, kept, "h")                                                                   \
+  F(std::vector<double>, Points, omit, "points") /* x1, y1 … x5, y5 as fractions of the photo */ \
+  F(bool, Read, omit, "read")                                                               \
+  F(bool, NotFace, omit, "notFace")                                                         \
+  F(Bytes, Person, omit, "person") /* 8-bit face code */                                    \
+  F(float, Man, omit, "man")                                                                \
+  F(float, Child, omit, "child")                                                            \
+  F(float, Elder, omit, "elder")                                                            \
+  F(float, Smile, omit, "smile")                                                            \
+  F(float, EyesClosed, omit, "eyesClosed")                                                  \
+  F(float, Turn, omit, "turn")                                                              \
+  F(float, Gaze, omit, "gaze")
 struct Face {
-  double X = 0;
-  double Y = 0;
-  double W = 0;
-  double H = 0;
-  std::vector<double> Points;  // x1, y1 … x5, y5 as fractions of the upright photo
-  bool Read = false;
-  bool NotFace = false;
-  std::vector<uint8_t> Person;  // 8-bit face code
-  float Man = 0;
-  float Child = 0;
-  float Elder = 0;
-  float Smile = 0;
-  float EyesClosed = 0;
-  float Turn = 0;
-  float Gaze = 0;
+  TV_DECLARE_FIELDS(PHOTO_FACE_FIELDS)
 
   // Whether the face takes part in the expression measure: read, really a face, and not
   // turned far from the camera.
   bool counts() const;
   bool operator==(const Face&) const = default;
 };
+TV_WALK_FIELDS(Face, PHOTO_FACE_FIELDS)
 
 // Everything known about one photo file of a shoot.
+// The aspect is written and read as 0 when it is no usable one (`usableAspect`).
+#define PHOTO_FIELDS(F)                                                                               \
+  F(int64_t, ID, kept, "id") /* index in the shoot's story order; renumbered by every sort */         \
+  F(std::string, Path, kept, "path")                                                                  \
+  F(int64_t, Width, kept, "width")   /* upright pixels */                                             \
+  F(int64_t, Height, kept, "height") /* upright pixels */                                             \
+  F(double, Aspect, positive, "aspect") /* Width / Height; 0 when the photo has no usable size */     \
+  F(photo::Shape, Shape, kept, "shape")                                                               \
+  F(int64_t, TurnClockwise, kept, "turnClockwise") /* 0, 90, 180 or 270 */                            \
+  F(core::Time, TakenAt, kept, "takenAt")                                                             \
+  F(bool, HasTime, kept, "hasTime")                                                                   \
+  F(double, Sharpness, kept, "sharpness")                                                             \
+  F(uint64_t, Fingerprint, kept, "fingerprint")                                                       \
+  F(uint64_t, Look, omit, "look")                                                                     \
+  F(bool, Judged, kept, "judged")                                                                     \
+  F(int64_t, CopyOf, omit, "copyOf") /* 1 + ID of the photo a copy record repeats; 0 for no copy */   \
+  F(bool, Missing, omit, "missing")                                                                   \
+  F(int64_t, Rating, omit, "rating")                                                                  \
+  F(std::string, Label, omit, "label")                                                                \
+  F(std::vector<Face>, Faces, omit, "faces")                                                          \
+  F(bool, FacesPending, omit, "facesPending")                                                         \
+  F(bool, Mono, omit, "mono")                                                                         \
+  F(std::string, Camera, omit, "camera")                                                              \
+  F(Bytes, Palette, omit, "palette") /* 64 bins */                                                    \
+  F(Bytes, Scene, omit, "scene")     /* 4 × 4 cells of R G B */                                       \
+  F(Duration, ClockFix, omit, "clockFix") /* already added to TakenAt */                              \
+  F(std::string, Lens, omit, "lens")                                                                  \
+  F(double, FocalMM, omit, "focalMM")                                                                 \
+  F(double, Aperture, omit, "aperture")                                                               \
+  F(int64_t, ISO, omit, "iso")                                                                        \
+  F(bool, Flash, omit, "flash")                                                                       \
+  F(std::string, Device, omit, "device") /* "drone", "phone" or empty */                              \
+  F(double, Brightness, omit, "brightness")                                                           \
+  F(double, Warmth, omit, "warmth")                                                                   \
+  F(std::vector<std::string>, Keywords, omit, "keywords")                                             \
+  F(bool, Rejected, omit, "rejected")                                                                 \
+  F(float, Beauty, omit, "beauty")                                                                    \
+  F(bool, Looked, omit, "looked")                                                                     \
+  F(Bytes, Picture, omit, "picture") /* 8-bit picture code */                                         \
+  F(std::optional<Box>, Subject, omit, "subject")
 struct Photo {
-  int64_t ID = 0;  // index in the shoot's story order; renumbered by every sort
-  std::string Path;
-  int64_t Width = 0;   // upright pixels
-  int64_t Height = 0;  // upright pixels
-  double Aspect = 0;   // Width / Height; 0 when the photo has no usable size
-  photo::Shape Shape;
-  int64_t TurnClockwise = 0;  // 0, 90, 180 or 270
-  core::Time TakenAt;
-  bool HasTime = false;
-  double Sharpness = 0;
-  uint64_t Fingerprint = 0;
-  uint64_t Look = 0;
-  bool Judged = false;
-  int64_t CopyOf = 0;  // 1 + ID of the photo a copy record repeats; 0 for no copy
-  bool Missing = false;
-  int64_t Rating = 0;
-  std::string Label;
-  std::vector<Face> Faces;
-  bool FacesPending = false;
-  bool Mono = false;
-  std::string Camera;
-  std::vector<uint8_t> Palette;  // 64 bins
-  std::vector<uint8_t> Scene;    // 4 × 4 cells of R G B
-  Duration ClockFix{0};          // already added to TakenAt
-  std::string Lens;
-  double FocalMM = 0;
-  double Aperture = 0;
-  int64_t ISO = 0;
-  bool Flash = false;
-  std::string Device;  // "drone", "phone" or empty
-  double Brightness = 0;
-  double Warmth = 0;
-  std::vector<std::string> Keywords;
-  bool Rejected = false;
-  float Beauty = 0;
-  bool Looked = false;
-  std::vector<uint8_t> Picture;  // 8-bit picture code
-  std::optional<Box> Subject;
+  TV_DECLARE_FIELDS(PHOTO_FIELDS)
 
   // How good the photo is as a pick: 0.5 until it was judged, then faceLook × sharpness.
   double Strength() const;
   bool operator==(const Photo&) const = default;
 };
+TV_WALK_FIELDS(Photo, PHOTO_FIELDS)
 
 // One camera whose clock was corrected.
+#define PHOTO_CLOCK_FIX_FIELDS(F)                     \
+  F(std::string, Camera, kept, "camera") /* camera key */ \
+  F(std::string, Name, kept, "name") /* shown camera name */ \
+  F(Duration, Shift, kept, "shift") /* added to the camera's photos */ \
+  F(int64_t, Photos, kept, "photos")
 struct ClockFix {
-  std::string Camera;  // camera key
-  std::string Name;    // shown camera name
-  Duration Shift{0};   // added to the camera's photos
-  int64_t Photos = 0;
+  TV_DECLARE_FIELDS(PHOTO_CLOCK_FIX_FIELDS)
   bool operator==(const ClockFix&) const = default;
 };
+TV_WALK_FIELDS(ClockFix, PHOTO_CLOCK_FIX_FIELDS)
 
 // One camera whose photos lie far from the rest.
+#define PHOTO_CLOCK_WARNING_FIELDS(F)                                                        \
+  F(std::string, Camera, kept, "camera")                                                     \
+  F(std::string, Name, kept, "name")                                                         \
+  F(Duration, Apart, kept, "apart") /* the camera's middle capture time minus the main camera's */ \
+  F(int64_t, Photos, kept, "photos")
 struct ClockWarning {
-  std::string Camera;
-  std::string Name;
-  Duration Apart{0};  // the camera's middle capture time minus the main camera's
-  int64_t Photos = 0;
+  TV_DECLARE_FIELDS(PHOTO_CLOCK_WARNING_FIELDS)
   bool operator==(const ClockWarning&) const = default;
 };
+TV_WALK_FIELDS(ClockWarning, PHOTO_CLOCK_WARNING_FIELDS)
 
 // The shape word of an aspect.
 Shape ShapeOf(double aspect);
@@ -143,18 +164,8 @@ double aspectOf(int64_t width, int64_t height);
 // Sets each photo's ID to its index in the list.
 void numberInOrder(std::vector<Photo>& photos);
 
-// JSON forms. Reading tolerates missing keys and nulls and ignores unknown keys; a member of
-// the wrong type is an error naming it.
-core::json::Value toJSON(const Box& b);
-core::json::Value toJSON(const Face& f);
-core::json::Value toJSON(const Photo& p);
-core::json::Value toJSON(const ClockFix& c);
-core::json::Value toJSON(const ClockWarning& w);
-
-core::Result<Box> boxFromJSON(const core::json::Value& v);
-core::Result<Face> faceFromJSON(const core::json::Value& v);
-core::Result<Photo> photoFromJSON(const core::json::Value& v);
-core::Result<ClockFix> clockFixFromJSON(const core::json::Value& v);
-core::Result<ClockWarning> clockWarningFromJSON(const core::json::Value& v);
+// JSON forms come from the field lists: `core::json::to_text(p)` writes a record and
+// `core::json::from_value<Photo>(v)` reads one (missing keys and nulls read as empty, unknown keys
+// are ignored, a member of the wrong kind is an error naming it).
 
 }  // namespace photo

@@ -74,7 +74,7 @@ Photo fullPhoto() {
 
 TEST(PhotoRecord, RoundTripsEveryFieldWithFullCodesAndFloats) {
   Photo p = fullPhoto();
-  std::string text = core::json::dump(toJSON(p));
+  std::string text = core::json::to_text((p));
   EXPECT_NE(text.find("\"fingerprint\":18446744073709551615"), std::string::npos) << text;
   EXPECT_NE(text.find("\"look\":9223372036854775809"), std::string::npos) << text;
   EXPECT_NE(text.find("\"beauty\":0.1,"), std::string::npos) << text;
@@ -86,14 +86,14 @@ TEST(PhotoRecord, RoundTripsEveryFieldWithFullCodesAndFloats) {
 
   auto parsed = core::json::parse(text);
   ASSERT_TRUE(parsed);
-  auto back = photoFromJSON(*parsed);
+  auto back = core::json::from_value<Photo>(*parsed);
   ASSERT_TRUE(back) << back.error().message();
   EXPECT_EQ(*back, p);
-  EXPECT_EQ(core::json::dump(toJSON(*back)), text);
+  EXPECT_EQ(core::json::to_text((*back)), text);
 }
 
 TEST(PhotoRecord, KeysComeInDeclaredOrder) {
-  std::string text = core::json::dump(toJSON(fullPhoto()));
+  std::string text = core::json::to_text((fullPhoto()));
   const char* keys[] = {"id", "path", "width", "height", "aspect", "shape", "turnClockwise", "takenAt", "hasTime",
                         "sharpness", "fingerprint", "look", "judged", "copyOf", "missing", "rating", "label", "faces",
                         "facesPending", "mono", "camera", "palette", "scene", "clockFix", "lens", "focalMM",
@@ -108,20 +108,20 @@ TEST(PhotoRecord, KeysComeInDeclaredOrder) {
 }
 
 TEST(PhotoRecord, EmptyRecordWritesOnlyTheAlwaysKeys) {
-  std::string text = core::json::dump(toJSON(Photo{}));
+  std::string text = core::json::to_text((Photo{}));
   EXPECT_EQ(text,
             "{\"id\":0,\"path\":\"\",\"width\":0,\"height\":0,\"aspect\":0,\"shape\":\"\",\"turnClockwise\":0,"
             "\"takenAt\":\"0001-01-01T00:00:00Z\",\"hasTime\":false,\"sharpness\":0,\"fingerprint\":0,"
             "\"judged\":false}");
-  EXPECT_EQ(core::json::dump(toJSON(Face{})), "{\"x\":0,\"y\":0,\"w\":0,\"h\":0}");
-  EXPECT_EQ(core::json::dump(toJSON(Box{})), "{\"x\":0,\"y\":0,\"w\":0,\"h\":0}");
+  EXPECT_EQ(core::json::to_text((Face{})), "{\"x\":0,\"y\":0,\"w\":0,\"h\":0}");
+  EXPECT_EQ(core::json::to_text((Box{})), "{\"x\":0,\"y\":0,\"w\":0,\"h\":0}");
 }
 
 TEST(PhotoRecord, ReadsMissingNullAndUnknownKeysAsEmpty) {
   auto v = core::json::parse(
       R"({"id":2,"path":"/a.jpg","look":null,"faces":null,"subject":null,"takenAt":null,"somethingNew":[1,2]})");
   ASSERT_TRUE(v);
-  auto p = photoFromJSON(*v);
+  auto p = core::json::from_value<Photo>(*v);
   ASSERT_TRUE(p) << p.error().message();
   EXPECT_EQ(p->ID, 2);
   EXPECT_EQ(p->Look, 0u);
@@ -136,20 +136,20 @@ TEST(PhotoRecord, WrongTypesAreErrors) {
                            R"({"fingerprint":-1})", R"([1])"}) {
     auto v = core::json::parse(text);
     ASSERT_TRUE(v) << text;
-    EXPECT_FALSE(photoFromJSON(*v)) << text;
+    EXPECT_FALSE(core::json::from_value<Photo>(*v)) << text;
   }
 }
 
 TEST(PhotoRecord, ClockRecordsRoundTrip) {
   ClockFix c{"X100V", "FUJIFILM X100V", Duration(-7200000000000), 12};
-  EXPECT_EQ(core::json::dump(toJSON(c)), R"({"camera":"X100V","name":"FUJIFILM X100V","shift":-7200000000000,"photos":12})");
-  auto c2 = clockFixFromJSON(toJSON(c));
+  EXPECT_EQ(core::json::to_text((c)), R"({"camera":"X100V","name":"FUJIFILM X100V","shift":-7200000000000,"photos":12})");
+  auto c2 = core::json::from_value<ClockFix>(*core::json::parse(core::json::to_text(c)));
   ASSERT_TRUE(c2);
   EXPECT_EQ(*c2, c);
 
   ClockWarning w{"A", "B", Duration(86400000000000), 3};
-  EXPECT_EQ(core::json::dump(toJSON(w)), R"({"camera":"A","name":"B","apart":86400000000000,"photos":3})");
-  auto w2 = clockWarningFromJSON(toJSON(w));
+  EXPECT_EQ(core::json::to_text((w)), R"({"camera":"A","name":"B","apart":86400000000000,"photos":3})");
+  auto w2 = core::json::from_value<ClockWarning>(*core::json::parse(core::json::to_text(w)));
   ASSERT_TRUE(w2);
   EXPECT_EQ(*w2, w);
 }
@@ -203,14 +203,14 @@ TEST(PhotoRecord, UnusableSizesNeverBecomeNaN) {
     p.Height = 10;
     p.Aspect = a;
     EXPECT_FALSE(hasUsableSize(p));
-    std::string text = core::json::dump(toJSON(p));
+    std::string text = core::json::to_text((p));
     EXPECT_NE(text.find("\"aspect\":0,"), std::string::npos) << text;
-    auto back = photoFromJSON(*core::json::parse(text));
+    auto back = core::json::from_value<Photo>(*core::json::parse(text));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Aspect, 0);
   }
   // A stored negative aspect reads as no size.
-  auto back = photoFromJSON(*core::json::parse(R"({"width":4,"height":3,"aspect":-1.5})"));
+  auto back = core::json::from_value<Photo>(*core::json::parse(R"({"width":4,"height":3,"aspect":-1.5})"));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->Aspect, 0);
   EXPECT_FALSE(hasUsableSize(*back));
@@ -223,7 +223,7 @@ TEST(PhotoRecord, UnusableSizesNeverBecomeNaN) {
   Face f;
   f.X = std::nan("");
   f.Smile = std::nanf("");
-  EXPECT_EQ(core::json::dump(toJSON(f)), "{\"x\":0,\"y\":0,\"w\":0,\"h\":0}");
+  EXPECT_EQ(core::json::to_text((f)), "{\"x\":0,\"y\":0,\"w\":0,\"h\":0}");
 }
 
 TEST(PhotoRecord, NumberInOrder) {

@@ -5,20 +5,23 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/json_fields.h"
 
 namespace pick {
 
+// reason: "moment", "second-shot", "best-of-pose", "part-of-day", "better-shot-used", "album-full".
+#define PICK_WHY_FIELDS(F)                                                                         \
+  F(int64_t, id, kept) /* the photo's id in the album's photos */                                  \
+  F(std::string, reason, kept)                                                                     \
+  F(int64_t, of, omit) /* size of the photo's group of near copies, when the reason names a group */ \
+  F(std::string, moment, omit) /* the moment's name, with "moment" */                              \
+  F(int64_t, use, omit) /* how many photos the album was to take, with "album-full" */
 struct Why {
-  int64_t id = 0;       // the photo's id in the album's photos
-  std::string reason;   // "moment", "second-shot", "best-of-pose", "part-of-day", "better-shot-used", "album-full"
-  int64_t of = 0;       // size of the photo's group of near copies, when the reason names a group
-  std::string moment;   // the moment's name, with "moment"
-  int64_t use = 0;      // how many photos the album was to take, with "album-full"
+  TV_DECLARE_FIELDS(PICK_WHY_FIELDS)
 
   bool operator==(const Why&) const = default;
 };
+TV_WALK_FIELDS(Why, PICK_WHY_FIELDS)
 
-core::json::Value ToJSON(const Why& w);
-core::Result<Why> WhyFromJSON(const core::json::Value& v);
 
 }  // namespace pick

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json_fields.h"
+
 namespace pick {
 namespace {
 
@@ -14,20 +16,20 @@ TEST(Why, KeysInOrderAndEmptyOnesLeftOut) {
       {Why{7, "x", 2, "m", 9}, R"({"id":7,"reason":"x","of":2,"moment":"m","use":9})"},
   };
   for (const auto& [w, want] : cases) {
-    std::string text = core::json::dump(ToJSON(w));
+    std::string text = core::json::to_text(w);
     EXPECT_EQ(text, want);
-    auto back = WhyFromJSON(*core::json::parse(text));
+    auto back = core::json::from_value<Why>(*core::json::parse(text));
     ASSERT_TRUE(back.has_value()) << back.error().message();
     EXPECT_EQ(*back, w);
   }
 }
 
 TEST(Why, ReadsLooselyButRefusesWrongTypes) {
-  auto w = WhyFromJSON(*core::json::parse(R"({"ID":3,"Reason":"part-of-day","extra":[1],"of":null})"));
+  auto w = core::json::from_value<Why>(*core::json::parse(R"({"ID":3,"Reason":"part-of-day","extra":[1],"of":null})"));
   ASSERT_TRUE(w.has_value());
   EXPECT_EQ(*w, (Why{3, "part-of-day", 0, "", 0}));
-  EXPECT_FALSE(WhyFromJSON(*core::json::parse(R"({"use":"all"})")).has_value());
-  EXPECT_FALSE(WhyFromJSON(*core::json::parse(R"([1])")).has_value());
+  EXPECT_FALSE(core::json::from_value<Why>(*core::json::parse(R"({"use":"all"})")).has_value());
+  EXPECT_FALSE(core::json::from_value<Why>(*core::json::parse(R"([1])")).has_value());
 }
 
 }  // namespace

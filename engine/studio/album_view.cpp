@@ -5,6 +5,7 @@
 
 #include "album/focus.h"
 #include "album/json.h"
+#include "core/json_fields.h"
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "studio/held.h"
@@ -29,11 +30,20 @@ shownPages pagesOf(const album::Spread& s) {
   return {};
 }
 
-core::json::Value faceWarningsOf(const album::Album& a) {
+std::string lastElement(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+
+using core::json::Writer;
+using core::json::write_value;
+
+void writeFaceWarnings(Writer& w, const album::Album& a) {
   const double W = a.spec.pageWidth, H = a.spec.pageHeight, G = a.spec.gutter, S = a.spec.safeZone;
-  core::json::Value all = core::json::Value::array();
+  w.begin_array();
   for (const auto& s : a.spreads) {
-    core::json::Value list = core::json::Value::array();
+    w.begin_array();
     shownPages shown = pagesOf(s);
     for (const auto& box : s.boxes) {
       if (box.photoId < 0 || box.photoId >= static_cast<int64_t>(a.photos.size()) || box.rotate != 0) continue;
@@ -50,21 +60,25 @@ core::json::Value faceWarningsOf(const album::Album& a) {
           why = "edge";
         }
         if (!why) continue;
-        core::json::Value v = core::json::Value::object();
-        v["photoId"] = box.photoId;
-        v["area"] = album::ToJSON(f);
-        v["why"] = why;
-        list.push_back(std::move(v));
+        w.begin_object();
+        w.key("photoId");
+        w.value(box.photoId);
+        w.key("area");
+        write_value(w, f);
+        w.key("why");
+        w.value(why);
+        w.end_object();
       }
     }
-    all.push_back(std::move(list));
+    w.end_array();
   }
-  return all;
+  w.end_array();
 }
 
 // Whether the gaps between each page's photos can be dragged, from the spread's own spacing.
-core::json::Value gapsMoveOf(const album::Album& a) {
-  core::json::Value all = core::json::Value::array();
+void writeGapsMove(Writer& w, const album::Album& a) {
+  w.begin_array();
+  std::vector<album::Area> rects;
   for (const auto& s : a.spreads) {
     album::Spec spec = a.spec;
     if (s.spacing) {
@@ -75,18 +89,21 @@ core::json::Value gapsMoveOf(const album::Album& a) {
     }
     std::pair<bool, bool> pair;
     if (s.drawn) {
-      std::vector<album::Area> rects(s.slots.begin(), s.slots.end());
+      rects.assign(s.slots.begin(), s.slots.end());
       for (const auto& b : s.boxes) rects.push_back(b.area);
       pair = spread::DrawnGapsMovePages(spec, rects);
     } else {
       pair = spread::GapsMovePages(spec, s.boxes);
     }
-    all.push_back(core::json::Value::array({pair.first, pair.second}));
+    w.begin_array();
+    w.value(pair.first);
+    w.value(pair.second);
+    w.end_array();
   }
-  return all;
+  w.end_array();
 }
 
-core::json::Value usedIdsOf(const album::Album& a) {
+void writeUsedIds(Writer& w, const album::Album& a) {
   std::set<int64_t> used;
   for (const auto& s : a.spreads) {
     for (const auto& b : s.boxes) {
@@ -96,46 +113,61 @@ core::json::Value usedIdsOf(const album::Album& a) {
       used.insert(id);
     }
   }
-  core::json::Value out = core::json::Value::array();
-  for (int64_t id : used) out.push_back(id);
-  return out;
+  w.begin_array();
+  for (int64_t id : used) w.value(id);
+  w.end_array();
 }
 
-core::json::Value copiesOf(const album::Album& a) {
-  core::json::Value out;  // null when there are none
+// Null when there are none.
+void writeCopies(Writer& w, const album::Album& a) {
+  bool any = false;
   for (const auto& p : a.photos) {
     if (p.CopyOf <= 0) continue;
+    if (!any) w.begin_array();
+    any = true;
     photo::Photo c = p;
     c.Picture.clear();
-    out.push_back(photo::toJSON(c));
+    write_value(w, c);
   }
-  return out;
+  if (any) {
+    w.end_array();
+  } else {
+    w.null();
+  }
 }
 
-std::string lastElement(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-core::json::Value missingIn(const album::List<photo::Photo>& photos) {
-  core::json::Value out;  // null when there are none
+// Null when there are none.
+void writeMissing(Writer& w, const album::List<photo::Photo>& photos) {
+  bool any = false;
   for (const auto& p : photos) {
     if (!p.Missing || p.CopyOf != 0) continue;
-    core::json::Value v = core::json::Value::object();
-    v["id"] = p.ID;
-    v["name"] = lastElement(p.Path);
-    v["width"] = p.Width;
-    v["height"] = p.Height;
-    v["aspect"] = p.Aspect;
-    v["missing"] = true;
-    out.push_back(std::move(v));
+    if (!any) w.begin_array();
+    any = true;
+    w.begin_object();
+    w.key("id");
+    w.value(p.ID);
+    w.key("name");
+    w.value(lastElement(p.Path));
+    w.key("width");
+    w.value(p.Width);
+    w.key("height");
+    w.value(p.Height);
+    w.key("aspect");
+    w.value(p.Aspect);
+    w.key("missing");
+    w.value(true);
+    w.end_object();
   }
-  return out;
+  if (any) {
+    w.end_array();
+  } else {
+    w.null();
+  }
 }
 
 }  // namespace
 
-core::json::Value session::albumView() {
+core::json::Text session::albumView() {
   album::Album& a = *design;
   ensureKeys(a);
   for (auto& s : a.spreads) {
@@ -143,37 +175,51 @@ core::json::Value session::albumView() {
     holdOn(s);
   }
 
-  core::json::Value v = core::json::Value::object();
-  v["spec"] = album::ToJSON(a.spec);
-  if (a.spreads.IsNull()) {
-    v["spreads"] = nullptr;
-  } else {
-    core::json::Value spreads = core::json::Value::array();
-    for (const auto& s : a.spreads) spreads.push_back(album::ToJSON(s));
-    v["spreads"] = std::move(spreads);
-  }
-  v["usedIds"] = usedIdsOf(a);
+  Writer w;
+  w.reserve(64 * 1024);
+  w.begin_object();
+  w.key("spec");
+  write_value(w, a.spec);
+  w.key("spreads");
+  write_value(w, a.spreads);
+  w.key("usedIds");
+  writeUsedIds(w, a);
   if (!a.why.empty()) {
-    core::json::Value ws = core::json::Value::array();
-    for (const auto& w : a.why) ws.push_back(pick::ToJSON(w));
-    v["why"] = std::move(ws);
+    w.key("why");
+    write_value(w, a.why);
   }
-  v["style"] = album::ToJSON(a.style);
-  v["rules"] = album::ToJSON(a.rules);
-  v["warning"] = "";
-  v["cover"] = album::ToJSON(a.cover);
-  v["canUndo"] = !history.earlier.empty();
-  v["canRedo"] = !history.later.empty();
-  v["names"] = designNames;
-  v["date"] = designDate;
-  v["dateByHand"] = !a.coverDate.empty();
-  v["faceWarnings"] = faceWarningsOf(a);
-  v["missing"] = missingIn(a.photos);
-  v["sharedPaper"] = a.sharedPaper.has_value();
-  v["story"] = story;
-  v["gapsMove"] = gapsMoveOf(a);
-  v["copies"] = copiesOf(a);
-  return v;
+  w.key("style");
+  write_value(w, a.style);
+  w.key("rules");
+  write_value(w, a.rules);
+  w.key("warning");
+  w.value("");
+  w.key("cover");
+  write_value(w, a.cover);
+  w.key("canUndo");
+  w.value(!history.earlier.empty());
+  w.key("canRedo");
+  w.value(!history.later.empty());
+  w.key("names");
+  w.value(designNames);
+  w.key("date");
+  w.value(designDate);
+  w.key("dateByHand");
+  w.value(!a.coverDate.empty());
+  w.key("faceWarnings");
+  writeFaceWarnings(w, a);
+  w.key("missing");
+  writeMissing(w, a.photos);
+  w.key("sharedPaper");
+  w.value(a.sharedPaper.has_value());
+  w.key("story");
+  w.value(story);
+  w.key("gapsMove");
+  writeGapsMove(w, a);
+  w.key("copies");
+  writeCopies(w, a);
+  w.end_object();
+  return {w.take()};
 }
 
 }  // namespace studio

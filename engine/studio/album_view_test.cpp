@@ -1,5 +1,9 @@
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
+#include "album/testdata/full_album.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -9,7 +13,7 @@ using namespace albumtest;
 
 core::json::Value viewOf(Service& svc) {
   std::lock_guard lock(svc.s->mu);
-  return svc.s->sess.albumView();
+  return *core::json::parse(svc.s->sess.albumView().text);
 }
 
 TEST(AlbumView, MembersInTheirOrder) {
@@ -34,6 +38,35 @@ TEST(AlbumView, MembersInTheirOrder) {
   // No reasons: "why" is left out.
   svc.open(albumOf({""}));
   EXPECT_FALSE(viewOf(svc).contains("why"));
+}
+
+// The view's text, member for member and byte for byte: every record kind, a copy, a missing
+// photo, the cover words and the story mode.
+TEST(AlbumView, TextOfAFullAlbum) {
+  album::Album a = album::testdata::fullAlbum();
+  photo::Photo copy = a.photos[1];
+  copy.ID = 2;
+  copy.CopyOf = 2;
+  copy.Picture.assign(16, 7);
+  a.photos.push_back(copy);
+  photo::Photo gone = a.photos[0];
+  gone.ID = 3;
+  gone.Path = "/shoot/gone.jpg";
+  gone.Missing = true;
+  a.photos.push_back(gone);
+  a.spreads[1].boxes[0].photoId = 2;
+  a.spreads[2].key = "d0f0fb1f5be5";
+  Service svc;
+  svc.open(a);
+  std::lock_guard lock(svc.s->mu);
+  svc.s->sess.designNames = "Anna & Ben";
+  svc.s->sess.designDate = "June 2024";
+  svc.s->sess.story = "time";
+  std::ifstream in(std::string(TV_TEST_DIR) + "/testdata/album_view.json", std::ios::binary);
+  std::stringstream want;
+  want << in.rdbuf();
+  ASSERT_FALSE(want.str().empty());
+  EXPECT_EQ(svc.s->sess.albumView().text + "\n", want.str());
 }
 
 TEST(AlbumView, AnAlbumWithoutSpreads) {

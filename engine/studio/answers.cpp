@@ -13,6 +13,12 @@ void sendJSON(Response& w, const core::json::Value& v) {
   }
 }
 
+void sendJSON(Response& w, core::json::Text v) {
+  w.headers.set("Content-Type", "application/json");
+  w.body = std::move(v.text);
+  w.body.push_back('\n');
+}
+
 void sendError(Response& w, int status, std::string_view message) {
   w.headers.set("Content-Type", "application/json");
   w.status = status;

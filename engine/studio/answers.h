@@ -15,6 +15,8 @@ namespace studio {
 // A good answer: the value as JSON and a line feed. The status stays what the handler set
 // (200 unless it set another one first).
 void sendJSON(Response& w, const core::json::Value& v);
+// The same for JSON text already written.
+void sendJSON(Response& w, core::json::Text v);
 
 // An error answer: the status and {"error": message}.
 void sendError(Response& w, int status, std::string_view message);
@@ -60,7 +62,7 @@ bool readJSON(Response& w, const Request& r, T& out) {
   const core::json::Value& v = *parsed;
   if (v.is_null()) return true;
   if (!v.is_object()) {
-    sendUnreadable(w, core::Error("a " + std::string(v.type_name()) + " is not an object"));
+    sendUnreadable(w, core::Error("the body should be an object, not " + core::json::kind_of(v)));
     return false;
   }
   if (auto s = readInto(v, out); !s) {

@@ -45,6 +45,8 @@ TEST(ReadJSON, FillsMatchingMembersAndRefusesWrongKinds) {
       {R"({"seconds": 10, "extra": true})", true, 10, "kept"},
       {R"({"SECONDS": 7})", true, 7, "kept"},
       {R"({"seconds": 1, "seconds": 2})", true, 2, "kept"},
+      {R"({"seconds": 1, "SECONDS": 2})", true, 2, "kept"},
+      {R"({"Seconds": 4, "name": "x", "seconds": 5})", true, 5, "x"},
       {R"({"seconds": 3} and then anything)", true, 3, "kept"},
       {"null", true, 0, "kept"},
       {R"({"seconds": "10"})", false, 0, "kept"},
@@ -67,6 +69,31 @@ TEST(ReadJSON, FillsMatchingMembersAndRefusesWrongKinds) {
       ASSERT_TRUE(v) << w.body;
       EXPECT_TRUE((*v)["error"].get<std::string>().starts_with("The request could not be read: ")) << w.body;
     }
+  }
+}
+
+TEST(ReadJSON, SaysWhatTheBodyShouldHoldInPlainWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"seconds": "10"})", R"(field "seconds" should be a whole number, not text)"},
+      {R"({"seconds": 1.5})", R"(field "seconds" should be a whole number, not 1.5)"},
+      {R"({"seconds": 1e12})", R"(field "seconds" should be a whole number from -2147483648 to 2147483647, not 1000000000000)"},
+      {R"({"name": false})", R"(field "name" should be text, not false)"},
+      {R"({"name": ["a"]})", R"(field "name" should be text, not a list)"},
+      {"[1]", "the body should be an object, not a list"},
+      {"\"x\"", "the body should be an object, not text"},
+      {"", "unexpected end of JSON input"},
+      {"{", "unexpected end of JSON input"},
+      {"{x}", "invalid JSON at line 1, column 2"},
+  };
+  for (const auto& [body, reason] : cases) {
+    Request r = NewRequest("POST", "/api/app/autosave", body);
+    Response w;
+    autosaveBody b;
+    EXPECT_FALSE(readJSON(w, r, b)) << body;
+    EXPECT_EQ(w.status, 400) << body;
+    auto v = core::json::parse(w.body);
+    ASSERT_TRUE(v) << w.body;
+    EXPECT_EQ((*v)["error"], std::string("The request could not be read: ") + reason) << body;
   }
 }
 

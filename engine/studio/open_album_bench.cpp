@@ -1,18 +1,21 @@
 // The costs of one edit on a large album (3000 photo records, 60 spreads of 8 boxes): storing
-// the undo step, making the album view, listing a spread's past looks over a full history, and
-// writing the auto-save file.
+// the undo step, making the album view, a whole edit through the service's handler, listing a
+// spread's past looks over a full history, and writing the auto-save file.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
+#include "album/testdata/full_album.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
 namespace {
 
-using albumtest::bigAlbum;
-
 session openSession() {
   session s = freshSession();
-  s.startAlbum(bigAlbum());
+  s.startAlbum(album::testdata::bigAlbum());
   return s;
 }
 
@@ -29,10 +32,37 @@ BENCHMARK(BM_RememberAStep)->Unit(benchmark::kMicrosecond);
 void BM_AlbumView(benchmark::State& state) {
   session s = openSession();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(core::json::dump(s.albumView()));
+    benchmark::DoNotOptimize(s.albumView());
   }
 }
 BENCHMARK(BM_AlbumView)->Unit(benchmark::kMillisecond);
+
+
+// One edit as the web interface makes it: the request through every wrapper, the undo step, the
+// change and the album view as the answer. Every call is timed so that the slowest edits show.
+void BM_EditThroughTheHandler(benchmark::State& state) {
+  albumtest::Service svc;
+  svc.open(album::testdata::bigAlbum());
+  std::vector<double> ms;
+  int64_t i = 0;
+  for (auto _ : state) {
+    std::string target = "/api/spreads/" + std::to_string(3 + i % 40) + "/move";
+    std::string body = "{\"to\":" + std::to_string(10 + (i * 7) % 40) + "}";
+    ++i;
+    auto start = std::chrono::steady_clock::now();
+    Response res = svc.post(target, std::move(body));
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (res.status != 200) state.SkipWithError(("edit answered " + std::to_string(res.status)).c_str());
+    benchmark::DoNotOptimize(res.body.data());
+  }
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["p50 ms"] = ms[ms.size() / 2];
+    state.counters["p99 ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["max ms"] = ms.back();
+  }
+}
+BENCHMARK(BM_EditThroughTheHandler)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 void BM_UndoRedo(benchmark::State& state) {
   session s = openSession();
@@ -56,7 +86,7 @@ BENCHMARK(BM_PastLooksOverAFullHistory)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTheAutoSaveFile(benchmark::State& state) {
   albumtest::Folder dir;
-  album::Album a = bigAlbum();
+  album::Album a = album::testdata::bigAlbum();
   std::string path = autosavePath(dir.path(), "0123456789abcdef");
   for (auto _ : state) {
     if (!writeAlbum(path, a)) state.SkipWithError("write failed");

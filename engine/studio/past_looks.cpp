@@ -16,7 +16,7 @@ constexpr size_t kMostLooks = 8;
 std::string lookText(album::Spread s) {
   s.index = 0;
   s.key.clear();
-  return core::json::dump(album::ToJSON(s));
+  return core::json::to_text(s);
 }
 
 const album::Spread* spreadWithKey(const album::Album& a, const std::string& key) {

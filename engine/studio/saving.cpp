@@ -45,12 +45,12 @@ core::Status writeRecord(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 core::Status writeAlbum(const std::string& path, const album::Album& a) {
-  return writeRecord(path, core::json::dump(album::ToJSON(a)));
+  return writeRecord(path, album::WriteAlbum(a));
 }
 
 core::Result<std::string> saveAlbum(const std::string& folder, const album::Album& a) {
   std::string path = (fs::path(folder) / kFolderCopyName).string();
-  if (auto s = writeRecord(path, core::json::dump(album::ToJSON(a), 2)); !s) return core::fail(s.error());
+  if (auto s = writeRecord(path, album::WriteAlbum(a, 2)); !s) return core::fail(s.error());
   return path;
 }
 

@@ -27,7 +27,7 @@ std::string readFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-std::string albumText(const album::Album& a) { return core::json::dump(album::ToJSON(a)); }
+std::string albumText(const album::Album& a) { return album::WriteAlbum(a); }
 
 // A fuller album than the plain fixture: texts, frames, papers and a photo with faces.
 album::Album fullAlbum() {
@@ -66,7 +66,7 @@ TEST(Saving, ASavedAlbumReopensIdentical) {
   auto copy = saveAlbum(dir.path(), a);
   ASSERT_TRUE(copy);
   EXPECT_EQ(*copy, dir.path() + "/tessavine-album.json");
-  EXPECT_EQ(readFile(*copy), core::json::dump(album::ToJSON(a), 2));
+  EXPECT_EQ(readFile(*copy), album::WriteAlbum(a, 2));
   EXPECT_FALSE(fs::exists(*copy + ".new"));
   auto fromCopy = loadSavedAlbum(*copy, shoot);
   ASSERT_TRUE(fromCopy);

@@ -120,9 +120,9 @@ struct session {
   void putLook(int64_t spread, const album::Spread& earlier);
 
   // ---- the album view ----
-  // The whole album as the web interface draws it. Gives spreads keys and empty box lists, which
-  // stay in the album.
-  core::json::Value albumView();
+  // The whole album as the web interface draws it, as JSON text. Gives spreads keys and empty box
+  // lists, which stay in the album.
+  core::json::Text albumView();
 };
 
 // A fresh session: nothing open, layout seed 1.

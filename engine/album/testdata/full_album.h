@@ -183,4 +183,30 @@ inline Album fullAlbum() {
   return a;
 }
 
+// A large album for the benchmarks: 3000 photo records with their picture codes, and 60
+// spreads of 8 boxes, each spread a copy of the full album's second one without its key.
+inline album::Album bigAlbum() {
+  album::Album a = fullAlbum();
+  photo::Photo p = a.photos[1];
+  p.Picture.assign(768, 130);
+  a.photos.clear();
+  for (int64_t i = 0; i < 3000; ++i) {
+    p.ID = i;
+    p.Path = "/shoot/IMG_" + std::to_string(1000 + i) + ".jpg";
+    a.photos.push_back(p);
+  }
+  album::Spread s = a.spreads[1];
+  a.spreads.clear();
+  for (int64_t i = 0; i < 60; ++i) {
+    s.index = i;
+    s.key.clear();
+    for (int k = 0; k < 6; ++k) s.boxes.push_back(s.boxes[static_cast<size_t>(k % 2)]);
+    for (auto& b : s.boxes) b.photoId = (i * 8 + (&b - &s.boxes[0])) % 3000;
+    a.spreads.push_back(s);
+    s.boxes.resize(2);
+  }
+  a.spec.spreads = 60;
+  return a;
+}
+
 }  // namespace album::testdata
