@@ -153,7 +153,7 @@ TEST(Designer, OneSeedOneAlbum) {
   auto a = Build(r);
   auto b = Build(r);
   ASSERT_TRUE(a.has_value() && b.has_value());
-  EXPECT_EQ(core::json::dump(album::ToJSON(*a)), core::json::dump(album::ToJSON(*b)));
+  EXPECT_EQ(album::WriteAlbum(*a), album::WriteAlbum(*b));
   // Spread i is laid out with the seed plus i.
   for (size_t i = 0; i < a->spreads.size(); ++i) {
     std::vector<int64_t> ids;

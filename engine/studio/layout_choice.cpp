@@ -4,6 +4,7 @@
 #include <array>
 
 #include "album/json.h"
+#include "core/json_fields.h"
 #include "spread/collage.h"
 #include "spread/onepage.h"
 #include "spread/options.h"
@@ -105,13 +106,25 @@ std::optional<album::Spread> printFinishes::dressed(session&, int64_t, const std
   return std::nullopt;
 }
 
+void writeView(core::json::Writer& w, const layoutView& v) {
+  w.begin_object();
+  w.key("name");
+  w.value(v.name);
+  if (!v.style.empty()) {
+    w.key("style");
+    w.value(v.style);
+  }
+  w.key("kind");
+  w.value(v.kind);
+  w.key("spread");
+  core::json::write_value(w, v.spread);
+  w.end_object();
+}
+
 core::json::Value toJSON(const layoutView& v) {
-  core::json::Value out = core::json::Value::object();
-  out["name"] = v.name;
-  if (!v.style.empty()) out["style"] = v.style;
-  out["kind"] = v.kind;
-  out["spread"] = album::ToJSON(v.spread);
-  return out;
+  core::json::Writer w;
+  writeView(w, v);
+  return *core::json::parse(w.text());
 }
 
 album::Spec specOfSpread(const album::Spec& spec, const album::Spread& s) {
@@ -284,12 +297,16 @@ std::string layoutsText(session& s, int64_t spread) {
     return m->text;
   }
   layoutList list = s.layoutChoices(spread);
-  core::json::Value layouts = core::json::Value::array();
-  for (const auto& v : list.layouts) layouts.push_back(toJSON(v));
-  core::json::Value out = core::json::Value::object();
-  out["layouts"] = std::move(layouts);
-  out["shown"] = list.shown;
-  auto made = std::make_shared<layoutListText>(layoutListText{spread, cur, opts, list.shown, core::json::dump(out)});
+  core::json::Writer w;
+  w.begin_object();
+  w.key("layouts");
+  w.begin_array();
+  for (const auto& v : list.layouts) writeView(w, v);
+  w.end_array();
+  w.key("shown");
+  w.value(list.shown);
+  w.end_object();
+  auto made = std::make_shared<layoutListText>(layoutListText{spread, cur, opts, list.shown, w.take()});
   s.layoutsAnswered = made;
   return made->text;
 }

@@ -86,7 +86,7 @@ void BM_AlbumViewWithHeldPrints(benchmark::State& state) {
   double view = 0, held = 0;
   for (auto _ : state) {
     auto t = clock_type::now();
-    benchmark::DoNotOptimize(core::json::dump(s.albumView()));
+    benchmark::DoNotOptimize(s.albumView().text);
     view += msSince(t);
     t = clock_type::now();
     for (auto& sp : s.design->spreads) holdOn(sp);
