@@ -1,0 +1,78 @@
+// The photographer's main road through the service, as the window drives it: start, sign in,
+// open a folder, build the album, edit, undo, save, reopen, export. Each step is here once the
+// service can take it; the steps still to come are named where they will stand.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+#include "desktop/start.h"
+#include "studio/folders.h"
+#include "studio/studio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "road-XXXXXX").string();
+    home_ = mkdtemp(tmpl.data());
+    for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      const char* was = std::getenv(v);
+      saved_.emplace_back(v, was ? std::optional<std::string>(was) : std::nullopt);
+    }
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ + "/cache").c_str(), 1);
+    // The photos of the shoot: the sample shoot, copied where a photographer keeps photos.
+    photos_ = home_ + "/Pictures/Wedding";
+    fs::create_directories(photos_);
+    for (auto& f : fs::directory_iterator(TV_PHOTO_TESTDATA "/shoot")) fs::copy(f.path(), photos_);
+  }
+  void TearDown() override {
+    studio_.reset();
+    for (auto& [name, value] : saved_) {
+      if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+    }
+    fs::remove_all(home_);
+  }
+
+  studio::Response call(const std::string& method, const std::string& target, const std::string& body = {}) {
+    return handler_(studio::NewRequest(method, target, body));
+  }
+
+  std::string home_;
+  std::string photos_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+  std::unique_ptr<studio::Studio> studio_;
+  studio::HTTPHandler handler_;
+};
+
+TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
+  // Start: the folders the program finds for this user, and the service over them.
+  studio::Folders folders = desktop::usableFolders(studio::DefaultFolders());
+  EXPECT_EQ(folders.data, home_ + "/data/Tessavine/data");
+  EXPECT_EQ(folders.cacheRoot, home_ + "/cache/Tessavine/thumbnails");
+  studio_ = studio::New(folders.cacheRoot, folders.data);
+  handler_ = studio_->Handler();
+
+  // The client page is served without signing in.
+  EXPECT_EQ(call("GET", "/proof.html").status, 200);
+
+  // Before signing in, the album calls are refused.
+  auto refused = call("GET", "/api/album/saved");
+  EXPECT_EQ(refused.status, 401);
+  auto said = core::json::parse(refused.body);
+  ASSERT_TRUE(said);
+  EXPECT_EQ((*said)["error"], "Log in to continue.");
+
+  // Still to come, each with its own issue: sign in with a local account; open the photo folder
+  // (POST /api/folder/open, then GET /api/state until the scan ends); build the album; edit a
+  // spread; undo; save; reopen from the library; export the print files.
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "desktop/start.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/format.h"
+#include "core/log.h"
+#include "safego/safego.h"
+#include "studio/proofserver.h"
+#include "studio/studio.h"
+
+#ifndef TV_ONLINE_ADDRESS
+#define TV_ONLINE_ADDRESS ""
+#endif
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> quittingFlag{false};
+std::mutex quitMu;
+std::condition_variable quitCv;
+
+// Makes a folder and its missing parents private to the user; folders that exist keep their mode.
+core::Status makeFolder(const std::string& path) {
+  std::error_code ec;
+  fs::path p(path);
+  std::vector<fs::path> missing;
+  for (fs::path at = p; !at.empty() && !fs::exists(at, ec); at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+      return core::fail(core::errorf("making {}: {}", core::quote(it->string()), std::strerror(errno)));
+    }
+  }
+  if (!fs::is_directory(p, ec)) return core::fail(core::errorf("{} is not a folder", core::quote(path)));
+  return {};
+}
+
+std::string fallbackBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+}
+
+// The folder as it would be under the fallback base: the same last two names (Tessavine/<leaf>).
+std::string underFallback(const std::string& path) {
+  fs::path p(path);
+  return (fs::path(fallbackBase()) / p.parent_path().filename() / p.filename()).string();
+}
+
+std::string usable(const std::string& wanted, const char* what) {
+  auto made = makeFolder(wanted);
+  if (made) return wanted;
+  std::string instead = underFallback(wanted);
+  core::logf("the {} folder can't be used ({}); using {} instead", what, made.error().message(), instead);
+  if (auto again = makeFolder(instead); !again) {
+    core::logf("the {} folder can't be made either: {}", what, again.error().message());
+  }
+  return instead;
+}
+
+}  // namespace
+
+std::string onlineAddress() { return TV_ONLINE_ADDRESS; }
+
+studio::Folders usableFolders(studio::Folders wanted) {
+  studio::Folders f;
+  f.cacheRoot = usable(wanted.cacheRoot, "cache");
+  f.data = usable(wanted.data, "data");
+  return f;
+}
+
+void closeNow() {
+  {
+    std::lock_guard lock(quitMu);
+    quittingFlag.store(true);
+  }
+  quitCv.notify_all();
+}
+
+bool quitting() { return quittingFlag.load(); }
+
+void waitUntilQuitting() {
+  std::unique_lock lock(quitMu);
+  quitCv.wait(lock, [] { return quittingFlag.load(); });
+}
+
+void closeTest(std::chrono::milliseconds after) {
+  const char* v = std::getenv("TESSAVINE_CLOSE_TEST");
+  if (v == nullptr || *v == '\0') return;
+  std::string label = v;
+  safego::Go("close test", [label, after] {
+    std::this_thread::sleep_for(after);
+    core::logf("close test ({}): closing", label);
+    closeNow();
+  });
+}
+
+int run(int /*argc*/, char** /*argv*/) {
+  // Signals are taken by one thread of our own; every thread started below inherits the mask, so
+  // none of them is interrupted by a stop from the terminal or the session.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  // 1. The self-test: comes with its own issue.
+  // 2. The standard log already writes every line to standard error and to the log tail.
+  // 3. The data and cache folders.
+  studio::Folders folders = usableFolders(studio::DefaultFolders());
+  // 4. Crash reports: come with their own issue.
+  // 5. The service.
+  std::unique_ptr<studio::Studio> s = studio::New(folders.cacheRoot, folders.data);
+  // 6. The online accounts, only when the build names an online service.
+  if (std::string online = onlineAddress(); !online.empty()) s->UseOnlineAccounts(online);
+  // 7. The shutdown action.
+  ShutdownAction shutdown([&s] {
+    if (auto saved = s->autosaveNow(); !saved) core::logf("the open album couldn't be saved: {}", saved.error().message());
+    // Installing a downloaded update comes with the updates.
+  });
+  // 8. The browser door.
+  std::unique_ptr<studio::ProofServer> door;
+  if (auto started = studio::ProofServer::Start(*s); started) {
+    door = std::move(*started);
+    s->browserAddress = door->address();
+    core::logf("the proof page is served to this computer's browser at {}", s->browserAddress);
+  } else {
+    core::logf("the proof page won't open in the browser: {}", started.error().message());
+  }
+  // 9–21. Links, the window, tray, start at sign-in, the network watch, the shell's callbacks
+  // and updates come with the desktop shell and their own issues.
+  // 22. The close test.
+  closeTest();
+
+  // 23. The event loop. Without a window the service runs until it is told to stop.
+  std::thread signals([&stops] {
+    int sig = 0;
+    while (sigwait(&stops, &sig) != 0) {
+    }
+    if (!quitting()) core::logf("stopping on signal {}", sig);
+    closeNow();
+  });
+  waitUntilQuitting();
+  shutdown();
+  if (door) door->stop();
+  // The signal thread may still wait when the close test ended the run: wake it with a signal of
+  // the set it waits for, which nothing else receives now.
+  if (signals.joinable()) {
+    pthread_kill(signals.native_handle(), SIGTERM);
+    signals.join();
+  }
+  return 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,49 @@
+#pragma once
+// The program's start-up and shutdown: everything that runs once per process between `main`
+// and the event loop. Kept apart from main.cpp so that tests can drive each step.
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "core/error.h"
+#include "studio/folders.h"
+
+namespace desktop {
+
+// The online service's base address, a setting of the build; empty: no online service, and the
+// local account service answers sign-in.
+std::string onlineAddress();
+
+// The data and cache folders. A folder that cannot be made is replaced by the same folder under
+// the fallback base ($TMPDIR, else /tmp), with a log line, so the program still starts.
+studio::Folders usableFolders(studio::Folders wanted);
+
+// Process-wide shell state.
+// Sets the quitting flag and wakes whatever runs the event loop. Without a shell, setting the
+// flag and waking the service loop is all it does.
+void closeNow();
+bool quitting();
+// Blocks until the quitting flag is set.
+void waitUntilQuitting();
+
+// The shutdown action: its work runs at most once however often it is called; a second call
+// returns once the first has finished.
+class ShutdownAction {
+ public:
+  explicit ShutdownAction(std::function<void()> work) : work_(std::move(work)) {}
+  void operator()() { std::call_once(once_, work_); }
+
+ private:
+  std::function<void()> work_;
+  std::once_flag once_;
+};
+
+// TESSAVINE_CLOSE_TEST: when set, quits the program 5 s after start (through `closeNow`), with a
+// log line naming the value. `after` is settable for tests.
+void closeTest(std::chrono::milliseconds after = std::chrono::seconds(5));
+
+// The whole program: start-up in its order, the event loop, and the exit status.
+int run(int argc, char** argv);
+
+}  // namespace desktop

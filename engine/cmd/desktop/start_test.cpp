@@ -1,0 +1,90 @@
+#include "desktop/start.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "desktop-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(path);
+  }
+  std::string path;
+};
+
+TEST(ShutdownAction, RunsItsWorkOnceHoweverOftenCalled) {
+  std::atomic<int> runs{0};
+  desktop::ShutdownAction action([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    runs++;
+  });
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; i++) callers.emplace_back([&] {
+    action();
+    // A second caller returns only once the first has finished the work.
+    EXPECT_EQ(runs.load(), 1);
+  });
+  for (auto& t : callers) t.join();
+  action();
+  EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(Folders, UsableFoldersAreMadePrivateAndKeptWhenTheyCanBe) {
+  TempDir d;
+  studio::Folders want{d.path + "/cache/Tessavine/thumbnails", d.path + "/data/Tessavine/data"};
+  auto got = desktop::usableFolders(want);
+  EXPECT_EQ(got.cacheRoot, want.cacheRoot);
+  EXPECT_EQ(got.data, want.data);
+  struct stat st {};
+  ASSERT_EQ(::stat(want.data.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(Folders, AFolderThatCannotBeMadeFallsBackUnderTmpdirWithALogLine) {
+  TempDir d;
+  TempDir tmp;
+  // A plain file where a folder should be: no mode stops root, this does.
+  std::string blocker = d.path + "/blocked";
+  { FILE* f = std::fopen(blocker.c_str(), "w"); std::fclose(f); }
+  const char* oldTmp = std::getenv("TMPDIR");
+  std::string keep = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", tmp.path.c_str(), 1);
+  core::log_tail_reset();
+  studio::Folders want{d.path + "/cache/Tessavine/thumbnails", blocker + "/Tessavine/data"};
+  auto got = desktop::usableFolders(want);
+  if (oldTmp) setenv("TMPDIR", keep.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_EQ(got.cacheRoot, want.cacheRoot);
+  EXPECT_EQ(got.data, tmp.path + "/Tessavine/data");
+  EXPECT_TRUE(fs::is_directory(got.data));
+  EXPECT_NE(core::log_tail().find("the data folder can't be used"), std::string::npos) << core::log_tail();
+}
+
+TEST(CloseTest, QuitsAfterItsTimeWithTheLogLine) {
+  setenv("TESSAVINE_CLOSE_TEST", "x", 1);
+  core::log_tail_reset();
+  auto start = std::chrono::steady_clock::now();
+  desktop::closeTest(std::chrono::milliseconds(100));
+  unsetenv("TESSAVINE_CLOSE_TEST");
+  EXPECT_FALSE(desktop::quitting());
+  desktop::waitUntilQuitting();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_NE(core::log_tail().find("close test (x): closing"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "designer/designer.h"
+
+#include <utility>
+
+#include "spread/options.h"
+
+namespace designer {
+
+core::Result<Request> RequestFromPlan(const guide::Plan& plan, const guide::Guidelines& guidelines,
+                                      const std::vector<photo::Photo>& photos, int64_t seed) {
+  if (!plan.CanBuild) {
+    std::string problem = "unknown problem";
+    for (const guide::Note& n : plan.Notes) {
+      if (n.Kind == guide::NoteProblem) {
+        problem = n.Message;
+        break;
+      }
+    }
+    return core::fail(core::errorf("the guidelines need a decision first: {}", problem));
+  }
+  auto spec = album::SpecFromSizeName(guidelines.SizeName, plan.Spreads);
+  if (!spec) return core::fail(spec.error());
+  if (guidelines.Borders == "edge") {
+    spec->margin = 0;
+    spec->gap = 0.04;
+    spec->fill = true;
+  }
+  if (guidelines.Frames == "even") {
+    spec->frames = "even";
+    spec->maxCrop = 0.2;
+  }
+  Request r;
+  r.Spec = *spec;
+  r.Photos = photos;
+  r.PhotosToUse = plan.PhotosToUse;
+  r.PhotosPerSpread = plan.PhotosPerSpread;
+  r.Seed = seed;
+  return r;
+}
+
+int64_t spreadSeed(int64_t seed, int64_t index) {
+  return static_cast<int64_t>(static_cast<uint64_t>(seed) + static_cast<uint64_t>(index));
+}
+
+Arranged arranged(const std::vector<photo::Photo>& chosen, const std::vector<int64_t>& moments, const Request& request) {
+  std::vector<int64_t> chapters;
+  if (request.ChapterOf.size() == request.Photos.size()) {
+    chapters.reserve(chosen.size());
+    for (const photo::Photo& p : chosen) chapters.push_back(request.ChapterOf[static_cast<size_t>(p.ID)]);
+  }
+  story::Arrangement order = story::Arrange(chosen, chapters, request.ChaptersApart);
+  Arranged out;
+  out.photos.reserve(chosen.size());
+  out.moments.reserve(chosen.size());
+  for (int64_t i : order.order) {
+    out.photos.push_back(chosen[static_cast<size_t>(i)]);
+    out.moments.push_back(moments[static_cast<size_t>(i)]);
+  }
+  out.spreads = story::ShareArranged(out.photos, request.Spec.spreads, request.PhotosPerSpread, order.turns, order.apart);
+  return out;
+}
+
+core::Result<album::Spread> buildSpread(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                        const std::vector<int64_t>& ids, int64_t index, int64_t seed) {
+  std::vector<spread::Option> options = spread::Options(spec, photos, ids, 1, spreadSeed(seed, index));
+  if (options.empty()) {
+    return core::fail(core::errorf("spread {}: none of the layouts fit these {} photos", index + 1, ids.size()));
+  }
+  album::Spread s;
+  s.index = index;
+  s.layoutName = std::move(options.front().Name);
+  s.boxes = album::List<album::PhotoBox>(std::move(options.front().Boxes));
+  return s;
+}
+
+core::Result<album::Album> Build(const Request& request) {
+  if (request.Photos.empty()) return core::fail("there are no photos to build an album from");
+  // Every photo id of the album is its index in the album's photos, whatever ids came in.
+  std::vector<photo::Photo> photos = request.Photos;
+  photo::numberInOrder(photos);
+  const int64_t count =
+      request.PhotosToUse < 1 ? static_cast<int64_t>(photos.size()) : request.PhotosToUse;
+
+  pick::Choice choice = pick::ChooseWhy(photos, count, request.Who, request.Choosing, request.MomentOf);
+  const std::vector<int64_t> moments = story::Moments(choice.photos);
+  const Arranged arr = arranged(choice.photos, moments, request);
+
+  album::Album a;
+  a.spec = request.Spec;
+  a.why = std::move(choice.why);
+  for (size_t i = 0; i < arr.spreads.size(); ++i) {
+    const std::vector<int64_t>& list = arr.spreads[i];
+    std::vector<int64_t> ids;
+    ids.reserve(list.size());
+    for (int64_t pos : list) ids.push_back(arr.photos[static_cast<size_t>(pos)].ID);
+    ids = pick::KeepApart(photos, ids);
+    auto s = buildSpread(request.Spec, photos, ids, static_cast<int64_t>(i), request.Seed);
+    if (!s) return core::fail(s.error());
+    // The moment of the spread's first photo in arranged order, whatever KeepApart put first.
+    s->moment = list.empty() ? 0 : arr.moments[static_cast<size_t>(list.front())];
+    a.spreads.push_back(std::move(*s));
+  }
+  a.photos = album::List<photo::Photo>(std::move(photos));
+  return a;
+}
+
+}  // namespace designer

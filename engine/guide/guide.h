@@ -1,0 +1,142 @@
+#pragma once
+// What the photographer wants of an album, turned into numbers the album builder can use and
+// sentences the photographer reads. Pure computation on values: nothing here keeps state.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "guide/range.h"
+
+namespace guide {
+
+// The photographer's wishes for one album.
+struct Guidelines {
+  std::string SizeName;  // as read by album::SpecFromSizeName, such as "12x12"
+  Range PhotosToUse;
+  Range PhotosPerSpread;
+  Range Spreads;         // the cover not counted
+  std::string Borders;   // "", "edge" or "mix"
+  std::string Frames;    // "" or "even"
+
+  bool operator==(const Guidelines&) const = default;
+};
+
+// The guidelines made sound for planning: ends below 0 dropped, swapped ends put right, an
+// unset spread count given the usual 20 to 40.
+Guidelines tidy(Guidelines g);
+
+// One page of the size in inches; 12 × 12 when the name cannot be read.
+std::pair<double, double> pageOf(std::string_view sizeName);
+// The comfortable number of photos on one spread of the size.
+double comfortableFor(std::string_view sizeName);
+// The most photos one spread of the size can take.
+int64_t mostFor(std::string_view sizeName);
+// The spread count that gives every spread a comfortable number of photos; at least 1.
+int64_t SuggestSpreads(int64_t photos, std::string_view sizeName);
+
+// Half away from zero, as every number shown to the photographer is rounded.
+int64_t rounded(double x);
+
+// ---- The plan ----
+
+using NoteKind = std::string;
+inline constexpr std::string_view NoteProblem = "problem";
+inline constexpr std::string_view NoteWarning = "warning";
+inline constexpr std::string_view NoteInfo = "info";
+
+// A ready-made answer to a problem: guidelines that replace the photographer's when chosen.
+struct Fix {
+  std::string Label;
+  guide::Guidelines Guidelines;
+  bool operator==(const Fix&) const = default;
+};
+
+struct Note {
+  NoteKind Kind;
+  std::string Message;
+  std::vector<Fix> Fixes;
+  bool operator==(const Note&) const = default;
+};
+
+struct Plan {
+  int64_t PhotosAvailable = 0;
+  int64_t PhotosToUse = 0;
+  int64_t Spreads = 0;
+  Range PhotosPerSpread;
+  std::vector<Note> Notes;  // in the order they were added
+  bool CanBuild = false;
+  bool operator==(const Plan&) const = default;
+};
+
+// How many photos the album uses, how many spreads it has and how many photos a spread may
+// hold, with the notes that explain it. Never fails: a plan that cannot be built carries a
+// problem note and CanBuild false.
+Plan MakePlan(int64_t photosAvailable, const Guidelines& guidelines);
+
+// Steps of MakePlan, on tidied guidelines.
+int64_t photosWanted(Plan& plan, int64_t available, const Guidelines& g);
+int64_t spreadsFor(int64_t wanted, const Guidelines& g);
+Range perSpreadFor(int64_t wanted, int64_t spreads, const Guidelines& g);
+void fitPhotosToSpreads(Plan& plan, int64_t wanted, int64_t spreads, Range perSpread, const Guidelines& g);
+void tooManyPhotos(Plan& plan, int64_t wanted, int64_t spreads, int64_t most, const Guidelines& g);
+void tooFewPhotos(Plan& plan, int64_t wanted, int64_t spreads, int64_t fewest, const Guidelines& g);
+void describeChoice(Plan& plan, int64_t available);
+
+// Counted words and phrases.
+std::string counted(int64_t n, std::string_view noun);  // "1 spread", "2 spreads"
+std::string pagesText(int64_t spreads);                  // "22 spreads (44 pages)"
+std::string photosText(int64_t used, int64_t available);
+std::string wontFit(int64_t photos, int64_t spreads, int64_t most, std::string_view sizeName);
+std::string notEnough(int64_t photos, int64_t spreads, int64_t fewest, int64_t spreadFix, int64_t perSpreadFix);
+std::vector<Fix> fixesForTooMany(int64_t photos, int64_t spreads, int64_t most, const Guidelines& g);
+std::vector<Fix> fixesForTooFew(int64_t spreadFix, int64_t perSpreadFix, const Guidelines& g);
+
+// ---- Advice and recommendation ----
+
+struct Advice {
+  int64_t Photos = 0;
+  int64_t Spreads = 0;  // at least 1
+  double PerSpread = 0;
+  std::string Level;    // "good", "wontfit", "crowded", "sparse"
+  std::string Message;
+  int64_t SuggestSpread = 0;  // 0: no suggestion
+  int64_t SuggestMost = 0;    // 0: no suggestion
+  bool operator==(const Advice&) const = default;
+};
+
+struct Recommendation {
+  guide::Guidelines Guidelines;
+  std::string Summary;
+  std::string Reason;
+  bool operator==(const Recommendation&) const = default;
+};
+
+// Judges a pairing of photos and spreads before any album exists; fewest and most are 0 when
+// not wanted.
+Advice Advise(int64_t photos, int64_t spreads, std::string_view sizeName, int64_t fewest, int64_t most);
+// The guidelines a freshly read shoot starts with.
+Recommendation Recommend(int64_t photos, std::string_view sizeName);
+std::string summary(int64_t spreads, int64_t each, int64_t photos);
+std::string reason(int64_t each);
+
+// ---- JSON ----
+
+core::json::Value ToJSON(const Range& r);
+core::json::Value ToJSON(const Guidelines& g);
+core::json::Value ToJSON(const Fix& f);
+core::json::Value ToJSON(const Note& n);
+core::json::Value ToJSON(const Plan& p);
+core::json::Value ToJSON(const Advice& a);
+core::json::Value ToJSON(const Recommendation& r);
+
+// Reading tolerates missing members and nulls and ignores unknown ones; a member of the wrong
+// type is an error naming it.
+core::Result<Range> RangeFromJSON(const core::json::Value& v);
+core::Result<Guidelines> GuidelinesFromJSON(const core::json::Value& v);
+core::Result<Recommendation> RecommendationFromJSON(const core::json::Value& v);
+
+}  // namespace guide
