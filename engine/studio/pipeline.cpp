@@ -4,6 +4,7 @@
 #include "safego/safego.h"
 #include "studio/answers.h"
 #include "studio/failure.h"
+#include "studio/print_files.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -25,6 +26,7 @@ HTTPHandler Studio::Handler() {
   // source file of its own (addShootRoutes, addAlbumRoutes, …) and is added here with its code.
   addSpreadRoutes(*routes);
   addAlbumRoutes(*routes);
+  addPrintRoutes(*this, *routes);
   addAccountRoutes(*routes);
   addSavingRoutes(*routes);
   addSpreadToolRoutes(*routes);
