@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "photo/decode.h"
 #include "printfile/canvas.h"
+#include "printfile/pdf.h"
 #include "printfile/testing.h"
 
 namespace printfile {
@@ -246,6 +252,42 @@ TEST_F(RenderTest, ReadAheadReadsThePlannedPhotosAndStops) {
   EXPECT_TRUE(r->wasRead(red) && r->wasRead(blue));
   r->stop();
   r->stop();
+}
+
+TEST_F(RenderTest, AKilledExportLeavesOnlyWholeFiles) {
+  album::Album a = albumOf(std::vector<std::string>(12, ""), {red, blue});
+  std::string out = dir / "k";
+  Options o = small();
+  o.DotsPerInch = 150;
+  auto [first, err] = Render(out, a, o);
+  ASSERT_TRUE(err);
+  ASSERT_TRUE(WritePDF(first, out + "/album.pdf", 24.25, 12.25));
+  std::string pdf = testing::readWhole(out + "/album.pdf");
+  for (int delay : {60, 250, 600}) {
+    pid_t child = fork();
+    if (child == 0) {
+      a.spreads[0].background = "#102030";
+      auto [files, e] = Render(out, a, o);
+      _exit(e && WritePDF(files, out + "/album.pdf", 24.25, 12.25) ? 0 : 3);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (const auto& e : fs::directory_iterator(out)) {
+      std::string name = e.path().filename().string();
+      if (name.ends_with(".jpg")) {
+        std::FILE* f = std::fopen(e.path().c_str(), "rb");
+        auto img = photo::DecodeWholeFile(f);
+        std::fclose(f);
+        EXPECT_TRUE(img) << name << " after " << delay << " ms";
+      }
+    }
+    std::string now = testing::readWhole(out + "/album.pdf");
+    if (WIFSIGNALED(status)) {
+      EXPECT_TRUE(now == pdf || now.ends_with("%%EOF\n")) << delay;
+    }
+  }
 }
 
 TEST_F(RenderTest, ThePoolKeepsCanvasesOfOneSize) {

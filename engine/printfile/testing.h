@@ -26,6 +26,11 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
+inline std::string readWhole(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 // A photo file of one colour.
 inline std::string writePhoto(const std::string& path, int w, int h, picture::Colour16 c) {
   picture::RGBA p(picture::rect(w, h));
