@@ -1,6 +1,6 @@
 // Cost of the per-pixel drawing geometry. Each benchmark walks a 64 × 64 grid of points so the
 // branches see the mix a real block or mask sees, and reports the heap allocations made per call
-// (counted by the replaced operator new below), which must stay 0.
+// (counted by the replaced operator new of core/counted_new_testing.h), which must stay 0.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,29 +9,9 @@
 #include <string>
 
 #include "album/geometry.h"
+#include "core/counted_new_testing.h"
 
-// The replaced operators pair malloc with free themselves; g++ cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using core::testing::gAllocations;
 
 namespace {
 

@@ -572,18 +572,25 @@ bool run_planes(PlanesJob* job, JpegErr* err) {
   p->cbAt = y_size;
   p->crAt = y_size + c_size;
   p->pix = PixelBuffer(y_size + 2 * c_size, PixelBuffer::Uninitialised{});
-  JSAMPROW y_ptr[4 * DCTSIZE], cb_ptr[DCTSIZE], cr_ptr[DCTSIZE];
-  JSAMPARRAY planes[3] = {y_ptr, cb_ptr, cr_ptr};
+  // One MCU row at a time into a strip that stays in the cache, then copied into the planes in
+  // whole rows: libjpeg writes block by block, eight rows apart.
   int y_per = k[0].v_samp_factor * DCTSIZE;
+  auto j = reinterpret_cast<j_common_ptr>(&cinfo);
+  JSAMPARRAY strip[3] = {
+      (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->yStride), static_cast<JDIMENSION>(y_per)),
+      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride), DCTSIZE) : nullptr,
+      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride), DCTSIZE) : nullptr};
   for (int row = 0; row < mcu_rows; ++row) {
-    // Straight into the planes: libjpeg writes each MCU row where it belongs.
-    for (int i = 0; i < y_per; ++i) y_ptr[i] = p->pix.data() + static_cast<size_t>(row * y_per + i) * p->yStride;
+    jpeg_read_raw_data(&cinfo, strip, static_cast<JDIMENSION>(block_rows));
+    for (int i = 0; i < y_per; ++i) {
+      std::memcpy(p->pix.data() + static_cast<size_t>(row * y_per + i) * p->yStride, strip[0][i],
+                  static_cast<size_t>(p->yStride));
+    }
     for (int i = 0; ycc && i < DCTSIZE; ++i) {
       size_t at = static_cast<size_t>(row * DCTSIZE + i) * p->cStride;
-      cb_ptr[i] = p->pix.data() + p->cbAt + at;
-      cr_ptr[i] = p->pix.data() + p->crAt + at;
+      std::memcpy(p->pix.data() + p->cbAt + at, strip[1][i], static_cast<size_t>(p->cStride));
+      std::memcpy(p->pix.data() + p->crAt + at, strip[2][i], static_cast<size_t>(p->cStride));
     }
-    jpeg_read_raw_data(&cinfo, planes, static_cast<JDIMENSION>(block_rows));
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

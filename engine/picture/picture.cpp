@@ -106,33 +106,36 @@ Colour16 at16(const Picture& p, int x, int y) {
   return {o[0], o[1], o[2], o[3]};
 }
 
+namespace {
+
+// A compact picture over a decoder's buffer.
+template <class P>
+P over(photo::PixelBuffer&& pix, int w, int h, int stride) {
+  P p;
+  p.bounds = rect(w, h);
+  p.stride = stride;
+  p.store = std::make_shared<photo::PixelBuffer>(std::move(pix));
+  p.pix = p.store->data();
+  return p;
+}
+
+}  // namespace
+
 Picture adopt(photo::Image&& image) {
   if (image.opaque) return adoptOpaque(std::move(image));
-  NRGBA p;
-  p.bounds = rect(image.width, image.height);
-  p.stride = image.width * 4;
-  p.store = std::make_shared<photo::PixelBuffer>(std::move(image.pix));
-  p.pix = p.store->data();
+  NRGBA p = over<NRGBA>(std::move(image.pix), image.width, image.height, image.width * 4);
   image = photo::Image();
   return p;
 }
 
 RGBA adoptOpaque(photo::Image&& image) {
-  RGBA p;
-  p.bounds = rect(image.width, image.height);
-  p.stride = image.width * 4;
-  p.store = std::make_shared<photo::PixelBuffer>(std::move(image.pix));
-  p.pix = p.store->data();
+  RGBA p = over<RGBA>(std::move(image.pix), image.width, image.height, image.width * 4);
   image = photo::Image();
   return p;
 }
 
 Gray adoptGray(photo::GrayImage&& image) {
-  Gray p;
-  p.bounds = rect(image.width, image.height);
-  p.stride = image.width;
-  p.store = std::make_shared<photo::PixelBuffer>(std::move(image.pix));
-  p.pix = p.store->data();
+  Gray p = over<Gray>(std::move(image.pix), image.width, image.height, image.width);
   image = photo::GrayImage();
   return p;
 }
@@ -140,16 +143,8 @@ Gray adoptGray(photo::GrayImage&& image) {
 Picture adoptPlanes(photo::Planes&& planes) {
   using Kind = photo::Planes::Kind;
   if (planes.kind == Kind::rgba) return adopt(std::move(planes.rgba));
+  if (planes.kind == Kind::gray) return over<Gray>(std::move(planes.pix), planes.width, planes.height, planes.yStride);
   Store store = std::make_shared<photo::PixelBuffer>(std::move(planes.pix));
-  Rect b = rect(planes.width, planes.height);
-  if (planes.kind == Kind::gray) {
-    Gray g;
-    g.store = store;
-    g.pix = store->data();
-    g.stride = planes.yStride;
-    g.bounds = b;
-    return g;
-  }
   YCbCr p;
   p.store = store;
   p.y = store->data();
@@ -159,7 +154,7 @@ Picture adoptPlanes(photo::Planes&& planes) {
   p.cStride = planes.cStride;
   p.sampling = planes.across == 2 ? (planes.down == 2 ? Sampling::s420 : Sampling::s422)
                                   : (planes.down == 2 ? Sampling::s440 : Sampling::s444);
-  p.bounds = b;
+  p.bounds = rect(planes.width, planes.height);
   return p;
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 // Four channel values of one pixel, filtered together.
 typedef float v4f __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
 
 double cubic(double t) {
   if (t < 1) return (1.5 * t - 2.5) * t * t + 1;
@@ -23,19 +24,6 @@ struct FlatTaps {
   std::vector<float> weights;
   int longest = 0;
 };
-
-FlatTaps flatten(const std::vector<Tap>& ts) {
-  FlatTaps f;
-  f.first.reserve(ts.size()), f.count.reserve(ts.size()), f.offset.reserve(ts.size());
-  for (const Tap& t : ts) {
-    f.first.push_back(t.first);
-    f.count.push_back(static_cast<int>(t.weights.size()));
-    f.offset.push_back(static_cast<int>(f.weights.size()));
-    f.weights.insert(f.weights.end(), t.weights.begin(), t.weights.end());
-    f.longest = std::max(f.longest, static_cast<int>(t.weights.size()));
-  }
-  return f;
-}
 
 // Reads source row `y` (relative to sr) into 4 × sr width values.
 struct RowReader {
@@ -80,40 +68,56 @@ struct RowReader {
 
 }  // namespace
 
-std::vector<Tap> taps(int n, int m) {
-  std::vector<Tap> out;
-  if (n < 1 || m < 1) return out;
-  out.reserve(static_cast<size_t>(n));
+namespace {
+
+FlatTaps flatTaps(int n, int m) {
+  FlatTaps f;
+  if (n < 1 || m < 1) return f;
+  f.first.reserve(static_cast<size_t>(n)), f.count.reserve(static_cast<size_t>(n)), f.offset.reserve(static_cast<size_t>(n));
   double s = static_cast<double>(m) / n;
   double k = 1, r = 2;
   if (s > 1) k = 1 / s, r = 2 * s;
-  std::vector<double> w;
+  f.weights.reserve(static_cast<size_t>(n) * static_cast<size_t>(std::ceil(2 * r) + 1));
+  std::vector<double> w(static_cast<size_t>(std::ceil(2 * r) + 4));
   for (int i = 0; i < n; ++i) {
     double c = (i + 0.5) * s - 0.5;
     int j0 = std::max(0, static_cast<int>(std::floor(c - r)));
     int j1 = std::min(static_cast<int>(std::ceil(c + r)), m);
-    w.clear();
     int first = -1, last = -1;
     for (int j = j0; j < j1; ++j) {
       double t = std::abs((c - j) * k);
       double v = t < 2 ? cubic(t) : 0;
-      w.push_back(v);
+      w[static_cast<size_t>(j - j0)] = v;
       if (v != 0) {
         if (first < 0) first = j;
         last = j;
       }
     }
-    Tap tap;
+    f.offset.push_back(static_cast<int>(f.weights.size()));
     if (first < 0) {
-      tap.first = std::clamp(static_cast<int>(std::round(c)), 0, m - 1);
-      tap.weights = {1.0f};
+      f.first.push_back(std::clamp(static_cast<int>(std::round(c)), 0, m - 1));
+      f.count.push_back(1);
+      f.weights.push_back(1.0f);
     } else {
       double sum = 0;
       for (int j = first; j <= last; ++j) sum += w[static_cast<size_t>(j - j0)];
-      tap.first = first;
-      for (int j = first; j <= last; ++j) tap.weights.push_back(static_cast<float>(w[static_cast<size_t>(j - j0)] / sum));
+      f.first.push_back(first);
+      f.count.push_back(last - first + 1);
+      for (int j = first; j <= last; ++j) f.weights.push_back(static_cast<float>(w[static_cast<size_t>(j - j0)] / sum));
     }
-    out.push_back(std::move(tap));
+    f.longest = std::max(f.longest, f.count.back());
+  }
+  return f;
+}
+
+}  // namespace
+
+std::vector<Tap> taps(int n, int m) {
+  FlatTaps f = flatTaps(n, m);
+  std::vector<Tap> out(f.first.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    auto w = f.weights.begin() + f.offset[i];
+    out[i] = {f.first[i], std::vector<float>(w, w + f.count[i])};
   }
   return out;
 }
@@ -123,8 +127,8 @@ void catmullRom(const RGBA& target, const Picture& src, Rect sr) {
   sr = sr.intersect(boundsOf(src));
   int tw = target.width(), th = target.height();
   if (tw < 1 || th < 1 || sr.dx() < 1 || sr.dy() < 1) return;
-  FlatTaps hx = flatten(taps(tw, sr.dx()));
-  FlatTaps vy = flatten(taps(th, sr.dy()));
+  FlatTaps hx = flatTaps(tw, sr.dx());
+  FlatTaps vy = flatTaps(th, sr.dy());
   RowReader read{&src, sr, {}};
   std::vector<v4f> source(static_cast<size_t>(sr.dx()));
   std::vector<v4f> acc(static_cast<size_t>(tw));
@@ -186,12 +190,14 @@ void catmullRom(const RGBA& target, const Picture& src, Rect sr) {
       for (int x = 0; x < tw; ++x) acc[static_cast<size_t>(x)] += row[x] * wk;
     }
     uint8_t* out = target.pix + static_cast<ptrdiff_t>(o) * target.stride;
+    // At most 0 gives 0, at least 65535 gives 255, anything between its whole part's high byte.
+    const v4f lo = {0, 0, 0, 0}, hi = {65535.f, 65535.f, 65535.f, 65535.f};
     for (int x = 0; x < tw; ++x) {
       v4f a = acc[static_cast<size_t>(x)];
-      for (int c = 0; c < 4; ++c) {
-        float v = a[c];
-        out[x * 4 + c] = v <= 0 ? 0 : v >= 65535.f ? 255 : static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
-      }
+      a = a < lo ? lo : a;
+      a = a > hi ? hi : a;
+      v4si v = __builtin_convertvector(a, v4si) >> 8;
+      for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>(v[c]);
     }
   }
 }
