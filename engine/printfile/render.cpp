@@ -275,7 +275,12 @@ core::Status photoLooks(const std::function<void(int, const picture::RGBA&)>& pl
       else if (r.err)
         first = r.err;
       else
-        place(static_cast<int>(i), r.look);
+        // A failure while placing still lets every preparation end before it is passed on.
+        try {
+          place(static_cast<int>(i), r.look);
+        } catch (...) {
+          failure = std::current_exception();
+        }
     }
     r.look = {};
     slots->release();
