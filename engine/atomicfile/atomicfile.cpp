@@ -13,15 +13,20 @@
 namespace atomicfile {
 namespace {
 
-core::Status make_folders(const std::filesystem::path& dir) {
+core::Status make_folders(const std::filesystem::path& dir, mode_t mode) {
   if (dir.empty()) return {};
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return {};
     return core::fail(core::os_error("mkdir", dir.string(), ENOTDIR));
   }
-  if (auto s = make_folders(dir.parent_path()); !s) return s;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return core::fail(core::os_error("mkdir", dir.string(), errno));
+  if (auto s = make_folders(dir.parent_path(), mode); !s) return s;
+  if (::mkdir(dir.c_str(), mode) != 0) {
+    if (errno == EEXIST) return {};  // made by someone else meanwhile: theirs to keep
+    return core::fail(core::os_error("mkdir", dir.string(), errno));
+  }
+  // mkdir leaves out what the umask takes away; the folder this call made gets its mode whole.
+  ::chmod(dir.c_str(), mode);
   return {};
 }
 
@@ -33,16 +38,18 @@ std::string random_digits() {
 
 }  // namespace
 
-core::Status Write(const std::string& path, std::string_view bytes) {
+core::Status MakeFolders(const std::string& dir, mode_t mode) { return make_folders(std::filesystem::path(dir), mode); }
+
+core::Status Write(const std::string& path, std::string_view bytes, mode_t mode, mode_t folderMode) {
   std::filesystem::path target(path);
   std::filesystem::path dir = target.parent_path();
-  if (auto s = make_folders(dir); !s) return s;
+  if (auto s = make_folders(dir, folderMode); !s) return s;
 
   std::string tmp;
   int fd = -1;
   for (int tries = 0; tries < 10000; ++tries) {
     tmp = (dir / (target.filename().string() + "." + random_digits() + ".new")).string();
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) break;
   }
   if (fd < 0) return core::fail(core::os_error("open", tmp, errno));
@@ -52,7 +59,7 @@ core::Status Write(const std::string& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return core::fail(std::move(e));
   };
-  if (::fchmod(fd, 0600) != 0) return give_up(core::os_error("chmod", tmp, errno));
+  if (::fchmod(fd, mode) != 0) return give_up(core::os_error("chmod", tmp, errno));
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -1,5 +1,7 @@
 #pragma once
 // Whole-file writes that readers see either before or after, never half done.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -7,9 +9,15 @@
 
 namespace atomicfile {
 
-// Writes bytes to path through a private temporary file beside it ("<name>.<digits>.new"),
-// synced and renamed over the target; the folder is made (0700) when missing. After success the
-// file's mode is 0600. On failure nothing is left behind and the target is untouched.
-core::Status Write(const std::string& path, std::string_view bytes);
+// Makes the folder and those of its parents that are missing, each with `mode`. A folder that
+// exists keeps its own mode: the photographer's choice for a photo folder, or the program's for
+// the data folder, is never widened or narrowed here.
+core::Status MakeFolders(const std::string& dir, mode_t mode);
+
+// Writes bytes to path through a temporary file beside it ("<name>.<digits>.new", always made
+// new and never through a link), synced and renamed over the target; missing folders are made
+// with `folderMode`. After success the file's mode is `mode`: 0600 for private files (the
+// default), 0644 for record files. On failure nothing is left behind and the target is untouched.
+core::Status Write(const std::string& path, std::string_view bytes, mode_t mode = 0600, mode_t folderMode = 0700);
 
 }  // namespace atomicfile

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,6 +66,32 @@ TEST_F(AtomicFileTest, ReplacesAnOpenFileWithAPrivateOne) {
   EXPECT_EQ(read(target), "new");
   EXPECT_EQ(mode(target), 0600u);
   EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(AtomicFileTest, ModesOfNewFilesAndFolders) {
+  struct Case {
+    mode_t file, folder;
+  } cases[] = {{0600, 0700}, {0644, 0755}, {0644, 0700}};
+  ::umask(077);  // the modes asked for are given whole, whatever the umask takes away
+  for (const auto& c : cases) {
+    fs::path target = dir_ / fmt::format("{:o}-{:o}", c.file, c.folder) / "deep" / "record.json";
+    ASSERT_TRUE(atomicfile::Write(target, "{}", c.file, c.folder));
+    EXPECT_EQ(mode(target), c.file) << target;
+    EXPECT_EQ(mode(target.parent_path()), c.folder) << target;
+    EXPECT_EQ(mode(target.parent_path().parent_path()), c.folder) << target;
+  }
+  ::umask(022);
+}
+
+TEST_F(AtomicFileTest, AnExistingFolderKeepsItsMode) {
+  for (mode_t m : {0750, 0700, 0777}) {
+    fs::path folder = dir_ / fmt::format("{:o}", m);
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), m);
+    ASSERT_TRUE(atomicfile::Write(folder / "a.json", "{}", 0644, 0755));
+    ASSERT_TRUE(atomicfile::MakeFolders(folder.string(), 0700));
+    EXPECT_EQ(mode(folder), m);
+  }
 }
 
 TEST_F(AtomicFileTest, FailedRenameLeavesNothingBehind) {

@@ -35,7 +35,8 @@ std::string random_hex(size_t n_bytes) {
 bool is_hex(std::string_view s, size_t n) {
   if (s.size() != n) return false;
   for (char c : s) {
-    bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    // Ids are made in lower case; the same digits in upper case would name another file.
+    bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
     if (!ok) return false;
   }
   return true;

@@ -17,7 +17,7 @@ inline std::string new_album_id() { return random_hex(8); }    // 16 digits
 inline std::string new_spread_key() { return random_hex(6); }  // 12 digits
 inline std::string new_computer_id() { return random_hex(16); } // 32 digits
 
-// True when s is exactly n lower- or upper-case hexadecimal digits.
+// True when s is exactly n lower-case hexadecimal digits, the form of every id the system makes.
 bool is_hex(std::string_view s, size_t n);
 
 std::string hex(const uint8_t* data, size_t n);

@@ -89,9 +89,9 @@ Options withBudget(Options o) { return withBudgetFor(std::move(o), totalMemory()
 // The photo slots bound what a render holds; beyond them the budget asks the allocator to give
 // memory back promptly while the render runs.
 std::function<void()> keepToBudget(int64_t) {
-  auto release = memory::Tight();
-  return [release]() mutable {
-    release();
+  auto hold = std::make_shared<memory::Hold>(memory::Tight());
+  return [hold] {
+    hold->release();
     memory::HandBack();
   };
 }
@@ -240,7 +240,7 @@ core::Status photoLooks(const std::function<void(int, const picture::RGBA&)>& pl
     for (size_t i = 0; i < n; ++i) {
       slots->acquire();
       tasks.emplace_back([&, i] {
-        std::optional<gentle::Restore> restore;
+        gentle::ThreadHold restore;
         if (o.Background) restore = gentle::Thread();
         ready r;
         try {
@@ -260,7 +260,7 @@ core::Status photoLooks(const std::function<void(int, const picture::RGBA&)>& pl
         } catch (...) {
           r.failure = std::current_exception();
         }
-        if (restore) (*restore)();
+        restore.release();
         results[i].send(std::move(r));
       });
     }
@@ -386,7 +386,7 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   o.slots = std::make_shared<slotCount>(std::max(std::max(o.PhotosAtOnce, 1), o.Workers));
   std::function<void()> undoBudget;
   if (o.MemoryBudget >= 1) undoBudget = keepToBudget(o.MemoryBudget);
-  gentle::Release background;
+  gentle::WorkHold background;
   if (o.Background) background = gentle::Work();
 
   std::vector<int> list;
@@ -400,7 +400,7 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
 
   atExit cleanup{[&] {
     if (o.ahead) o.ahead->stop();
-    if (background) background();
+    background.release();
     if (undoBudget) undoBudget();
   }};
 
@@ -412,7 +412,7 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   std::vector<std::thread> pool;
   for (int w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
-      std::optional<gentle::Restore> restore;
+      gentle::ThreadHold restore;
       if (o.Background) restore = gentle::Thread();
       while (auto index = queue.take()) {
         size_t i = static_cast<size_t>(*index);
@@ -430,7 +430,7 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
         int now = ++done;
         if (o.OnProgress) o.OnProgress(now, total);
       }
-      if (restore) (*restore)();
+      restore.release();
     });
   }
   for (int i : list)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "atomicfile/atomicfile.h"
 #include "core/format.h"
 #include "core/ids.h"
 #include "core/log.h"
@@ -91,42 +92,6 @@ core::Result<std::pair<ReadOutcome, std::vector<Project>>> readLibrary(const std
     }
   }
   return std::pair{ReadOutcome::Read, std::move(list)};
-}
-
-core::Status writeWhole(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return core::fail(core::os_error("open", path, errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return core::fail(core::os_error("write", path, err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  // Synced before the rename, so that a crash never leaves a library that is empty or cut off.
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return core::fail(core::os_error("sync", path, err));
-  }
-  if (::close(fd) != 0) return core::fail(core::os_error("close", path, errno));
-  return {};
-}
-
-core::Status makeFolders(const std::filesystem::path& dir) {
-  if (dir.empty()) return {};
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
-    return core::fail(core::os_error("mkdir", dir.string(), ENOTDIR));
-  }
-  if (auto s = makeFolders(dir.parent_path()); !s) return s;
-  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return core::fail(core::os_error("mkdir", dir.string(), errno));
-  return {};
 }
 
 const core::Error& badID() {
@@ -328,13 +293,10 @@ core::Status Store::change(const std::function<std::vector<Project>(std::vector<
     json::Value arr = json::Value::array();
     for (const auto& p : next) arr.push_back(toJSON(p));
     std::string text = json::dump(arr, 2);
-    std::filesystem::path target(path_);
-    if (auto s = makeFolders(target.parent_path()); !s) return s;
-    std::string tmp = path_ + ".new";
-    if (auto s = writeWhole(tmp, text); !s) return s;
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-      return core::fail(core::Error(fmt::format("rename {} {}: {}", tmp, path_, core::errno_text(errno))));
-    }
+    // The library's folder is the data folder, private to the photographer when it is made here.
+    if (auto s = atomicfile::Write(path_, text, 0644, 0700); !s) return s;
+    // Earlier versions wrote through a fixed "<file>.new"; one left by an interrupted write goes.
+    ::unlink((path_ + ".new").c_str());
   }
   list_ = std::move(next);
   return {};

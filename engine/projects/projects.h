@@ -2,8 +2,8 @@
 // The photographer's library of albums: one record per album, all held in memory by one Store
 // and written as a whole to one JSON file (projects.json in the data folder).
 //
-// Every change copies the list, edits the copy, writes the whole file through "<file>.new" and
-// a rename, and only then makes the copy the store's list: the list in memory never holds a
+// Every change copies the list, edits the copy, writes the whole file through a temporary file
+// and a rename, and only then makes the copy the store's list: the list in memory never holds a
 // change that did not reach the disk.
 #include <array>
 #include <functional>
@@ -63,7 +63,7 @@ struct Project {
 core::json::Value toJSON(const Project& p);
 core::Result<Project> projectFromJSON(const core::json::Value& v);
 
-// True for an id that may name an album's files: exactly 16 hexadecimal digits.
+// True for an id that may name an album's files: exactly 16 lower-case hexadecimal digits.
 bool validID(std::string_view id);
 
 // A new album id: 8 random bytes as 16 lower-case hexadecimal digits.

@@ -193,6 +193,7 @@ TEST_F(ProjectsTest, AddAndTheEditorsRefuseBadRecordsAndIds) {
       {"../../etc/passwd", "x", "That album's id is not valid."},
       {"000000000000000", "x", "That album's id is not valid."},
       {"000000000000000g", "x", "That album's id is not valid."},
+      {"000000000000000A", "x", "That album's id is not valid."},
   };
   for (const auto& c : cases) {
     auto s = store->Add(record(c.id, c.name, 1));
@@ -231,6 +232,23 @@ TEST_F(ProjectsTest, RemovingTheLastRecordWritesAnEmptyList) {
   ASSERT_TRUE(store->Remove(p.id));
   EXPECT_EQ(read(path_), "[]");
   EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(ProjectsTest, TheWriteNeverGoesThroughALinkAndKeepsTheDataFolderPrivate) {
+  auto store = open();
+  ASSERT_TRUE(store->Add(record("000000000000000a", "a", 1)));
+  EXPECT_EQ(fs::status(dir_ / "data").permissions(), fs::perms::owner_all);
+  // A link planted where an older version put its temporary file leaves its target alone.
+  write(dir_ / "victim", "precious");
+  fs::create_symlink(dir_ / "victim", path_ + ".new");
+  ASSERT_TRUE(store->Add(record("000000000000000b", "b", 2)));
+  EXPECT_EQ(read(dir_ / "victim"), "precious");
+  EXPECT_EQ(core::json::parse(read(path_))->size(), 2u);
+  EXPECT_FALSE(fs::is_symlink(path_ + ".new"));
+  // A data folder that exists keeps the mode it has.
+  fs::permissions(dir_ / "data", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  ASSERT_TRUE(store->Remove("000000000000000b"));
+  EXPECT_EQ(fs::status(dir_ / "data").permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 TEST_F(ProjectsTest, AFailedWriteLeavesTheListAsItWas) {

@@ -7,6 +7,7 @@
 #include "album/json.h"
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
+#include "studio/held.h"
 #include "studio/session.h"
 
 namespace studio {
@@ -139,6 +140,7 @@ core::json::Value session::albumView() {
   ensureKeys(a);
   for (auto& s : a.spreads) {
     if (s.boxes.IsNull()) s.boxes.MarkArray();
+    holdOn(s);
   }
 
   core::json::Value v = core::json::Value::object();

@@ -234,10 +234,7 @@ std::string localSecret(const std::string& data) {
     return *bytes;
   }
   std::string secret = core::random_hex(32);
-  std::error_code ec;
-  if (!std::filesystem::exists(data, ec) && std::filesystem::create_directories(data, ec)) {
-    ::chmod(data.c_str(), 0700);
-  }
+  // The write makes a missing data folder private (0700) and the file 0600.
   (void)atomicfile::Write(path, secret);
   return secret;
 }

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "studio/proofserver.h"
 #include "studio/studio.h"
@@ -66,6 +73,34 @@ TEST(BrowserDoor, LetsThroughOnlyTheClientPageFromThisComputer) {
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("<html"), std::string::npos);
   EXPECT_NE(door(doorRequest("POST", "/api/proof/notes", here, {}, "{}")).status, 401);
+}
+
+TEST(BrowserDoor, RefusesTwoHostsAndLongBodies) {
+  testing::TestStudio s;
+  auto door = s->BrowserHandler();
+  const std::string here = "127.0.0.1:7420";
+  auto withLength = [](Request r, int64_t length) {
+    r.contentLength = length;
+    return r;
+  };
+  Request twoHosts = doorRequest("GET", "/proof.html", here);
+  twoHosts.headers.add("Host", "evil.example");
+  struct Case {
+    const char* name;
+    Request r;
+    int status;
+  } cases[] = {
+      {"two hosts", twoHosts, 400},
+      {"a note that says it is too long", withLength(doorRequest("POST", "/api/proof/notes", here), kDoorBodyLimit + 1),
+       413},
+      {"a note that is too long", doorRequest("POST", "/api/proof/notes", here, {}, std::string(kDoorBodyLimit + 1, ' ')),
+       413},
+      {"a long body to another host", withLength(doorRequest("POST", "/api/proof/notes", "evil.example"), 512 << 20),
+       403},
+      {"a long body to an album edit", withLength(doorRequest("POST", "/api/undo", here), 512 << 20), 403},
+  };
+  for (auto& c : cases) EXPECT_EQ(door(c.r).status, c.status) << c.name;
+  EXPECT_NE(door(withLength(doorRequest("POST", "/api/proof/notes", here, {}, "{}"), 2)).status, 413);
 }
 
 // Records what would have been opened.
@@ -177,6 +212,128 @@ TEST(ProofServer, ServesTheDoorOnTheLoopbackAddress) {
   ASSERT_TRUE(note);
   EXPECT_NE(note->status, 403);
   EXPECT_NE(note->status, 401);
+}
+
+// A plain connection to the door, for requests no ordinary client would send.
+class rawClient {
+ public:
+  explicit rawClient(int port, std::chrono::milliseconds patience = 2000ms) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{patience.count() / 1000, long(patience.count() % 1000) * 1000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~rawClient() { ::close(fd_); }
+  rawClient(const rawClient&) = delete;
+  rawClient& operator=(const rawClient&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(std::string_view text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size()); }
+  // Everything the door sends until it closes the connection, or until patience runs out
+  // (then `closed` is false).
+  std::string readToEnd(bool& closed) {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closed = n == 0 || errno == ECONNRESET;
+        return out;
+      }
+      out.append(buf, size_t(n));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+// The door answers on the head alone and closes the connection, without waiting for a body that
+// it would refuse anyway; none of these bodies is ever sent.
+TEST(ProofServer, JudgesARequestByItsHeadBeforeItsBody) {
+  testing::TestStudio s;
+  auto server = ProofServer::Start(*s.s, 0);
+  ASSERT_TRUE(server);
+  std::string here = "127.0.0.1:" + std::to_string((*server)->port());
+  struct Case {
+    std::string head, status;
+  } cases[] = {
+      {"POST /api/proof/notes HTTP/1.1\r\nHost: evil.example\r\nContent-Length: 536870912\r\n\r\n", "403"},
+      {"POST /api/undo HTTP/1.1\r\nHost: " + here + "\r\nContent-Length: 536870912\r\n\r\n", "403"},
+      {"POST /api/proof/notes HTTP/1.1\r\nHost: " + here + "\r\nContent-Length: 2097152\r\n\r\n", "413"},
+      {"POST /api/proof/notes HTTP/1.1\r\nHost: " + here +
+           "\r\nExpect: 100-continue\r\nContent-Length: 2097152\r\n\r\n",
+       "413"},
+      {"GET /proof.html HTTP/1.1\r\nHost: " + here + "\r\nHost: evil.example\r\n\r\n", "400"},
+  };
+  for (const auto& c : cases) {
+    rawClient client((*server)->port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(c.head));
+    bool closed = false;
+    std::string answer = client.readToEnd(closed);
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + c.status) << c.head << answer;
+    EXPECT_TRUE(closed) << c.head;
+  }
+}
+
+TEST(ProofServer, AnswersRequestsSentTogetherOnOneConnection) {
+  testing::TestStudio s;
+  auto server = ProofServer::Start(*s.s, 0);
+  ASSERT_TRUE(server);
+  std::string host = "Host: 127.0.0.1:" + std::to_string((*server)->port()) + "\r\n";
+  rawClient client((*server)->port());
+  ASSERT_TRUE(client.send("GET /proof.html HTTP/1.1\r\n" + host + "\r\nPOST /api/proof/notes HTTP/1.1\r\n" + host +
+                          "Content-Length: 2\r\n\r\n{}GET /proof.html HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"));
+  bool closed = false;
+  std::string answers = client.readToEnd(closed);
+  EXPECT_TRUE(closed);
+  std::vector<std::string> statuses;
+  for (size_t at = answers.find("HTTP/1.1 "); at != std::string::npos; at = answers.find("HTTP/1.1 ", at + 1)) {
+    statuses.push_back(answers.substr(at + 9, 3));
+  }
+  ASSERT_EQ(statuses.size(), 3u) << answers;
+  EXPECT_EQ(statuses[0], "200");
+  EXPECT_NE(statuses[1], "403");
+  EXPECT_EQ(statuses[2], "200");
+}
+
+// Connections that send half a request (half a head, or a head and part of its body) and then
+// nothing neither hold the page's own requests back nor stay open for good.
+TEST(ProofServer, SlowConnectionsDoNotHoldUpAFreshRequest) {
+  testing::TestStudio s;
+  auto server = ProofServer::Start(*s.s, 0);
+  ASSERT_TRUE(server);
+  int port = (*server)->port();
+  std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::string halves[] = {
+      "GET /proof.html HTTP/1.1\r\n" + host + "X-Slow: ",
+      "POST /api/proof/notes HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n{\"text\": ",
+  };
+  std::vector<std::unique_ptr<rawClient>> slow;
+  for (int i = 0; i < 300; ++i) {
+    slow.push_back(std::make_unique<rawClient>(port, 8000ms));
+    ASSERT_TRUE(slow.back()->connected()) << i;
+    ASSERT_TRUE(slow.back()->send(halves[i % 2]));
+  }
+  std::this_thread::sleep_for(100ms);
+  httplib::Client c("127.0.0.1", port);
+  c.set_read_timeout(5, 0);
+  auto start = std::chrono::steady_clock::now();
+  auto page = c.Get("/proof.html");
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_LT(took, 1s);
+  // The last of them is closed once its time for a head is up.
+  bool closed = false;
+  EXPECT_EQ(slow.back()->readToEnd(closed), "");
+  EXPECT_TRUE(closed);
 }
 
 TEST(ProofServer, TakesAnotherPortWhenTheFirstIsTaken) {

@@ -11,6 +11,7 @@
 
 #include "album/album.h"
 #include "album/json.h"
+#include "album/testdata/full_album.h"
 #include "core/json.h"
 #include "photo/record.h"
 #include "studio/http.h"
@@ -67,6 +68,32 @@ inline album::Album albumOf(const std::vector<std::string>& kinds) {
   }
   a.photos.MarkArray();
   a.spreads.MarkArray();
+  return a;
+}
+
+// The benchmarks' large album: 3000 photo records, 60 spreads of 8 boxes, half of them card
+// prints held by a tape and a pin.
+inline album::Album bigAlbum() {
+  album::Album a = album::testdata::fullAlbum();
+  photo::Photo p = a.photos[1];
+  p.Picture.assign(768, 130);
+  a.photos.clear();
+  for (int64_t i = 0; i < 3000; ++i) {
+    p.ID = i;
+    p.Path = "/shoot/IMG_" + std::to_string(1000 + i) + ".jpg";
+    a.photos.push_back(p);
+  }
+  album::Spread s = a.spreads[1];
+  a.spreads.clear();
+  for (int64_t i = 0; i < 60; ++i) {
+    s.index = i;
+    s.key.clear();
+    for (int k = 0; k < 6; ++k) s.boxes.push_back(s.boxes[static_cast<size_t>(k % 2)]);
+    for (auto& b : s.boxes) b.photoId = (i * 8 + (&b - &s.boxes[0])) % 3000;
+    a.spreads.push_back(s);
+    s.boxes.resize(2);
+  }
+  a.spec.spreads = 60;
   return a;
 }
 

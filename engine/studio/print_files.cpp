@@ -16,6 +16,7 @@
 #include "studio/album_facts.h"
 #include "studio/answers.h"
 #include "studio/page_lists.h"
+#include "studio/routes.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -279,9 +280,9 @@ void handleOpenExport(Studio& s, Response& w, const Request&) {
 }
 
 void addPrintRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/print-files", s.withAlbum([&s](Response& w, const Request& r) { handleMakePrintFiles(s, w, r); }));
-  routes.add("GET /api/print-files", [&s](Response& w, const Request& r) { handlePrintProgress(s, w, r); });
-  routes.add("POST /api/print-files/open", [&s](Response& w, const Request& r) { handleOpenExport(s, w, r); });
+  routes.add("POST /api/print-files", withAlbum(s, handleMakePrintFiles));
+  routes.add("GET /api/print-files", withStudio(s, handlePrintProgress));
+  routes.add("POST /api/print-files/open", withStudio(s, handleOpenExport));
 }
 
 }  // namespace studio

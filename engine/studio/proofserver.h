@@ -1,22 +1,31 @@
 #pragma once
 // The browser proof server: the browser door served on the loopback address, so the system's web
 // browser on this computer can show the client proof page.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "core/error.h"
 #include "studio/http.h"
 
-namespace httplib {
-class Server;
-}  // namespace httplib
-
 namespace studio {
 
 class Studio;
+class DoorServer;
 
 inline constexpr int kDoorPort = 7420;
+
+// The largest request body the door takes. The client page sends only short JSON (a note, a list
+// of asked changes, an approval), a few kilobytes at most; a megabyte leaves room for long notes
+// while a page elsewhere can no longer make the program hold hundreds of megabytes.
+inline constexpr int64_t kDoorBodyLimit = 1 << 20;
+
+// What the browser door answers a request by its head alone (the body, when read, counts too):
+// 400 for two Host headers, 403 "Not here." for anything but the client page from this computer,
+// 413 past the body limit. Nothing when it may go on to the service.
+std::optional<Response> doorRefusal(const Request& r);
 
 class ProofServer {
  public:
@@ -35,7 +44,7 @@ class ProofServer {
 
  private:
   ProofServer() = default;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<DoorServer> server_;
   std::thread thread_;
   int port_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "album/json.h"
+#include "studio/layout_tiles.h"
 
 namespace studio {
 
@@ -25,7 +26,9 @@ core::Result<album::Album> loadSavedAlbum(const std::string& path, const std::ve
   if (in.bad()) return core::fail("there is no saved album in this folder");
   auto a = album::ReadAlbum(text.str());
   if (!a) return core::fail(core::Error("the saved album could not be read: " + a.error().message(), a.error()));
-  return matchToShoot(shoot, *a);
+  album::Album out = matchToShoot(shoot, *a);
+  markTiles(out);
+  return out;
 }
 
 album::Album matchToShoot(const std::vector<photo::Photo>& shoot, const album::Album& a) {

@@ -9,12 +9,15 @@
 #include <filesystem>
 
 #include "album/json.h"
+#include "atomicfile/atomicfile.h"
 #include "core/format.h"
 #include "core/ids.h"
 #include "core/json.h"
+#include "projects/projects.h"
 #include "safego/safego.h"
 #include "studio/answers.h"
 #include "studio/app_state.h"
+#include "studio/routes.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -27,53 +30,27 @@ std::string autosavePath(const std::string& data, const std::string& key) {
   return (fs::path(data) / "albums" / (key + ".json")).string();
 }
 
-core::Status replaceFile(const std::string& path, std::string_view bytes) {
-  std::error_code ec;
-  fs::path folder = fs::path(path).parent_path();
-  if (!folder.empty()) {
-    fs::create_directories(folder, ec);
-    if (ec) return core::fail(core::os_error("mkdir", folder.string(), ec.value()));
-    ::chmod(folder.c_str(), 0755);
-  }
-  std::string tmp = path + ".new";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return core::fail(core::os_error("open", tmp, errno));
-  auto failed = [&](const char* op) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return core::fail(core::os_error(op, tmp, err));
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed("write");
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fdatasync(fd) != 0) return failed("sync");
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return core::fail(core::os_error("close", tmp, err));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return core::fail(core::os_error("rename", tmp, err));
-  }
+namespace {
+
+// Album files are records the photographer may copy and share (0644); a folder that is missing
+// is made 0755 and one that exists keeps its mode.
+core::Status writeRecord(const std::string& path, std::string_view bytes) {
+  if (auto s = atomicfile::Write(path, bytes, 0644, 0755); !s) return s;
+  // Earlier versions wrote through a fixed "<file>.new"; one left by an interrupted write is
+  // dropped so that nothing ever reads it. unlink never follows a link.
+  ::unlink((path + ".new").c_str());
   return {};
 }
 
+}  // namespace
+
 core::Status writeAlbum(const std::string& path, const album::Album& a) {
-  return replaceFile(path, core::json::dump(album::ToJSON(a)));
+  return writeRecord(path, core::json::dump(album::ToJSON(a)));
 }
 
 core::Result<std::string> saveAlbum(const std::string& folder, const album::Album& a) {
   std::string path = (fs::path(folder) / kFolderCopyName).string();
-  if (auto s = replaceFile(path, core::json::dump(album::ToJSON(a), 2)); !s) return core::fail(s.error());
+  if (auto s = writeRecord(path, core::json::dump(album::ToJSON(a), 2)); !s) return core::fail(s.error());
   return path;
 }
 
@@ -118,7 +95,9 @@ core::Status Studio::writeOpenAlbum() {
   if (!sess.unsaved() || data.empty()) return {};
   std::string key = sess.projectID.empty() ? shortHash(sess.folder) : sess.projectID;
   // The id names a file: only the library's own form of id may.
-  if (!core::is_hex(key, 16)) return core::fail(core::errorf("the album id {} is not valid", core::quote(key)));
+  if (!projects::validID(key)) return core::fail(core::errorf("the album id {} is not valid", core::quote(key)));
+  // The data folder holds the photographer's sign-in and library: private, whoever makes it first.
+  if (auto s = atomicfile::MakeFolders(data, 0700); !s) return s;
   if (auto s = writeAlbum(autosavePath(data, key), *sess.design); !s) return s;
   sess.savedEdits = sess.edits;
   return {};
@@ -126,7 +105,9 @@ core::Status Studio::writeOpenAlbum() {
 
 std::string Studio::latestSavedAlbum(const std::string& key, const std::string& folder, bool hasRecord) const {
   if (folder.empty()) return {};
-  std::vector<std::string> candidates = {autosavePath(data, key)};
+  std::vector<std::string> candidates;
+  // The key names a file: one that is not an album id has no auto-save file.
+  if (projects::validID(key)) candidates.push_back(autosavePath(data, key));
   if (!hasRecord) {
     candidates.push_back((fs::path(folder) / kFolderCopyName).string());
     candidates.push_back((fs::path(folder) / kOldFolderCopyName).string());
@@ -150,27 +131,31 @@ std::string Studio::savedAlbumFile() const {
   return latestSavedAlbum(hasRecord ? sess.projectID : shortHash(sess.folder), sess.folder, hasRecord);
 }
 
-void Studio::handleSaveNow(Response& w, const Request&) {
-  if (auto s = autosaveNow(); !s) {
-    sendError(w, 500, "The album couldn't be saved: " + s.error().message());
+namespace {
+
+void handleSaveNow(Studio& s, Response& w, const Request&) {
+  if (auto st = s.autosaveNow(); !st) {
+    sendError(w, 500, "The album couldn't be saved: " + st.error().message());
     return;
   }
   sendJSON(w, core::json::Value::object());
 }
 
-void Studio::handleSaved(Response& w, const Request&) {
+void handleSaved(Studio& s, Response& w, const Request&) {
   bool saved;
   {
-    std::lock_guard lock(mu);
-    saved = !sess.unsaved();
+    std::lock_guard lock(s.mu);
+    saved = !s.sess.unsaved();
   }
   core::json::Value v = core::json::Value::object();
   v["saved"] = saved;
   sendJSON(w, v);
 }
 
-void Studio::addSavingRoutes(Router& routes) {
-  routes.add("POST /api/album/save-now", [this](Response& w, const Request& r) { handleSaveNow(w, r); });
-}
+}  // namespace
+
+void addSavingRoutes(Studio& s, Router& routes) { routes.add("POST /api/album/save-now", withStudio(s, handleSaveNow)); }
+
+void addSavedMarkRoutes(Studio& s, Router& routes) { routes.add("GET /api/album/saved", withStudio(s, handleSaved)); }
 
 }  // namespace studio

@@ -16,13 +16,8 @@ namespace studio {
 inline constexpr const char* kFolderCopyName = "tessavine-album.json";
 inline constexpr const char* kOldFolderCopyName = "corvelland-album.json";
 
-// Writes the bytes to path + ".new" (0644, replacing one left by an interrupted write), flushes
-// them to the disk and renames the file over the path. A crash at any moment leaves the old file
-// or the new one, never a part of either. Makes the folder (0755) when missing.
-core::Status replaceFile(const std::string& path, std::string_view bytes);
-
 // Writes the album as compact JSON through a temporary file beside the path, renamed over it, so
-// the file is never seen half written. Makes the folder (0755) when missing.
+// the file is never seen half written. Makes a missing folder (0755); an existing one keeps its mode.
 core::Status writeAlbum(const std::string& path, const album::Album& a);
 // Writes the album into the photo folder as tessavine-album.json, indented by two spaces, the same
 // way; gives the path written.

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <thread>
 
+#include "atomicfile/atomicfile.h"
 #include "studio/app_state.h"
 #include "studio/open_album_testing.h"
 #include "studio/saved_album.h"
@@ -84,14 +86,79 @@ TEST(Saving, AStaleTemporaryFileIsOverwrittenAndNeverRead) {
 
 TEST(Saving, AFailedWriteLeavesTheOldFile) {
   Folder dir;
-  std::string path = dir.path() + "/albums/x.json";
+  // A name so long that no temporary name beside it is allowed, so the write cannot start.
+  std::string path = dir.path() + "/albums/" + std::string(250, 'x') + ".json";
   album::Album a = albumOf({""});
-  ASSERT_TRUE(writeAlbum(path, a));
-  // The temporary file's place is taken by a folder, so the write cannot start.
-  fs::create_directories(path + ".new/inside");
+  fs::create_directories(dir.path() + "/albums");
+  { std::ofstream(path) << albumText(a); }
   auto s = writeAlbum(path, albumOf({"", ""}));
   ASSERT_FALSE(s);
   EXPECT_EQ(readFile(path), albumText(a));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() + "/albums"), fs::directory_iterator()), 1);
+}
+
+// Both writers, each beside a link planted at its file's name with ".new" added.
+TEST(Saving, AWriteNeverGoesThroughALink) {
+  Folder dir;
+  std::string victim = dir.path() + "/victim";
+  album::Album a = albumOf({"", ""});
+  struct Case {
+    std::string path;
+    std::function<core::Status()> write;
+  } cases[] = {
+      {dir.path() + "/data/albums/0123456789abcdef.json",
+       [&] { return writeAlbum(dir.path() + "/data/albums/0123456789abcdef.json", a); }},
+      {dir.path() + "/photos/tessavine-album.json",
+       [&]() -> core::Status {
+         if (auto r = saveAlbum(dir.path() + "/photos", a); !r) return core::fail(r.error());
+         return {};
+       }},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream(victim) << "precious"; }
+    fs::create_directories(fs::path(c.path).parent_path());
+    fs::create_symlink(victim, c.path + ".new");
+    ASSERT_TRUE(c.write()) << c.path;
+    EXPECT_EQ(readFile(victim), "precious") << c.path;
+    EXPECT_TRUE(loadSavedAlbum(c.path, {})) << c.path;
+    EXPECT_FALSE(fs::is_symlink(fs::path(c.path))) << c.path;
+  }
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// Folders that exist keep the photographer's mode; the ones a save makes get theirs, and the data
+// folder is private whoever makes it first.
+TEST(Saving, FolderModes) {
+  {
+    Folder dir;
+    std::string photos = dir.path() + "/photos";
+    fs::create_directories(photos);
+    ::chmod(photos.c_str(), 0750);
+    ASSERT_TRUE(saveAlbum(photos, albumOf({""})));
+    EXPECT_EQ(modeOf(photos), 0750u);
+  }
+  {
+    Service svc;
+    svc.open(albumOf({"", ""}));
+    std::string data = svc.dir.path() + "/data";
+    ASSERT_FALSE(fs::exists(data));
+    svc.post("/api/spreads/new", R"({"after": 0})");
+    ASSERT_EQ(svc.post("/api/album/save-now").body, "{}\n");
+    EXPECT_EQ(modeOf(data), 0700u);
+    EXPECT_EQ(modeOf(data + "/albums"), 0755u);
+
+    ::chmod((data + "/albums").c_str(), 0700);
+    ::chmod(data.c_str(), 0750);
+    svc.post("/api/spreads/new", R"({"after": 0})");
+    ASSERT_EQ(svc.post("/api/album/save-now").body, "{}\n");
+    EXPECT_EQ(modeOf(data + "/albums"), 0700u);
+    EXPECT_EQ(modeOf(data), 0750u);
+  }
 }
 
 // Runs `save` in a child process again and again, kills it at a moment of chance, and gives
@@ -133,9 +200,9 @@ TEST(Saving, AKilledSaveNeverLeavesATruncatedFile) {
 
   // The file write alone, with large texts, so that most kills land inside a write.
   std::string a(2 << 20, 'a'), b(3 << 19, 'b');
-  ASSERT_TRUE(replaceFile(path, a));
+  ASSERT_TRUE(atomicfile::Write(path, a, 0644));
   for (int round = 0; round < 20; ++round) {
-    std::string text = killWhileSaving(path, chance, [&](int i) { return bool(replaceFile(path, i % 2 ? a : b)); });
+    std::string text = killWhileSaving(path, chance, [&](int i) { return bool(atomicfile::Write(path, i % 2 ? a : b, 0644)); });
     ASSERT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
   }
 }
@@ -171,6 +238,24 @@ TEST(Saving, TheNewestSavedAlbum) {
   fs::last_write_time(old, at);
   EXPECT_EQ(latest(false), own);
   EXPECT_EQ(svc.s->latestSavedAlbum("0123456789abcdef", "", false), "");
+}
+
+// A key that is not an album id never becomes part of a path; the folder's own copies still count.
+TEST(Saving, TheNewestSavedAlbumOfAKeyThatIsNoId) {
+  Service svc;
+  std::string folder = svc.dir.path() + "/shoot";
+  fs::create_directories(folder);
+  std::string data = svc.dir.path() + "/data";
+  fs::create_directories(data + "/albums");
+  for (const char* planted : {"/escape.json", "/albums/0123456789ABCDEF.json", "/albums/0123456789abcde.json"}) {
+    std::ofstream(data + planted) << "{}";
+  }
+  for (std::string key : {"../escape", "0123456789ABCDEF", "0123456789abcde", ""}) {
+    EXPECT_EQ(svc.s->latestSavedAlbum(key, folder, true), "") << key;
+    EXPECT_EQ(svc.s->latestSavedAlbum(key, folder, false), "") << key;
+  }
+  std::ofstream(folder + "/tessavine-album.json") << "{}";
+  EXPECT_EQ(svc.s->latestSavedAlbum("../escape", folder, false), folder + "/tessavine-album.json");
 }
 
 TEST(Saving, AutoSaveWritesWithinTheIntervalAndFlipsTheSavedMark) {

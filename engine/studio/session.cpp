@@ -25,19 +25,11 @@ void session::startAlbum(const album::Album& a, std::string_view label) {
   copy->style.border = 0;
   copy->style.borderColour.clear();
   design = std::move(copy);
-  resetLayoutOptions();
+  resetShuffle();
 }
 
 bool session::validSpread(int64_t index) const {
   return design && index >= 0 && index < static_cast<int64_t>(design->spreads.size());
-}
-
-void session::resetLayoutOptions() {
-  optionShown.assign(design ? design->spreads.size() : 0, 0);
-}
-
-void session::resetLayoutOptions(int64_t spread) {
-  if (spread >= 0 && spread < static_cast<int64_t>(optionShown.size())) optionShown[spread] = 0;
 }
 
 }  // namespace studio

@@ -2,6 +2,7 @@
 // The open shoot and album, guarded by the service's album lock. Code that already holds the
 // lock calls these methods; none of them takes it.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,9 +11,21 @@
 #include "album/album.h"
 #include "core/json.h"
 #include "photo/record.h"
+#include "spread/option.h"
 #include "studio/undo.h"
 
 namespace studio {
+
+struct layoutEngine;
+struct printFinishes;
+struct layoutList;
+struct layoutListText;
+
+// One page's own layout options and the one it shows.
+struct pageShuffle {
+  std::vector<spread::Option> options;
+  int64_t shown = 0;
+};
 
 struct session {
   std::string projectID;  // library id of the open album; empty for a folder without a record
@@ -26,9 +39,17 @@ struct session {
   // The names and date words for the cover.
   std::string designNames;
   std::string designDate;
-  // Which cached layout option each spread shows; one entry per spread. The cached options
-  // themselves sit beside it with the layout-option code, and are emptied with it.
+  // Which cached layout option each spread shows; one entry per spread, like `options`.
   std::vector<int64_t> optionShown;
+  // The layout options of each spread, in memory only; an empty entry is not worked out yet.
+  std::vector<std::vector<spread::Option>> options;
+  // Options of single pages, by spread, page and photos; dropped with the options above.
+  std::map<std::string, pageShuffle> pageShuffles;
+  // Where options and finishes come from; none means the engine's own.
+  std::shared_ptr<const layoutEngine> engine;
+  std::shared_ptr<const printFinishes> finishes;
+  // The last layout list answered, given again while its spread and options stay as they were.
+  std::shared_ptr<const layoutListText> layoutsAnswered;
   studio::history history;
   std::string story;       // the story mode
   int64_t edits = 0;       // changes to the open album
@@ -42,10 +63,33 @@ struct session {
   bool validSpread(int64_t index) const;
   // An album is open and it changed since it was last written.
   bool unsaved() const { return design && edits != savedEdits; }
-  // Forgets every spread's cached layout options: one empty entry per spread.
+  // Forgets every spread's cached layout options (as resetShuffle).
   void resetLayoutOptions();
-  // Forgets one spread's cached layout options.
+  // Forgets one spread's cached layout options; it shows the first again.
   void resetLayoutOptions(int64_t spread);
+
+  // ---- layout options of a spread ----
+  // The album's spec with the spread's own spacing laid over it.
+  album::Spec specFor(int64_t spread) const;
+  std::vector<int64_t> photoIDsOn(int64_t spread) const;
+  // No photo among the ids has faces or is still waiting for them.
+  bool allDetails(const std::vector<int64_t>& ids) const;
+  // The spread was arranged by hand: named "Custom", its options to be worked out afresh.
+  void markCustom(int64_t spread);
+  // What the engine proposes for these photos on the spread; stores nothing.
+  std::vector<spread::Option> layoutsFor(int64_t spread, const std::vector<int64_t>& ids);
+  // The spread's options, asking the engine only the first time.
+  const std::vector<spread::Option>& optionsFor(int64_t spread);
+  // Steps through the spread's options (further ones past the end of a full spread); false when
+  // there are none.
+  bool nextLayout(int64_t spread, int64_t step);
+  // Puts the option on the spread, keeping the hand work and a loose-print finish.
+  void apply(int64_t spread, const spread::Option& option);
+  // The spread as every option would show it, and the option shown (-1 on a hand arrangement).
+  layoutList layoutChoices(int64_t spread);
+  core::Status chooseLayout(int64_t spread, int64_t choice);
+  // Forgets every spread's options and the page shuffles.
+  void resetShuffle();
 
   // ---- undo history ----
   // Counts the edit and stores the album as it is now, labelled with the coming change, before

@@ -10,7 +10,7 @@ int main() {
     std::printf("none: %s\n", finder.error().message().c_str());
     return 1;
   }
-  auto [name, ok] = photo::FastFaces();
-  std::printf("%s\n", ok ? name.c_str() : "none");
-  return ok ? 0 : 1;
+  auto name = photo::FastFaces();
+  std::printf("%s\n", name ? name->c_str() : "none");
+  return name ? 0 : 1;
 }

@@ -1,0 +1,103 @@
+#pragma once
+// The layout options of each spread of the open album: what the layout engine proposes for the
+// spread's photos, which one the spread shows, stepping through them and choosing one from the
+// list. The options live in the session, in memory only, and are worked out the first time a
+// spread needs them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "album/album.h"
+#include "photo/record.h"
+#include "spread/option.h"
+#include "studio/http.h"
+#include "studio/session.h"
+
+namespace studio {
+
+class Studio;
+class Router;
+
+// How many options the engine is asked for at a time.
+inline constexpr int64_t kOptionsAsked = 16;
+
+// Where the option cache gets its options. The engine's own answers by default; tests put one in
+// that counts calls and records seeds.
+struct layoutEngine {
+  virtual ~layoutEngine() = default;
+  virtual std::vector<spread::Option> options(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                              const std::vector<int64_t>& ids, int64_t want, int64_t seed) const;
+  virtual std::vector<spread::Option> optionsOnPage(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                                    const std::vector<int64_t>& ids, std::string_view page,
+                                                    int64_t want, int64_t seed) const;
+  virtual std::vector<spread::Option> moreOptions(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                                  const std::vector<int64_t>& ids,
+                                                  const std::vector<spread::Option>& held, int64_t want,
+                                                  int64_t seed) const;
+  virtual std::vector<spread::Option> collages(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                               const std::vector<int64_t>& ids, std::string_view page,
+                                               int64_t seed) const;
+  // The title-grid looks that suit the photos of a full spread; none while the title grids are
+  // not part of the program.
+  virtual std::vector<spread::Option> titleGrids(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                                 const std::vector<int64_t>& ids) const;
+};
+
+// Loose-print finishes as putting a layout on needs them; while the finishes are not part of the
+// program, nothing is taken off and nothing can be dressed.
+struct printFinishes {
+  virtual ~printFinishes() = default;
+  // Takes a loose-print finish off the spread: its print looks, its design name and held things.
+  virtual void takeFinishOff(session& sess, int64_t spread) const;
+  // The spread with the finish laid over the boxes; none when it cannot be.
+  virtual std::optional<album::Spread> dressed(session& sess, int64_t spread,
+                                               const std::vector<album::PhotoBox>& boxes, const std::string& finish,
+                                               const album::Spread& s) const;
+};
+
+// One entry of the layout list: the spread as it would look with one option.
+struct layoutView {
+  std::string name;
+  std::string style;
+  std::string kind;  // "decorative" for a designed look, else "plain"
+  album::Spread spread;
+};
+
+struct layoutList {
+  std::vector<layoutView> layouts;
+  int64_t shown = 0;
+};
+
+core::json::Value toJSON(const layoutView& v);
+
+// The JSON text of a layout list with what it was made from.
+struct layoutListText {
+  int64_t spread = -1;
+  album::Spread from;
+  std::vector<spread::Option> options;
+  int64_t shown = 0;
+  std::string text;
+};
+
+// GET /api/spreads/{index}/layouts's answer: {"layouts": [...], "shown": n}.
+std::string layoutsText(session& s, int64_t spread);
+
+// The album's spec with a spread's own spacing laid over it; the spread's options are always
+// asked with it.
+album::Spec specOfSpread(const album::Spec& spec, const album::Spread& s);
+
+// "both" when the box crosses the fold by more than 0.01 inch each way, else the page its left
+// edge lies on.
+std::string_view pageOfBox(const album::PhotoBox& box, double pageWidth);
+
+// One of the seven loose-print finishes.
+bool isFinish(std::string_view design);
+
+// GET /api/spreads/{index}/layouts and POST /api/spreads/{index}/layout.
+void addLayoutRoutes(Studio& s, Router& routes);
+void handleLayouts(Studio& s, Response& w, const Request& r, int64_t index);
+void handleChooseLayout(Studio& s, Response& w, const Request& r, int64_t index);
+
+}  // namespace studio

@@ -1,0 +1,35 @@
+#pragma once
+// Colour arithmetic for tape on paper: reading "#RRGGBB" colours, how light a colour looks, the
+// HSL round trip, and the shade of a tape that keeps it visible on the paper under it.
+#include <string>
+#include <string_view>
+
+namespace studio {
+
+struct rgb {
+  double r = 0, g = 0, b = 0;  // 0 to 1
+};
+
+struct hsl {
+  double h = 0;  // degrees, 0 up to 360
+  double s = 0;  // 0 to 1
+  double l = 0;  // 0 to 1
+};
+
+// The channels of "#" and six hexadecimal digits (either case); false, with zeros, for any
+// other text.
+bool rgbOf(std::string_view colour, rgb& out);
+
+// CIE 1976 lightness L* of an sRGB colour: 0 for black, 100 for white.
+double perceived(const rgb& c);
+
+hsl toHSL(const rgb& c);
+// "#" and six capital hexadecimal digits; each channel rounded half away from zero.
+std::string fromHSL(const hsl& c);
+
+// The tape colour, or a lighter or darker shade of it, that differs in perceived lightness by at
+// least 10 from each paper when laid over it at the opacity. `paper` empty is white; `otherPaper`
+// empty is none. An unreadable tape colour comes back unchanged.
+std::string standsOut(const std::string& tape, std::string_view paper, std::string_view otherPaper, double opacity);
+
+}  // namespace studio
