@@ -54,6 +54,7 @@ HTTPHandler Studio::Handler() {
   // its own (studio/routes.h lists them) and is added here with its code.
   addSpreadRoutes(*this, *routes);
   addAlbumRoutes(*this, *routes);
+  addPrintRoutes(*this, *routes);
   addAccountRoutes(*this, *routes);
   addSavingRoutes(*this, *routes);
   addSpreadToolRoutes(*this, *routes);

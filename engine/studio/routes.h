@@ -81,6 +81,8 @@ void addAlbumRoutes(Studio& s, Router& routes);
 //   Parts of the album group registered from their own topic files:
 void addSavedMarkRoutes(Studio& s, Router& routes);  // GET /api/album/saved
 void addUndoRoutes(Studio& s, Router& routes);       // POST /api/undo and /api/redo
+// The export routes: POST and GET /api/print-files, POST /api/print-files/open.
+void addPrintRoutes(Studio& s, Router& routes);
 void addAccountRoutes(Studio& s, Router& routes);
 // POST /api/album/save-now, which goes with the account routes.
 void addSavingRoutes(Studio& s, Router& routes);

@@ -69,6 +69,12 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   auto said = core::json::parse(refused.body);
   ASSERT_TRUE(said);
   EXPECT_EQ((*said)["error"], "Log in to continue.");
+  // An export asked for before signing in meets the same gate before its own refusals.
+  auto exportRefused = call("POST", "/api/print-files", "{}");
+  EXPECT_EQ(exportRefused.status, 401);
+  auto exportSaid = core::json::parse(exportRefused.body);
+  ASSERT_TRUE(exportSaid);
+  EXPECT_EQ((*exportSaid)["error"], "Log in to continue.");
 
   // Still to come, each with its own issue: sign in with a local account; open the photo folder
   // (POST /api/folder/open, then GET /api/state until the scan ends); build the album; edit a

@@ -1,0 +1,305 @@
+#include "printfile/render.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "photo/decode.h"
+#include "printfile/canvas.h"
+#include "printfile/pdf.h"
+#include "printfile/testing.h"
+
+namespace printfile {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::albumOf;
+using testing::TempDir;
+
+std::pair<int, int> sizeOf(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {0, 0};
+  auto h = photo::ReadHeader(f);
+  std::fclose(f);
+  return h ? std::pair{h->width, h->height} : std::pair{0, 0};
+}
+
+std::vector<std::string> names(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) out.push_back(fs::path(p).filename().string());
+  return out;
+}
+
+Options small() {
+  Options o;
+  o.DotsPerInch = 10;
+  o.Quality = 90;
+  o.Workers = 2;
+  o.PhotosAtOnce = 2;
+  o.LabNames = true;
+  return o;
+}
+
+TEST(WithBudget, TiersFollowMemoryAndProcessors) {
+  constexpr uint64_t GiB = uint64_t(1) << 30;
+  struct Case {
+    uint64_t memory;
+    int processors;
+    int workers, photos;
+    int64_t budget;
+  } cases[] = {
+      {2 * GiB, 16, 2, 3, 512ll << 20},   // the budget never falls below 512 MiB
+      {4 * GiB, 16, 2, 3, 512ll << 20},
+      {8 * GiB, 16, 3, 3, 1024ll << 20},
+      {16 * GiB, 16, 6, 6, 2048ll << 20},
+      {32 * GiB, 32, 12, 12, 4096ll << 20},
+      {128 * GiB, 32, 12, 12, 4096ll << 20},  // nor rises above 4 GiB
+      {32 * GiB, 8, 4, 4, 4096ll << 20},      // half the processors at most
+      {8 * GiB, 1, 1, 1, 1024ll << 20},
+  };
+  for (const auto& c : cases) {
+    Options in = small();
+    in.Quality = 77;
+    Options o = withBudgetFor(in, c.memory, c.processors);
+    EXPECT_EQ(o.Workers, c.workers) << c.memory / GiB;
+    EXPECT_EQ(o.PhotosAtOnce, c.photos) << c.memory / GiB;
+    EXPECT_EQ(o.MemoryBudget, c.budget) << c.memory / GiB;
+    EXPECT_TRUE(o.Background && o.ReadAhead);
+    EXPECT_EQ(o.Quality, 77);
+  }
+}
+
+TEST(FileName, LabNamesCountFromTheCover) {
+  album::Album withCover = albumOf({"cover", "", ""}, {});
+  album::Album without = albumOf({"", "", ""}, {});
+  EXPECT_EQ(FileNames(true, withCover), (std::vector<std::string>{"cover.jpg", "spread-01.jpg", "spread-02.jpg"}));
+  EXPECT_EQ(FileNames(true, without), (std::vector<std::string>{"spread-01.jpg", "spread-02.jpg", "spread-03.jpg"}));
+  EXPECT_EQ(FileNames(false, withCover), (std::vector<std::string>{"spread-01.jpg", "spread-02.jpg", "spread-03.jpg"}));
+  EXPECT_EQ(fileName(99, false, without), "spread-100.jpg");
+}
+
+TEST(ColourOf, ReadsSixHexDigitsElseTheFallback) {
+  struct Case {
+    const char* text;
+    bool read;
+  } cases[] = {{"#FF8000", true}, {"#ff8000", true}, {"", false},        {"#FF800", false},
+               {"red", false},    {"#GG8000", false}, {"#FF80000", false}, {"FF8000#", false}};
+  for (const auto& c : cases) {
+    auto got = colourOf(c.text, kWhite);
+    if (c.read)
+      EXPECT_EQ(got, picture::fromNRGBA(255, 128, 0, 255)) << c.text;
+    else
+      EXPECT_EQ(got, kWhite) << c.text;
+  }
+}
+
+TEST(Geometry, TwelveInchSpreadAtPrintResolution) {
+  album::Spec spec = album::NewSpec(12, 12, 1);
+  EXPECT_EQ(foldColumn(spec, 0.125, 300), 3638);
+  EXPECT_EQ(boxInPixels(300, {0, 0, 1, 1}, 0.125), (picture::Rect{38, 38, 338, 338}));
+  EXPECT_EQ(boxInPixels(300, {2, 2, -1, -1}, 0), (picture::Rect{300, 300, 600, 600}));
+  picture::RGBA c = blankSpread(spec, 0.125, 30, kWhite);
+  EXPECT_EQ(c.bounds, picture::rect(728, 368));
+  returnCanvas(c);
+}
+
+TEST(FrameFor, EdgesOnlyForPlainBoxes) {
+  album::Album a = albumOf({""}, {"x"});
+  a.style.border = 0.1;
+  album::PhotoBox touching = testing::box(0, 0, 0, 24, 12);
+  framing f = frameFor(a, a.spreads[0], touching, 100);
+  EXPECT_TRUE(f.edges.left && f.edges.top && f.edges.right && f.edges.bottom);
+  EXPECT_EQ(f.border, 10);
+  album::PhotoBox masked = touching;
+  masked.mask = "circle";
+  album::PhotoBox turned = touching;
+  turned.rotate = 3;
+  for (const auto& b : {masked, turned}) {
+    framing g = frameFor(a, a.spreads[0], b, 100);
+    EXPECT_FALSE(g.edges.left || g.edges.top || g.edges.right || g.edges.bottom);
+  }
+  a.spreads[0].kind = "cover";
+  EXPECT_EQ(frameFor(a, a.spreads[0], touching, 100).border, 0);
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string red, blue;
+  void SetUp() override {
+    red = testing::writePhoto(dir / "red.jpg", 120, 80, picture::fromNRGBA(255, 0, 0, 255));
+    blue = testing::writePhoto(dir / "blue.jpg", 80, 120, picture::fromNRGBA(0, 0, 255, 255));
+  }
+};
+
+TEST_F(RenderTest, OnlyChoosesSpreadsAndProgressCountsTheList) {
+  album::Album a = albumOf({"cover", "", ""}, {red, blue});
+  struct Case {
+    std::optional<std::vector<int>> only;
+    std::vector<std::string> files;
+    int total;
+  } cases[] = {
+      {std::nullopt, {"cover.jpg", "spread-01.jpg", "spread-02.jpg"}, 3},
+      {std::vector<int>{}, {}, 0},
+      {std::vector<int>{2, 7, -1, 0}, {"spread-02.jpg", "cover.jpg"}, 4},
+  };
+  for (const auto& c : cases) {
+    TempDir out;
+    Options o = small();
+    o.Only = c.only;
+    std::mutex mu;
+    int calls = 0, lastTotal = -1;
+    o.OnProgress = [&](int, int total) {
+      std::lock_guard lock(mu);
+      ++calls;
+      lastTotal = total;
+    };
+    auto [files, err] = Render(out / "f", a, o);
+    ASSERT_TRUE(err) << err.error().message();
+    EXPECT_EQ(names(files), c.files);
+    EXPECT_EQ(calls, static_cast<int>(c.files.size()));
+    if (calls) {
+      EXPECT_EQ(lastTotal, c.total);
+    }
+    for (const auto& f : files) EXPECT_EQ(sizeOf(f), (std::pair{243, 123}));
+  }
+}
+
+TEST_F(RenderTest, ALowerSpreadsErrorWinsAndTheRestAreWritten) {
+  // Photo 2 is garbage, photo 3 is not in the file list at all.
+  std::string garbage = dir / "garbage.jpg";
+  std::ofstream(garbage) << "not a photo";
+  album::Album a = albumOf({"", "", "", ""}, {red, blue, garbage});
+  a.spreads[1].boxes[0].photoId = 2;
+  a.spreads[2].boxes[0].photoId = 0;
+  a.spreads[3].boxes[0].photoId = 9;
+  Options o = small();
+  o.Workers = 0;  // still one worker
+  o.Only = std::vector<int>{3, 0, 1, 2};
+  auto [files, err] = Render(dir / "out", a, o);
+  ASSERT_FALSE(err);
+  EXPECT_TRUE(err.error().message().starts_with("spread 2: ")) << err.error().message();
+  EXPECT_EQ(files.size(), 4u);
+  EXPECT_TRUE(fs::exists(dir / "out/spread-01.jpg"));
+  EXPECT_TRUE(fs::exists(dir / "out/spread-03.jpg"));
+  EXPECT_FALSE(fs::exists(dir / "out/spread-02.jpg"));
+  EXPECT_FALSE(fs::exists(dir / "out/spread-04.jpg"));
+}
+
+TEST_F(RenderTest, TrimmedBleedAndPaperColour) {
+  album::Album a = albumOf({""}, {});
+  a.spreads[0].background = "#00FF00";
+  a.spreads[0].rightPaper = "nonsense";
+  Options o = small();
+  o.TrimBleed = true;
+  auto [files, err] = Render(dir / "t", a, o);
+  ASSERT_TRUE(err);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(sizeOf(files[0]), (std::pair{240, 120}));
+  std::FILE* f = std::fopen(files[0].c_str(), "rb");
+  auto img = photo::DecodeWholeFile(f);
+  std::fclose(f);
+  ASSERT_TRUE(img);
+  auto px = [&](int x, int y) { return img->pix.data() + (static_cast<size_t>(y) * img->width + x) * 4; };
+  EXPECT_GT(px(20, 60)[1], 240);  // green left page
+  EXPECT_LT(px(20, 60)[0], 15);
+  EXPECT_GT(px(200, 60)[0], 240);  // an unreadable right paper paints white
+}
+
+TEST_F(RenderTest, SplitsWriteThePagesTheSpreadUses) {
+  album::Album a = albumOf({"opening", "", "closing"}, {red});
+  TempDir out;
+  // Stale halves that the opening and closing pages must not keep.
+  fs::create_directories(out.path);
+  for (const char* stale : {"spread-01-left.jpg", "spread-03-right.jpg"}) std::ofstream(out / stale) << "old";
+  Options o = small();
+  o.Splits = true;
+  o.DotsPerInch = 100;
+  auto [files, err] = Render(out.path.string(), a, o);
+  ASSERT_TRUE(err) << err.error().message();
+  EXPECT_FALSE(fs::exists(out / "spread-01-left.jpg"));
+  EXPECT_EQ(sizeOf(out / "spread-01-right.jpg"), (std::pair{1212, 1225}));
+  EXPECT_EQ(sizeOf(out / "spread-02-left.jpg"), (std::pair{1213, 1225}));
+  EXPECT_EQ(sizeOf(out / "spread-02-right.jpg"), (std::pair{1212, 1225}));
+  EXPECT_TRUE(fs::exists(out / "spread-03-left.jpg"));
+  EXPECT_FALSE(fs::exists(out / "spread-03-right.jpg"));
+  EXPECT_FALSE(fs::exists(out / "spread-02.jpg"));
+}
+
+TEST_F(RenderTest, AFolderThatCannotBeMadeRendersNothing) {
+  std::ofstream(dir / "file") << "x";
+  album::Album a = albumOf({""}, {red});
+  auto [files, err] = Render(dir / "file/sub", a, small());
+  ASSERT_FALSE(err);
+  EXPECT_TRUE(err.error().message().starts_with("creating " + (dir / "file/sub") + ": ")) << err.error().message();
+  EXPECT_TRUE(files.empty());
+}
+
+TEST_F(RenderTest, ReadAheadReadsThePlannedPhotosAndStops) {
+  album::Album a = albumOf({"", ""}, {red, blue});
+  std::atomic<int> done{0};
+  auto r = readAhead({0, 1, 5}, done, 1, a);
+  r->wait(red);
+  r->wait(blue);
+  r->wait(dir / "never-planned.jpg");  // returns at once
+  EXPECT_TRUE(r->wasRead(red) && r->wasRead(blue));
+  r->stop();
+  r->stop();
+}
+
+TEST_F(RenderTest, AKilledExportLeavesOnlyWholeFiles) {
+  album::Album a = albumOf(std::vector<std::string>(12, ""), {red, blue});
+  std::string out = dir / "k";
+  Options o = small();
+  o.DotsPerInch = 150;
+  auto [first, err] = Render(out, a, o);
+  ASSERT_TRUE(err);
+  ASSERT_TRUE(WritePDF(first, out + "/album.pdf", 24.25, 12.25));
+  std::string pdf = testing::readWhole(out + "/album.pdf");
+  for (int delay : {60, 250, 600}) {
+    pid_t child = fork();
+    if (child == 0) {
+      a.spreads[0].background = "#102030";
+      auto [files, e] = Render(out, a, o);
+      _exit(e && WritePDF(files, out + "/album.pdf", 24.25, 12.25) ? 0 : 3);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (const auto& e : fs::directory_iterator(out)) {
+      std::string name = e.path().filename().string();
+      if (name.ends_with(".jpg")) {
+        std::FILE* f = std::fopen(e.path().c_str(), "rb");
+        auto img = photo::DecodeWholeFile(f);
+        std::fclose(f);
+        EXPECT_TRUE(img) << name << " after " << delay << " ms";
+      }
+    }
+    std::string now = testing::readWhole(out + "/album.pdf");
+    if (WIFSIGNALED(status)) {
+      EXPECT_TRUE(now == pdf || now.ends_with("%%EOF\n")) << delay;
+    }
+  }
+}
+
+TEST_F(RenderTest, ThePoolKeepsCanvasesOfOneSize) {
+  album::Album a = albumOf({"", "", ""}, {red});
+  Options o = small();
+  auto [files, err] = Render(dir / "p", a, o);
+  ASSERT_TRUE(err);
+  EXPECT_GE(pooledCanvases(), 1);
+  picture::RGBA other = blankSpread(a.spec, 0, 5, kWhite);
+  returnCanvas(other);
+  EXPECT_EQ(pooledCanvases(), 1);
+}
+
+}  // namespace
+}  // namespace printfile

@@ -1,0 +1,72 @@
+#pragma once
+// Small albums and photo files for the render tests.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "album/album.h"
+#include "picture/encode.h"
+#include "picture/picture.h"
+#include "printfile/canvas.h"
+
+namespace printfile::testing {
+
+// A temporary folder removed at the end of the test.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "tv-render-XXXXXX").string();
+    path = ::mkdtemp(t.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+inline std::string readWhole(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A photo file of one colour.
+inline std::string writePhoto(const std::string& path, int w, int h, picture::Colour16 c) {
+  picture::RGBA p(picture::rect(w, h));
+  fill(p, p.bounds, c);
+  auto bytes = picture::encodeJPEG(p, {95, picture::Sampling::s444});
+  std::ofstream(path, std::ios::binary) << *bytes;
+  return path;
+}
+
+inline album::PhotoBox box(int64_t photoId, double x, double y, double w, double h) {
+  album::PhotoBox b;
+  b.photoId = photoId;
+  b.area = {x, y, w, h};
+  b.focusX = b.focusY = 0.5;
+  return b;
+}
+
+// An album of 12 × 12 inch pages with the given spread kinds, each spread holding one box of the
+// given photo on its left page.
+inline album::Album albumOf(const std::vector<std::string>& kinds, const std::vector<std::string>& photos) {
+  album::Album a;
+  a.spec = album::NewSpec(12, 12, static_cast<int64_t>(kinds.size()));
+  for (size_t i = 0; i < photos.size(); ++i) {
+    photo::Photo p;
+    p.ID = static_cast<int64_t>(i);
+    p.Path = photos[i];
+    a.photos.push_back(p);
+  }
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    album::Spread s;
+    s.index = static_cast<int64_t>(i);
+    s.kind = kinds[i];
+    if (!photos.empty()) s.boxes.push_back(box(static_cast<int64_t>(i % photos.size()), 1, 1, 4, 3));
+    a.spreads.push_back(s);
+  }
+  return a;
+}
+
+}  // namespace printfile::testing

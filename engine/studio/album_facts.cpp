@@ -1,0 +1,101 @@
+#include "studio/album_facts.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <set>
+
+#include "album/json.h"
+#include "core/ids.h"
+#include "core/json.h"
+
+namespace studio {
+
+namespace {
+
+bool chosen(const std::vector<int>& spreads, size_t index) {
+  return spreads.empty() || std::find(spreads.begin(), spreads.end(), static_cast<int>(index)) != spreads.end();
+}
+
+const photo::Photo* photoOf(const album::Album& a, int64_t id) {
+  if (id < 0 || static_cast<size_t>(id) >= a.photos.size()) return nullptr;
+  return &a.photos[static_cast<size_t>(id)];
+}
+
+std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+std::string albumFingerprint(const album::Album& a) {
+  core::json::Value spreads = core::json::Value::array();
+  for (const auto& s : a.spreads) spreads.push_back(album::ToJSON(s));
+  std::string text = core::json::dump(spreads) + core::json::dump(album::ToJSON(a.spec)) +
+                     core::json::dump(album::ToJSON(a.style));
+  std::string digest = core::sha256(text);
+  std::string hex;
+  for (size_t i = 0; i < 8 && i < digest.size(); ++i) hex += fmt::format("{:02x}", static_cast<unsigned char>(digest[i]));
+  return hex;
+}
+
+std::vector<std::string> photosOn(const std::vector<int>& spreads, const album::Album& a) {
+  std::vector<std::string> paths;
+  std::set<std::string> seen;
+  for (size_t i = 0; i < a.spreads.size(); ++i) {
+    if (!chosen(spreads, i)) continue;
+    for (const auto& box : a.spreads[i].boxes) {
+      const photo::Photo* p = photoOf(a, box.photoId);
+      if (p && !p->Path.empty() && seen.insert(p->Path).second) paths.push_back(p->Path);
+    }
+  }
+  return paths;
+}
+
+std::vector<std::string> spreadLabels(const album::Album& a) {
+  std::vector<std::string> labels;
+  int ordinary = 0;
+  for (const auto& s : a.spreads) {
+    if (s.kind == "cover")
+      labels.push_back("Cover");
+    else if (s.kind == "opening")
+      labels.push_back("Opening page");
+    else if (s.kind == "closing")
+      labels.push_back("Closing page");
+    else
+      labels.push_back(fmt::format("Spread {}", ++ordinary));
+  }
+  return labels;
+}
+
+std::string namesInWords(const std::vector<std::string>& names) {
+  size_t k = names.size();
+  if (k == 0) return "";
+  if (k == 1) return names[0];
+  std::string out;
+  size_t listed = k > 4 ? 4 : k - 1;
+  for (size_t i = 0; i < listed; ++i) out += (i ? ", " : "") + names[i];
+  if (k > 4) return out + fmt::format(" and {} more", k - 4);
+  return out + " and " + names[k - 1];
+}
+
+std::string missingProblem(const std::vector<int>& spreads, const album::Album& a) {
+  std::vector<std::string> names;
+  std::set<std::string> named;
+  auto note = [&](int64_t id) {
+    const photo::Photo* p = photoOf(a, id);
+    if (p && p->Missing && named.insert(p->Path).second) names.push_back(lastElement(p->Path));
+  };
+  for (size_t i = 0; i < a.spreads.size(); ++i) {
+    if (!chosen(spreads, i)) continue;
+    for (const auto& box : a.spreads[i].boxes) note(box.photoId);
+    if (a.spreads[i].backdrop) note(a.spreads[i].backdrop->photoId);
+  }
+  if (names.empty()) return "";
+  bool one = names.size() == 1;
+  std::string count = fmt::format("{} {}", names.size(), one ? "photo is" : "photos are");
+  const char* it = one ? "it" : "them";
+  return fmt::format(
+      "{} missing from the album's folder: {}. Put {} back in the folder and open the album again, or swap or remove "
+      "{}, then export.",
+      count, namesInWords(names), it, it);
+}
+
+}  // namespace studio
