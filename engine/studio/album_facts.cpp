@@ -5,6 +5,7 @@
 #include <set>
 
 #include "album/json.h"
+#include "core/json_fields.h"
 #include "core/ids.h"
 #include "core/json.h"
 
@@ -26,10 +27,8 @@ std::string lastElement(const std::string& path) { return path.substr(path.rfind
 }  // namespace
 
 std::string albumFingerprint(const album::Album& a) {
-  core::json::Value spreads = core::json::Value::array();
-  for (const auto& s : a.spreads) spreads.push_back(album::ToJSON(s));
-  std::string text = core::json::dump(spreads) + core::json::dump(album::ToJSON(a.spec)) +
-                     core::json::dump(album::ToJSON(a.style));
+  std::string text = core::json::to_text(std::vector<album::Spread>(a.spreads.begin(), a.spreads.end())) +
+                     core::json::to_text(a.spec) + core::json::to_text(a.style);
   std::string digest = core::sha256(text);
   std::string hex;
   for (size_t i = 0; i < 8 && i < digest.size(); ++i) hex += fmt::format("{:02x}", static_cast<unsigned char>(digest[i]));
