@@ -7,34 +7,14 @@
 
 #include "spread/families.h"
 #include "spread/options.h"
+#include "spread/spread_testing.h"
 
 namespace spread {
 namespace {
 
-album::Spec spec12(bool layflat = true) {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = 0.5;
-  s.gap = 0.2;
-  s.gutter = 0.75;
-  s.safeZone = 0.5;
-  s.tidy = 0.05;
-  s.layflat = layflat;
-  return s;
-}
+using testing::spec12;
 
-std::vector<photo::Photo> shoot(int n) {
-  const double shapes[] = {1.5, 0.667, 1.0, 1.333, 0.75};
-  std::vector<photo::Photo> out;
-  for (int i = 0; i < n; ++i) {
-    photo::Photo p;
-    p.ID = i;
-    p.Aspect = shapes[i % 5];
-    out.push_back(p);
-  }
-  return out;
-}
+std::vector<photo::Photo> shoot(int n) { return testing::shoot(n, {1.5, 0.667, 1.0, 1.333, 0.75}); }
 
 std::vector<std::string> styles(const std::vector<Option>& options) {
   std::vector<std::string> out;
@@ -93,8 +73,8 @@ TEST(Collages, FamiliesInOrder) {
 
 TEST(Collages, SameSeedSameList) {
   const auto photos = shoot(7);
-  const auto a = Collages(spec12(), photos, positions(7), "both", 11);
-  const auto b = Collages(spec12(), photos, positions(7), "both", 11);
+  const auto a = Collages(spec12(true), photos, positions(7), "both", 11);
+  const auto b = Collages(spec12(true), photos, positions(7), "both", 11);
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].Name, b[i].Name);
@@ -128,7 +108,7 @@ TEST(Collages, HeroStrip) {
 
 TEST(Collages, MosaicSpec) {
   for (auto [in, out] : {std::pair{0.0, 0.0}, {0.1, 0.25}, {0.3, 0.3}}) {
-    auto s = spec12();
+    auto s = spec12(true);
     s.maxCrop = in;
     s.right = album::PageSpacing{1, 0.3, false};
     const auto m = mosaicSpec(s);
@@ -175,7 +155,7 @@ TEST(Scatter, ShortLastRowIsCentred) {
 TEST(Scatter, TiltsInRangeAndInsideTheArea) {
   for (const char* page : {"both", "left", "right"}) {
     for (int n = 2; n <= 8; ++n) {
-      auto s = spec12();
+      auto s = spec12(true);
       s.fill = true;
       s.margin = 0;
       const auto photos = shoot(n);
@@ -208,11 +188,11 @@ TEST(Scatter, TiltsInRangeAndInsideTheArea) {
   Photos p;
   for (auto& ph : nine) p.push_back(&ph);
   layout::Seeded r(1);
-  EXPECT_FALSE(scatteredPrints(spec12(), p, "both", r));
+  EXPECT_FALSE(scatteredPrints(spec12(true), p, "both", r));
 }
 
 TEST(OnPaper, PullsInBleedingPages) {
-  auto s = spec12();
+  auto s = spec12(true);
   s.fill = true;
   s.margin = 0.1;
   s.right = album::PageSpacing{0.2, 0.3, true};

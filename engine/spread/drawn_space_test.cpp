@@ -2,20 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "spread/spread_testing.h"
+
 namespace spread {
 namespace {
 
-album::Spec drawnSpec(double margin, double gap) {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = margin;
-  s.gap = gap;
-  s.gutter = 0.75;
-  s.safeZone = 0.5;
-  s.tidy = 0.05;
-  return s;
-}
+using testing::specOf;
 
 void expectArea(const album::Area& got, const album::Area& want) {
   EXPECT_NEAR(got.x, want.x, 1e-9);
@@ -26,14 +18,14 @@ void expectArea(const album::Area& got, const album::Area& want) {
 
 TEST(RespaceDrawn, FacingEdgesMoveByHalfTheGapChange) {
   const std::vector<album::Area> rects{{2, 2, 3, 4}, {5.25, 2, 3, 4}};
-  auto out = RespaceDrawn(drawnSpec(0.5, 0.25), rects, drawnSpec(0.5, 0.125));
+  auto out = RespaceDrawn(specOf(0.5, 0.25), rects, specOf(0.5, 0.125));
   ASSERT_EQ(out.size(), 2u);
   expectArea(out[0], {2, 2, 3.0625, 4});
   expectArea(out[1], {5.1875, 2, 3.0625, 4});
   EXPECT_NEAR(out[1].x - (out[0].x + out[0].width), 0.125, 1e-12);
 
   // The same on the right page, stacked, with the right page's own gap.
-  album::Spec before = drawnSpec(0.5, 0.4), after = drawnSpec(0.5, 0.4);
+  album::Spec before = specOf(0.5, 0.4), after = specOf(0.5, 0.4);
   before.right = album::PageSpacing{0.5, 0.25, false};
   after.right = album::PageSpacing{0.5, 0.125, false};
   const std::vector<album::Area> stacked{{14, 2, 5, 3}, {14, 5.25, 5, 3}};
@@ -56,7 +48,7 @@ TEST(RespaceDrawn, WhatCountsAsNeighbours) {
   };
   for (const Case& c : cases) {
     const std::vector<album::Area> rects{{2, 2, 3, 4}, {c.secondX, 2, 3, 4}};
-    auto out = RespaceDrawn(drawnSpec(0.5, 0.25), rects, drawnSpec(0.5, 0.125));
+    auto out = RespaceDrawn(specOf(0.5, 0.25), rects, specOf(0.5, 0.125));
     if (c.moves) {
       EXPECT_NEAR(out[1].x - (out[0].x + out[0].width), 0.125, 1e-12) << c.name;
       EXPECT_NEAR((out[1].x + out[0].x + out[0].width) / 2, (c.secondX + 5) / 2, 1e-12) << c.name;
@@ -67,7 +59,7 @@ TEST(RespaceDrawn, WhatCountsAsNeighbours) {
   }
   // Side by side needs more than 0.1 in of shared height.
   const std::vector<album::Area> offset{{2, 2, 3, 4}, {5.25, 5.95, 3, 4}};
-  auto out = RespaceDrawn(drawnSpec(0.5, 0.25), offset, drawnSpec(0.5, 0.125));
+  auto out = RespaceDrawn(specOf(0.5, 0.25), offset, specOf(0.5, 0.125));
   expectArea(out[0], offset[0]);
   expectArea(out[1], offset[1]);
 }
@@ -81,7 +73,7 @@ TEST(RespaceDrawn, MarginSidesFollowTheNewMargin) {
       {8, 4, 2.74, 2},         // right edge 10.74 on the old margin
       {13.25, 0.5, 10.25, 11}, // the whole right page area
   };
-  auto out = RespaceDrawn(drawnSpec(0.5, 0.2), rects, drawnSpec(0.3, 0.2));
+  auto out = RespaceDrawn(specOf(0.5, 0.2), rects, specOf(0.3, 0.2));
   expectArea(out[0], {0.3, 0.3, 4.22, 11.4});
   expectArea(out[1], {0, 3, 2, 2});
   expectArea(out[2], {8, 4, 2.95, 2});
@@ -90,7 +82,7 @@ TEST(RespaceDrawn, MarginSidesFollowTheNewMargin) {
 
 TEST(RespaceDrawn, NeverSmallerThanMinimum) {
   const std::vector<album::Area> rects{{2, 2, 0.35, 0.32}, {2.6, 2, 3, 4}, {2, 2.57, 0.35, 4}};
-  auto out = RespaceDrawn(drawnSpec(0.5, 0.25), rects, drawnSpec(0.5, 0.6));
+  auto out = RespaceDrawn(specOf(0.5, 0.25), rects, specOf(0.5, 0.6));
   // Right edge pulled to 2.475 - 0.3 = 2.175, bottom to 2.445 - 0.3: both below 0.3 in.
   EXPECT_DOUBLE_EQ(out[0].x, 2);
   EXPECT_DOUBLE_EQ(out[0].width, 0.3);
@@ -104,7 +96,7 @@ TEST(RespaceDrawn, NeverSmallerThanMinimum) {
 TEST(RespaceDrawn, UsesTheRectanglesAsGivenForEveryPair) {
   // Three in a row: the middle one moves both sides from the original edges.
   const std::vector<album::Area> rects{{1, 2, 2, 3}, {3.25, 2, 2, 3}, {5.5, 2, 2, 3}};
-  auto out = RespaceDrawn(drawnSpec(0.5, 0.25), rects, drawnSpec(0.5, 0.5));
+  auto out = RespaceDrawn(specOf(0.5, 0.25), rects, specOf(0.5, 0.5));
   expectArea(out[0], {1, 2, 1.875, 3});
   expectArea(out[1], {3.375, 2, 1.75, 3});
   expectArea(out[2], {5.625, 2, 1.875, 3});
@@ -133,7 +125,7 @@ TEST(DrawnGaps, MediansPerPage) {
        {true, true, 0.1, 0.4}},
   };
   for (const Case& c : cases) {
-    DrawnGapsResult got = DrawnGaps(drawnSpec(0.5, 0.2), c.rects);
+    DrawnGapsResult got = DrawnGaps(specOf(0.5, 0.2), c.rects);
     EXPECT_EQ(got.leftHas, c.want.leftHas) << c.name;
     EXPECT_EQ(got.rightHas, c.want.rightHas) << c.name;
     EXPECT_NEAR(got.leftGap, c.want.leftGap, 1e-12) << c.name;
@@ -142,7 +134,7 @@ TEST(DrawnGaps, MediansPerPage) {
 }
 
 TEST(DrawnGapsMovePages, PerPageFlags) {
-  const album::Spec spec = drawnSpec(0.5, 0.25);
+  const album::Spec spec = specOf(0.5, 0.25);
   EXPECT_EQ(DrawnGapsMovePages(spec, {{1, 1, 2, 2}, {14, 1, 2, 2}}), std::make_pair(false, false));
   EXPECT_EQ(DrawnGapsMovePages(spec, {{14, 1, 2, 2}, {16.25, 1, 2, 2}}), std::make_pair(false, true));
   EXPECT_EQ(DrawnGapsMovePages(spec, {{1, 1, 2, 2}, {1, 3.5, 2, 2}}), std::make_pair(true, false));

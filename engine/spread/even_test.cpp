@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "spread/options.h"
+#include "spread/spread_testing.h"
 
 namespace spread {
 namespace {
@@ -180,13 +181,8 @@ TEST(EvenBest, OnePhotoAndRefusals) {
 }
 
 TEST(EvenBest, SpreadOptionsUseTheLatticeOrFallBack) {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = 0.5;
-  s.gap = 0.2;
-  s.gutter = 0.75;
-  s.tidy = 0.05;
+  album::Spec s = testing::spec12();
+  s.safeZone = 0;
   s.frames = "even";
   std::vector<photo::Photo> ps = {photoOf(0, 1.5), photoOf(1, 1.5), photoOf(2, 1.5), photoOf(3, 1.5)};
   const auto areas = pageAreas(s);

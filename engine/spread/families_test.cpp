@@ -3,32 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "spread/collage.h"
+#include "spread/spread_testing.h"
 
 namespace spread {
 namespace {
 
-album::Spec spec12() {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = 0.5;
-  s.gap = 0.2;
-  s.gutter = 0.75;
-  s.safeZone = 0.5;
-  s.tidy = 0.05;
-  return s;
-}
+using testing::spec12;
 
-std::vector<photo::Photo> shoot(int n) {
-  std::vector<photo::Photo> out;
-  for (int i = 0; i < n; ++i) {
-    photo::Photo p;
-    p.ID = i;
-    p.Aspect = i % 2 ? 0.75 : 1.5;
-    out.push_back(p);
-  }
-  return out;
-}
+std::vector<photo::Photo> shoot(int n) { return testing::shoot(n, {1.5, 0.75}); }
 
 Photos all(const std::vector<photo::Photo>& photos) {
   Photos p;

@@ -3,33 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "spread/options.h"
+#include "spread/spread_testing.h"
 
 namespace spread {
 namespace {
 
-album::Spec spec12() {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = 0.5;
-  s.gap = 0.2;
-  s.gutter = 0.75;
-  s.safeZone = 0.5;
-  s.tidy = 0.05;
-  return s;
-}
+using testing::spec12;
 
-std::vector<photo::Photo> shoot(int n) {
-  const double shapes[] = {1.5, 0.667, 1.0, 1.333};
-  std::vector<photo::Photo> out;
-  for (int i = 0; i < n; ++i) {
-    photo::Photo p;
-    p.ID = i;
-    p.Aspect = shapes[i % 4];
-    out.push_back(p);
-  }
-  return out;
-}
+std::vector<photo::Photo> shoot(int n) { return testing::shoot(n, {1.5, 0.667, 1.0, 1.333}); }
 
 TEST(OptionsOnPage, LeftAndRight) {
   const auto photos = shoot(4);

@@ -1,22 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include "spread/options.h"
+#include "spread/spread_testing.h"
 
 namespace {
 
 // A 12 × 12 album with the usual spacing; faces on half of the photos, some of them near an
 // edge so that the safe-zone pass has work to do.
 album::Spec spec12() {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = 0.5;
-  s.gap = 0.2;
-  s.gutter = 0.75;
+  album::Spec s = spread::testing::spec12(true);
   s.bleed = 0.125;
-  s.safeZone = 0.5;
-  s.tidy = 0.05;
-  s.layflat = true;
   return s;
 }
 

@@ -7,43 +7,18 @@
 #include "album/focus.h"
 #include "album/safezone.h"
 #include "spread/safe.h"
+#include "spread/spread_testing.h"
 
 namespace spread {
 namespace {
 
-album::Spec spec12(bool layflat = true) {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = 0.5;
-  s.gap = 0.2;
-  s.gutter = 0.75;
-  s.safeZone = 0.5;
-  s.tidy = 0.05;
-  s.layflat = layflat;
-  return s;
-}
-
-photo::Face face(double x, double y, double w, double h) {
-  photo::Face f;
-  f.X = x;
-  f.Y = y;
-  f.W = w;
-  f.H = h;
-  return f;
-}
+using testing::face;
+using testing::spec12;
 
 // A shoot of n photos of mixed shapes; every second one has a face near its top edge.
 std::vector<photo::Photo> shoot(int n) {
-  const double shapes[] = {1.5, 0.667, 1.0, 1.333, 0.75, 1.5, 0.8};
-  std::vector<photo::Photo> out;
-  for (int i = 0; i < n; ++i) {
-    photo::Photo p;
-    p.ID = i;
-    p.Aspect = shapes[i % 7];
-    if (i % 2 == 0) p.Faces = {face(0.3, 0.02, 0.15, 0.2)};
-    out.push_back(p);
-  }
+  auto out = testing::shoot(n, {1.5, 0.667, 1.0, 1.333, 0.75, 1.5, 0.8});
+  for (size_t i = 0; i < out.size(); i += 2) out[i].Faces = {face(0.3, 0.02, 0.15, 0.2)};
   return out;
 }
 
@@ -61,8 +36,8 @@ std::vector<std::string> names(const std::vector<Option>& options) {
 
 TEST(Options, RankedDistinctAndRepeatable) {
   const auto photos = shoot(5);
-  const auto a = Options(spec12(), photos, idsOf(5), 16, 99);
-  const auto b = Options(spec12(), photos, idsOf(5), 16, 99);
+  const auto a = Options(spec12(true), photos, idsOf(5), 16, 99);
+  const auto b = Options(spec12(true), photos, idsOf(5), 16, 99);
   ASSERT_EQ(a.size(), 16u);
   std::set<std::string> keys;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -76,11 +51,11 @@ TEST(Options, RankedDistinctAndRepeatable) {
     ASSERT_EQ(a[i].Boxes.size(), 5u);
     for (size_t k = 0; k < 5; ++k) EXPECT_EQ(a[i].Boxes[k].photoId, int64_t(k));
   }
-  EXPECT_TRUE(Options(spec12(), photos, {}, 16, 99).empty());
+  EXPECT_TRUE(Options(spec12(true), photos, {}, 16, 99).empty());
   // Beyond six photos a page is sampled; the same seed still gives the same options.
   const auto many = shoot(12);
-  const auto x = Options(spec12(), many, idsOf(12), 16, 5);
-  const auto y = Options(spec12(), many, idsOf(12), 16, 5);
+  const auto x = Options(spec12(true), many, idsOf(12), 16, 5);
+  const auto y = Options(spec12(true), many, idsOf(12), 16, 5);
   ASSERT_FALSE(x.empty());
   ASSERT_EQ(x.size(), y.size());
   for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(x[i].Boxes, y[i].Boxes);
@@ -90,13 +65,13 @@ TEST(Options, SingleLandscapePhoto) {
   photo::Photo p;
   p.Aspect = 1.5;
   const std::vector<photo::Photo> photos = {p};
-  auto before = singlePhotoOptions(spec12(), p);
+  auto before = singlePhotoOptions(spec12(true), p);
   ASSERT_EQ(names(before), (std::vector<std::string>{"Across the fold", "Right page feature", "Left page feature"}));
   // Across: a 23 × 11 area; the 1.5 photo is 16.5 wide, stretched by the tidy crop to 16.5 / 0.95.
   EXPECT_NEAR(before[0].Score, 1.0 * (16.5 / 0.95) / 23 + 0.2, 1e-9);
   EXPECT_NEAR(before[2].Score + 0.01, before[1].Score, 1e-12);
 
-  auto ranked = Options(spec12(), photos, {0}, 16, 1);
+  auto ranked = Options(spec12(true), photos, {0}, 16, 1);
   ASSERT_EQ(ranked.size(), 3u);
   EXPECT_EQ(ranked[0].Name, "Across the fold");
 
@@ -104,24 +79,24 @@ TEST(Options, SingleLandscapePhoto) {
             (std::vector<std::string>{"Right page feature", "Left page feature"}));
   photo::Photo q = p;
   q.Aspect = 1.29;
-  EXPECT_EQ(names(singlePhotoOptions(spec12(), q)),
+  EXPECT_EQ(names(singlePhotoOptions(spec12(true), q)),
             (std::vector<std::string>{"Right page feature", "Left page feature"}));
 
   // A face in the middle of the photo lands on the fold across the spread.
   photo::Photo onFold = p;
   onFold.Faces = {face(0.45, 0.3, 0.1, 0.15)};
-  EXPECT_EQ(names(singlePhotoOptions(spec12(), onFold)),
+  EXPECT_EQ(names(singlePhotoOptions(spec12(true), onFold)),
             (std::vector<std::string>{"Right page feature", "Left page feature"}));
 }
 
 TEST(Options, SplitNamesAndPairs) {
   const auto photos = shoot(3);
   layout::Seeded r(1);
-  const auto two = twoPageOptions(spec12(), pick(photos, {0, 1}), r);
+  const auto two = twoPageOptions(spec12(true), pick(photos, {0, 1}), r);
   EXPECT_LE(two.size(), 16u);
   for (const auto& o : two) EXPECT_EQ(o.Name, "1 + 1");
 
-  const auto three = twoPageOptions(spec12(), pick(photos, {0, 1, 2}), r);
+  const auto three = twoPageOptions(spec12(true), pick(photos, {0, 1, 2}), r);
   ASSERT_FALSE(three.empty());
   EXPECT_EQ(three.front().Name, "1 + 2");
   EXPECT_EQ(three.back().Name, "2 + 1");
@@ -184,7 +159,7 @@ TEST(Options, SmallSteps) {
 
 TEST(MoreOptions, NeverRepeatsAndStopsWhenDry) {
   const auto photos = shoot(3);
-  const auto first = Options(spec12(), photos, idsOf(3), 16, 7);
+  const auto first = Options(spec12(true), photos, idsOf(3), 16, 7);
   std::set<std::string> shownKeys;
   for (const auto& o : first) shownKeys.insert(lookKey(o));
   std::vector<Option> shown = first;
@@ -192,7 +167,7 @@ TEST(MoreOptions, NeverRepeatsAndStopsWhenDry) {
   // answer is empty rather than slower.
   int rounds = 0;
   for (; rounds < 40; ++rounds) {
-    auto more = MoreOptions(spec12(), photos, idsOf(3), shown, 16, 7 + int64_t(shown.size()));
+    auto more = MoreOptions(spec12(true), photos, idsOf(3), shown, 16, 7 + int64_t(shown.size()));
     if (more.empty()) break;
     for (const auto& o : more) {
       EXPECT_TRUE(shownKeys.insert(lookKey(o)).second) << "repeated " << lookKey(o);
@@ -200,20 +175,20 @@ TEST(MoreOptions, NeverRepeatsAndStopsWhenDry) {
     }
   }
   EXPECT_LT(rounds, 40);
-  EXPECT_TRUE(MoreOptions(spec12(), photos, {0}, shown, 16, 1).empty());
+  EXPECT_TRUE(MoreOptions(spec12(true), photos, {0}, shown, 16, 1).empty());
 }
 
 TEST(KeepSafe, CachedPassMatchesBoxByBox) {
   const auto photos = shoot(6);
   layout::Seeded r(3);
-  auto options = twoPageOptions(spec12(), pick(photos, idsOf(6)), r);
+  auto options = twoPageOptions(spec12(true), pick(photos, idsOf(6)), r);
   auto plain = options;
-  keepSafe(spec12(), photos, options, "both");
+  keepSafe(spec12(true), photos, options, "both");
   for (auto& o : plain) {
     for (auto& b : o.Boxes) {
       const auto& p = photos[size_t(b.photoId)];
-      album::KeepFacesSafe(spec12(), b, "both", p);
-      o.Score -= 0.5 * album::FacesPastSafeZone(spec12(), "both", b, p);
+      album::KeepFacesSafe(spec12(true), b, "both", p);
+      o.Score -= 0.5 * album::FacesPastSafeZone(spec12(true), "both", b, p);
     }
   }
   ASSERT_EQ(options.size(), plain.size());

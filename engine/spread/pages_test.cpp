@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "spread/spread_testing.h"
+
 namespace spread {
 namespace {
 
-album::Spec spec12() {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = 0.5;
-  s.gap = 0.2;
-  s.gutter = 0.75;
-  s.safeZone = 0.5;
-  s.maxCrop = 0;
-  s.tidy = 0.05;
-  return s;
-}
+using testing::spec12;
 
 void expectArea(const pageArea& a, double x, double y, double w, double h, double gap, double crop,
                 bool fill) {

@@ -4,23 +4,15 @@
 
 #include <cmath>
 
+#include "spread/spread_testing.h"
+
 namespace spread {
 namespace {
 
 using album::Area;
 using album::PhotoBox;
 
-album::Spec specOf(double margin, double gap) {
-  album::Spec s;
-  s.pageWidth = 12;
-  s.pageHeight = 12;
-  s.margin = margin;
-  s.gap = gap;
-  s.gutter = 0.75;
-  s.safeZone = 0.5;
-  s.tidy = 0.05;
-  return s;
-}
+using testing::specOf;
 
 PhotoBox boxAt(double x, double y, double w, double h, int64_t photoId = 0) {
   PhotoBox b;

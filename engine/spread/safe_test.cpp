@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spread/spread_testing.h"
+
 namespace spread {
 namespace {
 
@@ -14,14 +16,7 @@ album::Spec spec12() {
   return s;
 }
 
-photo::Face face(double x, double y, double w, double h) {
-  photo::Face f;
-  f.X = x;
-  f.Y = y;
-  f.W = w;
-  f.H = h;
-  return f;
-}
+using testing::face;
 
 album::PhotoBox boxOf(int64_t id, album::Area a) {
   album::PhotoBox b;

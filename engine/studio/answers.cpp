@@ -25,13 +25,18 @@ void sendUnreadable(Response& w, const core::Error& reason) {
   sendError(w, 400, "The request could not be read: " + reason.message());
 }
 
+const core::Result<core::json::Value>& jsonBody(const Request& r) {
+  if (!r.parsedBody) r.parsedBody = std::make_shared<const ParsedBody>(ParsedBody{core::json::parse(r.body)});
+  return r.parsedBody->value;
+}
+
 bool readJSON(Response& w, const Request& r, core::json::Value& out) {
-  auto v = core::json::parse(r.body);
+  const auto& v = jsonBody(r);
   if (!v) {
     sendUnreadable(w, v.error());
     return false;
   }
-  out = std::move(*v);
+  out = *v;
   return true;
 }
 

@@ -19,6 +19,12 @@ void sendJSON(Response& w, const core::json::Value& v);
 // An error answer: the status and {"error": message}.
 void sendError(Response& w, int status, std::string_view message);
 
+// The body read as JSON once per request, whoever reads it first.
+struct ParsedBody {
+  core::Result<core::json::Value> value;
+};
+const core::Result<core::json::Value>& jsonBody(const Request& r);
+
 // Reads the first JSON value of the body. On failure it has answered 400 "The request could not be
 // read: " with the reason, and gives false; the caller then returns without writing more.
 bool readJSON(Response& w, const Request& r, core::json::Value& out);
@@ -46,8 +52,12 @@ void sendUnreadable(Response& w, const core::Error& reason);
 
 template <class T>
 bool readJSON(Response& w, const Request& r, T& out) {
-  core::json::Value v;
-  if (!readJSON(w, r, v)) return false;
+  const auto& parsed = jsonBody(r);
+  if (!parsed) {
+    sendUnreadable(w, parsed.error());
+    return false;
+  }
+  const core::json::Value& v = *parsed;
   if (v.is_null()) return true;
   if (!v.is_object()) {
     sendUnreadable(w, core::Error("a " + std::string(v.type_name()) + " is not an object"));

@@ -4,6 +4,7 @@
 
 #include "studio/answers.h"
 #include "studio/app_state.h"
+#include "studio/routes.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -23,33 +24,24 @@ bool knownTheme(const std::string& t) { return t.empty() || t == "midnight" || t
 
 bool listedInterval(int64_t s) { return s == 3 || s == 10 || s == 30 || s == 60 || s == 300; }
 
-}  // namespace
-
-void Studio::addAccountRoutes(Router& routes) {
-  routes.add("POST /api/app/onboarded", [this](Response& w, const Request& r) { handleOnboarded(w, r); });
-  routes.add("POST /api/app/theme", [this](Response& w, const Request& r) { handleTheme(w, r); });
-  routes.add("POST /api/app/autosave", [this](Response& w, const Request& r) { handleAutosave(w, r); });
-  routes.add("POST /api/app/choose-photo-app", [this](Response& w, const Request& r) { handleChoosePhotoApp(w, r); });
-}
-
-void Studio::handleOnboarded(Response& w, const Request&) {
+void handleOnboarded(Studio& s, Response& w, const Request&) {
   // A failed save is not reported: the introduction simply shows again at the next start.
-  (void)changeAppState([](appState& s) { s.onboarded = true; });
+  (void)s.changeAppState([](appState& st) { st.onboarded = true; });
   w.status = 204;
 }
 
-void Studio::handleTheme(Response& w, const Request& r) {
+void handleTheme(Studio& s, Response& w, const Request& r) {
   themeBody b;
   if (!readJSON(w, r, b)) return;
   if (!knownTheme(b.theme)) {
     sendError(w, 400, "This appearance isn't available.");
     return;
   }
-  (void)changeAppState([&](appState& s) { s.theme = b.theme; });
+  (void)s.changeAppState([&](appState& st) { st.theme = b.theme; });
   w.status = 204;
 }
 
-void Studio::handleAutosave(Response& w, const Request& r) {
+void handleAutosave(Studio& s, Response& w, const Request& r) {
   secondsBody b;
   if (!readJSON(w, r, b)) return;
   if (!listedInterval(b.seconds)) {
@@ -57,17 +49,26 @@ void Studio::handleAutosave(Response& w, const Request& r) {
     return;
   }
   int seconds = static_cast<int>(b.seconds);
-  (void)changeAppState([&](appState& s) { s.autosaveSeconds = seconds; });
-  autosaveSeconds.store(seconds);
+  (void)s.changeAppState([&](appState& st) { st.autosaveSeconds = seconds; });
+  s.autosaveSeconds.store(seconds);
   w.status = 204;
 }
 
-void Studio::handleChoosePhotoApp(Response& w, const Request&) {
-  std::string path = pickProgram ? pickProgram() : std::string();
-  if (!path.empty()) (void)changeAppState([&](appState& s) { s.editor = path; });
+void handleChoosePhotoApp(Studio& s, Response& w, const Request&) {
+  std::string path = s.pickProgram ? s.pickProgram() : std::string();
+  if (!path.empty()) (void)s.changeAppState([&](appState& st) { st.editor = path; });
   core::json::Value v = core::json::Value::object();
   v["path"] = path;
   sendJSON(w, v);
+}
+
+}  // namespace
+
+void addAccountRoutes(Studio& s, Router& routes) {
+  routes.add("POST /api/app/onboarded", withStudio(s, handleOnboarded));
+  routes.add("POST /api/app/theme", withStudio(s, handleTheme));
+  routes.add("POST /api/app/autosave", withStudio(s, handleAutosave));
+  routes.add("POST /api/app/choose-photo-app", withStudio(s, handleChoosePhotoApp));
 }
 
 }  // namespace studio

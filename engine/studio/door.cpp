@@ -6,6 +6,7 @@
 
 #include "safego/safego.h"
 #include "studio/answers.h"
+#include "studio/routes.h"
 #include "studio/studio.h"
 
 extern char** environ;
@@ -14,11 +15,9 @@ namespace studio {
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // The request's host without its port.
 std::string_view bareHost(std::string_view host) {
-  if (startsWith(host, "[")) {
+  if (host.starts_with("[")) {
     auto close = host.find(']');
     return close == std::string_view::npos ? host : host.substr(1, close - 1);
   }
@@ -65,7 +64,7 @@ void openWith(const std::string& what) {
 
 // A clean absolute path: no ".", "..", repeated or trailing slashes; none for a relative path.
 std::optional<std::string> cleanAbsolute(std::string_view p) {
-  if (!startsWith(p, "/")) return std::nullopt;
+  if (!p.starts_with("/")) return std::nullopt;
   std::vector<std::string_view> parts;
   while (!p.empty()) {
     auto slash = p.find('/');
@@ -121,7 +120,7 @@ bool forTheClientPage(const Request& r) {
     if (r.path == f) return true;
   }
   for (std::string_view folder : {"/css/", "/fonts/", "/js/proof/"}) {
-    if (startsWith(r.path, folder) && r.path.find("..") == std::string::npos) return true;
+    if (r.path.starts_with(folder) && r.path.find("..") == std::string::npos) return true;
   }
   return false;
 }
@@ -153,21 +152,15 @@ bool isSitePage(std::string_view name) {
   return false;
 }
 
-void Studio::addDirectRoutes(Router& routes) {
-  routes.add("POST /api/open-in-browser", [this](Response& w, const Request& r) { handleOpenInBrowser(w, r); });
-  routes.add("POST /api/open-site-page", [this](Response& w, const Request& r) { handleOpenSitePage(w, r); });
-  routes.add("POST /api/show-folder", [this](Response& w, const Request& r) { handleShowFolder(w, r); });
-  routes.add("POST /api/window/fullscreen", [this](Response& w, const Request& r) { handleFullscreen(w, r); });
-  routes.add("POST /api/window/close", [this](Response& w, const Request& r) { handleCloseApp(w, r); });
-}
+namespace {
 
-void Studio::handleShowFolder(Response& w, const Request& r) {
+void handleShowFolder(Studio& s, Response& w, const Request& r) {
   folderBody body;
   if (!readJSON(w, r, body)) return;
   std::string open;
   {
-    std::lock_guard lock(mu);
-    open = sess.folder;
+    std::lock_guard lock(s.mu);
+    open = s.sess.folder;
   }
   auto base = cleanAbsolute(open);
   auto asked = cleanAbsolute(body.folder);
@@ -177,12 +170,12 @@ void Studio::handleShowFolder(Response& w, const Request& r) {
       rel = ".";
     } else if (*base == "/") {
       rel = asked->substr(1);
-    } else if (startsWith(*asked, *base + "/")) {
+    } else if (asked->starts_with(*base + "/")) {
       rel = asked->substr(base->size() + 1);
     }
   }
   // Only the open folder and folders inside it; a name that begins with ".." is refused too.
-  if (!rel || startsWith(*rel, "..") || startsWith(*rel, "/")) {
+  if (!rel || rel->starts_with("..") || rel->starts_with("/")) {
     sendError(w, 400, "This folder can't be opened.");
     return;
   }
@@ -190,46 +183,56 @@ void Studio::handleShowFolder(Response& w, const Request& r) {
   w.status = 204;
 }
 
-void Studio::handleOpenInBrowser(Response& w, const Request& r) {
+void handleOpenInBrowser(Studio& s, Response& w, const Request& r) {
   pathBody body;
   if (!readJSON(w, r, body)) return;
-  if (!startsWith(body.path, "/") || startsWith(body.path, "//") || browserAddress.empty()) {
+  if (!body.path.starts_with("/") || body.path.starts_with("//") || s.browserAddress.empty()) {
     sendError(w, 400, "This page can't be opened.");
     return;
   }
-  OpenInBrowser(browserAddress + body.path);
+  OpenInBrowser(s.browserAddress + body.path);
   w.status = 204;
 }
 
-void Studio::handleOpenSitePage(Response& w, const Request& r) {
+void handleOpenSitePage(Studio& s, Response& w, const Request& r) {
   pageBody body;
   if (!readJSON(w, r, body)) return;
   if (!isSitePage(body.page)) {
     sendError(w, 400, "This page can't be opened.");
     return;
   }
-  OpenInBrowser(body.page == "home" ? site + "/" : site + "/" + body.page);
+  OpenInBrowser(body.page == "home" ? s.site + "/" : s.site + "/" + body.page);
   w.status = 204;
 }
 
-void Studio::handleFullscreen(Response& w, const Request&) {
-  if (!fullscreenToggle) {
+void handleFullscreen(Studio& s, Response& w, const Request&) {
+  if (!s.fullscreenToggle) {
     httpError(w, 404, "404 page not found");
     return;
   }
   core::json::Value v = core::json::Value::object();
-  v["fullscreen"] = fullscreenToggle();
+  v["fullscreen"] = s.fullscreenToggle();
   sendJSON(w, v);
 }
 
-void Studio::handleCloseApp(Response& w, const Request&) {
-  if (!closeApp) {
+void handleCloseApp(Studio& s, Response& w, const Request&) {
+  if (!s.closeApp) {
     httpError(w, 404, "404 page not found");
     return;
   }
   w.status = 204;
   // The answer goes out first; the window closes in a task of its own.
-  safego::Go("closing the window", closeApp);
+  safego::Go("closing the window", s.closeApp);
+}
+
+}  // namespace
+
+void addDirectRoutes(Studio& s, Router& routes) {
+  routes.add("POST /api/open-in-browser", withStudio(s, handleOpenInBrowser));
+  routes.add("POST /api/open-site-page", withStudio(s, handleOpenSitePage));
+  routes.add("POST /api/show-folder", withStudio(s, handleShowFolder));
+  routes.add("POST /api/window/fullscreen", withStudio(s, handleFullscreen));
+  routes.add("POST /api/window/close", withStudio(s, handleCloseApp));
 }
 
 }  // namespace studio

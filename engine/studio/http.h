@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace studio {
+
+struct LabelRule;   // studio/router.h
+struct ParsedBody;  // studio/answers.h
 
 // Header names compare without letter case.
 struct HeaderLess {
@@ -52,9 +56,16 @@ struct Request {
   // Filled inside the pipeline.
   // Values the route's pattern matched for its {name} wildcards (or set by an earlier layer).
   std::map<std::string, std::string> params;
-  // The label of the undo step that this request's change will store; worked out for this
-  // request alone, so a concurrent request can never take it over.
+  // How many leading bytes of the body the route's label rule may read; none when this request's
+  // change gets no words (set by the label layer).
+  std::optional<size_t> labelBytes;
+  // The matched route's label rule; none when the route has none (set by the route table).
+  const LabelRule* labelRule = nullptr;
+  // The label of the undo step that this request's change will store, worked out by the album
+  // wrappers under the same hold of the album lock as the change, for this request alone.
   std::string changeLabel;
+  // The body read as JSON, kept by its first reader so that the body is read once.
+  mutable std::shared_ptr<const ParsedBody> parsedBody;
 
   // The first value of a query parameter, decoded.
   std::optional<std::string> queryValue(std::string_view name) const;

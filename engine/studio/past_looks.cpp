@@ -2,6 +2,7 @@
 // putting one of them back without undoing anything else.
 #include "album/json.h"
 #include "studio/answers.h"
+#include "studio/routes.h"
 #include "studio/session.h"
 #include "studio/studio.h"
 
@@ -66,9 +67,9 @@ void session::putLook(int64_t spread, const album::Spread& earlier) {
   resetLayoutOptions(spread);
 }
 
-void Studio::handlePastLooks(Response& w, const Request&, int64_t index) { sendJSON(w, sess.pastLooks(index)); }
-
 namespace {
+
+void handlePastLooks(Studio& s, Response& w, const Request&, int64_t index) { sendJSON(w, s.sess.pastLooks(index)); }
 
 struct restoreBody {
   int64_t step = 0;
@@ -76,19 +77,25 @@ struct restoreBody {
 
 core::Status readInto(const core::json::Value& v, restoreBody& b) { return core::json::get(v, "step", b.step); }
 
-}  // namespace
-
-void Studio::handleRestoreLook(Response& w, const Request& r, int64_t index) {
+void handleRestoreLook(Studio& s, Response& w, const Request& r, int64_t index) {
   restoreBody body;
   if (!readJSON(w, r, body)) return;
-  auto earlier = sess.lookAt(index, body.step);
+  auto earlier = s.sess.lookAt(index, body.step);
   if (!earlier) {
     sendError(w, 404, "This earlier version of the spread is no longer available.");
     return;
   }
-  sess.remember(r.changeLabel);
-  sess.putLook(index, *earlier);
-  sendJSON(w, sess.albumView());
+  s.sess.remember(r.changeLabel);
+  s.sess.putLook(index, *earlier);
+  sendJSON(w, s.sess.albumView());
+}
+
+}  // namespace
+
+// The past looks of a spread go with the spread tools.
+void addSpreadToolRoutes(Studio& s, Router& routes) {
+  routes.add("GET /api/spreads/{index}/past", withSpread(s, handlePastLooks));
+  routes.add("POST /api/spreads/{index}/restore", withSpread(s, handleRestoreLook), spreadLabel("Put %s back as it was"));
 }
 
 }  // namespace studio

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "studio/answers.h"
+#include "studio/routes.h"
 #include "studio/studio.h"
 #include "studio/testing.h"
 
@@ -129,7 +130,7 @@ TEST(WithAlbum, RunsUnderTheAlbumLockAndAFailureLeavesItFree) {
   s->sess.design = std::make_shared<album::Album>();
   core::log_to_stderr(false);
   auto routes = std::make_shared<Router>();
-  routes->add("POST /api/undo", s->withAlbum([&](Response& w, const Request&) {
+  routes->add("POST /api/undo", withAlbum(*s.s, [&](Studio&, Response& w, const Request&) {
     // The lock is held: another task cannot take it now.
     bool taken = true;
     std::thread([&] {
@@ -139,7 +140,7 @@ TEST(WithAlbum, RunsUnderTheAlbumLockAndAFailureLeavesItFree) {
     EXPECT_FALSE(taken);
     w.status = 204;
   }));
-  routes->add("POST /api/redo", s->withAlbum([](Response&, const Request&) { throw 42; }));
+  routes->add("POST /api/redo", withAlbum(*s.s, [](Studio&, Response&, const Request&) { throw 42; }));
   auto h = s->handlerWith(routes);
   EXPECT_EQ(h(req("POST", "/api/undo")).status, 204);
   Response w = h(req("POST", "/api/redo"));
@@ -157,7 +158,7 @@ TEST(WithAlbum, AnswersCreateAnAlbumFirstWhenNoneIsOpen) {
   s->hasAccount = true;
   bool ran = false;
   auto routes = std::make_shared<Router>();
-  routes->add("POST /api/undo", s->withAlbum([&](Response&, const Request&) { ran = true; }));
+  routes->add("POST /api/undo", withAlbum(*s.s, [&](Studio&, Response&, const Request&) { ran = true; }));
   Response w = s->handlerWith(routes)(req("POST", "/api/undo"));
   EXPECT_EQ(w.status, 404);
   EXPECT_EQ(errorOf(w), "Create an album first.");

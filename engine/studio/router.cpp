@@ -25,7 +25,7 @@ std::vector<std::string_view> split(std::string_view path) {
 
 }  // namespace
 
-void Router::add(std::string_view route, HandlerFunc handler) {
+void Router::add(std::string_view route, HandlerFunc handler, LabelRule label) {
   auto space = route.find(' ');
   if (space == std::string_view::npos) throw std::invalid_argument(fmt::format("route {} has no method", route));
   Route r;
@@ -53,6 +53,7 @@ void Router::add(std::string_view route, HandlerFunc handler) {
     }
   }
   r.handler = std::move(handler);
+  r.label = std::move(label);
   routes_.push_back(std::move(r));
 }
 
@@ -112,6 +113,7 @@ void Router::serve(Response& w, Request& r) const {
   for (size_t i = 0; i < best->segments.size(); ++i) {
     if (best->segments[i].wildcard) r.params[best->segments[i].text] = std::string(path[i]);
   }
+  r.labelRule = best->label ? &best->label : nullptr;
   best->handler(w, r);
 }
 

@@ -7,26 +7,60 @@
 // HEAD. A path matched only under other methods answers 405 with the allowed methods; a path
 // matched by nothing answers 404 "404 page not found", both as plain text.
 //
+// A route may carry the rule that words the undo step of its change ("Moved spread 2"). The
+// router only hands the matched route's rule to the request; the album wrappers (studio/routes.h)
+// run it under the same hold of the album lock as the change itself.
+//
 // Route groups register themselves through `add` from their own source files
-// (`Studio::addAlbumRoutes(Router&)` and the like).
+// (`addAlbumRoutes(Studio&, Router&)` and the like, listed in studio/routes.h).
+#include <concepts>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "core/json.h"
 #include "studio/http.h"
 
 namespace studio {
 
-using HandlerFunc = std::function<void(Response&, const Request&)>;
+struct session;
+
+// A route's handler. The album wrappers note the undo label on the request before the change.
+using HandlerFunc = std::function<void(Response&, Request&)>;
+
+// The words of the undo step a route's change stores, from the open album (the caller holds the
+// album lock), the request with its matched path values (`r.params`), and its body read as JSON
+// (whatever the body held; a body that could not be read is null). Empty words: none.
+struct LabelRule {
+  using Words = std::function<std::string(const session&, const Request&, const core::json::Value& body)>;
+
+  LabelRule() = default;
+  // Fixed words: routes.add("POST /api/spreads/new", withAlbum(s, handleNewSpread), "Added a spread").
+  LabelRule(const char* fixed) : words([text = std::string(fixed)](auto&&...) { return text; }) {}
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, LabelRule>) &&
+            std::invocable<const F&, const session&, const Request&, const core::json::Value&>
+  LabelRule(F f) : words(std::move(f)) {}
+
+  explicit operator bool() const { return static_cast<bool>(words); }
+  std::string operator()(const session& s, const Request& r, const core::json::Value& body) const {
+    return words(s, r, body);
+  }
+
+  Words words;
+};
 
 class Router {
  public:
   // `route` is "METHOD /pattern". Registering one method and pattern twice is a programming
   // error and throws.
-  void add(std::string_view route, HandlerFunc handler);
+  void add(std::string_view route, HandlerFunc handler, LabelRule label = {});
 
-  // Dispatches the request; the matched wildcards are stored in `r.params`.
+  // Dispatches the request; the matched wildcards are stored in `r.params` and the route's label
+  // rule in `r.labelRule`.
   void serve(Response& w, Request& r) const;
 
   size_t size() const { return routes_.size(); }
@@ -42,6 +76,7 @@ class Router {
     std::vector<Segment> segments;
     bool subtree = false;  // the pattern ends in "/"
     HandlerFunc handler;
+    LabelRule label;
   };
 
   static bool matches(const Route& route, const std::vector<std::string_view>& path);

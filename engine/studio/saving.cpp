@@ -15,6 +15,7 @@
 #include "safego/safego.h"
 #include "studio/answers.h"
 #include "studio/app_state.h"
+#include "studio/routes.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -150,27 +151,31 @@ std::string Studio::savedAlbumFile() const {
   return latestSavedAlbum(hasRecord ? sess.projectID : shortHash(sess.folder), sess.folder, hasRecord);
 }
 
-void Studio::handleSaveNow(Response& w, const Request&) {
-  if (auto s = autosaveNow(); !s) {
-    sendError(w, 500, "The album couldn't be saved: " + s.error().message());
+namespace {
+
+void handleSaveNow(Studio& s, Response& w, const Request&) {
+  if (auto st = s.autosaveNow(); !st) {
+    sendError(w, 500, "The album couldn't be saved: " + st.error().message());
     return;
   }
   sendJSON(w, core::json::Value::object());
 }
 
-void Studio::handleSaved(Response& w, const Request&) {
+void handleSaved(Studio& s, Response& w, const Request&) {
   bool saved;
   {
-    std::lock_guard lock(mu);
-    saved = !sess.unsaved();
+    std::lock_guard lock(s.mu);
+    saved = !s.sess.unsaved();
   }
   core::json::Value v = core::json::Value::object();
   v["saved"] = saved;
   sendJSON(w, v);
 }
 
-void Studio::addSavingRoutes(Router& routes) {
-  routes.add("POST /api/album/save-now", [this](Response& w, const Request& r) { handleSaveNow(w, r); });
-}
+}  // namespace
+
+void addSavingRoutes(Studio& s, Router& routes) { routes.add("POST /api/album/save-now", withStudio(s, handleSaveNow)); }
+
+void addSavedMarkRoutes(Studio& s, Router& routes) { routes.add("GET /api/album/saved", withStudio(s, handleSaved)); }
 
 }  // namespace studio

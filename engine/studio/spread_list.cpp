@@ -1,4 +1,6 @@
 // The album's spreads as one ordered list: adding, deleting and moving one spread.
+#include <string>
+
 #include <fmt/format.h>
 
 #include "studio/session.h"
@@ -8,7 +10,11 @@ namespace studio {
 core::Status session::addSpread(int64_t after) {
   auto& spreads = design->spreads;
   int64_t n = static_cast<int64_t>(spreads.size());
-  if (after < -1 || after >= n) return core::fail(core::errorf("there is no spread {} to add after", after + 1));
+  if (after < -1 || after >= n) {
+    // Counted from 1; the number after the highest one still has a name, in the unsigned range.
+    std::string shown = after < 0 ? std::to_string(after + 1) : std::to_string(static_cast<uint64_t>(after) + 1);
+    return core::fail(core::errorf("there is no spread {} to add after", shown));
+  }
   album::Spread s;
   s.layoutName = "Empty";
   s.boxes.MarkArray();

@@ -1,8 +1,9 @@
 #pragma once
-// The one service object of the application. Every route, job and background loop works through
-// it: the open album under the album lock, the four job slots, the data and cache folders, the
-// online service's address and the callbacks of the desktop shell. It lives until the process
-// ends.
+// The one service object of the application: the state that every route, job and background loop
+// works on, and its lifecycle. The open album under the album lock, the four job slots, the data
+// and cache folders, the library, the online service's address and the callbacks of the desktop
+// shell. It lives until the process ends. Routes are not members: each topic file registers its
+// own (studio/routes.h).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -41,9 +42,10 @@ class Studio {
   std::atomic<int32_t> autosaveSeconds{0};
   // Signed in; read by the sign-in gate without a lock.
   std::atomic<bool> hasAccount{false};
-  // The album lock: guards `sess` and everything reached through it. Not re-entrant.
+  // The album lock. Not re-entrant. What it guards is marked "guarded by mu"; route handlers
+  // reach it through the album wrappers (studio/routes.h) or take it themselves.
   std::mutex mu;
-  session sess;
+  session sess;            // guarded by mu, with everything reached through it
   backgroundJob scan;      // reading a photo folder; bringing an album down
   backgroundJob printing;  // print files; photo export
   backgroundJob proofing;  // updating a client's proof page
@@ -92,7 +94,7 @@ class Studio {
   std::pair<std::string, std::string> thisComputer();
 
   // ---- the request pipeline ----
-  // A new route table with every route group, behind the failure guard, the change-label wrapper
+  // A new route table with every route group, behind the failure guard, the change-label layer
   // and the sign-in gate.
   HTTPHandler Handler();
   // The browser door: the full handler behind a door that lets through only the client proof
@@ -100,40 +102,6 @@ class Studio {
   HTTPHandler BrowserHandler();
   // The three wrappers over a route table of the caller's.
   HTTPHandler handlerWith(std::shared_ptr<const Router> routes);
-
-  // Runs the handler under the album lock when an album is open; else 404 "Create an album first.".
-  HandlerFunc withAlbum(HandlerFunc h);
-
-  // The words of the undo step that a POST to `path` with `body` would store; empty when none.
-  // The caller holds the album lock.
-  std::string describe(std::string_view path, std::string_view body);
-  // How labels name a spread: "the cover", "spread 2" counting plain spreads only, and so on.
-  std::string spreadWords(int64_t index) const;
-
-  // ---- the open album ----
-  // A per-spread route: reads {index}, takes the album lock and checks the spread.
-  using spreadHandler = std::function<void(Response&, const Request&, int64_t index)>;
-  HandlerFunc withSpread(spreadHandler h);
-  // The reply of an edit: 400 with the refusal, else the album view. The caller holds the lock.
-  void answer(Response& w, const core::Status& err);
-  void addAlbumRoutes(Router& routes);
-  void addSpreadRoutes(Router& routes);
-  void addSpreadToolRoutes(Router& routes);
-  // POST /api/album/save-now, which goes with the account routes.
-  void addSavingRoutes(Router& routes);
-  // GET /api/history and POST /api/history/go, registered among the direct routes.
-  void addHistoryRoutes(Router& routes);
-  void handleSaved(Response& w, const Request& r);
-  void handleUndo(Response& w, const Request& r);
-  void handleRedo(Response& w, const Request& r);
-  void handleNewSpread(Response& w, const Request& r);
-  void handleContinueSaved(Response& w, const Request& r);
-  void handleDeleteSpread(Response& w, const Request& r, int64_t index);
-  void handleMoveSpread(Response& w, const Request& r, int64_t index);
-  void handleHistory(Response& w, const Request& r);
-  void handleGoToStep(Response& w, const Request& r);
-  void handlePastLooks(Response& w, const Request& r, int64_t index);
-  void handleRestoreLook(Response& w, const Request& r, int64_t index);
 
   // ---- saving ----
   // Settles the auto-save interval from the stored one and starts the auto-save task.
@@ -146,7 +114,6 @@ class Studio {
   std::string latestSavedAlbum(const std::string& key, const std::string& folder, bool hasRecord) const;
   // The newest saved album of the open shoot; the caller holds the album lock.
   std::string savedAlbumFile() const;
-  void handleSaveNow(Response& w, const Request& r);
 
   // ---- job slots ----
   // Answers 409 and gives true when a proof or an export job runs.
@@ -164,23 +131,7 @@ class Studio {
   // The application headers of an online request.
   void sayWhichApp(Headers& h) const;
 
-  // ---- direct routes of the desktop bridges ----
-  void handleOpenInBrowser(Response& w, const Request& r);
-  void handleOpenSitePage(Response& w, const Request& r);
-  void handleShowFolder(Response& w, const Request& r);
-  void handleFullscreen(Response& w, const Request& r);
-  void handleCloseApp(Response& w, const Request& r);
-
  private:
-  void serve(const Router& routes, Response& w, Request& r);
-  void labelChanges(const Router& routes, Response& w, Request& r);
-  void accountOnly(const Router& routes, Response& w, Request& r);
-  void addDirectRoutes(Router& routes);
-  void addAccountRoutes(Router& routes);
-  void handleOnboarded(Response& w, const Request& r);
-  void handleTheme(Response& w, const Request& r);
-  void handleAutosave(Response& w, const Request& r);
-  void handleChoosePhotoApp(Response& w, const Request& r);
   // What every successful save of app.json sets.
   void noteSavedState(const appState& s);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "studio/answers.h"
+#include "studio/routes.h"
 #include "studio/session.h"
 #include "studio/studio.h"
 
@@ -117,12 +118,12 @@ core::json::Value session::historyView() const {
   return v;
 }
 
-void Studio::handleHistory(Response& w, const Request&) {
-  std::lock_guard lock(mu);
-  sendJSON(w, sess.historyView());
-}
-
 namespace {
+
+void handleHistory(Studio& s, Response& w, const Request&) {
+  std::lock_guard lock(s.mu);
+  sendJSON(w, s.sess.historyView());
+}
 
 struct goBody {
   int64_t to = 0;
@@ -130,28 +131,38 @@ struct goBody {
 
 core::Status readInto(const core::json::Value& v, goBody& b) { return core::json::get(v, "to", b.to); }
 
-}  // namespace
-
-void Studio::handleGoToStep(Response& w, const Request& r) {
+void handleGoToStep(Studio& s, Response& w, const Request& r) {
   goBody body;
   if (!readJSON(w, r, body)) return;
-  std::lock_guard lock(mu);
-  if (!sess.design) {
+  std::lock_guard lock(s.mu);
+  if (!s.sess.design) {
     sendError(w, 400, "Open an album first.");
     return;
   }
-  sess.goToStep(body.to);
-  sendJSON(w, sess.albumView());
+  s.sess.goToStep(body.to);
+  sendJSON(w, s.sess.albumView());
 }
 
-void Studio::handleUndo(Response& w, const Request&) {
-  sess.step(true);
-  sendJSON(w, sess.albumView());
+void handleUndo(Studio& s, Response& w, const Request&) {
+  s.sess.step(true);
+  sendJSON(w, s.sess.albumView());
 }
 
-void Studio::handleRedo(Response& w, const Request&) {
-  sess.step(false);
-  sendJSON(w, sess.albumView());
+void handleRedo(Studio& s, Response& w, const Request&) {
+  s.sess.step(false);
+  sendJSON(w, s.sess.albumView());
+}
+
+}  // namespace
+
+void addUndoRoutes(Studio& s, Router& routes) {
+  routes.add("POST /api/undo", withAlbum(s, handleUndo));
+  routes.add("POST /api/redo", withAlbum(s, handleRedo));
+}
+
+void addHistoryRoutes(Studio& s, Router& routes) {
+  routes.add("GET /api/history", withStudio(s, handleHistory));
+  routes.add("POST /api/history/go", withStudio(s, handleGoToStep));
 }
 
 }  // namespace studio

@@ -1,0 +1,93 @@
+#pragma once
+// What a route group needs, and the list of route groups. Each topic file registers its own
+// routes through its group function and keeps its handlers as free functions beside them:
+//
+//   void handleMoveSpread(Studio& s, Response& w, const Request& r, int64_t index) {
+//     moveBody body;
+//     if (!readJSON(w, r, body)) return;
+//     s.sess.remember(r.changeLabel);
+//     answer(s, w, s.sess.moveSpread(index, body.to));
+//   }
+//
+//   void addSpreadRoutes(Studio& s, Router& routes) {
+//     routes.add("POST /api/spreads/{index}/move", withSpread(s, handleMoveSpread), spreadLabel("Moved %s"));
+//   }
+//
+// The router matches once. The album wrappers take the album lock, work out the matched route's
+// label under that same hold, note it on the request as `changeLabel`, and run the handler; an
+// edit handler stores its undo step with it before it tries the change.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "studio/http.h"
+#include "studio/router.h"
+
+namespace studio {
+
+class Studio;
+struct session;
+
+using StudioHandler = std::function<void(Studio&, Response&, const Request&)>;
+using SpreadHandler = std::function<void(Studio&, Response&, const Request&, int64_t index)>;
+
+// A route that needs the service but not the album lock held for it (it takes the lock itself
+// for as long as it reads the open album).
+HandlerFunc withStudio(Studio& s, StudioHandler h);
+// Runs the handler under the album lock when an album is open; else 404 "Create an album first.".
+HandlerFunc withAlbum(Studio& s, StudioHandler h);
+// A per-spread route: reads {index} (400 when it is no whole number), takes the album lock and
+// answers 404 "There is no spread with that number." unless the open album has that spread.
+HandlerFunc withSpread(Studio& s, SpreadHandler h);
+
+// The reply of an edit: 400 with the refusal, else the album view. The caller holds the lock.
+void answer(Studio& s, Response& w, const core::Status& err);
+
+// The words that the request's route gives its change; empty when the route has no rule or the
+// label layer did not look at the request. The caller holds the album lock: the album wrappers
+// call it; a handler that takes the lock itself calls it under that same hold.
+std::string labelFor(const session& s, const Request& r);
+
+// ---- label rules and the words they are made of ----
+// "%s" replaced by the words of the {index} spread: spreadLabel("Moved %s") → "Moved spread 2".
+LabelRule spreadLabel(std::string pattern);
+// spreadLabel's words, but with more than one id in the body's "photoIds" the several pattern,
+// given the count and the spread's words: photosLabel("Took a photo off %s", "Took {} photos off {}").
+LabelRule photosLabel(std::string pattern, std::string severalPattern);
+// spreadLabel's words, but "every spread" in place of the spread's when the body's "all" is true.
+LabelRule everySpreadLabel(std::string pattern);
+// The name of the body's "design" (designName), " on " and the spread's words; none for an
+// unknown design.
+LabelRule designLabel();
+// severalWords of the operation and the body.
+LabelRule severalLabel(std::string op);
+// How labels name a spread: "the cover", "the opening page", "the closing page", or "spread %d"
+// counting plain spreads only; outside the open album "spread %d" with the number plus 1.
+std::string spreadWords(const session& s, int64_t index);
+// The words of a several-spread change ("Moved 3 spreads") from the body's "spreads" and "keys";
+// empty for an operation that has none.
+std::string severalWords(std::string_view op, const core::json::Value& body);
+// The name that labels give a spread design ("polaroids" → "Polaroids"); empty for an unknown id.
+std::string_view designName(std::string_view id);
+// The first "%s" of the pattern replaced by the words.
+std::string fill(std::string_view pattern, std::string_view words);
+
+// ---- route groups, in the order Handler registers them ----
+void addSpreadRoutes(Studio& s, Router& routes);
+void addAlbumRoutes(Studio& s, Router& routes);
+//   Parts of the album group registered from their own topic files:
+void addSavedMarkRoutes(Studio& s, Router& routes);  // GET /api/album/saved
+void addUndoRoutes(Studio& s, Router& routes);       // POST /api/undo and /api/redo
+void addAccountRoutes(Studio& s, Router& routes);
+// POST /api/album/save-now, which goes with the account routes.
+void addSavingRoutes(Studio& s, Router& routes);
+void addSpreadToolRoutes(Studio& s, Router& routes);
+// The desktop bridges: opening pages and folders, the window's own calls.
+void addDirectRoutes(Studio& s, Router& routes);
+// GET /api/history and POST /api/history/go, registered among the direct routes.
+void addHistoryRoutes(Studio& s, Router& routes);
+
+}  // namespace studio
