@@ -2,19 +2,14 @@
 #include <array>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "studio/shoot.h"
 #include "studio/studio.h"
 
 namespace studio {
 
 namespace {
-
-std::string trimmedText(const std::string& s) {
-  const char* space = " \t\n\r\f\v";
-  size_t a = s.find_first_not_of(space);
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(space) - a + 1);
-}
 
 constexpr std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                                  "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
@@ -25,8 +20,8 @@ std::string coupleNames(Studio& s) {
   if (s.sess.projectID.empty()) return {};
   auto record = s.library->Get(s.sess.projectID);
   if (!record) return {};
-  std::string client = trimmedText(record->client);
-  return client.empty() ? trimmedText(record->name) : client;
+  std::string client = trimSpace(record->client);
+  return client.empty() ? trimSpace(record->name) : client;
 }
 
 std::string shootDate(const std::vector<photo::Photo>& photos) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -73,11 +74,15 @@ std::string dialog(std::vector<std::string> args, bool folder) {
 
 }  // namespace
 
-std::string pickedPath(std::string out, bool folder) {
+std::string trimSpace(std::string_view s) {
   const char* space = " \t\n\r\f\v";
-  size_t a = out.find_first_not_of(space);
-  if (a == std::string::npos) return {};
-  out = out.substr(a, out.find_last_not_of(space) - a + 1);
+  size_t a = s.find_first_not_of(space);
+  if (a == std::string_view::npos) return {};
+  return std::string(s.substr(a, s.find_last_not_of(space) - a + 1));
+}
+
+std::string pickedPath(std::string out, bool folder) {
+  out = trimSpace(out);
   if (folder && out.size() > 1 && out.ends_with('/')) out.pop_back();
   return out;
 }

@@ -18,14 +18,6 @@ namespace {
 
 constexpr auto kStopWait = std::chrono::seconds(20);
 
-std::string trimmed(std::string_view s) {
-  const char* space = " \t\n\r\f\v";
-  size_t a = s.find_first_not_of(space);
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(space);
-  return std::string(s.substr(a, b - a + 1));
-}
-
 struct openBody {
   std::string folder;
   std::string sizeName;
@@ -90,7 +82,7 @@ void handleChooseFolder(Studio& s, Response& w, const Request&) {
 void handlePeek(Studio&, Response& w, const Request& r) {
   peekBody body;
   if (!readJSON(w, r, body)) return;
-  const int64_t photos = countPhotos(trimmed(body.folder));
+  const int64_t photos = countPhotos(trimSpace(body.folder));
   const int64_t using_ = body.use > 0 && body.use < photos ? body.use : photos;
   const int64_t suggested = guide::SuggestSpreads(using_, body.sizeName);
   guide::Advice advice = guide::Advise(using_, body.spreads > 0 ? body.spreads : suggested, body.sizeName,
@@ -104,7 +96,7 @@ void handlePeek(Studio&, Response& w, const Request& r) {
 }
 
 void handleFolderPreview(Studio& s, Response& w, const Request& r) {
-  const std::string folder = trimmed(r.queryValue("folder").value_or(""));
+  const std::string folder = trimSpace(r.queryValue("folder").value_or(""));
   const auto at = pathNumberFromQuery(r, "at");
   std::vector<std::string> names = folder.empty() ? std::vector<std::string>{} : photoFiles(folder);
   if (!at || *at < 0 || *at >= static_cast<int64_t>(names.size())) {

@@ -128,6 +128,8 @@ bool serveCopy(Response& w, const std::string& path, std::string_view cacheContr
 // The system dialogs; empty text when cancelled or when there is no dialog to show.
 std::string chooseFolder(const std::string& start);
 std::string chooseImage();
+// The text without white space around it.
+std::string trimSpace(std::string_view s);
 // What a dialog program printed, made into a path: trimmed, one trailing "/" dropped for a folder.
 std::string pickedPath(std::string out, bool folder);
 std::string chooseFolder(Studio& s);

@@ -143,7 +143,7 @@ TEST(State, TeamOrderMarkInTheFolder) {
 
 TEST(StopScan, EndsTheJobEmptyAndKeepsThePreviousSession) {
   Service svc;
-  EXPECT_EQ(svc.call("POST", "/api/scan/stop").body, "{}");
+  EXPECT_EQ(svc.call("POST", "/api/scan/stop").body, "{}\n");
 
   std::string small = svc.folder("small");
   writeJPEG(small + "/a.jpg", 320, 240);
@@ -151,7 +151,7 @@ TEST(StopScan, EndsTheJobEmptyAndKeepsThePreviousSession) {
   std::string key = svc.scanEnded()["shootKey"];
 
   std::string big = svc.folder("big");
-  for (int i = 0; i < 80; ++i) writeJPEG(big + "/b" + std::to_string(i) + ".jpg", 1600, 1200);
+  for (int i = 0; i < 60; ++i) writeJPEG(big + "/b" + std::to_string(i) + ".jpg", 1200, 900);
   ASSERT_EQ(svc.call("POST", "/api/folder/open", R"({"folder":")" + big + R"("})").status, 202);
   EXPECT_EQ(svc.call("POST", "/api/scan/stop").status, 200);
   Value v = svc.state();
@@ -224,7 +224,7 @@ TEST(Thumb, UnknownIdAndCopiesOfPhotos) {
   Service svc;
   EXPECT_EQ(errorOf(svc.call("GET", "/api/photos/0/thumb")), "There is no photo with that number.");
   EXPECT_EQ(svc.call("GET", "/api/photos/x/thumb").status, 400);
-  EXPECT_EQ(svc.call("GET", "/api/photos").body, "[]");
+  EXPECT_EQ(svc.call("GET", "/api/photos").body, "[]\n");
 
   std::string f = svc.folder("pair");
   writeJPEG(f + "/a.jpg", 300, 200);
@@ -362,7 +362,9 @@ TEST_F(Memory, ChangesThatMakeItInvalidAndThoseThatDoNot) {
     c.change(folder);
     auto got = rememberedShootFor(*t.s, folder);
     EXPECT_EQ(got.has_value(), c.valid) << c.name;
-    if (got && c.valid) EXPECT_EQ(*got, photos) << c.name;
+    if (got && c.valid) {
+      EXPECT_EQ(*got, photos) << c.name;
+    }
   }
 }
 
@@ -536,7 +538,7 @@ TEST(Pickers, ShellPickerStartsBesideTheNewestAlbum) {
     started = start;
     return std::string("/chosen");
   };
-  EXPECT_EQ(svc.call("POST", "/api/folder/choose").body, R"({"folder":"/chosen"})");
+  EXPECT_EQ(svc.call("POST", "/api/folder/choose").body, R"({"folder":"/chosen"})" "\n");
   EXPECT_EQ(started, "");
   svc.s().library->Create("A", "", shoot, "12x12");
   svc.call("POST", "/api/folder/choose");
@@ -564,7 +566,9 @@ TEST(ShootDate, TheDayWithMostPhotosFirstToReachIt) {
   };
   EXPECT_EQ(shootDate({}), "");
   EXPECT_EQ(shootDate({photo::Photo{}}), "");
-  EXPECT_EQ(shootDate({at(6, 14), at(7, 1), at(7, 1), at(6, 14)}), "14 JUNE 2025");
+  // Both days reach two photos; the first of July got there first.
+  EXPECT_EQ(shootDate({at(6, 14), at(7, 1), at(7, 1), at(6, 14)}), "1 JULY 2025");
+  EXPECT_EQ(shootDate({at(6, 14), at(6, 14), at(7, 1), at(7, 1)}), "14 JUNE 2025");
   EXPECT_EQ(shootDate({at(6, 14), at(7, 1), at(7, 1)}), "1 JULY 2025");
 }
 

@@ -2,7 +2,9 @@
 // scoring. They are written while the folder is read, from pixels already decoded.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
