@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -409,8 +410,8 @@ struct PatternDesign {
 
 // The built-in pattern designs, in their fixed order.
 const std::vector<PatternDesign>& PatternDesigns();
-// The design whose name equals `name` exactly, and true; an empty design and false otherwise.
-std::pair<PatternDesign, bool> PatternDesignNamed(std::string_view name);
+// The design whose name equals `name` exactly, or nothing.
+std::optional<PatternDesign> PatternDesignNamed(std::string_view name);
 
 // One opening of the book, or a cover, opening page or closing page.
 struct Spread {
@@ -473,6 +474,6 @@ struct Album {
 };
 
 // The ids of the photos that stand in at least one photo box of any spread.
-std::map<int64_t, bool> UsedPhotoIDs(const Album& a);
+std::set<int64_t> UsedPhotoIDs(const Album& a);
 
 }  // namespace album

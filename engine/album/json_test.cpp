@@ -220,7 +220,7 @@ TEST(UsedPhotoIDs, BoxesOnlyEachIdOnce) {
   Album a = testdata::fullAlbum();
   // Photo 1 stands in a box, a backdrop and photo-filled words; photo 0 in one box.
   auto used = UsedPhotoIDs(a);
-  EXPECT_EQ(used, (std::map<int64_t, bool>{{0, true}, {1, true}}));
+  EXPECT_EQ(used, (std::set<int64_t>{0, 1}));
   // A second spread with photo 0 again adds nothing; a backdrop-only photo is not counted.
   Spread again;
   PhotoBox box;

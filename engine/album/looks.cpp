@@ -172,10 +172,10 @@ double Block::Strength() const { return opacityStrength(opacity); }
 
 double Ornament::Strength() const { return opacityStrength(opacity); }
 
-std::map<int64_t, bool> UsedPhotoIDs(const Album& a) {
-  std::map<int64_t, bool> used;
+std::set<int64_t> UsedPhotoIDs(const Album& a) {
+  std::set<int64_t> used;
   for (const Spread& s : a.spreads) {
-    for (const PhotoBox& b : s.boxes) used[b.photoId] = true;
+    for (const PhotoBox& b : s.boxes) used.insert(b.photoId);
   }
   return used;
 }

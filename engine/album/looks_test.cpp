@@ -265,17 +265,15 @@ TEST(PatternDesigns, TableAndLookup) {
   ASSERT_EQ(all.size(), 17u);
   EXPECT_EQ(all.front().name, "dots");
   EXPECT_EQ(all.back().name, "linen");
-  auto [d, ok] = PatternDesignNamed("big-dots");
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(d.label, "Big dots");
-  ASSERT_EQ(d.shapes.size(), 1u);
-  EXPECT_EQ(d.shapes[0].r, 0.3);
-  auto [h, hok] = PatternDesignNamed("herringbone");
-  EXPECT_TRUE(hok);
-  EXPECT_EQ(h.shapes.size(), 4u);
-  auto [none, nok] = PatternDesignNamed("Dots");
-  EXPECT_FALSE(nok);
-  EXPECT_EQ(none, PatternDesign{});
+  auto d = PatternDesignNamed("big-dots");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->label, "Big dots");
+  ASSERT_EQ(d->shapes.size(), 1u);
+  EXPECT_EQ(d->shapes[0].r, 0.3);
+  auto h = PatternDesignNamed("herringbone");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->shapes.size(), 4u);
+  EXPECT_EQ(PatternDesignNamed("Dots"), std::nullopt);
 }
 
 }  // namespace

@@ -62,11 +62,11 @@ const std::vector<PatternDesign>& PatternDesigns() {
   return designs;
 }
 
-std::pair<PatternDesign, bool> PatternDesignNamed(std::string_view name) {
+std::optional<PatternDesign> PatternDesignNamed(std::string_view name) {
   for (const PatternDesign& d : PatternDesigns()) {
-    if (d.name == name) return {d, true};
+    if (d.name == name) return d;
   }
-  return {PatternDesign{}, false};
+  return std::nullopt;
 }
 
 }  // namespace album

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <strings.h>
 
-#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
@@ -87,37 +86,19 @@ HTTPTransport Transport(std::string host, const HTTPTransport* base) {
 Attachment::Attachment(const HTTPTransport& transport, std::string serverName)
     : transport_(transport), serverName_(std::move(serverName)) {}
 
-core::Status Attachment::attach(CURL* curl) {
+void Attachment::prepare(SSL_CTX* ctx) {
   refusal_.reset();
-  bool ok = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-            // Every connection goes through the full check; a resumed session would skip it.
-            curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Attachment::sslContext) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
-  if (ok && !transport_.caFile.empty()) {
-    ok = curl_easy_setopt(curl, CURLOPT_CAINFO, transport_.caFile.c_str()) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr) == CURLE_OK;
-  }
-  if (!ok) return core::fail("the TLS settings of the connection could not be made");
-  return {};
-}
-
-CURLcode Attachment::sslContext(CURL*, void* sslctx, void* self) {
-  auto* a = static_cast<Attachment*>(self);
-  auto* ctx = static_cast<SSL_CTX*>(sslctx);
   // Let the chain verification check the host name too, so that the pin check only ever sees a
   // chain that is valid for the name asked for.
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
-  if (is_ip_address(a->serverName_)) {
-    std::string bare = a->serverName_;
+  if (is_ip_address(serverName_)) {
+    std::string bare = serverName_;
     if (bare.front() == '[') bare = bare.substr(1, bare.size() - 2);
     X509_VERIFY_PARAM_set1_ip_asc(param, bare.c_str());
   } else {
-    X509_VERIFY_PARAM_set1_host(param, a->serverName_.c_str(), a->serverName_.size());
+    X509_VERIFY_PARAM_set1_host(param, serverName_.c_str(), serverName_.size());
   }
-  SSL_CTX_set_cert_verify_callback(ctx, &Attachment::verifyChain, a);
-  return CURLE_OK;
+  SSL_CTX_set_cert_verify_callback(ctx, &Attachment::verifyChain, this);
 }
 
 int Attachment::verifyChain(X509_STORE_CTX* store, void* self) {

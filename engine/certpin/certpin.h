@@ -4,8 +4,8 @@
 // its verified chain holds one of a small set of public keys. Other hosts reached through the same
 // transport (after a redirect, say) are accepted on ordinary verification alone.
 //
-// A transport here is the set of TLS settings that a libcurl handle is prepared with; `Attach`
-// puts them on a handle for one transfer.
+// A transport here is the set of TLS settings that an HTTP client prepares its connections with;
+// an `Attachment` applies them to the TLS context of one connection.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include <curl/curl.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "core/error.h"
@@ -56,21 +56,23 @@ HTTPTransport TransportWithPins(std::string host, const HTTPTransport* base, std
 // key info as the certificate carries it.
 std::string spkiHash(X509* cert);
 
-// Prepares a libcurl handle to use `transport` for one transfer to `serverName`. The attachment
-// must outlive the transfer; it also keeps the reason a connection was refused.
+// Applies `transport` to the connections of one transfer to `serverName`. The client turns on
+// ordinary peer verification, trusts `transport().caFile` when it is set, and hands each
+// connection's TLS context to `prepare` before the handshake. The attachment must outlive the
+// transfer; it also keeps the reason a connection was refused.
 class Attachment {
  public:
   Attachment(const HTTPTransport& transport, std::string serverName);
   Attachment(const Attachment&) = delete;
   Attachment& operator=(const Attachment&) = delete;
 
-  // Sets the handle's TLS options: peer and host verification on, the roots, the check.
-  core::Status attach(CURL* curl);
+  const HTTPTransport& transport() const { return transport_; }
+  // Makes the context check the host name with the chain and run the connection check after it.
+  void prepare(SSL_CTX* ctx);
   // Why the last connection was refused by the check, when it was.
   const core::Error* refusal() const { return refusal_ ? &*refusal_ : nullptr; }
 
  private:
-  static CURLcode sslContext(CURL* curl, void* sslctx, void* self);
   static int verifyChain(X509_STORE_CTX* store, void* self);
 
   const HTTPTransport& transport_;

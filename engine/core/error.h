@@ -34,9 +34,15 @@ class Error {
   std::shared_ptr<const Rep> rep_;
 };
 
+// A value or the error that kept it from being made. Dropping one unread does not compile
+// without a warning: an error nobody looked at is an error lost. Where a failure rightly does
+// not matter, say so with `(void)` and a word why.
 template <class T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using std::expected<T, Error>::expected;
+};
+using Status = Result<void>;
 
 inline std::unexpected<Error> fail(Error e) { return std::unexpected<Error>(std::move(e)); }
 inline std::unexpected<Error> fail(std::string message) { return std::unexpected<Error>(Error(std::move(message))); }

@@ -4,9 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <memory>
 #include <mutex>
 
 namespace gentle {
@@ -21,17 +19,15 @@ pid_t tid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
 }  // namespace
 
-Release Work() {
-  {
-    std::lock_guard lock(mu);
-    ++count;
-  }
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  return [done] {
-    if (done->exchange(true)) return;
-    std::lock_guard lock(mu);
-    --count;
-  };
+WorkHold Work() {
+  std::lock_guard lock(mu);
+  ++count;
+  return WorkHold(endWork{});
+}
+
+void endWork::operator()() const {
+  std::lock_guard lock(mu);
+  --count;
 }
 
 int InProgress() {
@@ -53,11 +49,13 @@ int utility() {
 
 void back(int cls) { (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(tid()), cls); }
 
-Restore Thread() {
+ThreadHold Thread() {
   // On Linux every worker already runs on its own system thread, so there is nothing to bind.
   int before = current();
-  if (utility() != 0) return [] {};
-  return [before] { back(before); };
+  if (utility() != 0) return ThreadHold();
+  return ThreadHold(restorePriority{before});
 }
+
+void restorePriority::operator()() const { back(before); }
 
 }  // namespace gentle

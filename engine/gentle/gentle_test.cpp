@@ -11,10 +11,10 @@ TEST(Work, ReleaseActsOnce) {
   auto a = gentle::Work();
   auto b = gentle::Work();
   EXPECT_EQ(gentle::InProgress(), base + 2);
-  a();
-  a();
+  a.release();
+  a.release();
   EXPECT_EQ(gentle::InProgress(), base + 1);
-  b();
+  b.release();
   EXPECT_EQ(gentle::InProgress(), base);
 }
 
@@ -24,7 +24,7 @@ TEST(Thread, LowersOnlyTheWorkersOwnThread) {
   std::thread worker([&] {
     auto restore = gentle::Thread();
     inside = gentle::current();
-    restore();
+    restore.release();
   });
   worker.join();
   EXPECT_GE(inside, 10);

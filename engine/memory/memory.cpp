@@ -2,8 +2,6 @@
 
 #include <malloc.h>
 
-#include <atomic>
-#include <memory>
 #include <mutex>
 
 namespace memory {
@@ -22,7 +20,7 @@ size_t saved = kDefaultTrim;
 
 }  // namespace
 
-Release Tight() {
+Hold Tight() {
   {
     std::lock_guard lock(mu);
     if (holds == 0) {
@@ -32,16 +30,16 @@ Release Tight() {
     }
     ++holds;
   }
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  return [done] {
-    if (done->exchange(true)) return;
-    std::lock_guard lock(mu);
-    --holds;
-    if (holds == 0) {
-      current = saved;
-      mallopt(M_TRIM_THRESHOLD, static_cast<int>(saved));
-    }
-  };
+  return Hold(endTight{});
+}
+
+void endTight::operator()() const {
+  std::lock_guard lock(mu);
+  --holds;
+  if (holds == 0) {
+    current = saved;
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(saved));
+  }
 }
 
 void HandBack() { malloc_trim(0); }

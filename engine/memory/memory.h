@@ -1,15 +1,19 @@
 #pragma once
 // Keeping the process's memory tight while large jobs run, and handing freed memory back.
 #include <cstddef>
-#include <functional>
+
+#include "core/hold.h"
 
 namespace memory {
 
-// A release function: the first call ends the hold, later calls do nothing.
-using Release = std::function<void()>;
+struct endTight {
+  void operator()() const;
+};
+// One hold on the tighter target; released once, at the latest when it goes out of scope.
+using Hold = core::Hold<endTight>;
 
 // Holds a tighter trimming target for the allocator until the last hold is released.
-Release Tight();
+Hold Tight();
 // Returns as much freed memory to the operating system as possible.
 void HandBack();
 

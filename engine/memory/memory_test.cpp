@@ -12,13 +12,13 @@ TEST(Tight, HoldsNestAndRestoreOnlyAtTheLastRelease) {
     EXPECT_LT(tight, before);
     auto b = memory::Tight();
     EXPECT_EQ(memory::Holds(), 2);
-    (first_released_first ? a : b)();
+    (first_released_first ? a : b).release();
     EXPECT_EQ(memory::TrimTarget(), tight);
     // A second call of the same release does not end the other hold.
-    (first_released_first ? a : b)();
+    (first_released_first ? a : b).release();
     EXPECT_EQ(memory::Holds(), 1);
     EXPECT_EQ(memory::TrimTarget(), tight);
-    (first_released_first ? b : a)();
+    (first_released_first ? b : a).release();
     EXPECT_EQ(memory::Holds(), 0);
     EXPECT_EQ(memory::TrimTarget(), before);
   }
@@ -28,7 +28,7 @@ TEST(HandBack, ReturnsWithoutTouchingHolds) {
   auto r = memory::Tight();
   memory::HandBack();
   EXPECT_EQ(memory::Holds(), 1);
-  r();
+  r.release();
 }
 
 }  // namespace

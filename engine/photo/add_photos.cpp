@@ -18,7 +18,7 @@ constexpr size_t kSharpnessEstimates = 3;
 
 }  // namespace
 
-std::pair<double, bool> typicalSharpness(const std::vector<Photo>& shoot, const ScanOptions& options) {
+std::optional<double> typicalSharpness(const std::vector<Photo>& shoot, const ScanOptions& options) {
   std::vector<double> estimates;
   for (const auto& p : shoot) {
     if (estimates.size() >= kSharpnessEstimates) break;
@@ -34,19 +34,19 @@ std::pair<double, bool> typicalSharpness(const std::vector<Photo>& shoot, const 
     if (!read || !(read->Sharpness > 0)) continue;
     estimates.push_back(read->Sharpness / (0.5 * s / (1 - s)));
   }
-  if (estimates.empty()) return {0, false};
+  if (estimates.empty()) return std::nullopt;
   std::sort(estimates.begin(), estimates.end());
-  return {estimates[estimates.size() / 2], true};
+  return estimates[estimates.size() / 2];
 }
 
 void onShootScale(std::vector<Photo>& added, const std::vector<Photo>& shoot, const ScanOptions& options) {
-  auto [typical, ok] = typicalSharpness(shoot, options);
-  if (!ok) {
+  auto typical = typicalSharpness(shoot, options);
+  if (!typical) {
     normaliseSharpness(added);
     return;
   }
   for (auto& p : added) {
-    double x = p.Sharpness / typical;
+    double x = p.Sharpness / *typical;
     p.Sharpness = x / (0.5 + x);
   }
 }

@@ -82,7 +82,7 @@ TEST(AddToShoot, ShootPhotosGoneFromDiskGiveNoSharpnessScale) {
     p.Judged = true;
     p.Sharpness = 0.5;
   }
-  EXPECT_FALSE(typicalSharpness(shoot, plain()).second);
+  EXPECT_FALSE(typicalSharpness(shoot, plain()));
 }
 
 // Records for the camera tests: each scene has a picture code of its own.

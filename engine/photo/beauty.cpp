@@ -251,11 +251,7 @@ std::pair<std::vector<Photo>, std::optional<core::Error>> scoreWith(
 std::pair<std::vector<Photo>, std::optional<core::Error>> ScoreBeauty(
     const std::vector<Photo>& photos, const lookProvider& look, int workers,
     const std::function<void(int done, int total)>& progress, const std::function<bool()>& stop) {
-  aiRelease release = usingAI();
-  struct giver {
-    aiRelease& r;
-    ~giver() { r(); }
-  } give{release};
+  aiHold hold = usingAI();
   auto ai = theBeautyAI();
   if (!ai) return {photos, ai.error()};
   auto result = scoreWith(**ai, photos, look, workers, progress, stop);

@@ -131,10 +131,10 @@ std::vector<ClockFix> alignCamerasExcept(std::vector<Photo>& photos, const std::
   std::string reference = biggestCamera(groups);
   for (const auto& [key, group] : groups) {
     if (key == reference || group.size() < kFewestCountable || keep.count(key) != 0) continue;
-    auto [shift, ok] = clockDifference(photos, groups.at(reference), group);
-    if (!ok || !shiftApplies(shift)) continue;
-    int64_t n = moveCamera(photos, key, shift);
-    fixes.push_back(ClockFix{key, "", shift, n});
+    auto shift = clockDifference(photos, groups.at(reference), group);
+    if (!shift || !shiftApplies(*shift)) continue;
+    int64_t n = moveCamera(photos, key, *shift);
+    fixes.push_back(ClockFix{key, "", *shift, n});
   }
   return fixes;
 }
@@ -250,8 +250,8 @@ bool rightWhereItIs(const std::vector<Photo>& photos, const std::vector<size_t>&
   return stay >= 2 && move < 10 * stay;
 }
 
-std::pair<Duration, bool> clockDifference(const std::vector<Photo>& photos, const std::vector<size_t>& reference,
-                                          const std::vector<size_t>& camera) {
+std::optional<Duration> clockDifference(const std::vector<Photo>& photos, const std::vector<size_t>& reference,
+                                        const std::vector<size_t>& camera) {
   std::vector<size_t> sorted = byTime(photos, reference);
   double base = matchScore(photos, sorted, camera, Duration(0));
   std::map<Duration, double> candidates;
@@ -282,11 +282,11 @@ std::pair<Duration, bool> clockDifference(const std::vector<Photo>& photos, cons
     }
   }
   Duration middle((low.count() + high.count()) / 2);
-  bool apply = out && !rightWhereItIs(photos, sorted, camera, middle);
-  return {middle, apply};
+  if (!out || rightWhereItIs(photos, sorted, camera, middle)) return std::nullopt;
+  return middle;
 }
 
-std::pair<std::vector<Photo>, bool> RealignClocks(const std::vector<Photo>& photos) {
+std::optional<std::vector<Photo>> RealignClocks(const std::vector<Photo>& photos) {
   auto before = cameraShifts(photos);
   std::vector<Photo> copy = photos;
   for (auto& p : copy) {
@@ -304,10 +304,10 @@ std::pair<std::vector<Photo>, bool> RealignClocks(const std::vector<Photo>& phot
     Duration b = after.count(k) ? after[k] : Duration(0);
     if (absd(a - b) > kRealignTolerance.count()) differ = true;
   }
-  if (!differ) return {photos, false};
+  if (!differ) return std::nullopt;
   sortIntoStoryOrder(copy);
   numberInOrder(copy);
-  return {std::move(copy), true};
+  return copy;
 }
 
 core::Time middleTime(std::vector<core::Time> instants) {

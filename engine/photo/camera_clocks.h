@@ -4,6 +4,7 @@
 // few minutes of each other tell how far each camera is off against the shoot's main camera.
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,9 +32,9 @@ std::vector<ClockFix> alignCameraClocks(std::vector<Photo>& photos);
 std::vector<ClockFix> alignCamerasExcept(std::vector<Photo>& photos, const std::set<std::string>& keep);
 std::string biggestCamera(const CameraGroups& groups);
 int64_t moveCamera(std::vector<Photo>& photos, std::string_view key, Duration shift);
-// The shift that brings the camera in line with the reference, and whether it may be applied.
-std::pair<Duration, bool> clockDifference(const std::vector<Photo>& photos, const std::vector<size_t>& reference,
-                                          const std::vector<size_t>& camera);
+// The shift that brings the camera in line with the reference, when it may be applied.
+std::optional<Duration> clockDifference(const std::vector<Photo>& photos, const std::vector<size_t>& reference,
+                                        const std::vector<size_t>& camera);
 double matchScore(const std::vector<Photo>& photos, const std::vector<size_t>& sortedReference,
                   const std::vector<size_t>& camera, Duration shift);
 std::vector<Duration> proposedShifts(const std::vector<Photo>& photos, const std::vector<size_t>& reference,
@@ -52,7 +53,8 @@ double lookDistance(const Photo& a, const Photo& b);
 
 // Undoes every camera's shift, aligns afresh and keeps the new shifts only when some camera's
 // shift moved by more than the tolerance; then the list comes back in story order, renumbered.
-std::pair<std::vector<Photo>, bool> RealignClocks(const std::vector<Photo>& photos);
+// Nothing when no shift moved that far (the list stays as it is).
+std::optional<std::vector<Photo>> RealignClocks(const std::vector<Photo>& photos);
 
 // Cameras whose photos stay a day or more away from the main camera's after alignment.
 std::vector<ClockWarning> ClockWarnings(const std::vector<Photo>& photos);

@@ -169,15 +169,14 @@ TEST(RealignClocks, SameListWhenNothingMovedFar) {
     photos[i].TakenAt = after(photos[i].TakenAt, seconds(100));
     photos[i].ClockFix += seconds(100);
   }
-  auto [same, changed] = RealignClocks(photos);
-  EXPECT_FALSE(changed);
-  EXPECT_EQ(same, photos);
+  EXPECT_EQ(RealignClocks(photos), std::nullopt);
 }
 
 TEST(RealignClocks, NewMatchesMoveTheCameraAndRenumber) {
   auto photos = twoCameras(10, hours(2));  // never aligned: shifts all 0
-  auto [moved, changed] = RealignClocks(photos);
-  ASSERT_TRUE(changed);
+  auto realigned = RealignClocks(photos);
+  ASSERT_TRUE(realigned);
+  const auto& moved = *realigned;
   ASSERT_EQ(moved.size(), photos.size());
   for (size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i].ID, static_cast<int64_t>(i));
   // Story order now pairs each twin: a0, b0, a1, b1 …

@@ -99,15 +99,11 @@ void resetFastFinderForTest() {
   finder_maker = nullptr;
 }
 
-std::pair<std::string, bool> FastFaces() {
-  aiRelease release = usingAI();
-  struct Give {
-    aiRelease& r;
-    ~Give() { r(); }
-  } give{release};
+std::optional<std::string> FastFaces() {
+  aiHold hold = usingAI();
   auto f = theFastFinder();
-  if (!f) return {"", false};
-  return {(*f)->name(), true};
+  if (!f) return std::nullopt;
+  return (*f)->name();
 }
 
 std::optional<std::vector<Face>> facesInUpright(const Image& upright) {
@@ -120,11 +116,7 @@ std::optional<std::vector<Face>> facesInUpright(const Image& upright) {
 
 std::optional<std::vector<Face>> fastFaces(const Image* picture, int turn) {
   if (!picture) return std::nullopt;
-  aiRelease release = usingAI();
-  struct Give {
-    aiRelease& r;
-    ~Give() { r(); }
-  } give{release};
+  aiHold hold = usingAI();
   if (!theFastFinder()) return std::nullopt;
   return facesInUpright(uprightColour(*picture, turn, kColourEdge));
 }

@@ -51,8 +51,8 @@ void letFastFinderGo();
 // Forgets the finder, its maker and any kept creation error (tests only).
 void resetFastFinderForTest();
 core::Result<std::shared_ptr<fastFinder>> newFastFinder();
-// The fast finder's name and true, or empty text and false.
-std::pair<std::string, bool> FastFaces();
+// The fast finder's name, or nothing when there is none.
+std::optional<std::string> FastFaces();
 // Faces from the fast finder, or nothing when it did not answer.
 std::optional<std::vector<Face>> fastFaces(const Image* picture, int turn);
 std::optional<std::vector<Face>> facesInUpright(const Image& upright);

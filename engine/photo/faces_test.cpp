@@ -156,7 +156,7 @@ class FakeFinder : public fastFinder {
 
 TEST(FastFinder, NoneWithoutAMaker) {
   resetFastFinderForTest();
-  EXPECT_EQ(FastFaces(), std::make_pair(std::string(), false));
+  EXPECT_EQ(FastFaces(), std::nullopt);
   Image pic = testing::solid(64, 64, 1, 1, 1);
   EXPECT_FALSE(fastFaces(&pic, 0));
 }
@@ -165,9 +165,9 @@ TEST(FastFinder, AFailedProbeIsKeptForGood) {
   resetFastFinderForTest();
   std::atomic<int> closed{0};
   setFastFinderMaker([&] { return core::Result<std::unique_ptr<fastFinder>>(std::make_unique<FakeFinder>(false, &closed)); });
-  EXPECT_FALSE(FastFaces().second);
+  EXPECT_FALSE(FastFaces());
   setFastFinderMaker([&] { return core::Result<std::unique_ptr<fastFinder>>(std::make_unique<FakeFinder>(true, &closed)); });
-  EXPECT_FALSE(FastFaces().second);
+  EXPECT_FALSE(FastFaces());
   // The cascade answers instead.
   Image pic = load(kAstronaut);
   EXPECT_EQ(findFaces(&pic, 0).size(), 1u);
@@ -178,7 +178,7 @@ TEST(FastFinder, AnswersOnAnUprightColourPictureAndIsClosedWhenLetGo) {
   resetFastFinderForTest();
   std::atomic<int> closed{0};
   setFastFinderMaker([&] { return core::Result<std::unique_ptr<fastFinder>>(std::make_unique<FakeFinder>(true, &closed)); });
-  EXPECT_EQ(FastFaces(), std::make_pair(std::string("Fake"), true));
+  EXPECT_EQ(FastFaces(), "Fake");
   Image pic(4000, 3000);
   auto faces = findFaces(&pic, 90);
   ASSERT_EQ(faces.size(), 1u);
@@ -191,7 +191,7 @@ TEST(FastFinder, AnswersOnAnUprightColourPictureAndIsClosedWhenLetGo) {
     EXPECT_EQ(closed.load(), 0);  // still held by a search
   }
   EXPECT_EQ(closed.load(), 1);
-  EXPECT_TRUE(FastFaces().second);  // made afresh
+  EXPECT_TRUE(FastFaces());  // made afresh
   resetFastFinderForTest();
   EXPECT_EQ(closed.load(), 2);
 }

@@ -1,6 +1,5 @@
 #include "photo/models.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -15,6 +14,8 @@
 #include <tuple>
 
 #include "core/ids.h"
+#include "folders/folders.h"
+#include "online/online.h"
 
 namespace photo {
 
@@ -45,30 +46,6 @@ std::string join(std::string a, std::string_view b) {
   return a;
 }
 
-std::string envAbs(const char* name) {
-  const char* v = std::getenv(name);
-  if (v && v[0] == '/') return v;
-  return {};
-}
-
-std::string fallbackFolder() {
-  std::string t = envAbs("TMPDIR");
-  return t.empty() ? "/tmp" : t;
-}
-
-// The XDG data folder, standing for the folder the models folder sits in.
-std::string userDataFolder() {
-  if (auto d = envAbs("XDG_DATA_HOME"); !d.empty()) return d;
-  if (auto h = envAbs("HOME"); !h.empty()) return join(h, ".local/share");
-  return fallbackFolder();
-}
-
-std::string userCacheFolder() {
-  if (auto d = envAbs("XDG_CACHE_HOME"); !d.empty()) return d;
-  if (auto h = envAbs("HOME"); !h.empty()) return join(h, ".cache");
-  return fallbackFolder();
-}
-
 core::Status mkdirAll(const std::string& p, mode_t mode) {
   struct stat st;
   if (stat(p.c_str(), &st) == 0) {
@@ -85,7 +62,7 @@ core::Status mkdirAll(const std::string& p, mode_t mode) {
 
 std::mutex settingsMu;
 std::string hostSetting = TV_MODEL_HOST;
-clientSetupFn clientSetup;
+certpin::HTTPTransport modelTransport;
 std::chrono::milliseconds stallTime{60000};
 std::optional<std::string> bundleOverride;
 
@@ -279,7 +256,8 @@ core::Status aiModel::verified(const std::string& p) const {
 }
 
 core::Result<std::string> aiModelsFolder() {
-  std::string p = join(join(join(userDataFolder(), "Tessavine"), "ai"), "models");
+  std::string base = folders::userDataFolder().value_or(folders::temporaryFolder());
+  std::string p = join(join(join(base, "Tessavine"), "ai"), "models");
   if (auto st = mkdirAll(p, 0755); !st) return core::fail(st.error());
   return p;
 }
@@ -305,8 +283,7 @@ bool aiModel::carriedIn(const std::string& folder) const {
 }
 
 void tidyCaches() {
-  std::string cache = userCacheFolder();
-  if (cache.empty()) return;
+  std::string cache = folders::userCacheFolder().value_or(folders::temporaryFolder());
   std::string old = join(join(join(cache, "Tessavine"), "ai"), "models");
   std::string bundle = besideTheApp();
   for (const aiModel* row : {&ortLibraryMacArm64Model, &ortLibraryModel, &yunetModel, &sfaceModel, &landmarksModel,
@@ -379,9 +356,9 @@ std::string modelHost() {
   return hostSetting;
 }
 
-void setModelClientSetup(clientSetupFn fn) {
+void setModelTransport(certpin::HTTPTransport transport) {
   std::lock_guard lock(settingsMu);
-  clientSetup = std::move(fn);
+  modelTransport = std::move(transport);
 }
 
 void setDownloadStall(std::chrono::milliseconds stall) {
@@ -396,98 +373,6 @@ void setBundleFolder(std::optional<std::string> folder) {
 
 namespace {
 
-// One attempt's view of the answer, filled by curl's callbacks.
-struct transfer {
-  const aiModel* row;
-  partFile* part;
-  const progressFn* progress;
-  std::stop_token stop;
-  std::chrono::steady_clock::duration stall;
-  std::chrono::steady_clock::time_point lastPiece;
-  // Per attempt:
-  long status = 0;
-  std::string reason;
-  std::string contentRange;
-  bool bodyStarted = false;
-  int64_t gotThisAttempt = 0;
-  bool badAnswer = false;
-  std::optional<core::Error> writeError;
-  bool stopped = false;
-  bool stalled = false;
-};
-
-size_t onHeader(char* data, size_t size, size_t n, void* user) {
-  auto* t = static_cast<transfer*>(user);
-  std::string_view line(data, size * n);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.starts_with("HTTP/")) {
-    // A new answer (after a redirect or an interim answer) replaces what was noted before.
-    t->status = 0;
-    t->reason.clear();
-    t->contentRange.clear();
-    auto sp = line.find(' ');
-    if (sp != std::string_view::npos) {
-      auto rest = line.substr(sp + 1);
-      t->status = std::strtol(std::string(rest.substr(0, 3)).c_str(), nullptr, 10);
-      if (rest.size() > 4) t->reason = std::string(rest.substr(4));
-    }
-  } else if (line.size() > 14 && strncasecmp(line.data(), "content-range:", 14) == 0) {
-    auto v = line.substr(14);
-    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-    t->contentRange = std::string(v);
-  }
-  return size * n;
-}
-
-size_t onBody(char* data, size_t size, size_t n, void* user) {
-  auto* t = static_cast<transfer*>(user);
-  size_t len = size * n;
-  if (!t->bodyStarted) {
-    t->bodyStarted = true;
-    if (t->status == 206) {
-      // Only a continuation exactly where the file ends is accepted.
-      std::string want = "bytes " + std::to_string(t->part->written()) + "-";
-      if (!t->contentRange.starts_with(want)) {
-        t->badAnswer = true;
-        return 0;
-      }
-    } else if (t->status == 200) {
-      if (t->part->written() > 0) {
-        if (auto st = t->part->restart(); !st) {
-          t->writeError = st.error();
-          return 0;
-        }
-      }
-    } else {
-      return 0;  // an error answer's body is not kept
-    }
-  }
-  std::string_view piece(data, len);
-  if (auto st = t->part->write(piece); !st) {
-    t->writeError = st.error();
-    return 0;
-  }
-  t->gotThisAttempt += int64_t(len);
-  t->lastPiece = std::chrono::steady_clock::now();
-  countingWriter{*t->progress}.Write(piece);
-  return len;
-}
-
-int onTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<transfer*>(user);
-  if (t->stop.stop_requested()) {
-    t->stopped = true;
-    return 1;
-  }
-  if (std::chrono::steady_clock::now() - t->lastPiece > t->stall) {
-    t->stalled = true;
-    return 1;
-  }
-  return 0;
-}
-
-std::once_flag curlOnce;
-
 // A broken-off body is picked up where it stopped, as long as each try brings something new.
 constexpr int kMaxTries = 8;
 
@@ -495,90 +380,71 @@ constexpr int kMaxTries = 8;
 
 core::Status aiModel::download(std::stop_token stop, const std::string& dest, const progressFn& progress) const {
   std::string host;
-  clientSetupFn setup;
-  std::chrono::milliseconds stall;
+  // No overall time limit, only the stall time: a large file on a slow line takes long.
+  online::Client client{.limit = std::chrono::milliseconds(0), .connectLimit = std::chrono::seconds(30), .http1 = true};
   {
     std::lock_guard lock(settingsMu);
     host = hostSetting;
-    setup = clientSetup;
-    stall = stallTime;
+    client.transport = modelTransport;
+    client.stall = stallTime;
   }
   if (host.empty()) return core::fail(core::errorf("fetching {}: no model host is set", file));
   while (host.ends_with('/')) host.pop_back();
   std::string url = host + "/ai/" + file;
 
-  std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return core::fail("fetching " + file + ": the HTTP client could not be made");
-
   auto part = partFile::create(dest, file);
   if (!part) return core::fail(part.error());
-
-  progressFn noProgress = [](int64_t) {};
-  transfer t{this, part->get(), progress ? &progress : &noProgress, stop, stall,
-             std::chrono::steady_clock::now()};
-  char errbuf[CURL_ERROR_SIZE];
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, 30L);
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, 30L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onTick);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  if (setup) {
-    if (auto st = setup(c); !st) return core::fail(st.error());
-  }
+  partFile& into = **part;
 
   for (int tries = 1;; ++tries) {
-    t.status = 0;
-    t.reason.clear();
-    t.contentRange.clear();
-    t.bodyStarted = false;
-    t.gotThisAttempt = 0;
-    errbuf[0] = 0;
-    std::string range;
-    if ((*part)->written() > 0) range = std::to_string((*part)->written()) + "-";
-    curl_easy_setopt(c, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
-    CURLcode rc = curl_easy_perform(c);
-
-    bool answered = t.status != 0;
-    auto failure = [&](core::Error e) -> core::Status {
-      if (t.bodyStarted) return core::fail(core::wrapf(e, "fetching {}", file));
-      return core::fail(e);
+    const int64_t from = into.written();
+    bool answered = false;
+    int64_t gotThisAttempt = 0;
+    std::optional<core::Error> ours;  // why this side refused the answer
+    auto refuse = [&](core::Error e) -> core::Status {
+      ours = e;
+      return core::fail(std::move(e));
     };
-    if (t.writeError) return core::fail(core::wrapf(*t.writeError, "fetching {}", file));
-    if (t.stopped) return failure(core::Error("context canceled"));
-    if (t.stalled) {
-      return failure(stall.count() % 1000 == 0 ? core::errorf("nothing arrived for {} seconds", stall.count() / 1000)
-                                               : core::errorf("nothing arrived for {} ms", stall.count()));
+    online::Request request{
+        .url = url,
+        .from = from,
+        .stop = stop,
+        .head = [&](const online::Answer& a) -> core::Status {
+          answered = true;
+          if (a.status == 206 && from > 0) {
+            // Only a continuation exactly where the file ends is accepted.
+            if (!a.header("Content-Range").value_or("").starts_with("bytes " + std::to_string(from) + "-")) {
+              return refuse(core::errorf("fetching {}: the answer does not continue the file", file));
+            }
+            return {};
+          }
+          if (a.status != 200) return refuse(core::errorf("fetching {}: {} {}", file, a.status, a.reason));
+          // A server that answers a resumed request with the whole file: start over.
+          if (from > 0) {
+            if (auto st = into.restart(); !st) return refuse(core::wrapf(st.error(), "fetching {}", file));
+          }
+          return {};
+        },
+        .take = [&](std::string_view piece) -> core::Status {
+          if (auto st = into.write(piece); !st) return refuse(core::wrapf(st.error(), "fetching {}", file));
+          gotThisAttempt += int64_t(piece.size());
+          return {};
+        },
+        .progress = progress,
+    };
+    auto answer = online::send(client, request);
+    if (answer) break;
+    const core::Error& err = answer.error();
+    if (ours) return core::fail(*ours);
+    const bool started = gotThisAttempt > 0;
+    if (err.is(online::ErrStopped) || err.is(online::ErrStalled)) {
+      return core::fail(started ? core::wrapf(err, "fetching {}", file) : err);
     }
-    if (answered && t.status != 200 && !(t.status == 206 && !range.empty())) {
-      return core::fail(core::errorf("fetching {}: {} {}", file, t.status, t.reason));
-    }
-    if (t.badAnswer) {
-      return core::fail(core::errorf("fetching {}: the answer does not continue the file", file));
-    }
-    if (rc == CURLE_OK) break;
-    core::Error err(errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
-    if (!t.bodyStarted && !answered) return core::fail(core::wrapf(err, "GET {}", url));
-    if (t.gotThisAttempt > 0 && tries < kMaxTries) continue;
+    if (!answered) return core::fail(core::wrapf(err, "GET {}", url));
+    if (started && tries < kMaxTries) continue;
     return core::fail(core::wrapf(err, "fetching {}", file));
   }
-  return finishPart(*this, **part, dest);
+  return finishPart(*this, into, dest);
 }
 
 }  // namespace photo

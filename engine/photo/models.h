@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "certpin/certpin.h"
 #include "core/error.h"
 
 namespace photo {
@@ -84,10 +85,9 @@ struct countingWriter {
 // with none set, fetching fails with a clear error and the program goes on without the AI.
 void setModelHost(std::string base);
 std::string modelHost();
-// A narrow seam for a stricter TLS check (certificate pinning): called with the client's
-// CURL handle before each request; an error stops the request.
-using clientSetupFn = std::function<core::Status(void* curl)>;
-void setModelClientSetup(clientSetupFn fn);
+// The TLS settings of the model client (pinning it to the online service's host); by default
+// the system's ordinary verification.
+void setModelTransport(certpin::HTTPTransport transport);
 // The stall time after which a download that receives nothing fails (60 s; settable for tests).
 void setDownloadStall(std::chrono::milliseconds stall);
 // Points the bundle folder somewhere else (tests and the source-tree share folder); nullopt

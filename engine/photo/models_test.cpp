@@ -139,6 +139,10 @@ struct host {
                                  return false;  // the connection breaks off
                                });
     });
+    // A host that has moved its files points to the new place.
+    server.Get(R"(/old/ai/(.+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_redirect("/ai/" + std::string(req.matches[1]), 302);
+    });
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -190,6 +194,15 @@ TEST_F(Models, DownloadIsCheckedAndMovedIntoPlace) {
   ASSERT_TRUE(row.fetch({}, [&](int64_t n) { reported.push_back(n); }));
   EXPECT_EQ(reported, std::vector<int64_t>{row.size});
   EXPECT_EQ(h.requests.load(), 1);
+}
+
+TEST_F(Models, DownloadFollowsTheHostsRedirect) {
+  host h(payload(1000));
+  setModelHost(h.base() + "/old");
+  aiModel row{"tiny.onnx", int64_t(h.body.size()), digestOf(h.body)};
+  auto st = row.fetch({}, {});
+  ASSERT_TRUE(st) << st.error().message();
+  EXPECT_EQ(readFile(models() + "/tiny.onnx"), h.body);
 }
 
 TEST_F(Models, BrokenOffDownloadResumes) {

@@ -29,12 +29,6 @@ namespace {
 std::mutex tableMu;
 std::optional<photoAIFiles> tableOverride;
 
-// Holds the in-use mark of the models until the end of a scope.
-struct aiHold {
-  aiRelease release = usingAI();
-  ~aiHold() { release(); }
-};
-
 // The three colour planes of a square picture, each value mapped by `f`.
 template <class F>
 std::vector<float> planesOf(const Image& p, F f) {
@@ -116,18 +110,17 @@ void setPhotoAIModelsForTest(std::optional<photoAIFiles> files) {
 
 // ---- slots -------------------------------------------------------------------------------
 
-std::function<void()> aiSlots::take() {
+aiSlots::slot aiSlots::take() {
   std::unique_lock l(mu_);
   cv_.wait(l, [&] { return free_ > 0; });
   --free_;
-  auto given = std::make_shared<bool>(false);
-  return [this, given] {
-    if (*given) return;
-    *given = true;
-    std::lock_guard l2(mu_);
-    ++free_;
-    cv_.notify_one();
-  };
+  return slot(giveBack{this});
+}
+
+void aiSlots::giveBack::operator()() const {
+  std::lock_guard l(slots->mu_);
+  ++slots->free_;
+  slots->cv_.notify_one();
 }
 
 // ---- codes -------------------------------------------------------------------------------
@@ -465,7 +458,7 @@ int photoAIWorkersFor(int processors) { return std::max(2, processors / 2); }
 int PhotoAIWorkers() { return photoAIWorkersFor(processorCount()); }
 
 core::Status PhotoAIWorks() {
-  aiHold hold;
+  aiHold hold = usingAI();
   auto ai = thePhotoAI();
   if (!ai) return core::fail(ai.error());
   return {};
@@ -500,7 +493,7 @@ core::Result<Photo> readFaces(photoAI& ai, const Image& upright, const std::vect
 }
 
 std::pair<Photo, std::optional<core::Error>> lookCloserAt(const Image& decoded, const Photo& photo) {
-  aiHold hold;
+  aiHold hold = usingAI();
   auto ai = thePhotoAI();
   if (!ai) return {photo, ai.error()};
   Image upright = uprightColour(decoded, static_cast<int>(photo.TurnClockwise), kColourEdge);
@@ -532,7 +525,7 @@ std::pair<Photo, std::optional<core::Error>> LookCloser(const Photo& photo) {
   {
     // Asked under the in-use mark too, so that a rest can never fall between loading the models
     // and releasing the runtime they belong to.
-    aiHold hold;
+    aiHold hold = usingAI();
     auto ai = thePhotoAI();
     if (!ai) return {photo, ai.error()};
   }
@@ -542,27 +535,15 @@ std::pair<Photo, std::optional<core::Error>> LookCloser(const Photo& photo) {
 }
 
 Photo lookWhileOpen(const Header& header, const Image& decoded, aiSlots* slots, Photo photo) {
-  std::function<void()> slot = slots ? slots->take() : std::function<void()>();
-  struct giver {
-    std::function<void()>& s;
-    ~giver() {
-      if (s) s();
-    }
-  } give{slot};
+  aiSlots::slot slot = slots ? slots->take() : aiSlots::slot();
   auto [looked, err] = seesEnough(decoded, header) ? lookCloserAt(decoded, photo) : LookCloser(photo);
   if (err) return photo;
   return looked;
 }
 
 Photo facesAndCloserLook(const Image& decoded, int turn, aiSlots* slots, Photo photo) {
-  aiHold hold;
-  std::function<void()> slot = slots ? slots->take() : std::function<void()>();
-  struct giver {
-    std::function<void()>& s;
-    ~giver() {
-      if (s) s();
-    }
-  } give{slot};
+  aiHold hold = usingAI();
+  aiSlots::slot slot = slots ? slots->take() : aiSlots::slot();
 
   Image upright = uprightColour(decoded, turn, kColourEdge);
   auto ai = thePhotoAI();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/hold.h"
 #include "photo/decode.h"
 #include "photo/face_reading.h"
 #include "photo/faces.h"
@@ -33,8 +34,14 @@ void setPhotoAIModelsForTest(std::optional<photoAIFiles> files);
 class aiSlots {
  public:
   explicit aiSlots(int n) : free_(n < 1 ? 1 : n) {}
-  // Takes a slot, waiting while all are taken; the release gives it back.
-  std::function<void()> take();
+  struct giveBack {
+    aiSlots* slots;
+    void operator()() const;
+  };
+  // A slot taken; given back once, at the latest when it goes out of scope.
+  using slot = core::Hold<giveBack>;
+  // Takes a slot, waiting while all are taken.
+  slot take();
 
  private:
   std::mutex mu_;

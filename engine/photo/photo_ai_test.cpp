@@ -144,7 +144,7 @@ TEST_F(PhotoAI, LooksAtARealPhotoAndItsFaceGetsLandmarks) {
   EXPECT_EQ(both.Picture, looked.Picture);
   // The slot was given back.
   auto again = slots.take();
-  again();
+  again.release();
 
   // After the faces were found the plain way, while the file is open.
   Header whole{Format::jpeg, pic.width, pic.height};
@@ -262,7 +262,7 @@ TEST(PhotoAIMissing, EveryEntryPointSaysSoAndNothingCrashes) {
   EXPECT_EQ(found.Faces.size(), 1u);
   EXPECT_FALSE(found.Looked);
   EXPECT_TRUE(found.Picture.empty());
-  EXPECT_FALSE(FastFaces().second);
+  EXPECT_FALSE(FastFaces());
 
   EXPECT_EQ(BeautyNeeds().toFetch, beautyModel.size);
   auto [unscored, berr] = ScoreBeauty({p}, nullptr, 2, nullptr, nullptr);

@@ -169,14 +169,8 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   if (!header) return core::fail(core::wrapf(header.error(), "{} is not a readable image", path));
   const Header& h = *header;
 
-  memoryBudget::Release release;
-  if (options.budget) release = options.budget->take(chargeFor(h));
-  struct Giver {
-    memoryBudget::Release& r;
-    ~Giver() {
-      if (r) r();
-    }
-  } giver{release};
+  memoryBudget::Taken taken;
+  if (options.budget) taken = options.budget->take(chargeFor(h));
 
   // The metadata readers take a stream; this one reads through the same open file.
   __gnu_cxx::stdio_sync_filebuf<char> through(f);

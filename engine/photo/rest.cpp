@@ -83,18 +83,18 @@ void startWatcher() {
 
 }  // namespace
 
-aiRelease usingAI() {
+aiHold usingAI() {
   auto& s = state();
   s.lock.lockShared();
   s.holders.fetch_add(1);
   markUsed();
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  return [done] {
-    if (done->exchange(true)) return;
-    markUsed();
-    state().holders.fetch_sub(1);
-    state().lock.unlockShared();
-  };
+  return aiHold(stopUsingAI{});
+}
+
+void stopUsingAI::operator()() const {
+  markUsed();
+  state().holders.fetch_sub(1);
+  state().lock.unlockShared();
 }
 
 void markUsed() {

@@ -5,14 +5,19 @@
 #include <chrono>
 #include <functional>
 
+#include "core/hold.h"
+
 namespace photo {
 
-// Gives up the shared hold; call exactly once.
-using aiRelease = std::function<void()>;
+struct stopUsingAI {
+  void operator()() const;
+};
+// The shared hold of AI work; given up once, at the latest when it goes out of scope.
+using aiHold = core::Hold<stopUsingAI>;
 
 // Takes the shared hold (waiting while a rest is under way or waiting to start) and marks the
-// AI as used; the release marks it used again and gives the hold up.
-aiRelease usingAI();
+// AI as used; releasing it marks the AI used again and gives the hold up.
+aiHold usingAI();
 // Notes a use now and starts the watcher when none is running.
 void markUsed();
 // The watcher's body: looks every 15 s and rests the AI once 60 s have passed without use.

@@ -99,8 +99,8 @@ TEST_F(Resting, IdleAIIsLetGoInOrderAndComesBack) {
       auto done = usingAI();
       parts.load();
       EXPECT_TRUE(aiWatcherRunning());
-      done();
-      done();  // a second call does nothing
+      done.release();
+      done.release();  // a second call does nothing
     }
     EXPECT_TRUE(onnxRuntimeLoaded());
     ASSERT_TRUE(waitFor([&] { return aiRests() > rests; }));
@@ -125,7 +125,7 @@ TEST_F(Resting, WorkInProgressIsNeverInterrupted) {
   EXPECT_TRUE(parts.loaded());
   EXPECT_TRUE(onnxRuntimeLoaded());
   auto released = std::chrono::steady_clock::now();
-  done();
+  done.release();
   ASSERT_TRUE(waitFor([&] { return aiRests() > rests; }));
   EXPECT_GE(std::chrono::steady_clock::now() - released, kIdle);
   EXPECT_FALSE(parts.loaded());
@@ -147,11 +147,11 @@ TEST_F(Resting, NewWorkWaitsBehindAWaitingRest) {
     restsSeenBySecond = aiRests();
     reloaded = !parts.loaded();
     parts.load();
-    done();
+    done.release();
   });
   std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(secondIn.load()) << "new work went ahead of a waiting rest";
-  first();
+  first.release();
   rest.join();
   second.join();
   EXPECT_EQ(restsSeenBySecond.load(), rests + 1);

@@ -26,18 +26,20 @@ namespace photo {
 
 // ---- the memory budget -----------------------------------------------------------------------
 
-memoryBudget::Release memoryBudget::take(int64_t cost) {
+memoryBudget::Taken memoryBudget::take(int64_t cost) {
   std::unique_lock lock(mu_);
   free_.wait(lock, [&] { return used_ <= 0 || used_ + cost <= limit_; });
   used_ += cost;
   peak_ = std::max(peak_, used_);
-  return [this, cost] {
-    {
-      std::lock_guard l(mu_);
-      used_ -= cost;
-    }
-    free_.notify_all();
-  };
+  return Taken(giveBack{this, cost});
+}
+
+void memoryBudget::giveBack::operator()() const {
+  {
+    std::lock_guard l(budget->mu_);
+    budget->used_ -= cost;
+  }
+  budget->free_.notify_all();
 }
 
 int64_t memoryBudget::used() {
@@ -192,13 +194,12 @@ std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptio
   int n = workerCount(options.Workers);
   for (int i = 0; i < n; ++i) {
     workers.emplace_back([&] {
-      auto restore = gentle::Thread();
+      auto lowered = gentle::Thread();
       while (auto job = jobs.take()) {
         results[*job] = readSafely(paths[*job], options);
         int d = done.fetch_add(1) + 1;
         if (options.OnProgress) options.OnProgress(d, total);
       }
-      restore();
     });
   }
   readAhead ahead;
@@ -209,8 +210,6 @@ std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptio
   }
   jobs.close();
   for (auto& w : workers) w.join();
-  work();
-  hold();
   return results;
 }
 

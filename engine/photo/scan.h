@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/hold.h"
 #include "photo/decode.h"
 #include "photo/faces.h"
 #include "photo/record.h"
@@ -27,10 +28,15 @@ inline const core::Error ErrStopped{"the photos stopped being read"};
 class memoryBudget {
  public:
   explicit memoryBudget(int64_t limit) : limit_(limit) {}
-  using Release = std::function<void()>;
-  // Waits until the cost fits (or nothing else is in use) and takes it; the release function
-  // gives it back and must be called exactly once.
-  Release take(int64_t cost);
+  struct giveBack {
+    memoryBudget* budget;
+    int64_t cost;
+    void operator()() const;
+  };
+  // A cost taken from the budget; given back once, at the latest when it goes out of scope.
+  using Taken = core::Hold<giveBack>;
+  // Waits until the cost fits (or nothing else is in use) and takes it.
+  Taken take(int64_t cost);
   int64_t used();
   int64_t limit() const { return limit_; }
   // The most ever taken at once.

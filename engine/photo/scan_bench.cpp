@@ -106,8 +106,8 @@ void BM_Scan(benchmark::State& state) {
   }
   state.counters["photos_per_second"] = scan_rate;
   state.counters["photos_per_cpu_second"] = scan_cpu_rate;
-  auto [finder, fast] = photo::FastFaces();
-  state.SetLabel(fast ? "faces by " + finder : "faces by the cascade");
+  auto finder = photo::FastFaces();
+  state.SetLabel(finder ? "faces by " + *finder : "faces by the cascade");
   state.counters["threads"] = options.Workers;
   state.counters["photos"] = static_cast<double>(photos);
 }

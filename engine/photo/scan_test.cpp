@@ -173,24 +173,24 @@ TEST(Scan, BudgetLetsAnOversizedCostThroughAlone) {
   memoryBudget budget(100);
   auto small = budget.take(30);
   std::atomic<bool> big_in{false}, other_in{false};
-  memoryBudget::Release big_release;
+  memoryBudget::Taken big_release;
   std::thread big([&] {
     big_release = budget.take(200);
     big_in = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(big_in.load());
-  small();
+  small.release();
   big.join();
   EXPECT_TRUE(big_in.load());
   std::thread other([&] {
     auto r = budget.take(1);
     other_in = true;
-    r();
+    r.release();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(other_in.load());
-  big_release();
+  big_release.release();
   other.join();
   EXPECT_TRUE(other_in.load());
   EXPECT_EQ(budget.used(), 0);

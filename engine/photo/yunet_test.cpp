@@ -242,14 +242,14 @@ TEST(YunetFastFinder, TriedAgainOnceItsFilesArrive) {
   std::filesystem::create_directories(empty);
   setBundleFolder(empty);
   Image pic = loadPhoto(astronautPath());
-  EXPECT_EQ(FastFaces(), std::make_pair(std::string(), false));
+  EXPECT_EQ(FastFaces(), std::nullopt);
   EXPECT_FALSE(fastFaces(&pic, 0));
   auto missing = theFastFinder();
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().is(ErrFaceFinderNotHereYet));
 
   setBundleFolder(sourceShare());
-  EXPECT_EQ(FastFaces(), std::make_pair(std::string("YuNet on the processor"), true));
+  EXPECT_EQ(FastFaces(), "YuNet on the processor");
   auto faces = findFaces(&pic, 0);
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0].Points.size(), 10u);

@@ -111,7 +111,7 @@ TEST(WithHeader, ReplacesAWholeAPP0AndKeepsAnyOtherFirstSegment) {
   std::string app0("\xff\xe0\x00\x04\xAA\xBB", 6);
   std::vector<Case> cases = {
       {"\xff\xd8" + app0 + "DATA", "\xff\xd8HDRDATA"},
-      {"\xff\xd8\xff\xdb\x00\x04\x01\x02DATA", "\xff\xd8HDR\xff\xdb\x00\x04\x01\x02DATA"},
+      {"\xff\xd8\xff\xdb\x00\x04\x01\x02" "DATA", "\xff\xd8HDR\xff\xdb\x00\x04\x01\x02" "DATA"},
       // An APP0 whose length runs past the bytes is not whole: kept.
       {std::string("\xff\xd8\xff\xe0\x00\x40\x01", 7), std::string("\xff\xd8HDR\xff\xe0\x00\x40\x01", 10)},
   };

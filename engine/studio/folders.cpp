@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
+
+#include "folders/folders.h"
 
 namespace studio {
 namespace {
@@ -14,21 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kName = "Tessavine";
 constexpr const char* kFormerName = "Corvelland";
-
-std::optional<std::string> env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') return std::nullopt;
-  return std::string(v);
-}
-
-// An XDG folder: the variable when it holds an absolute path (relative ones are to be ignored),
-// else the usual place under the home folder.
-std::optional<std::string> xdgFolder(const char* var, const char* underHome) {
-  if (auto v = env(var); v && v->front() == '/') return v;
-  auto home = env("HOME");
-  if (!home || home->front() != '/') return std::nullopt;
-  return (fs::path(*home) / underHome).string();
-}
 
 bool exists(const std::string& path) {
   struct stat st {};
@@ -43,9 +29,6 @@ bool makeFolders(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<std::string> userCacheFolder() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
-std::optional<std::string> userDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
-
 std::string movedAcross(const std::string& oldPath, const std::string& newPath) {
   if (exists(newPath) || !exists(oldPath)) return newPath;
   fs::path np(newPath);
@@ -58,20 +41,14 @@ std::string movedAcross(const std::string& oldPath, const std::string& newPath) 
 }
 
 std::string appFolder(const std::function<std::optional<std::string>()>& userBase, std::string_view leaf) {
-  std::string base;
-  if (auto b = userBase()) {
-    base = *b;
-  } else {
-    base = env("TMPDIR").value_or("/tmp");
-  }
-  fs::path root(base);
+  fs::path root(userBase().value_or(folders::temporaryFolder()));
   return movedAcross((root / kFormerName / leaf).string(), (root / kName / leaf).string());
 }
 
 Folders DefaultFolders() {
   Folders f;
-  f.cacheRoot = appFolder(userCacheFolder, "thumbnails");
-  f.data = appFolder(userDataFolder, "data");
+  f.cacheRoot = appFolder(folders::userCacheFolder, "thumbnails");
+  f.data = appFolder(folders::userDataFolder, "data");
   return f;
 }
 

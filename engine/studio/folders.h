@@ -16,13 +16,8 @@ struct Folders {
 // Found once at start-up and handed to New.
 Folders DefaultFolders();
 
-// The user's base folders: $XDG_CACHE_HOME and $XDG_DATA_HOME, or their usual places under
-// $HOME; nothing when neither is an absolute path.
-std::optional<std::string> userCacheFolder();
-std::optional<std::string> userDataFolder();
-
 // <base>/Tessavine/<leaf>, moving <base>/Corvelland/<leaf> across first when only that one
-// exists. Without a user base folder the base is $TMPDIR, or /tmp when that is empty.
+// exists. Without a user base folder the base is the temporary folder ($TMPDIR, or /tmp).
 std::string appFolder(const std::function<std::optional<std::string>()>& userBase, std::string_view leaf);
 
 // Moves the old folder to the new path when only the old one exists; gives the path to use.

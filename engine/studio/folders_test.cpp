@@ -8,6 +8,8 @@
 #include <fstream>
 #include <optional>
 
+#include "folders/folders.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,7 +71,7 @@ TEST_F(FoldersTest, WithoutUserFoldersTheTemporaryFolderServes) {
 
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("HOME");
-  EXPECT_FALSE(studio::userDataFolder());
+  EXPECT_FALSE(folders::userDataFolder());
 }
 
 TEST_F(FoldersTest, AFolderOfTheFormerNameIsMovedAcrossOnce) {

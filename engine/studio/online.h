@@ -1,13 +1,10 @@
 #pragma once
 // Calls to the online service that carry the photographer's sign-in.
-#include <chrono>
 #include <expected>
-#include <istream>
-#include <memory>
 #include <string>
 
-#include "certpin/certpin.h"
 #include "core/error.h"
+#include "online/online.h"
 
 namespace studio {
 
@@ -24,16 +21,6 @@ struct onlineError {
 };
 
 using OnlineStatus = std::expected<void, onlineError>;
-
-// An HTTP client of the online calls: its transport and its time limit for a whole call
-// (connecting, sending and the answer), redirects included.
-struct onlineClient {
-  certpin::HTTPTransport transport;
-  std::chrono::milliseconds limit{20000};
-};
-
-inline constexpr std::chrono::milliseconds kOrdinaryLimit{20000};
-inline constexpr std::chrono::milliseconds kUploadLimit{600000};
 
 // The system name that online calls carry.
 inline constexpr std::string_view kSystemName = "linux";

@@ -60,18 +60,18 @@ class OnlineCall : public ::testing::Test {
     thread_ = std::thread([this] { server_->listen_after_bind(); });
 
     s_->online = "https://127.0.0.1:" + std::to_string(port_);
-    s_->ordinaryClient = client(certpin::spkiHash(chain_.root.get()), kOrdinaryLimit);
-    s_->uploadClient = client(certpin::spkiHash(chain_.root.get()), kUploadLimit);
+    s_->ordinaryClient = client(certpin::spkiHash(chain_.root.get()), online::kOrdinaryLimit);
+    s_->uploadClient = client(certpin::spkiHash(chain_.root.get()), online::kUploadLimit);
   }
   void TearDown() override {
     server_->stop();
     thread_.join();
   }
 
-  onlineClient client(const std::string& pin, std::chrono::milliseconds limit) {
+  online::Client client(const std::string& pin, std::chrono::milliseconds limit) {
     certpin::HTTPTransport base;
     base.caFile = chain_.rootFile;
-    return onlineClient{certpin::TransportWithPins("127.0.0.1", &base, {pin}), limit};
+    return online::Client{certpin::TransportWithPins("127.0.0.1", &base, {pin}), limit};
   }
 
   testing::TestStudio s_;
@@ -112,7 +112,7 @@ TEST_F(OnlineCall, SendsTheBodyWithPostAndPut) {
 }
 
 TEST_F(OnlineCall, WrongPinGivesNoInternetConnection) {
-  s_->ordinaryClient = client("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", kOrdinaryLimit);
+  s_->ordinaryClient = client("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", online::kOrdinaryLimit);
   core::json::Value reply;
   auto r = s_->callOnline("GET", "/v1/echo", "t", nullptr, &reply);
   ASSERT_FALSE(r);
@@ -197,12 +197,19 @@ TEST_F(OnlineCall, APathThatLeavesTheServiceIsNotSent) {
   EXPECT_EQ(escapeSegment("a b/c?d"), "a%20b%2Fc%3Fd");
 }
 
-TEST(OnlineCallOffline, NoServiceListeningGivesNoInternetConnection) {
-  testing::TestStudio s;
-  s->UseOnlineAccounts("https://127.0.0.1:1");
-  auto r = s->callOnline("GET", "/v1/echo", "t", nullptr, nullptr);
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().err.is(ErrNoInternet));
+TEST(OnlineCallOffline, NoServiceToReachGivesNoInternetConnection) {
+  // No service listening, and no online address at all (the default).
+  for (const char* base : {"https://127.0.0.1:1", ""}) {
+    testing::TestStudio s;
+    s->UseOnlineAccounts(base);
+    for (const char* method : {"GET", "PUT"}) {
+      auto r = s->callOnline(method, "/v1/designs", "t", nullptr, nullptr);
+      ASSERT_FALSE(r) << base;
+      EXPECT_TRUE(r.error().err.is(ErrNoInternet)) << base << " " << method << ": " << r.error().message();
+      EXPECT_EQ(r.error().message(), "No internet connection.");
+      EXPECT_EQ(r.error().status, 0);
+    }
+  }
 }
 
 }  // namespace

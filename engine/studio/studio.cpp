@@ -1,7 +1,5 @@
 #include "studio/studio.h"
 
-#include <curl/curl.h>
-
 #include "studio/answers.h"
 #include "studio/library_file.h"
 
@@ -21,8 +19,8 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->data = std::move(dataFolder);
   s->sess = freshSession();
   s->site = TV_SITE_ADDRESS;
-  s->ordinaryClient = onlineClient{certpin::Transport("", nullptr), kOrdinaryLimit};
-  s->uploadClient = onlineClient{certpin::Transport("", nullptr), kUploadLimit};
+  s->ordinaryClient = online::ordinaryClient("");
+  s->uploadClient = online::uploadClient("");
   // A plain app.json of an older version is enciphered before the state is first read.
   s->lockOldPrefs();
   s->hasAccount.store(!s->loadAppState().token.empty());
@@ -31,28 +29,12 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   return s;
 }
 
-namespace {
-
-// The host of an address, lower-cased by the parser's rules; empty when it has none.
-std::string hostOf(const std::string& address) {
-  std::string host;
-  CURLU* u = curl_url();
-  char* h = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
-    host = h;
-  }
-  curl_free(h);
-  curl_url_cleanup(u);
-  return host;
-}
-
-}  // namespace
-
 void Studio::UseOnlineAccounts(std::string base) {
-  std::string host = hostOf(base);
-  ordinaryClient = onlineClient{certpin::Transport(host, nullptr), kOrdinaryLimit};
-  uploadClient = onlineClient{certpin::Transport(host, nullptr), kUploadLimit};
+  // The host as the address parser lower-cases it; none when the address has none.
+  auto origin = online::originOf(base);
+  std::string host = origin ? origin->host : std::string();
+  ordinaryClient = online::ordinaryClient(host);
+  uploadClient = online::uploadClient(host);
   online = std::move(base);
 }
 

@@ -72,8 +72,8 @@ class Studio {
   updater updates;
 
   // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
-  onlineClient ordinaryClient;
-  onlineClient uploadClient;
+  online::Client ordinaryClient;
+  online::Client uploadClient;
   // The public web site's base address (a setting of the build).
   std::string site;
 
@@ -127,7 +127,7 @@ class Studio {
   // it from escaped segments (`escapeSegment`). Fills `reply` from a good answer when given.
   OnlineStatus callOnline(std::string_view method, std::string_view path, std::string_view token,
                           std::istream* body, core::json::Value* reply);
-  OnlineStatus callOnlineVia(const onlineClient& client, std::string_view method, std::string_view path,
+  OnlineStatus callOnlineVia(const online::Client& client, std::string_view method, std::string_view path,
                              std::string_view token, std::istream* body, core::json::Value* reply);
   // The running application's version; empty until updates are enabled.
   std::string appVersion() const;

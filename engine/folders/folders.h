@@ -1,0 +1,18 @@
+#pragma once
+// The user's folders as the XDG base-folder rules give them, found in one place for every part
+// of the program that keeps files.
+#include <optional>
+#include <string>
+
+namespace folders {
+
+// $XDG_CACHE_HOME and $XDG_DATA_HOME when they hold an absolute path (relative ones are to be
+// ignored), else their usual places under $HOME; nothing when neither is an absolute path.
+std::optional<std::string> userCacheFolder();
+std::optional<std::string> userDataFolder();
+
+// The folder that stands in for a user folder that cannot be found: $TMPDIR when it holds an
+// absolute path, else /tmp.
+std::string temporaryFolder();
+
+}  // namespace folders
