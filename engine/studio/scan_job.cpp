@@ -68,7 +68,7 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
     return folder;
   }
 
-  const bool fast = photo::FastFaces().second;
+  const bool fast = photo::FastFaces().has_value();
   auto copies = std::make_shared<faceCopies>();
   const bool lookCloser = fast && photoAIReady(s);
   const thumbCache cache{s.cacheRoot};
