@@ -7,6 +7,10 @@
 // bench_photos.sh (ImageMagick and exiftool); vipsthumbnail comes with libvips-tools:
 //   apt-get install imagemagick libimage-exiftool-perl libvips-tools
 // TV_BENCH_PHOTOS names another folder; TV_BENCH_COUNT another number of photos.
+//
+// BM_Intake is the whole opening of the folder through the service: POST /api/folder/open, the
+// scan with both copies of every photo written and the shoot memory saved, until the state says
+// the scan has ended.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,14 +21,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/json.h"
 #include "photo/faces.h"
 #include "photo/models.h"
 #include "photo/onnx_testing.h"
+#include "photo/photo_ai.h"
 #include "photo/scan.h"
 #include "photo/work_queue.h"
 #include "photo/yunet.h"
+#include "studio/studio.h"
 
 extern char** environ;
 
@@ -32,6 +40,7 @@ namespace {
 
 double vips_rate = 0;
 double vips_cpu_rate = 0;
+double intake_rate = 0;
 
 // Processor seconds used so far by this process, or by its finished children.
 double cpu_seconds(int who) {
@@ -195,6 +204,54 @@ void BM_Vipsthumbnail1600(benchmark::State& state) {
   state.counters["threads"] = threads;
 }
 
+void BM_Intake(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  auto home = std::filesystem::temp_directory_path() / ("tessavine-bench-intake-" + std::to_string(getpid()));
+  size_t photos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(home);
+    auto service = studio::New((home / "cache").string(), (home / "data").string());
+    service->hasAccount.store(true);
+    auto handler = service->Handler();
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    auto opened = handler(studio::NewRequest("POST", "/api/folder/open", R"({"folder":")" + folder() + R"("})"));
+    if (opened.status != 202) {
+      state.SkipWithError("the folder did not open");
+      return;
+    }
+    core::json::Value st;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      st = core::json::parse(handler(studio::NewRequest("GET", "/api/state")).body).value();
+    } while (st["scan"]["running"].get<bool>());
+    // Without a fast face finder the memory is written by the faces pass that follows; the
+    // reading itself ends here.
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (st["scan"]["error"] != "") {
+      state.SkipWithError(st["scan"]["error"].get<std::string>().c_str());
+      return;
+    }
+    photos = st["photoCount"].get<size_t>();
+    intake_rate = static_cast<double>(photos) / s;
+  }
+  std::filesystem::remove_all(home);
+  state.counters["photos_per_second"] = intake_rate;
+  state.counters["threads"] = photo::PhotoAIWorkers();
+  state.counters["photos"] = static_cast<double>(photos);
+}
+
+void BM_IntakeOverScan(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  if (yunet_rates.wall <= 0 || intake_rate <= 0) {
+    state.SkipWithError("both runs are needed for the ratio");
+    return;
+  }
+  state.counters["intake_per_scan"] = intake_rate / yunet_rates.wall;
+}
+
 void BM_ScanOverVips(benchmark::State& state) {
   for (auto _ : state) {
   }
@@ -220,3 +277,5 @@ BENCHMARK(BM_ScanCascade)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 BENCHMARK(BM_ScanWithLook)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanOverVips)->Iterations(1);
+BENCHMARK(BM_Intake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IntakeOverScan)->Iterations(1);

@@ -52,6 +52,7 @@ HTTPHandler Studio::Handler() {
   auto routes = std::make_shared<Router>();
   // Route groups, in their order of registration. Each group is a function in a source file of
   // its own (studio/routes.h lists them) and is added here with its code.
+  addShootRoutes(*this, *routes);
   addSpreadRoutes(*this, *routes);
   addAlbumRoutes(*this, *routes);
   addPrintRoutes(*this, *routes);

@@ -10,6 +10,7 @@
 
 #include "album/album.h"
 #include "core/json.h"
+#include "guide/guide.h"
 #include "photo/record.h"
 #include "spread/option.h"
 #include "studio/undo.h"
@@ -25,6 +26,18 @@ struct layoutListText;
 struct pageShuffle {
   std::vector<spread::Option> options;
   int64_t shown = 0;
+};
+
+// The photo AI's progress over the open shoot.
+struct aiProgress {
+  std::string stage;  // "", "fetching", "failed", "looking" or "done"
+  int64_t done = 0;
+  int64_t total = 0;
+  int64_t looked = 0;
+  std::string error;
+
+  // {"stage", "done", "total", "looked", "error" (left out when empty)}.
+  core::json::Value json() const;
 };
 
 struct session {
@@ -52,6 +65,10 @@ struct session {
   std::shared_ptr<const layoutListText> layoutsAnswered;
   studio::history history;
   std::string story;       // the story mode
+  guide::Guidelines guidelines;
+  guide::Recommendation recommended;
+  aiProgress photoAI;
+  bool facesPending = false;  // some photo still waits for its faces
   int64_t edits = 0;       // changes to the open album
   int64_t savedEdits = 0;  // `edits` when the album was last written
 

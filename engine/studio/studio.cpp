@@ -8,6 +8,8 @@ namespace studio {
 session freshSession() {
   session s;
   s.seed = 1;
+  s.guidelines.SizeName = "12x12";
+  s.guidelines.Spreads = {20, 40};
   return s;
 }
 

@@ -23,6 +23,7 @@
 #include "studio/router.h"
 #include "studio/saving.h"
 #include "studio/session.h"
+#include "studio/shoot.h"
 
 namespace studio {
 
@@ -65,6 +66,8 @@ class Studio {
   std::function<std::string()> pickPicture;
   std::function<std::string()> pickProgram;
   std::function<core::Result<std::vector<std::string>>(const std::string& start)> pickPhotos;
+  // What opening a shoot starts afterwards; set before the first shoot opens.
+  shootHooks afterShoot;
   std::once_flag syncStarted;
   updater updates;
 

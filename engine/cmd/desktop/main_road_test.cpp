@@ -1,9 +1,11 @@
 // The photographer's main road through the service, as the window drives it: start, sign in,
 // open a folder, build the album, edit, undo, save, reopen, export. Each step is here once the
 // service can take it; the steps still to come are named where they will stand.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -76,9 +78,34 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   ASSERT_TRUE(exportSaid);
   EXPECT_EQ((*exportSaid)["error"], "Log in to continue.");
 
-  // Still to come, each with its own issue: sign in with a local account; open the photo folder
-  // (POST /api/folder/open, then GET /api/state until the scan ends); build the album; edit a
-  // spread; undo; save; reopen from the library; export the print files.
+  // Sign in. Stand-in until accounts land: the signed-in flag is set the way the service's own
+  // tests set it, and this step becomes a sign-in with a local account.
+  studio_->hasAccount.store(true);
+
+  // Open the photo folder: the scan reads it in the background while the window polls the state.
+  auto opened = call("POST", "/api/folder/open", R"({"folder":")" + photos_ + R"("})");
+  EXPECT_EQ(opened.status, 202);
+  core::json::Value state;
+  for (int i = 0; i < 3000; ++i) {
+    auto polled = core::json::parse(call("GET", "/api/state").body);
+    ASSERT_TRUE(polled);
+    state = *polled;
+    if (!state["scan"]["running"].get<bool>()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(state["scan"]["running"].get<bool>());
+  EXPECT_EQ(state["scan"]["error"], "");
+  EXPECT_EQ(state["scan"]["result"], photos_);
+  EXPECT_EQ(state["folder"], photos_);
+  const int64_t count = std::distance(fs::directory_iterator(photos_), fs::directory_iterator{}) - 1;  // LICENCE.txt
+  EXPECT_EQ(state["photoCount"], count);
+  EXPECT_GT(state["recommended"]["guidelines"]["spreads"]["min"].get<int64_t>(), 0);
+  auto thumb = call("GET", "/api/photos/0/thumb");
+  EXPECT_EQ(thumb.status, 200);
+  EXPECT_EQ(thumb.headers.get("Content-Type"), "image/jpeg");
+
+  // Still to come, each with its own issue: build the album; edit a spread; undo; save; reopen
+  // from the library; export the print files.
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#pragma once
+// Opening a shoot: the scan job that reads a folder of photos, the shoot memory that lets a
+// folder open again at once, the small copies of every photo, the pickers and the folder peek.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "core/timeval.h"
+#include "photo/beauty.h"
+#include "photo/decode.h"
+#include "photo/faces.h"
+#include "photo/record.h"
+#include "studio/http.h"
+#include "studio/router.h"
+
+namespace studio {
+
+class Studio;
+struct session;
+
+struct fileStamp {
+  int64_t size = 0;
+  core::Time modified;
+};
+using fileStamps = std::map<std::string, fileStamp>;
+
+// What opening a shoot hands on to the passes and album steps that follow it. Each is optional.
+struct shootHooks {
+  // Starts the look-closer pass for the folder and shoot key.
+  std::function<void(Studio&, const std::string& folder, const std::string& shootKey)> lookCloser;
+  // The faces-later pass, run in the "faces" task; it writes the shoot memory itself.
+  std::function<void(Studio&, const std::string& folder, const std::string& shootKey, const fileStamps& stamps,
+                     std::vector<photo::Photo> photos, std::vector<photo::FaceCopy> copies)>
+      facesLater;
+  // Under the album lock while the shoot is installed: the album's proof, then the album's own
+  // steps (its saved album, an incoming design, its first build, its guidelines).
+  std::function<void(Studio&)> loadProof;
+  std::function<void(Studio&)> albumSteps;
+  // The beauty model's bytes still to fetch, and its scorer; the photo package's own when empty.
+  std::function<int64_t()> beautyToFetch;
+  std::function<std::pair<std::vector<photo::Photo>, std::optional<core::Error>>(
+      const std::vector<photo::Photo>&, const photo::lookProvider&, int workers,
+      const std::function<void(int done, int total)>& progress, const std::function<bool()>& stop)>
+      beautyScorer;
+};
+
+// ---- routes ----
+// GET /api/state, the folder routes, the scan's stop and the photos' copies.
+void addShootRoutes(Studio& s, Router& routes);
+
+// ---- the scan job ----
+// One download of machine-learning files at a time. Taken before the album lock or a slot's
+// lock, never while either is held.
+std::mutex& modelFetchLock();
+
+// Starts reading the folder in the scan slot; false when a job already runs there. The album id
+// is empty for a bare folder.
+bool startScan(Studio& s, const std::string& folder, const std::string& albumID);
+// Opens the folder's remembered shoot at once when that is allowed; true when it did.
+bool openRemembered(Studio& s, const std::string& folder, const std::string& albumID);
+// The remembered photos when the folder's memory may be reused.
+std::optional<std::vector<photo::Photo>> rememberedAndLooked(Studio& s, const std::string& folder);
+// The photo AI's files are all here and it loads and works.
+bool photoAIHereAndWorking();
+// Inside the scan job: downloads the photo AI's files when some are missing; whether it works.
+bool photoAIReady(Studio& s);
+// Installs the photos as the open session and gives the new shoot key. Takes the album lock.
+std::string openShoot(Studio& s, const std::string& folder, const std::string& albumID,
+                      std::vector<photo::Photo> photos);
+// When the name is a known album size, the next shoot is planned for it. Takes the album lock.
+void useSizeForNextShoot(Studio& s, const std::string& sizeName);
+// A folder holding "Tessavine order.txt" (a file or a folder) is a team order.
+bool isTeamOrder(const std::string& folder);
+int64_t lookedCount(const std::vector<photo::Photo>& photos);
+// The album id, or the folder's short hash: names the album's proof and auto-save files.
+std::string workKey(const session& sess);
+// The state answer; the caller holds the album lock.
+core::json::Value stateView(Studio& s);
+// Forgets the cached spread preview pictures; failures are ignored.
+void clearPreviews(Studio& s);
+
+// ---- shoot memory ----
+inline constexpr int64_t kShootMemoryVersion = 11;
+
+std::string shootMemoryPath(const Studio& s, const std::string& folder);
+// The size and modification time of every photo file directly inside the folder.
+core::Result<fileStamps> folderStamps(const std::string& folder);
+// Same names, sizes and modification instants (whatever zone each time was written in).
+bool sameStamps(const fileStamps& a, const fileStamps& b);
+// Writes the folder's memory; a failure only costs a full reading next time.
+void rememberShoot(const Studio& s, const std::string& folder, const fileStamps& stamps,
+                   const std::vector<photo::Photo>& photos);
+// The remembered photos when the memory is valid for the folder as it is now.
+std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder);
+
+// ---- thumbnail cache ----
+inline constexpr int kTraySize = 360;
+inline constexpr int kSpreadSize = 1600;
+
+struct thumbCache {
+  std::string root;
+
+  // <root>/<hash of folder>/<size>/<hash of photo path>.jpg; makes the size folder.
+  std::string path(const std::string& folder, const std::string& photoPath, int size) const;
+  // The path of an up-to-date copy, made when needed; a stale copy when the photo cannot be read.
+  core::Result<std::string> ensure(const std::string& folder, int size, const photo::Photo& p) const;
+};
+// Both files can be looked at and the photo changed after the copy was made.
+bool outOfDate(const std::string& copy, const std::string& photoPath);
+// Gives the copy the photo's modification time when that lies in the future.
+void dateCopy(const std::string& copy, const std::string& photoPath);
+// The scan's look callback: the copies from the pixels already decoded.
+void saveTrayThumb(const thumbCache& cache, const std::string& folder, const photo::Image& look,
+                   const photo::Photo& p);
+// One tray view per photo, in photo order.
+core::json::Value photoViews(const std::vector<photo::Photo>& photos);
+// Serves a regular file whole as a JPEG copy; false (nothing written) when it is not one.
+bool serveCopy(Response& w, const std::string& path, std::string_view cacheControl);
+
+// ---- pickers and the folder peek ----
+// The system dialogs; empty text when cancelled or when there is no dialog to show.
+std::string chooseFolder(const std::string& start);
+std::string chooseImage();
+// The text without white space around it.
+std::string trimSpace(std::string_view s);
+// What a dialog program printed, made into a path: trimmed, one trailing "/" dropped for a folder.
+std::string pickedPath(std::string out, bool folder);
+std::string chooseFolder(Studio& s);
+std::string chooseImage(Studio& s);
+std::string whereShootsLive(Studio& s);
+// Names of the photo files directly inside the folder, sorted; empty when it cannot be listed.
+std::vector<std::string> photoFiles(const std::string& folder);
+int64_t countPhotos(const std::string& folder);
+
+// ---- choosing a share by beauty ----
+// N when the album uses N of these photos and they must be scored now; 0 otherwise.
+int64_t choosesFrom(Studio& s, const std::string& albumID, const std::vector<photo::Photo>& photos);
+std::string choosingOf(Studio& s, const std::string& albumID);
+// The photos with beauty scores, or unchanged; the stop error only when the job was stopped.
+core::Result<std::vector<photo::Photo>> scoreBeauty(Studio& s, const std::string& folder, int64_t n,
+                                                    const std::string& mode, const std::vector<photo::Photo>& photos);
+// The decoded 1600-pixel copy of a photo, for the scorer.
+std::optional<photo::Image> spreadCopyOf(Studio& s, const std::string& folder, const photo::Photo& p);
+
+// ---- cover words ----
+// The album's client name, else its name, trimmed; empty without a record. Caller holds the lock.
+std::string coupleNames(Studio& s);
+// The capture day with most photos, "14 JUNE 2025"; empty when no photo has a time.
+std::string shootDate(const std::vector<photo::Photo>& photos);
+// The open album's cover date, else the shoot date of its photos or of the shoot's.
+std::string albumDate(const session& sess);
+
+}  // namespace studio

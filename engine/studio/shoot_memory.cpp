@@ -1,0 +1,135 @@
+// The shoot memory: a folder's analysed photos kept with the stamps of its photo files, so that
+// the folder opens again at once while none of those files changed.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "atomicfile/atomicfile.h"
+#include "photo/scan.h"
+#include "studio/saving.h"
+#include "studio/shoot.h"
+#include "studio/studio.h"
+
+namespace studio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+core::json::Value stampJSON(const fileStamp& st) {
+  core::json::Value v = core::json::Value::object();
+  v["size"] = st.size;
+  v["modified"] = core::format_rfc3339(st.modified);
+  return v;
+}
+
+core::Result<fileStamps> stampsFromJSON(const core::json::Value& v) {
+  if (!v.is_object()) return core::fail(core::Error("\"files\" is not an object"));
+  fileStamps out;
+  for (const auto& [name, entry] : v.items()) {
+    if (!entry.is_object()) return core::fail(core::Error("a file stamp is not an object"));
+    fileStamp st;
+    if (auto g = core::json::get(entry, "size", st.size); !g) return core::fail(g.error());
+    std::string modified;
+    if (auto g = core::json::get(entry, "modified", modified); !g) return core::fail(g.error());
+    auto t = core::parse_rfc3339(modified);
+    if (!t) return core::fail(t.error());
+    st.modified = *t;
+    out[name] = st;
+  }
+  return out;
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(buf).str();
+}
+
+}  // namespace
+
+std::string shootMemoryPath(const Studio& s, const std::string& folder) {
+  return (fs::path(s.data) / "shoots" / (shortHash(folder) + ".json")).string();
+}
+
+core::Result<fileStamps> folderStamps(const std::string& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return core::fail(core::Error(ec.message()));
+  fileStamps out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return core::fail(core::Error(ec.message()));
+    std::string name = it->path().filename().string();
+    if (!photo::IsPhotoFile(name)) continue;
+    struct stat st{};
+    if (::stat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    out[name] = fileStamp{static_cast<int64_t>(st.st_size),
+                          core::Time{st.st_mtim.tv_sec, static_cast<int32_t>(st.st_mtim.tv_nsec), 0}};
+  }
+  return out;
+}
+
+bool sameStamps(const fileStamps& a, const fileStamps& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [name, st] : a) {
+    auto it = b.find(name);
+    if (it == b.end() || it->second.size != st.size || !it->second.modified.same_instant(st.modified)) return false;
+  }
+  return true;
+}
+
+void rememberShoot(const Studio& s, const std::string& folder, const fileStamps& stamps,
+                   const std::vector<photo::Photo>& photos) {
+  core::json::Value v = core::json::Value::object();
+  v["version"] = kShootMemoryVersion;
+  core::json::Value files = core::json::Value::object();
+  for (const auto& [name, st] : stamps) files[name] = stampJSON(st);
+  v["files"] = std::move(files);
+  core::json::Value shoot = core::json::Value::array();
+  for (const photo::Photo& p : photos) shoot.push_back(photo::toJSON(p));
+  v["shoot"] = std::move(shoot);
+  std::string path = shootMemoryPath(s, folder);
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  fs::permissions(fs::path(path).parent_path(), fs::perms(0755), ec);
+  // Each writer goes through a temporary file of its own, so two writers of one folder's memory
+  // never share one; the last rename wins whole.
+  if (atomicfile::Write(path, core::json::dump(v))) ::chmod(path.c_str(), 0644);
+}
+
+std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder) {
+  auto text = readWhole(shootMemoryPath(s, folder));
+  if (!text) return std::nullopt;
+  auto v = core::json::parse(*text);
+  if (!v || !v->is_object()) return std::nullopt;
+  const core::json::Value* shoot = core::json::find(*v, "shoot");
+  const core::json::Value* files = core::json::find(*v, "files");
+  int64_t version = 0;
+  if (!core::json::get(*v, "version", version)) return std::nullopt;
+  std::vector<photo::Photo> photos;
+  if (shoot && !shoot->is_null()) {
+    if (!shoot->is_array()) return std::nullopt;
+    for (const auto& p : *shoot) {
+      auto photo = photo::photoFromJSON(p);
+      if (!photo) return std::nullopt;
+      photos.push_back(std::move(*photo));
+    }
+  }
+  fileStamps remembered;
+  if (files && !files->is_null()) {
+    auto st = stampsFromJSON(*files);
+    if (!st) return std::nullopt;
+    remembered = std::move(*st);
+  }
+  if (photos.empty() || version != kShootMemoryVersion) return std::nullopt;
+  auto now = folderStamps(folder);
+  if (!now || !sameStamps(*now, remembered)) return std::nullopt;
+  return photos;
+}
+
+}  // namespace studio
