@@ -105,9 +105,10 @@ core::Status saveJPEG(const picture::RGBA& canvas, picture::Rect area, const std
     jpeg444::Options options{quality};
     if (auto s = jpeg444::Encode(out, canvas.sub(area), &options); !s) return s;
   }
-  if (auto s = atomicfile::Write(path, file.bytes); !s) return core::fail(core::wrapf(s.error(), "creating {}", path));
   // Print files are shared with the lab's tools: the ordinary mode, not a private one.
-  if (::chmod(path.c_str(), fileMode()) != 0) return core::fail(core::os_error("creating", path, errno));
+  if (auto s = atomicfile::Write(path, file.bytes, fileMode(), 0755); !s) {
+    return core::fail(core::wrapf(s.error(), "creating {}", path));
+  }
   return {};
 }
 

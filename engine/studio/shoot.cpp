@@ -196,12 +196,12 @@ core::json::Value stateView(Studio& s) {
   v["projectId"] = sess.projectID;
   if (auto fixes = photo::ClockFixes(sess.shoot); !fixes.empty()) {
     core::json::Value list = core::json::Value::array();
-    for (const auto& f : fixes) list.push_back(photo::toJSON(f));
+    for (const auto& f : fixes) list.push_back(*core::json::parse(core::json::to_text(f)));
     v["clockFixes"] = std::move(list);
   }
   if (auto warnings = photo::ClockWarnings(sess.shoot); !warnings.empty()) {
     core::json::Value list = core::json::Value::array();
-    for (const auto& c : warnings) list.push_back(photo::toJSON(c));
+    for (const auto& c : warnings) list.push_back(*core::json::parse(core::json::to_text(c)));
     v["clockWarnings"] = std::move(list);
   }
   if (sess.facesPending) v["facesPending"] = true;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "atomicfile/atomicfile.h"
+#include "core/json_fields.h"
 #include "photo/scan.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
@@ -85,21 +86,20 @@ bool sameStamps(const fileStamps& a, const fileStamps& b) {
 
 void rememberShoot(const Studio& s, const std::string& folder, const fileStamps& stamps,
                    const std::vector<photo::Photo>& photos) {
-  core::json::Value v = core::json::Value::object();
-  v["version"] = kShootMemoryVersion;
   core::json::Value files = core::json::Value::object();
   for (const auto& [name, st] : stamps) files[name] = stampJSON(st);
-  v["files"] = std::move(files);
-  core::json::Value shoot = core::json::Value::array();
-  for (const photo::Photo& p : photos) shoot.push_back(photo::toJSON(p));
-  v["shoot"] = std::move(shoot);
-  std::string path = shootMemoryPath(s, folder);
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  fs::permissions(fs::path(path).parent_path(), fs::perms(0755), ec);
+  core::json::Writer w;
+  w.begin_object();
+  w.key("version");
+  w.value(static_cast<int64_t>(kShootMemoryVersion));
+  w.key("files");
+  w.value(files);
+  w.key("shoot");
+  core::json::write_value(w, photos);
+  w.end_object();
   // Each writer goes through a temporary file of its own, so two writers of one folder's memory
-  // never share one; the last rename wins whole.
-  if (atomicfile::Write(path, core::json::dump(v))) ::chmod(path.c_str(), 0644);
+  // never share one; the last rename wins whole. A failure only costs a slower next opening.
+  (void)atomicfile::Write(shootMemoryPath(s, folder), w.take(), 0644, 0755);
 }
 
 std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder) {
@@ -115,7 +115,7 @@ std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, con
   if (shoot && !shoot->is_null()) {
     if (!shoot->is_array()) return std::nullopt;
     for (const auto& p : *shoot) {
-      auto photo = photo::photoFromJSON(p);
+      auto photo = core::json::from_value<photo::Photo>(p);
       if (!photo) return std::nullopt;
       photos.push_back(std::move(*photo));
     }
