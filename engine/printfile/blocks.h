@@ -5,7 +5,7 @@
 #include "album/album.h"
 #include "core/error.h"
 #include "picture/picture.h"
-#include "printfile/pieces.h"
+#include "printfile/photo_cuts.h"
 
 namespace printfile {
 

@@ -23,7 +23,7 @@
 #include "core/error.h"
 #include "picture/picture.h"
 #include "printfile/frames.h"
-#include "printfile/pieces.h"
+#include "printfile/photo_cuts.h"
 
 namespace printfile {
 

@@ -1,4 +1,4 @@
-#include "printfile/pieces.h"
+#include "printfile/photo_cuts.h"
 
 #include <gtest/gtest.h>
 
