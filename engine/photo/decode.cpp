@@ -277,9 +277,9 @@ void run_gray(jpeg_decompress_struct* cinfo, JpegJob* job) {
   jpeg_abort_decompress(cinfo);
 }
 
-// Returns false with err->message filled on failure.
-bool run_jpeg(JpegJob* job, JpegErr* err) {
-  jpeg_decompress_struct cinfo;
+// Sends libjpeg's failures and warnings to `err`. The caller still sets the jump point in its own
+// frame, which a helper cannot do for it.
+void route_errors(jpeg_decompress_struct& cinfo, JpegErr* err) {
   std::memset(&cinfo, 0, sizeof cinfo);
   cinfo.err = jpeg_std_error(&err->pub);
   err->pub.error_exit = jpeg_fail;
@@ -287,6 +287,12 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
   err->pub.emit_message = jpeg_note;
   err->message[0] = 0;
   err->ended_early = false;
+}
+
+// Returns false with err->message filled on failure.
+bool run_jpeg(JpegJob* job, JpegErr* err) {
+  jpeg_decompress_struct cinfo;
+  route_errors(cinfo, err);
   if (setjmp(err->jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -589,13 +595,7 @@ bool plain_sampling(const jpeg_decompress_struct& c) {
 
 bool run_planes(PlanesJob* job, JpegErr* err) {
   jpeg_decompress_struct cinfo;
-  std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&err->pub);
-  err->pub.error_exit = jpeg_fail;
-  err->pub.output_message = jpeg_quiet;
-  err->pub.emit_message = jpeg_note;
-  err->message[0] = 0;
-  err->ended_early = false;
+  route_errors(cinfo, err);
   if (setjmp(err->jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
