@@ -15,6 +15,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "pick/pick.h"
 #include "projects/projects.h"
 #include "studio/app_state.h"
 #include "studio/http.h"
@@ -117,6 +118,14 @@ class Studio {
   std::string latestSavedAlbum(const std::string& key, const std::string& folder, bool hasRecord) const;
   // The newest saved album of the open shoot; the caller holds the album lock.
   std::string savedAlbumFile() const;
+
+  // ---- what the shoot's AI cache tells the album builder ----
+  // One entry per photo of the open shoot: 0 nobody of note, 1 one of the couple, 2 other people;
+  // empty when nothing is known. The caller holds the album lock.
+  pick::WhoList whoIsIn();
+  // The moment word of each photo of the open shoot ("" for none); empty when nothing is known.
+  // The caller holds the album lock.
+  std::vector<std::string> momentOfEach();
 
   // ---- job slots ----
   // Answers 409 and gives true when a proof or an export job runs.
