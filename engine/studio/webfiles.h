@@ -3,12 +3,11 @@
 #include <span>
 #include <string_view>
 
+#include "core/embedded.h"
+
 namespace studio {
 
-struct WebFile {
-  std::string_view path;  // relative to the web folder: "proof.html", "js/app.js"
-  std::string_view data;
-};
+using WebFile = core::EmbeddedFile;
 
 std::span<const WebFile> webFiles();
 // The file at that path, or null.
