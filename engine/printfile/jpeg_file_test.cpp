@@ -165,22 +165,21 @@ TEST_F(SaveJPEG, AFailedWriteLeavesTheOlderFileWholeAndNoTemporary) {
   picture::RGBA small = canvas(64, 64);
   ASSERT_TRUE(printfile::saveJPEG(small, small.bounds, path, 90, 300, true));
   std::string before = readFile(path);
-  // In a child whose files may not grow past 16 KiB, a large spread cannot be written.
-  pid_t child = fork();
-  if (child == 0) {
-    rlimit limit{16 * 1024, 16 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
-    picture::RGBA big = canvas(1500, 1500);
-    for (int y = 0; y < 1500; y++)
-      for (int x = 0; x < 1500; x++) big.at(x, y)[2] = uint8_t((x * 31 + y * 17) % 256);
-    auto s = printfile::saveJPEG(big, big.bounds, path, 95, 300, true);
-    _exit(s ? 0 : 3);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3) << "the write must report its failure";
+  // With files held to 16 KiB for a moment, a large spread cannot be written. The limit is set
+  // in this process rather than a forked child: the picture library's worker threads do not
+  // survive a fork.
+  picture::RGBA big = canvas(1500, 1500);
+  for (int y = 0; y < 1500; y++)
+    for (int x = 0; x < 1500; x++) big.at(x, y)[2] = uint8_t((x * 31 + y * 17) % 256);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{16 * 1024, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  auto s = printfile::saveJPEG(big, big.bounds, path, 95, 300, true);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(s) << "the write must report its failure";
   EXPECT_EQ(readFile(path), before);
   int files = 0;
   for (auto& e : fs::directory_iterator(dir_)) {

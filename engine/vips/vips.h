@@ -3,7 +3,9 @@
 // spread JPEGs without chroma subsampling and writing small copies. Every operation answers
 // "not handled" when libvips does not work, and its caller then does the same work itself.
 //
-// Until the library is bound at run time, libvips never works here.
+// The library is opened at run time (the system's libvips.so.42); nothing of it is linked in.
+// TESSAVINE_NO_VIPS=1 switches it off; VIPS_CONCURRENCY sets its threads per operation (1 unless
+// it says more), since the callers already work in parallel.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,5 +50,13 @@ bool SaveCopies(const picture::Picture& p, int turn, const std::vector<Copy>& co
 
 // One copy straight from a photo file; false when it was not written.
 bool SaveCopyOfFile(const std::string& path, int turn, int size, const std::string& destination);
+
+namespace testing {
+// Opens a library file as the start does and names what stopped it ("" when it would do). It
+// never replaces a library already taken.
+std::string loadReason(const std::string& path);
+// The threads per operation that VIPS_CONCURRENCY asks for.
+int threadCount();
+}  // namespace testing
 
 }  // namespace vips
