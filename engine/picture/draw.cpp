@@ -123,6 +123,7 @@ void transform(const RGBA& dst, const Affine& s2d, const Picture& src, Rect sr, 
   double xreach = 2 * xscale, yreach = 2 * yscale;
   std::vector<double> wx, wy;
   std::vector<uint32_t> row;
+  const RGBA* rgba = std::get_if<RGBA>(&src);
   uint32_t px16[4];
   for (int y = dr.y0; y < dr.y1; ++y) {
     for (int x = dr.x0; x < dr.x1; ++x) {
@@ -155,6 +156,16 @@ void transform(const RGBA& dst, const Affine& s2d, const Picture& src, Rect sr, 
         for (int j = iy0; j <= iy1; ++j) {
           double v = wy[size_t(j - iy0)];
           if (v == 0) continue;
+          if (rgba) {
+            // Straight from the bytes: the same 16-bit values readRow16 gives, without its
+            // dispatch on every pixel's every row.
+            const uint8_t* q = rgba->at(ix0, j);
+            for (size_t i = 0; i < wx.size(); ++i, q += 4) {
+              double w = wx[i] * v;
+              for (int c = 0; c < 4; ++c) acc[c] += (q[c] * 257u) * w;
+            }
+            continue;
+          }
           readRow16(src, ix0, j, ix1 - ix0 + 1, row.data());
           for (size_t i = 0; i < wx.size(); ++i) {
             double w = wx[i] * v;
