@@ -53,6 +53,7 @@ std::vector<colourStep> lightSteps(const album::PhotoBox& pb) {
 
 picture::RGBA mirrored(const picture::RGBA& p) {
   picture::RGBA out = picture::RGBA::Uninitialised(picture::rect(p.width(), p.height()));
+  if (out.empty()) return out;
   const int w = p.width();
   for (int y = 0; y < p.height(); ++y) {
     const uint8_t* s = p.row(p.bounds.y0 + y);
@@ -64,6 +65,7 @@ picture::RGBA mirrored(const picture::RGBA& p) {
 
 picture::RGBA recoloured(const picture::RGBA& p, const std::vector<colourStep>& steps) {
   picture::RGBA out = picture::RGBA::Uninitialised(picture::rect(p.width(), p.height()));
+  if (out.empty()) return out;
   auto clamp01 = [](double v) { return v < 0 ? 0.0 : v > 1 ? 1.0 : v; };
   for (int y = 0; y < p.height(); ++y) {
     const uint8_t* s = p.row(p.bounds.y0 + y);

@@ -90,6 +90,25 @@ class columnBlur {
   std::vector<uint8_t> ring_;
 };
 
+// The row pass of the same blur for the first C of every N bytes, all C at once: blurLine's
+// arithmetic on each, in one walk along the row.
+template <int N, int C>
+void rowBlur(uint8_t* line, int n, int r, std::vector<uint8_t>& scratch) {
+  if (n <= 0) return;
+  std::memcpy(scratch.data(), line, static_cast<size_t>(n) * N);
+  auto at = [&](int i, int c) { return scratch[static_cast<size_t>(std::clamp(i, 0, n - 1)) * N + c]; };
+  int sum[C] = {};
+  for (int i = -r; i <= r; i++)
+    for (int c = 0; c < C; ++c) sum[c] += at(i, c);
+  const int width = 2 * r + 1;
+  for (int i = 0; i < n; i++) {
+    for (int c = 0; c < C; ++c) {
+      line[i * N + c] = static_cast<uint8_t>(sum[c] / width);
+      sum[c] += at(i + r + 1, c) - at(i - r, c);
+    }
+  }
+}
+
 }  // namespace
 
 void boxBlur(const picture::Alpha& a, int radius) {
@@ -232,13 +251,13 @@ void placeTurned(const picture::RGBA& canvas, const picture::RGBA& piece, pictur
 picture::RGBA blurredCopy(const picture::RGBA& p, int radius) {
   picture::RGBA out = picture::RGBA::Uninitialised(picture::rect(p.width(), p.height()));
   const int w = p.width(), h = p.height();
+  if (out.empty()) return out;
   for (int y = 0; y < h; ++y) std::memcpy(out.row(y), p.row(p.bounds.y0 + y), static_cast<size_t>(w) * 4);
-  if (out.empty() || radius < 1) return out;
-  std::vector<int> scratch(static_cast<size_t>(std::max(w, h)));
+  if (radius < 1) return out;
+  std::vector<uint8_t> scratch(static_cast<size_t>(w) * 4);
   columnBlur<4, 3> down(w, h, radius);
   for (int pass = 0; pass < 2; ++pass) {
-    for (int y = 0; y < h; ++y)
-      for (int c = 0; c < 3; ++c) blurLine(out.row(y) + c, 4, w, radius, scratch);
+    for (int y = 0; y < h; ++y) rowBlur<4, 3>(out.row(y), w, radius, scratch);
     down.run(out.row(0), out.stride);
   }
   return out;
@@ -249,17 +268,19 @@ picture::RGBA sharpened(const picture::RGBA& p, int dpi, double amount) {
   const int radius = std::max(dpi / 300, 1);
   // The blurred copy becomes the result, pixel by pixel, as soon as its value has been used.
   picture::RGBA out = blurredCopy(p, radius);
+  // Every (value, blurred value) pair worked out once: the table is smaller than the picture.
+  std::vector<uint8_t> steeper(256 * 256);
+  for (int v = 0; v < 256; ++v)
+    for (int q = 0; q < 256; ++q)
+      steeper[static_cast<size_t>(v * 256 + q)] =
+          static_cast<uint8_t>(std::min(std::max(v + (v - q) * amount + 0.5, 0.0), 255.0));
   for (int y = 0; y < out.height(); ++y) {
     const uint8_t* s = p.row(p.bounds.y0 + y);
     uint8_t* d = out.row(y);
     for (int x = 0; x < out.width(); ++x, s += 4, d += 4) {
       // A colour above its alpha is no premultiplied colour; photos are opaque, so only pieces
       // with transparency meet this bound.
-      double a = s[3];
-      for (int c = 0; c < 3; ++c) {
-        double v = s[c];
-        d[c] = static_cast<uint8_t>(std::min(std::max(v + (v - d[c]) * amount + 0.5, 0.0), std::min(255.0, a + 0.5)));
-      }
+      for (int c = 0; c < 3; ++c) d[c] = std::min(steeper[static_cast<size_t>(s[c] * 256 + d[c])], s[3]);
       d[3] = s[3];
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "printfile/canvas.h"
+#include "printfile/looks.h"
 
 namespace printfile {
 namespace {
@@ -250,6 +251,22 @@ TEST(BlurredCopy, BlursColoursTwiceEachWayAndKeepsAlpha) {
   EXPECT_EQ(q.at(2, 2)[3], 200);
   EXPECT_EQ(q.at(0, 0)[3], 0);
   EXPECT_EQ(p.at(2, 2)[0], 243);  // the source is untouched
+}
+
+TEST(Finishing, EmptyPiecesPassThrough) {
+  // A box of zero width or height has an empty piece; every step takes it without a fault.
+  picture::RGBA empty(picture::rect(0, 5));
+  picture::RGBA canvas = painted(10, 10, kWhite);
+  album::PhotoBox pb;
+  pb.flip = true, pb.tone = "sepia";
+  EXPECT_TRUE(applyLook(empty, pb).empty());
+  EXPECT_TRUE(sharpened(empty, 300, 0.7).empty());
+  EXPECT_TRUE(turnAndCut(empty, 0, 0, 5).empty());
+  framing f;
+  f.shadow = 1, f.dotsPerInch = 72, f.corner = 2, f.border = 1;
+  placeFramed(canvas, empty, {3, 3, 3, 8}, 0.5, f);
+  placeTurned(canvas, empty, {3, 3, 3, 8}, 0, 30, f);
+  EXPECT_EQ(px(canvas, 0, 0)[3], 255);
 }
 
 }  // namespace
