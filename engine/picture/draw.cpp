@@ -123,6 +123,8 @@ void transform(const RGBA& dst, const Affine& s2d, const Picture& src, Rect sr, 
   double xreach = 2 * xscale, yreach = 2 * yscale;
   std::vector<double> wx, wy;
   std::vector<uint32_t> row;
+  const RGBA* rgba = std::get_if<RGBA>(&src);
+  const bool unscaledRGBA = rgba && kernel == Kernel::catmullRom && xscale == 1 && yscale == 1;
   uint32_t px16[4];
   for (int y = dr.y0; y < dr.y1; ++y) {
     for (int x = dr.x0; x < dr.x1; ++x) {
@@ -131,7 +133,23 @@ void transform(const RGBA& dst, const Affine& s2d, const Picture& src, Rect sr, 
       if (!(sx >= sr.x0 && sx < sr.x1 && sy >= sr.y0 && sy < sr.y1)) continue;
       sx -= 0.5, sy -= 0.5;
       double acc[4] = {0, 0, 0, 0};
-      if (kernel == Kernel::approxBilinear) {
+      // At full scale an RGBA source's point well inside the rectangle takes exactly 4 × 4
+      // pixels: the same weights as below, without the window's bookkeeping.
+      int bx = int(std::floor(sx)) - 1, by = int(std::floor(sy)) - 1;
+      if (unscaledRGBA && bx >= sr.x0 && bx + 3 < sr.x1 && by >= sr.y0 && by + 3 < sr.y1) {
+        double fx = sx - (bx + 1), fy = sy - (by + 1);
+        double kx[4] = {cubic(1 + fx), cubic(fx), cubic(1 - fx), cubic(2 - fx)};
+        double ky[4] = {cubic(1 + fy), cubic(fy), cubic(1 - fy), cubic(2 - fy)};
+        for (int j = 0; j < 4; ++j) {
+          const uint8_t* q = rgba->at(bx, by + j);
+          double h[4] = {0, 0, 0, 0};
+          for (int i = 0; i < 4; ++i, q += 4)
+            for (int c = 0; c < 4; ++c) h[c] += q[c] * kx[i];
+          for (int c = 0; c < 4; ++c) acc[c] += h[c] * ky[j];
+        }
+        double norm = 257 / ((kx[0] + kx[1] + kx[2] + kx[3]) * (ky[0] + ky[1] + ky[2] + ky[3]));
+        for (double& a : acc) a *= norm;
+      } else if (kernel == Kernel::approxBilinear) {
         int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
         double fx = sx - x0, fy = sy - y0;
         int x1 = std::min(x0 + 1, sr.x1 - 1), y1 = std::min(y0 + 1, sr.y1 - 1);
@@ -155,6 +173,16 @@ void transform(const RGBA& dst, const Affine& s2d, const Picture& src, Rect sr, 
         for (int j = iy0; j <= iy1; ++j) {
           double v = wy[size_t(j - iy0)];
           if (v == 0) continue;
+          if (rgba) {
+            // Straight from the bytes: the same 16-bit values readRow16 gives, without its
+            // dispatch on every pixel's every row.
+            const uint8_t* q = rgba->at(ix0, j);
+            for (size_t i = 0; i < wx.size(); ++i, q += 4) {
+              double w = wx[i] * v;
+              for (int c = 0; c < 4; ++c) acc[c] += (q[c] * 257u) * w;
+            }
+            continue;
+          }
           readRow16(src, ix0, j, ix1 - ix0 + 1, row.data());
           for (size_t i = 0; i < wx.size(); ++i) {
             double w = wx[i] * v;

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -11,6 +13,7 @@
 
 #include "photo/decode.h"
 #include "picture/encode.h"
+#include "printfile/canvas.h"
 #include "studio/open_album_testing.h"
 #include "studio/studio.h"
 
@@ -217,6 +220,86 @@ TEST_F(ExportTest, PrintFilesThenOnePageAgain) {
   ASSERT_EQ(svc.post("/api/print-files", R"({"pages":"1"})").status, 200);
   EXPECT_EQ(finished().error, "");
   EXPECT_FALSE(fs::exists(folder + "/album.pdf"));
+}
+
+TEST_F(ExportTest, FinishedPhotosShowInTheSpreadFile) {
+  // Four flat photos, so that the probes read the finishing and not the photo: a red one in black
+  // and white, a green one framed in blue, a yellow one turned a quarter, and one black on its
+  // left half and white on its right, straightened by 10 degrees.
+  auto flat = [&](int i, picture::Colour16 c, bool split) {
+    picture::RGBA p(picture::rect(300, 200));
+    printfile::fill(p, p.bounds, c);
+    if (split) printfile::fill(p, {0, 0, 150, 200}, printfile::kBlack);
+    std::string path = shoot + "/FLAT_" + std::to_string(i) + ".jpg";
+    std::ofstream(path, std::ios::binary) << *picture::encodeJPEG(p, {95, picture::Sampling::s444});
+    photo::Photo ph = albumtest::photoAt(i, path);
+    ph.Width = 300, ph.Height = 200;
+    return ph;
+  };
+  album::Album a = albumtest::albumOf({""});
+  a.photos.clear();
+  a.photos.push_back(flat(0, {65535, 0, 0, 65535}, false));
+  a.photos.push_back(flat(1, {0, 200 * 257, 0, 65535}, false));
+  a.photos.push_back(flat(2, {200 * 257, 200 * 257, 0, 65535}, false));
+  a.photos.push_back(flat(3, printfile::kWhite, true));
+  album::Spread& s = a.spreads[0];
+  s.boxes.clear();
+  auto box = [](int64_t id, album::Area area) {
+    album::PhotoBox b = albumtest::boxOf(id, 0);
+    b.area = area;
+    return b;
+  };
+  s.boxes.push_back(box(0, {1, 1, 4, 4}));
+  s.boxes.back().mono = true;
+  s.boxes.push_back(box(1, {6, 1, 4, 4}));
+  s.boxes.back().frame = album::BoxFrame{0.25, "#0000FF", 0};
+  s.boxes.push_back(box(2, {13, 3, 4, 2}));
+  s.boxes.back().rotate = 90;
+  s.boxes.push_back(box(3, {18, 1, 4, 4}));
+  s.boxes.back().tilt = 10;
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.folder = shoot;
+  }
+  svc.open(a, "");
+  ASSERT_EQ(svc.post("/api/print-files", "{}").status, 200);
+  EXPECT_EQ(finished().error, "");
+  std::string file = shoot + "/Tessavine print files/12x12/spread-01.jpg";
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr) << file;
+  auto img = photo::DecodeWholeFile(f);
+  std::fclose(f);
+  ASSERT_TRUE(img);
+  const double bleed = a.spec.bleed;
+  auto probe = [&](double x, double y) {
+    int px = static_cast<int>(std::round((x + bleed) * 300)), py = static_cast<int>(std::round((y + bleed) * 300));
+    const uint8_t* q = img->pix.data() + (static_cast<size_t>(py) * static_cast<size_t>(img->width) + static_cast<size_t>(px)) * 4;
+    return std::array<int, 3>{q[0], q[1], q[2]};
+  };
+  auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(got[c] - want[c]) > 8) return false;
+    return true;
+  };
+  struct Case {
+    const char* what;
+    double x, y;
+    std::array<int, 3> want;
+  } cases[] = {
+      {"mono red is grey", 3, 3, {54, 54, 54}},
+      {"framed photo inside", 8, 3, {0, 200, 0}},
+      {"framed photo's border", 6.1, 3, {0, 0, 255}},
+      {"framed photo's border at the bottom", 8, 4.9, {0, 0, 255}},
+      {"turned photo reaches above its box", 15, 2.3, {200, 200, 0}},
+      {"turned photo leaves its box's sides", 13.5, 4, {255, 255, 255}},
+      {"tilt brings the black over the middle at the top", 20.1, 1.3, {0, 0, 0}},
+      {"and the white under it at the bottom", 19.9, 4.7, {255, 255, 255}},
+      {"paper", 11.5, 8, {255, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    auto got = probe(c.x, c.y);
+    EXPECT_TRUE(near(got, c.want)) << c.what << ": " << got[0] << "," << got[1] << "," << got[2];
+  }
 }
 
 TEST_F(ExportTest, SplitsWriteHalvesAndNoPDF) {

@@ -29,3 +29,25 @@ int composite_spread(int width, int height, int count, const char* const* paths,
   g_object_unref(canvas);
   return failed;
 }
+
+double composite_over_seconds(const char* canvas_v, const char* piece_v, int x, int y) {
+  VipsImage *canvas_file = vips_image_new_from_file(canvas_v, NULL);
+  VipsImage *piece_file = vips_image_new_from_file(piece_v, NULL);
+  VipsImage *canvas = canvas_file ? vips_image_copy_memory(canvas_file) : NULL;
+  VipsImage *piece = piece_file ? vips_image_copy_memory(piece_file) : NULL;
+  double seconds = -1;
+  if (canvas && piece) {
+    gint64 start = g_get_monotonic_time();
+    VipsImage *over = NULL, *done = NULL;
+    if (!vips_composite2(canvas, piece, &over, VIPS_BLEND_MODE_OVER, "x", x, "y", y, NULL) &&
+        (done = vips_image_copy_memory(over)) != NULL)
+      seconds = (double)(g_get_monotonic_time() - start) / 1e6;
+    if (over) g_object_unref(over);
+    if (done) g_object_unref(done);
+  }
+  if (canvas) g_object_unref(canvas);
+  if (piece) g_object_unref(piece);
+  if (canvas_file) g_object_unref(canvas_file);
+  if (piece_file) g_object_unref(piece_file);
+  return seconds;
+}

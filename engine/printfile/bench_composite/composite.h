@@ -12,6 +12,10 @@ int composite_start(int concurrency);
 /* boxes: x, y, width, height in canvas pixels, four a photo. 0 on success. */
 int composite_spread(int width, int height, int count, const char* const* paths, const int* boxes, const char* out);
 
+/* The piece composited over the canvas at (x, y) (both .v files, read into memory first) and
+   computed into memory: the seconds that took, -1 on failure. */
+double composite_over_seconds(const char* canvas_v, const char* piece_v, int x, int y);
+
 #ifdef __cplusplus
 }
 #endif
