@@ -151,10 +151,21 @@ bool drawsLetters(FT_FaceRec_* face) {
   return true;
 }
 
+std::string lowerCase(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
 bool madeForTheComputer(FT_FaceRec_* face) {
   for (unsigned id : {0u, 7u, 8u}) {
-    std::string s = nameRecord(face, id);
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string s = lowerCase(nameRecord(face, id));
     for (std::string_view maker : {"microsoft", "apple inc", "apple computer"})
       if (s.find(maker) != std::string::npos) return true;
   }

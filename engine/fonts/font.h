@@ -27,4 +27,8 @@ FT_FaceRec_* openFace(std::string_view bytes, int* error);
 void closeFace(FT_FaceRec_* face);
 std::string freetypeMessage(int error);
 
+// ASCII letters in lower case; font and file names are compared this way.
+std::string lowerCase(std::string_view s);
+bool sameLetters(std::string_view a, std::string_view b);
+
 }  // namespace fonts

@@ -20,18 +20,6 @@ namespace {
 
 constexpr std::string_view kBundled = "bundled/";
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 struct styleFiles {
   std::string_view family, bold, italic, boldItalic;
 };
@@ -102,7 +90,7 @@ void walk(const std::string& folder, folderIndex& x, int depth) {
     if (isFolder) {
       if (depth < 16) walk(path, x, depth + 1);
     } else {
-      x.files.emplace_back(lower(name), path);
+      x.files.emplace_back(lowerCase(name), path);
     }
   }
 }
@@ -178,7 +166,7 @@ std::optional<std::string> find(std::string_view file) {
     for (const auto& folder : systemFolders()) walk(folder, x, 0);
     x.made = true;
   }
-  std::string want = lower(file);
+  std::string want = lowerCase(file);
   for (const auto& [name, path] : x.files)
     if (name == want) return path;
   return std::nullopt;

@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 std::string trimmed(std::string_view s) {
   size_t a = s.find_first_not_of(" \t\r\n");
   if (a == std::string_view::npos) return "";
@@ -33,10 +27,8 @@ std::string trimmed(std::string_view s) {
 }
 
 bool inOurList(std::string_view family) {
-  for (const auto& f : catalogue()) {
-    if (f.name.size() != family.size()) continue;
-    if (lower(f.name) == lower(family)) return true;
-  }
+  for (const auto& f : catalogue())
+    if (sameLetters(f.name, family)) return true;
   return false;
 }
 
@@ -101,7 +93,7 @@ int styleOf(std::string_view subFamily) {
       words += subFamily.substr(start, i - start);
     }
   }
-  words = lower(words);
+  words = lowerCase(words);
   for (std::string_view r : {"", "book", "plain", "roman", "normal", "regular", "standard"})
     if (words == r) return 0;
   if (words == "bold") return 1;
@@ -110,7 +102,7 @@ int styleOf(std::string_view subFamily) {
   return -1;
 }
 
-std::string fileKey(std::string_view path) { return core::hex(core::sha1(lower(path)).substr(0, 8)); }
+std::string fileKey(std::string_view path) { return core::hex(core::sha1(lowerCase(path)).substr(0, 8)); }
 
 std::optional<yourFont> readYourFont(const std::string& path) {
   auto bytes = readFont(path);
@@ -140,7 +132,7 @@ std::vector<yourFamily> findYourFonts(const std::vector<std::string>& list,
       std::string name = it->path().filename().string();
       size_t dot = name.rfind('.');
       if (dot == std::string::npos) continue;
-      std::string ext = lower(name.substr(dot));
+      std::string ext = lowerCase(name.substr(dot));
       if (ext == ".ttf" || ext == ".otf") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -148,7 +140,7 @@ std::vector<yourFamily> findYourFonts(const std::vector<std::string>& list,
       std::string path = (fs::path(folder) / name).string();
       auto font = readYourFont(path);
       if (!font || skip(font->family)) continue;
-      auto [it, fresh] = byName.try_emplace(lower(font->family));
+      auto [it, fresh] = byName.try_emplace(lowerCase(font->family));
       if (fresh) it->second.family.name = font->family;
       auto& g = it->second;
       if (font->style >= 0) {

@@ -86,14 +86,7 @@ void flatLetters(const picture::Alpha& mask, picture::Rect text, const fonts::Fo
   int64_t boldShift = bold ? static_cast<int64_t>(64 * m / 28) : 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     int y = static_cast<int>(first + static_cast<double>(i) * L + 0.5);
-    int lw = lineWidth(face, lines[i], tracking);
-    int x = text.x0;
-    if (t.align == "right") {
-      x = text.x1 - lw;
-    } else if (t.align == "center") {
-      int spare = text.dx() - lw;
-      x = text.x0 + (spare >= 0 ? spare / 2 : -((-spare + 1) / 2));
-    }
+    int x = alignedX(t.align, text.x0, text.x1, lineWidth(face, lines[i], tracking));
     writeLine(face, sink, lines[i], int64_t{x} * 64, int64_t{y} * 64, tracking);
     if (boldShift) writeLine(face, sink, lines[i], int64_t{x} * 64 + boldShift, int64_t{y} * 64, tracking);
   }

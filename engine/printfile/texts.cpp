@@ -163,7 +163,8 @@ void outlineTo(const fonts::FontFace& face, const glyphSink& sink, const std::ve
   }
 }
 
-// Left edge of a line of width lw in [left, right) by the alignment.
+}  // namespace
+
 int alignedX(std::string_view align, int left, int right, int lw) {
   if (align == "right") return right - lw;
   if (align == "center") {
@@ -173,8 +174,6 @@ int alignedX(std::string_view align, int left, int right, int lw) {
   }
   return left;
 }
-
-}  // namespace
 
 std::vector<std::string> wrapLines(const fonts::FontFace& face, std::string_view text, int maxWidth, int64_t tracking) {
   return wrapShaped(shapeText(face, text), maxWidth, tracking);
@@ -209,6 +208,11 @@ double FitSize(const album::TextBox& t) {
   if (m.size() >= kFitsKept) m.clear();
   m.emplace(std::move(key), s);
   return s;
+}
+
+void forgetFittedSizes() {
+  std::lock_guard lock(fitMu);
+  fits().clear();
 }
 
 glyphSink paintOnto(const picture::RGBA& target, picture::Colour16 colour) {

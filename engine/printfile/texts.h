@@ -35,6 +35,8 @@ core::Status drawText(const picture::RGBA& canvas, int x0, int y0, int x1, int y
 // in 0.95 steps to a third of the set size. Results are kept by everything they depend on until
 // the user's fonts change.
 double FitSize(const album::TextBox& t);
+// Forgets the kept fitted sizes (for measuring the first fitting).
+void forgetFittedSizes();
 
 // The lines of the text at that width (pixels), tracking in 1/64 pixel.
 std::vector<std::string> wrapLines(const fonts::FontFace& face, std::string_view text, int maxWidth, int64_t tracking);
@@ -42,6 +44,9 @@ std::vector<std::string> wrapLines(const fonts::FontFace& face, std::string_view
 double widestWord(const fonts::FontFace& face, std::string_view text, int64_t tracking);
 // The width of one line in whole pixels.
 int lineWidth(const fonts::FontFace& face, std::string_view line, int64_t tracking);
+// The left edge of a line lw pixels wide between left and right: "right", "center" (the spare
+// halved and rounded down) or left.
+int alignedX(std::string_view align, int left, int right, int lw);
 // From the top of a line to its baseline, pixels.
 double firstBaseline(const fonts::FontFace& face, double lineHeight);
 
