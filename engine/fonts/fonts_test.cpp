@@ -147,6 +147,14 @@ TEST(Available, AFontCopiedIntoTheUsersFolderShowsAtTheNextCall) {
   EXPECT_EQ(named(Available(), "DejaVu Sans"), nullptr);
 }
 
+TEST(Available, AUsersCopyOfACatalogueFamilyIsNotOffered) {
+  fs::path file = userFolder() / "my-georgia.ttf";
+  write(file, withNames(carried("Gelasio-Regular.ttf"), {{1, "GEORGIA"}, {2, "Regular"}}));
+  for (const auto& c : Available()) EXPECT_FALSE(c.style == "yours" && c.name == "GEORGIA");
+  EXPECT_EQ(Face("GEORGIA", 20).value()->family(), "Gelasio") << "the user's copy is not the default family";
+  fs::remove(file);
+}
+
 TEST(YourFonts, GroupsStylesAndRefusesWhatItCannotOffer) {
   fs::path dir = fs::path(home->root) / "scan";
   fs::create_directories(dir);

@@ -225,7 +225,7 @@ core::Status drawStyledText(const picture::RGBA& canvas, picture::Rect box, pict
 
   if (t.shadow > 0) {
     Alpha shadow = copyOf(mask);
-    scale(shadow, std::trunc(t.shadow));
+    scale(shadow, t.shadow);
     blurred(shadow, static_cast<int>(0.16 * m * 0.5 + 0.5));
     through(canvas, shadow, {0, static_cast<int>(0.06 * m + 0.5)}, kBlack);
   }

@@ -268,7 +268,8 @@ void drawWordsShadow(const picture::RGBA& canvas, picture::Rect box, const std::
   RGBA scratch(Rect{box.x0 - g, box.y0 - g, box.x1 + g, box.y1 + g});
   if (scratch.empty()) return;
   draw(paintOnto(scratch, kBlack));
-  Alpha mask = alphaOf(scratch, std::trunc(strength));
+  // Strengths below 1 make a lighter shadow: the product's whole part is kept, not the strength's.
+  Alpha mask = alphaOf(scratch, strength);
   for (int i = 0; i < 3; ++i) boxBlur(mask, r);
   int down = static_cast<int>(0.06 * m + 0.5);
   picture::drawMask(canvas, mask.bounds.moved({0, down}), picture::Uniform{kBlack}, {}, &mask, mask.bounds.min(),

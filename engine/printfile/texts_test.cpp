@@ -174,6 +174,13 @@ TEST(DrawText, ShadowAndOutlineReachBeyondTheLetters) {
   ASSERT_TRUE(drawText(shaded, 50, 50, 250, 250, 300, {}, t));
   Rect s = inkOf(shaded, [](const RGBA& p, int x, int y) { return px(p, x, y)[0] < 250; });
   EXPECT_GT(s.y1, a.y1 + 3);
+  // A strength below 1 still casts a shadow, a lighter one.
+  t.shadow = 0.4;
+  RGBA light = paper(300, 300);
+  ASSERT_TRUE(drawText(light, 50, 50, 250, 250, 300, {}, t));
+  int below = a.y1 + 1, x = a.x0 + 3;  // under the left stem
+  EXPECT_LT(px(shaded, x, below)[0], px(light, x, below)[0]);
+  EXPECT_LT(px(light, x, below)[0], 255);
 }
 
 TEST(CurvedLetters, TheCircleAndItsSmallestBox) {
