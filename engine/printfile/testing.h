@@ -69,4 +69,39 @@ inline album::Album albumOf(const std::vector<std::string>& kinds, const std::ve
   return a;
 }
 
+// The text boxes of a 40-spread album: 60 boxes of captions, titles and quotes in carried and
+// missing families, most of which fit and some that must shrink. Each goes on spread i % 40.
+inline std::vector<album::TextBox> sixtyTexts() {
+  const char* words[] = {
+      "Anna & Ben",
+      "The first dance",
+      "June 14th, 2025",
+      "Together is a wonderful place to be",
+      "Getting ready",
+      "Vows under the old oak tree, with everyone we love around us",
+      "Confetti!",
+      "And they lived happily ever after, surrounded by family and friends and a very large cake",
+      "Chapter two\n\nThe ceremony",
+      "Supercalifragilistic",
+  };
+  const char* families[] = {"Great Vibes", "Cormorant Garamond", "Poppins", "Georgia", "Outfit", "Garamond"};
+  std::vector<album::TextBox> out;
+  for (int i = 0; i < 60; ++i) {
+    album::TextBox t;
+    t.id = i + 1;
+    t.text = words[i % 10];
+    t.font = families[i % 6];
+    t.size = 14 + (i * 7) % 60;
+    t.area = {1 + (i % 3) * 7.0, 1 + (i % 4) * 2.5, 2.0 + (i % 5), 0.6 + (i % 4) * 0.5};
+    t.spacing = (i % 7 == 0) ? 0.05 : 0;
+    t.bold = i % 11 == 0;
+    if (i % 9 == 0) {
+      t.fill = "#FFFFFF";
+      t.fillFit = "words";
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
 }  // namespace printfile::testing

@@ -6,6 +6,7 @@
 #include "album/focus.h"
 #include "album/json.h"
 #include "core/json_fields.h"
+#include "printfile/texts.h"
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "studio/held.h"
@@ -173,6 +174,12 @@ core::json::Text session::albumView() {
   for (auto& s : a.spreads) {
     if (s.boxes.IsNull()) s.boxes.MarkArray();
     holdOn(s);
+    for (auto& t : s.texts) {
+      // The size the words are shown at, when their box makes them smaller than set.
+      t.fit = 0;
+      double fitted = printfile::FitSize(t);
+      if (fitted < t.size - 0.01) t.fit = fitted;
+    }
   }
 
   Writer w;

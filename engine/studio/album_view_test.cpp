@@ -170,3 +170,33 @@ TEST(AlbumView, FaceWarnings) {
 
 }  // namespace
 }  // namespace studio
+
+namespace studio {
+namespace {
+
+TEST(AlbumView, TextBoxesReportTheSizeTheirWordsFitAt) {
+  Service svc;
+  album::Album a = albumtest::albumOf({""});
+  album::TextBox roomy;
+  roomy.area = {1, 1, 10, 3};
+  roomy.text = "Anna & Ben";
+  roomy.font = "Poppins";
+  roomy.size = 30;
+  roomy.fit = 12;  // left from an earlier view: no longer true
+  album::TextBox overfull = roomy;
+  overfull.area = {1, 5, 1, 0.5};
+  overfull.text = "A long line of words that cannot fit in so small a box";
+  a.spreads[0].texts = {roomy, overfull};
+  svc.open(a);
+  auto v = viewOf(svc);
+  const auto& texts = v["spreads"][0]["texts"];
+  EXPECT_FALSE(texts[0].contains("fit"));
+  ASSERT_TRUE(texts[1].contains("fit"));
+  double fit = texts[1]["fit"].get<double>();
+  EXPECT_LT(fit, 30 - 0.01);
+  EXPECT_GE(fit, 10);
+  EXPECT_EQ(svc.albumNow().spreads[0].texts[1].fit, fit);
+}
+
+}  // namespace
+}  // namespace studio

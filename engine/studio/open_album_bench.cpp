@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "album/testdata/full_album.h"
+#include "printfile/testing.h"
+#include "printfile/texts.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -36,6 +38,36 @@ void BM_AlbumView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AlbumView)->Unit(benchmark::kMillisecond);
+
+// The same album with the 60 text boxes of a 40-spread album on its first 40 spreads; the view
+// fits each box, and after the first view every fitted size is kept.
+album::Album withTexts() {
+  album::Album a = album::testdata::bigAlbum();
+  auto texts = printfile::testing::sixtyTexts();
+  for (size_t i = 0; i < texts.size(); ++i) a.spreads[i % 40].texts.push_back(texts[i]);
+  return a;
+}
+
+void BM_AlbumViewWithTexts(benchmark::State& state) {
+  session s = freshSession();
+  s.startAlbum(withTexts());
+  benchmark::DoNotOptimize(s.albumView());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.albumView());
+  }
+}
+BENCHMARK(BM_AlbumViewWithTexts)->Unit(benchmark::kMillisecond);
+
+// What the view spends on its text boxes once their sizes are kept.
+void BM_WarmFittingOfTheTexts(benchmark::State& state) {
+  album::Album a = withTexts();
+  for (const auto& sp : a.spreads)
+    for (const auto& t : sp.texts) benchmark::DoNotOptimize(printfile::FitSize(t));
+  for (auto _ : state)
+    for (const auto& sp : a.spreads)
+      for (const auto& t : sp.texts) benchmark::DoNotOptimize(printfile::FitSize(t));
+}
+BENCHMARK(BM_WarmFittingOfTheTexts)->Unit(benchmark::kMillisecond);
 
 
 // One edit as the web interface makes it: the request through every wrapper, the undo step, the
