@@ -49,7 +49,9 @@ TEST(AlbumSettings, EvenFramesAgainChangeNothingButLeaveAStep) {
   a.spec.maxCrop = 0.2;
   svc.open(a);
   ASSERT_EQ(svc.post("/api/album/frames", R"({"frames": "even"})").status, 200);
-  EXPECT_EQ(spreadsJSON(svc.albumNow()), spreadsJSON(a));
+  album::Album now = svc.albumNow();
+  for (size_t i = 0; i < a.spreads.size(); ++i) EXPECT_EQ(now.spreads[i].boxes, a.spreads[i].boxes);
+  EXPECT_EQ(now.spec, a.spec);
   EXPECT_EQ(svc.labels().size(), 1u);
 }
 
@@ -84,7 +86,9 @@ TEST(AlbumSettings, WholePhotosRefitPlainCroppedBoxesOnly) {
   EXPECT_TRUE(showWholePhotos(a));
   EXPECT_EQ(a.spec.maxCrop, 0);
   EXPECT_NE(a.spreads[0].boxes[0].area, before.spreads[0].boxes[0].area);
-  EXPECT_NEAR(a.spreads[0].boxes[0].area.Aspect(), 1.5, 0.01);
+  // Refitted within the spec's tidy crop: nothing worth showing stays hidden.
+  EXPECT_NEAR(a.spreads[0].boxes[0].area.Aspect(), 1.5, 1.5 * a.spec.tidy + 1e-9);
+  EXPECT_FALSE(hidesPartOfAPhoto(a.spreads[0].boxes, a, a.spec));
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(a.spreads[i].boxes, before.spreads[i].boxes) << i;
   // Nothing left to show: no change the second time.
   EXPECT_FALSE(showWholePhotos(a));
@@ -98,6 +102,7 @@ TEST(AlbumSettings, WholePhotosRefitPlainCroppedBoxesOnly) {
 TEST(AlbumSettings, HiddenShareThreshold) {
   album::Album a = albumOf({""});
   album::Spec spec = a.spec;
+  spec.tidy = 0;
   auto boxAt = [](double w) {
     album::PhotoBox b = boxOf(0, 1);
     b.area = {1, 1, w, 4};

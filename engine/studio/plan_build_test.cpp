@@ -13,6 +13,12 @@ namespace {
 using namespace albumtest;
 using buildtest::shootOf;
 
+// The spreads as JSON without their keys, which every build gives anew.
+std::string arranged(album::Album a) {
+  for (auto& sp : a.spreads) sp.key.clear();
+  return spreadsJSON(a);
+}
+
 constexpr const char* kTenSpreads = R"({"guidelines": {"sizeName": "12x12", "spreads": {"min": 10, "max": 10}}})";
 
 // A signed-in service with a shoot of n generated photos open in its folder.
@@ -90,7 +96,7 @@ TEST(PlanRoutes, RefusedBuildsChangeNothing) {
                                               "freshLook": true})");
   EXPECT_EQ(bad.status, 422);
   EXPECT_FALSE(errorOf(bad).empty());
-  EXPECT_EQ(spreadsJSON(shoot.albumNow()), spreadsJSON(before));
+  EXPECT_EQ(arranged(shoot.albumNow()), arranged(before));
   EXPECT_EQ(shoot.guidelines(), asked);
   EXPECT_TRUE(shoot.labels().empty());
   EXPECT_EQ(shoot.seed(), 2) << "the seed stays raised";
@@ -139,14 +145,14 @@ TEST(PlanRoutes, FreshLookRaisesTheSeed) {
   Shoot shoot(120);
   ASSERT_EQ(shoot.post("/api/build", kTenSpreads).status, 200);
   EXPECT_EQ(shoot.seed(), 1);
-  const std::string first = spreadsJSON(shoot.albumNow());
+  const std::string first = arranged(shoot.albumNow());
   ASSERT_EQ(shoot.post("/api/build", kTenSpreads).status, 200);
   EXPECT_EQ(shoot.seed(), 1);
-  EXPECT_EQ(spreadsJSON(shoot.albumNow()), first);
+  EXPECT_EQ(arranged(shoot.albumNow()), first);
   ASSERT_EQ(shoot.post("/api/build", R"({"guidelines": {"sizeName": "12x12", "spreads": {"min": 10, "max": 10}},
                                          "freshLook": true})").status, 200);
   EXPECT_EQ(shoot.seed(), 2);
-  EXPECT_NE(spreadsJSON(shoot.albumNow()), first);
+  EXPECT_NE(arranged(shoot.albumNow()), first);
 }
 
 // ---- rebuilding an open album ----
