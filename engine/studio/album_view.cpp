@@ -10,6 +10,7 @@
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "studio/held.h"
+#include "studio/plan_build.h"
 #include "studio/session.h"
 
 namespace studio {
@@ -200,7 +201,7 @@ core::json::Text session::albumView() {
   w.key("rules");
   write_value(w, a.rules);
   w.key("warning");
-  w.value("");
+  w.value(rulesProblem(a));
   w.key("cover");
   write_value(w, a.cover);
   w.key("canUndo");

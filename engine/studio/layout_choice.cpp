@@ -238,6 +238,12 @@ bool session::nextLayout(int64_t spread, int64_t step) {
 }
 
 void session::apply(int64_t spread, const spread::Option& option) {
+  std::vector<album::PhotoBox> before = design->spreads[spread].boxes;
+  layOn(spread, option);
+  keepTweaks(design->spreads[spread].boxes, before, design->photos);
+}
+
+void session::layOn(int64_t spread, const spread::Option& option) {
   album::Spread& live = design->spreads[spread];
   album::Spread before = live;
   live = withLayout(before, option);
@@ -246,7 +252,6 @@ void session::apply(int64_t spread, const spread::Option& option) {
     auto dressed = finishesOf(*this).dressed(*this, spread, option.Boxes, before.design, live);
     if (dressed) design->spreads[spread] = std::move(*dressed);
   }
-  keepTweaks(design->spreads[spread].boxes, before.boxes, design->photos);
 }
 
 layoutList session::layoutChoices(int64_t spread) {

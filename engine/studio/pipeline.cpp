@@ -5,6 +5,7 @@
 #include "safego/safego.h"
 #include "studio/answers.h"
 #include "studio/failure.h"
+#include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 
@@ -53,12 +54,15 @@ HTTPHandler Studio::Handler() {
   // Route groups, in their order of registration. Each group is a function in a source file of
   // its own (studio/routes.h lists them) and is added here with its code.
   addShootRoutes(*this, *routes);
+  addPlanRoutes(*this, *routes);
   addSpreadRoutes(*this, *routes);
   addAlbumRoutes(*this, *routes);
   addPrintRoutes(*this, *routes);
+  addTileRoutes(*this, *routes);
   addAccountRoutes(*this, *routes);
   addSavingRoutes(*this, *routes);
   addSpreadToolRoutes(*this, *routes);
+  addPhotoEditRoutes(*this, *routes);
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);

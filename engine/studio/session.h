@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ struct session {
   bool facesPending = false;  // some photo still waits for its faces
   int64_t edits = 0;       // changes to the open album
   int64_t savedEdits = 0;  // `edits` when the album was last written
+  // The guidelines of an album built automatically, and `edits` at that moment: later passes
+  // rebuild it by themselves only while nobody has touched it since.
+  std::optional<guide::Guidelines> autoBuilt;
+  int64_t autoBuiltEdits = 0;
 
   // ---- the open album ----
   // Makes a copy of the album the open album, keeping the one before as an undo step labelled
@@ -102,11 +107,32 @@ struct session {
   bool nextLayout(int64_t spread, int64_t step);
   // Puts the option on the spread, keeping the hand work and a loose-print finish.
   void apply(int64_t spread, const spread::Option& option);
+  // The option's arrangement on the spread, a loose-print finish laid again over it; carries no
+  // hand work over (apply does).
+  void layOn(int64_t spread, const spread::Option& option);
   // The spread as every option would show it, and the option shown (-1 on a hand arrangement).
   layoutList layoutChoices(int64_t spread);
   core::Status chooseLayout(int64_t spread, int64_t choice);
   // Forgets every spread's options and the page shuffles.
   void resetShuffle();
+
+  // ---- laying a spread out again and its spacing ----
+  // Lays the spread out afresh for these photos (sorted in place) with its first option,
+  // keeping the hand work on photos that stay.
+  void relayout(int64_t spread, std::vector<int64_t>& ids);
+  // Gives the spread its own spacing (clamped in place), or takes it away, moving its boxes.
+  void setSpreadSpacing(int64_t spread, std::optional<album::Spacing> spacing);
+  // Moves the spread's boxes from the spec they were laid out under to the spread's spec now.
+  void respaced(int64_t spread, const album::Spec& oldSpec);
+  // The border choice "mix": every fourth full spread with 1 to 3 photos, from the second,
+  // goes edge to edge.
+  void someEdgeToEdge();
+
+  // ---- album-wide settings ----
+  // Even frames ("even") or whole photos (any other value).
+  void setFrames(std::string_view frames);
+  // Margin (0 to 2 inches) and gap (0 to 1) of the whole album; spreads keep their own spacing.
+  void setSpacing(double margin, double gap);
 
   // ---- undo history ----
   // Counts the edit and stores the album as it is now, labelled with the coming change, before

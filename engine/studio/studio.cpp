@@ -2,6 +2,7 @@
 
 #include "studio/answers.h"
 #include "studio/library_file.h"
+#include "studio/plan_build.h"
 
 namespace studio {
 
@@ -26,6 +27,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->hasAccount.store(!s->loadAppState().token.empty());
   s->library = openLibrary(s->data);
   s->keepSaving(s->loadAppState().autosaveSeconds);
+  s->afterShoot.albumSteps = openAlbumSteps;
   return s;
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "guide/guide.h"
 #include "pick/pick.h"
 #include "projects/projects.h"
 #include "studio/app_state.h"
@@ -27,6 +30,16 @@
 #include "studio/shoot.h"
 
 namespace studio {
+
+// A new library album's choices that the plan cannot carry, parked until its photos are read.
+// Memory only.
+struct firstPlan {
+  int64_t spreads = 0;
+  std::optional<album::PageSpacing> spacing;  // margin and gap; none: the standard spacing
+  album::Style style;                          // the form gives corner and shadow
+  std::optional<double> bleed;
+  std::optional<album::PageRules> rules;
+};
 
 // The application update state; the running version is what online calls name.
 struct updater {
@@ -71,6 +84,8 @@ class Studio {
   shootHooks afterShoot;
   std::once_flag syncStarted;
   updater updates;
+  // First builds planned for new library albums, by album id. Guarded by mu.
+  std::map<std::string, firstPlan> firstBuild;
 
   // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
   online::Client ordinaryClient;
@@ -126,6 +141,26 @@ class Studio {
   // The moment word of each photo of the open shoot ("" for none); empty when nothing is known.
   // The caller holds the album lock.
   std::vector<std::string> momentOfEach();
+
+  // ---- building an album ----
+  // Builds the album from the guidelines, keeping what the photographer set up on the open one
+  // (its cover, box style, lab rules, cover guide, cover date, spacing). On an error nothing has
+  // changed. The caller holds the album lock.
+  core::Status buildWith(const guide::Guidelines& guidelines, std::string_view label = {});
+  // Parks a new library album's choices for its first build; a spread count of 0 or below parks
+  // nothing. Takes the album lock.
+  void planFirstBuild(const std::string& albumID, int64_t spreads, std::optional<album::PageSpacing> spacing,
+                      const album::Style& style, std::optional<double> bleed, std::optional<album::PageRules> rules);
+  // Builds the album once with its parked choices when it has no album yet. The caller holds the
+  // album lock.
+  void designNewAlbum(const std::string& albumID);
+  // The guidelines become those of the open album and its library record. The caller holds the
+  // album lock.
+  void useAlbumGuidelines();
+  // Puts a designed cover in front of an album that has none. The caller holds the album lock.
+  void addDesignedCover();
+  // Draws the open album's cover again with its own design. The caller holds the album lock.
+  void redrawCover();
 
   // ---- job slots ----
   // Answers 409 and gives true when a proof or an export job runs.

@@ -104,8 +104,37 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   EXPECT_EQ(thumb.status, 200);
   EXPECT_EQ(thumb.headers.get("Content-Type"), "image/jpeg");
 
-  // Still to come, each with its own issue: build the album; edit a spread; undo; save; reopen
-  // from the library; export the print files.
+  // Plan the album from the recommended guidelines, then build it as planned.
+  const core::json::Value guidelines = state["recommended"]["guidelines"];
+  auto planned = call("POST", "/api/plan", guidelines.dump());
+  ASSERT_EQ(planned.status, 200) << planned.body;
+  auto plan = core::json::parse(planned.body);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ((*plan)["photosAvailable"], count);
+  ASSERT_TRUE((*plan)["canBuild"].get<bool>()) << planned.body;
+  core::json::Value buildBody = core::json::Value::object();
+  buildBody["guidelines"] = guidelines;
+  auto built = call("POST", "/api/build", buildBody.dump());
+  ASSERT_EQ(built.status, 200) << built.body;
+  auto album = core::json::parse(built.body);
+  ASSERT_TRUE(album);
+  EXPECT_EQ((*album)["spreads"].size(), (*plan)["spreads"].get<size_t>());
+  for (const auto& id : (*album)["usedIds"]) {
+    EXPECT_GE(id.get<int64_t>(), 0);
+    EXPECT_LT(id.get<int64_t>(), count);
+  }
+  auto again = core::json::parse(call("GET", "/api/album").body);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *album);
+
+  // Save the album into the photo folder.
+  auto saved = call("POST", "/api/save");
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  EXPECT_EQ((*core::json::parse(saved.body))["path"], photos_ + "/tessavine-album.json");
+  EXPECT_TRUE(fs::is_regular_file(photos_ + "/tessavine-album.json"));
+
+  // Still to come, each with its own issue: edit a spread; undo; reopen from the library; export
+  // the print files.
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "studio/cover_photos.h"
+
+#include <algorithm>
+
+#include "album/focus.h"
+
+namespace studio {
+
+album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, double h,
+                      const std::optional<album::PhotoBox>& templ) {
+  album::PhotoBox b;
+  if (templ) {
+    b = *templ;
+    b.zoom = 0;
+  } else {
+    b.photoId = photo.ID;
+  }
+  b.area = {x, y, w, h};
+  const double shape = b.area.Aspect();
+  if (photo.Aspect > 0 && shape > 0) {
+    const double r = shape / photo.Aspect;
+    b.crop = 1 - std::min(r, 1 / r);
+  }
+  auto [fx, fy] = album::FocusFor(shape, photo);
+  b.focusX = fx;
+  b.focusY = fy;
+  b.shape = shape;
+  return b;
+}
+
+}  // namespace studio

@@ -1,0 +1,15 @@
+#pragma once
+// Putting a photo into a box, as the cover designs and the spread tools share it.
+#include <optional>
+
+#include "album/album.h"
+#include "photo/record.h"
+
+namespace studio {
+
+// A box that the photo fills, cut to the area's shape, with the photo's own crop focus. A
+// template box (the photo's old box) keeps its other settings; its zoom is reset.
+album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, double h,
+                      const std::optional<album::PhotoBox>& templ = std::nullopt);
+
+}  // namespace studio
