@@ -94,9 +94,15 @@ std::pair<std::vector<std::string>, std::vector<std::string>> bestMoments(const 
       if (scores[m] > scores[best]) best = m;
     }
     double sum = 0;
-    for (double s : scores) sum += std::exp(kSharpness * (s - scores[best]));
+    int64_t atBest = 0;
+    for (double s : scores) {
+      sum += std::exp(kSharpness * (s - scores[best]));
+      atBest += s == scores[best] ? 1 : 0;
+    }
     guess[i] = std::string(kind.moments[best].key);
-    if (1 / sum >= 0.5) moment[i] = guess[i];
+    // Two moments sharing the best score leave the confidence below one half in exact
+    // arithmetic (every kind has more than two moments), however small the other terms are.
+    if (1 / sum >= 0.5 && atBest == 1) moment[i] = guess[i];
   }
   return {std::move(moment), std::move(guess)};
 }
