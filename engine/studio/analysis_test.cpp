@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "photo/photo_ai.h"
-#include "picture/encode.h"
 #include "studio/analysis_testing.h"
 #include "studio/testing.h"
 
@@ -426,15 +425,8 @@ TEST(Likeness, OneSceneNeedsTimesEmbeddingsAndOneMoment) {
 
 TEST(FacePictures, AFaceIsCutSquareAndAtMostNinetySixPixels) {
   testing::TempDir dir;
-  picture::RGBA pic(picture::rect(1000, 600));
   std::string path = dir.path() + "/copy.jpg";
-  {
-    auto jpeg = picture::encodeJPEG(pic);
-    ASSERT_TRUE(jpeg);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(jpeg->data(), 1, jpeg->size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(writePictureFile(path, 1000, 600));
   struct Case {
     double x, y, w, h;
     int width, height;

@@ -3,11 +3,13 @@
 // axes, faces of chosen people, photos with capture times.
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/timeval.h"
 #include "photo/record.h"
+#include "picture/encode.h"
 
 namespace studio::analysistest {
 
@@ -47,6 +49,15 @@ inline photo::Photo photoOf(int64_t id, int64_t minutes = -1, int64_t look = -1)
   if (minutes >= 0) p.TakenAt = at(minutes), p.HasTime = true;
   if (look >= 0) p.Picture = along(static_cast<size_t>(look), 768), p.Looked = true;
   return p;
+}
+
+// Writes a black JPEG file of that size; false when it could not be written.
+inline bool writePictureFile(const std::string& path, int width, int height) {
+  auto jpeg = picture::encodeJPEG(picture::RGBA(picture::rect(width, height)));
+  if (!jpeg) return false;
+  std::ofstream out(path, std::ios::binary);
+  out << *jpeg;
+  return static_cast<bool>(out);
 }
 
 }  // namespace studio::analysistest

@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "story/story.h"
 #include "studio/analysis.h"
@@ -16,6 +18,7 @@ constexpr double kLookCut = 0.7;      // a part's photos stay together at least 
 constexpr double kSideCut = 0.72;     // the same inside one side of a morning
 constexpr double kJoinChapter = 0.78;  // a segment of both sides joins a side chapter this alike
 constexpr double kUnknownLikeness = 0.75;
+constexpr size_t kSharedTable = 512;  // photos from which a look table is filled by several threads
 constexpr int64_t kFourHoursNs = int64_t{4} * 3600 * 1000000000;
 
 const std::array<std::string_view, 5> kDefaultChapterOrder = {"bride-ready", "bride", "groom-ready", "groom", "couple"};
@@ -83,16 +86,38 @@ lookTable newLookTable(const std::vector<int64_t>& members, const embeddings& pi
     }
   }
   t.like.assign(n * n, static_cast<float>(kUnknownLikeness));
-  for (size_t i = 0; i < n; ++i) {
-    t.like[i * n + i] = 1;
-    if (!own[i]) continue;
-    for (size_t j = i + 1; j < n; ++j) {
-      if (!own[j]) continue;
-      // Embeddings of different lengths come from different models and are not alike at all.
-      float v = own[i]->size() == own[j]->size() ? dotOf(*own[i], *own[j]) : 0.0f;
-      t.like[i * n + j] = v;
-      t.like[j * n + i] = v;
+  // Row i fills its own pairs (i, j > i); rows are dealt out in turn so that the shrinking rows
+  // share out evenly. Each worker writes only its own rows, so none shares a cache line with
+  // another; the lower half is mirrored afterwards.
+  auto fillRows = [&](size_t first, size_t step) {
+    for (size_t i = first; i < n; i += step) {
+      float* row = t.like.data() + i * n;
+      row[i] = 1;
+      if (!own[i]) continue;
+      for (size_t j = i + 1; j < n; ++j) {
+        if (!own[j]) continue;
+        // Embeddings of different lengths come from different models and are not alike at all.
+        row[j] = own[i]->size() == own[j]->size() ? dotOf(*own[i], *own[j]) : 0.0f;
+      }
     }
+  };
+  // The table is filled while the album lock is held, so a large one is shared over a few
+  // threads to shorten what an edit waits.
+  const size_t workers = n < kSharedTable ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::thread> helpers;
+  std::vector<size_t> leftOver;  // rows of helpers that could not be started
+  for (size_t w = 1; w < workers; ++w) {
+    try {
+      helpers.emplace_back(fillRows, w, workers);
+    } catch (const std::system_error&) {
+      leftOver.push_back(w);
+    }
+  }
+  fillRows(0, workers);
+  for (size_t w : leftOver) fillRows(w, workers);
+  for (auto& h : helpers) h.join();
+  for (size_t i = 1; i < n; ++i) {
+    for (size_t j = 0; j < i; ++j) t.like[i * n + j] = t.like[j * n + i];
   }
   return t;
 }

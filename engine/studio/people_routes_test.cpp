@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "picture/encode.h"
 #include "studio/analysis.h"
 #include "studio/analysis_testing.h"
 #include "studio/open_album_testing.h"
@@ -29,9 +28,7 @@ struct weddingService : albumtest::Service {
   std::string picturePath = dir.path() + "/photo.jpg";
 
   weddingService() {
-    picture::RGBA pic(picture::rect(1000, 600));
-    auto jpeg = picture::encodeJPEG(pic);
-    std::ofstream(picturePath, std::ios::binary) << *jpeg;
+    writePictureFile(picturePath, 1000, 600);
     std::lock_guard lock(s->mu);
     s->sess.folder = dir.path();
     s->sess.shootKey = "wedding";
@@ -233,6 +230,21 @@ TEST(PeopleRoutes, AMoveWithOneSideKindOrNoneWritesNoOrder) {
   svc.openAlbum();
   EXPECT_EQ(svc.post("/api/chapters/move", R"({"first":2,"last":2,"before":1})").status, 200);
   EXPECT_FALSE(std::filesystem::exists(svc.orderFile()));
+}
+
+TEST(PeopleRoutes, TheBuilderLearnsWhoIsInEachPhotoAndItsMoment) {
+  weddingService svc;
+  std::lock_guard lock(svc.s->mu);
+  svc.s->sess.shoot[4].Faces.clear();
+  svc.s->sess.shoot[5].Faces[0].NotFace = true;
+  EXPECT_EQ(svc.s->whoIsIn(), (pick::WhoList{2, 2, 2, 2, 0, 0, 2, 2, 2, 2, 2, 2}));  // no couple known
+  svc.s->cover = std::make_shared<knownCouple>();
+  svc.s->sess.aiCache = {};
+  EXPECT_EQ(svc.s->whoIsIn(), (pick::WhoList{1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(svc.s->momentOfEach(), std::vector<std::string>(12, ""));
+  svc.s->sess.photoAI.looked = 0;
+  EXPECT_TRUE(svc.s->whoIsIn().empty());
+  EXPECT_TRUE(svc.s->momentOfEach().empty());
 }
 
 }  // namespace
