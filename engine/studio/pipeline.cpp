@@ -54,6 +54,7 @@ HTTPHandler Studio::Handler() {
   // Route groups, in their order of registration. Each group is a function in a source file of
   // its own (studio/routes.h lists them) and is added here with its code.
   addShootRoutes(*this, *routes);
+  addPeopleRoutes(*this, *routes);
   addPlanRoutes(*this, *routes);
   addSpreadRoutes(*this, *routes);
   addAlbumRoutes(*this, *routes);

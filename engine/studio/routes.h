@@ -76,6 +76,8 @@ std::string_view designName(std::string_view id);
 std::string fill(std::string_view pattern, std::string_view words);
 
 // ---- route groups, in the order Handler registers them ----
+// The people group: people and faces, moments and shoot kinds, alike photos, moving chapters.
+void addPeopleRoutes(Studio& s, Router& routes);
 void addSpreadRoutes(Studio& s, Router& routes);
 void addAlbumRoutes(Studio& s, Router& routes);
 //   Parts of the album group registered from their own topic files:

@@ -14,6 +14,7 @@
 #include "guide/guide.h"
 #include "photo/record.h"
 #include "spread/option.h"
+#include "studio/analysis.h"
 #include "studio/undo.h"
 
 namespace studio {
@@ -69,6 +70,8 @@ struct session {
   guide::Guidelines guidelines;
   guide::Recommendation recommended;
   aiProgress photoAI;
+  peopleCache aiCache;  // the shoot's AI cache: people, moments, couple and chapters
+  std::string kind;     // the shoot kind the photographer chose; empty: none chosen
   bool facesPending = false;  // some photo still waits for its faces
   int64_t edits = 0;       // changes to the open album
   int64_t savedEdits = 0;  // `edits` when the album was last written
@@ -155,6 +158,13 @@ struct session {
   core::Status deleteSpread(int64_t index);
   core::Status moveSpread(int64_t from, int64_t to);
   void afterSpreadsChanged();
+  // Moving the spreads from first to last (positions counted from 0, the cover included) to
+  // stand before the spread now at `before`; the refusal's text when the move is not allowed.
+  core::Status canMoveSpreads(int64_t first, int64_t last, int64_t before) const;
+  void moveSpreads(int64_t first, int64_t last, int64_t before);
+
+  // Whether the photos of two pages show one scene, for the page shuffle.
+  bool oneScene(const std::vector<int64_t>& firstPage, const std::vector<album::PhotoBox>& secondPage) const;
 
   // ---- past looks of one spread ----
   core::json::Value pastLooks(int64_t spread);

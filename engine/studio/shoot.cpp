@@ -116,7 +116,9 @@ void handleFolderPreview(Studio& s, Response& w, const Request& r) {
 
 void handlePhotos(Studio& s, Response& w, const Request&) {
   std::lock_guard lock(s.mu);
-  sendJSON(w, photoViews(s.sess.shoot));
+  const peopleCache& known = s.moments();
+  sendJSON(w, photoViews(s.sess.shoot, trayFactsFor(s.sess.shoot, known.partners, known.people, known.inMoments,
+                                                    known.chapters)));
 }
 
 // The photo record a thumbnail request names: the shoot's photo at that id, else the album's own

@@ -24,6 +24,7 @@ namespace studio {
 
 class Studio;
 struct session;
+struct trayFacts;
 
 struct fileStamp {
   int64_t size = 0;
@@ -119,8 +120,8 @@ void dateCopy(const std::string& copy, const std::string& photoPath);
 // The scan's look callback: the copies from the pixels already decoded.
 void saveTrayThumb(const thumbCache& cache, const std::string& folder, const photo::Image& look,
                    const photo::Photo& p);
-// One tray view per photo, in photo order.
-core::json::Value photoViews(const std::vector<photo::Photo>& photos);
+// One tray view per photo, in photo order, each with its tray facts when they are given.
+core::json::Value photoViews(const std::vector<photo::Photo>& photos, const std::vector<trayFacts>& facts = {});
 // Serves a regular file whole as a JPEG copy; false (nothing written) when it is not one.
 bool serveCopy(Response& w, const std::string& path, std::string_view cacheControl);
 

@@ -20,6 +20,7 @@
 #include "guide/guide.h"
 #include "pick/pick.h"
 #include "projects/projects.h"
+#include "studio/analysis.h"
 #include "studio/app_state.h"
 #include "studio/http.h"
 #include "studio/jobs.h"
@@ -73,6 +74,8 @@ class Studio {
   // The loopback browser door's address ("http://127.0.0.1:7420"), set by the shell once it
   // listens, before the window exists.
   std::string browserAddress;
+  // What the cover engine tells the shoot's analysis (the couple, occasions); none: the stand-in.
+  std::shared_ptr<const coverAnswers> cover;
   // Callbacks of the desktop shell, set once before the window's event loop runs.
   std::function<bool()> fullscreenToggle;
   std::function<void()> closeApp;
@@ -161,6 +164,28 @@ class Studio {
   void addDesignedCover();
   // Draws the open album's cover again with its own design. The caller holds the album lock.
   void redrawCover();
+  // ---- the shoot's AI cache (studio/ai_cache.cpp); the caller holds the album lock ----
+  // The cache was never filled, or the shoot, its kind or its looked count changed since.
+  bool aiCacheStale();
+  // Remakes the cache from the open shoot.
+  void refreshAICache();
+  // The readers refresh a stale cache first.
+  const peopleFound& people();
+  // The moments view with the couple's moments and chapters, and each photo's moment.
+  const peopleCache& moments();
+  const chaptersFound& chapters();
+  studio::couple couple();
+  // The session's shoot kind, else the open album's library record's; empty when neither.
+  std::string shootKind();
+  const coverAnswers& coverParts() const;
+
+  // ---- the learned chapter order (studio/chapter_order.cpp) ----
+  // chapter-order.json's kinds; empty when there is none or it cannot be read.
+  std::vector<std::string> learnedChapterOrder() const;
+  // Writes the kinds to chapter-order.json; a failure is ignored.
+  void keepChapterOrder(const std::vector<std::string>& kinds) const;
+  // The side chapter kinds in the order their spreads now stand in the open album.
+  std::vector<std::string> albumChapterKinds();
 
   // ---- job slots ----
   // Answers 409 and gives true when a proof or an export job runs.

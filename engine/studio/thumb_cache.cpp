@@ -13,6 +13,7 @@
 
 #include "core/timeval.h"
 #include "picture/picture.h"
+#include "studio/analysis.h"
 #include "studio/answers.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
@@ -129,7 +130,7 @@ bool serveCopy(Response& w, const std::string& path, std::string_view cacheContr
   return true;
 }
 
-core::json::Value photoViews(const std::vector<photo::Photo>& photos) {
+core::json::Value photoViews(const std::vector<photo::Photo>& photos, const std::vector<trayFacts>& facts) {
   core::json::Value list = core::json::Value::array();
   for (const photo::Photo& p : photos) {
     core::json::Value v = core::json::Value::object();
@@ -148,6 +149,7 @@ core::json::Value photoViews(const std::vector<photo::Photo>& photos) {
     for (const photo::Face& f : p.Faces) faces += f.NotFace ? 0 : 1;
     v["faces"] = faces;
     if (p.Mono) v["mono"] = true;
+    if (size_t i = list.size(); i < facts.size()) facts[i].addTo(v);
     list.push_back(std::move(v));
   }
   return list;
