@@ -61,6 +61,7 @@ HTTPHandler Studio::Handler() {
   addSpreadToolRoutes(*this, *routes);
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);
+  addHouseRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }
