@@ -4,18 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "accounts/client.h"
 #include "accounts/testing.h"
 #include "atomicfile/atomicfile.h"
-#include "core/log.h"
 #include "picture/encode.h"
-#include "secrets/keychain.h"
 #include "studio/account_testing.h"
-#include "studio/studio.h"
-#include "studio/testing.h"
 
 namespace studio {
 namespace {
@@ -32,28 +26,16 @@ std::string smallPNG() {
   return *picture::encodePNG(p);
 }
 
-class AccountOnline : public ::testing::Test {
+class AccountOnline : public testing::AccountRoutes {
  protected:
   void SetUp() override {
-    secrets::useKeychain(std::make_shared<secrets::FakeKeychain>());
-    core::log_to_stderr(false);
+    AccountRoutes::SetUp();
     s_->online = service_.base();
     certpin::HTTPTransport trust = service_.trust();
     s_->ordinaryClient = online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {service_.pin()})};
     s_->uploadClient = online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {service_.pin()}),
                                       online::kUploadLimit};
-    fake_ = std::make_shared<testing::FakeAccounts>();
-    s_->accounts = fake_;
   }
-  void TearDown() override {
-    s_->accountWork.wait();
-    core::log_to_stderr(true);
-    secrets::useKeychain(nullptr);
-  }
-  Response call(const std::string& method, const std::string& target, const std::string& body = {}) {
-    return s_->Handler()(NewRequest(method, target, body));
-  }
-  static json::Value body(const Response& r) { return json::parse(r.body).value_or(json::Value()); }
   void signIn(const std::string& id, const std::string& token, int64_t picture = 0) {
     ASSERT_TRUE(s_->changeAppState([&](appState& st) {
       st.token = token;
@@ -61,16 +43,9 @@ class AccountOnline : public ::testing::Test {
       st.dataOwner = id;
     }));
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const std::string& path) { return atomicfile::ReadWhole(path).value_or(""); }
 
   accounts::testing::FakeService service_;
-  testing::TestStudio s_;
-  std::shared_ptr<testing::FakeAccounts> fake_;
 };
 
 TEST_F(AccountOnline, TheHouseComesFromTheServiceAndFailuresAre502) {

@@ -1,10 +1,17 @@
 #pragma once
 // An account service for the service's tests: it answers what the test sets and notes each call.
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "accounts/api.h"
+#include "core/log.h"
+#include "secrets/keychain.h"
+#include "studio/studio.h"
+#include "studio/testing.h"
 
 namespace studio::testing {
 
@@ -66,6 +73,30 @@ class FakeAccounts final : public accounts::API {
   }
   std::mutex mu_;
   std::vector<std::string> calls_;
+};
+
+// A service over a temporary folder with a fake keychain and the fake account service, and the
+// calls of its handler.
+class AccountRoutes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    secrets::useKeychain(std::make_shared<secrets::FakeKeychain>());
+    core::log_to_stderr(false);
+    fake_ = std::make_shared<FakeAccounts>();
+    s_->accounts = fake_;
+  }
+  void TearDown() override {
+    s_->accountWork.wait();
+    core::log_to_stderr(true);
+    secrets::useKeychain(nullptr);
+  }
+  Response call(const std::string& method, const std::string& target, const std::string& body = {}) {
+    return s_->Handler()(NewRequest(method, target, body));
+  }
+  static core::json::Value body(const Response& r) { return core::json::parse(r.body).value_or(core::json::Value()); }
+
+  TestStudio s_;
+  std::shared_ptr<FakeAccounts> fake_;
 };
 
 }  // namespace studio::testing

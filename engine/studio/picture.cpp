@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -35,15 +34,6 @@ std::string pictureType(std::string_view bytes) {
   if (h->format == photo::Format::jpeg) return "image/jpeg";
   if (h->format == photo::Format::png) return "image/png";
   return "";
-}
-
-std::optional<std::string> readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
 }
 
 std::string httpDate(std::time_t t) {
@@ -87,7 +77,7 @@ std::optional<std::pair<size_t, size_t>> oneRange(std::string_view spec, size_t 
 // Serves the picture file with its own type, answering conditional and range requests.
 void servePicture(Response& w, const Request& r, const std::string& path) {
   struct stat st {};
-  auto bytes = path.empty() || ::stat(path.c_str(), &st) != 0 ? std::nullopt : readWhole(path);
+  auto bytes = path.empty() || ::stat(path.c_str(), &st) != 0 ? std::nullopt : atomicfile::ReadWhole(path);
   std::string type = bytes ? pictureType(*bytes) : "";
   if (type.empty()) return httpError(w, 404, "404 page not found");
   w.headers.set("Cache-Control", "no-cache");
@@ -191,7 +181,7 @@ void Studio::matchPictureOnline(const accounts::Public& account) {
     return;
   }
   if (account.picture == 0) {
-    if (auto bytes = readWhole(path)) sendPictureOnline(std::move(*bytes));
+    if (auto bytes = atomicfile::ReadWhole(path)) sendPictureOnline(std::move(*bytes));
   }
 }
 

@@ -5,12 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "core/log.h"
-#include "secrets/keychain.h"
 #include "studio/account_data.h"
 #include "studio/account_testing.h"
-#include "studio/studio.h"
-#include "studio/testing.h"
 
 namespace studio {
 namespace {
@@ -20,24 +16,12 @@ namespace json = core::json;
 using accounts::Public;
 using accounts::Signed;
 
-class SignIn : public ::testing::Test {
+class SignIn : public testing::AccountRoutes {
  protected:
-  void SetUp() override {
-    secrets::useKeychain(std::make_shared<secrets::FakeKeychain>());
-    core::log_to_stderr(false);
-    fake_ = std::make_shared<testing::FakeAccounts>();
-    s_->accounts = fake_;
-  }
   void TearDown() override {
     useRenameForMoves(nullptr);
-    s_->accountWork.wait();
-    core::log_to_stderr(true);
-    secrets::useKeychain(nullptr);
+    AccountRoutes::TearDown();
   }
-  Response call(const std::string& method, const std::string& target, const std::string& body = {}) {
-    return s_->Handler()(NewRequest(method, target, body));
-  }
-  static json::Value body(const Response& r) { return json::parse(r.body).value_or(json::Value()); }
   std::string data() { return s_->data; }
   static void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -61,9 +45,6 @@ class SignIn : public ::testing::Test {
     auto r = call("POST", "/api/account/login", R"({"email":")" + id + R"(@example.com","password":"pw"})");
     ASSERT_EQ(r.status, 200) << r.body;
   }
-
-  testing::TestStudio s_;
-  std::shared_ptr<testing::FakeAccounts> fake_;
 };
 
 TEST_F(SignIn, WithoutATokenTheViewAsksNothingAndShowsNoAccount) {
