@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 
 #include "core/ids.h"
@@ -83,6 +85,15 @@ core::Status Write(const std::string& path, std::string_view bytes, mode_t mode,
     ::close(dfd);
   }
   return {};
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(buf).str();
 }
 
 }  // namespace atomicfile

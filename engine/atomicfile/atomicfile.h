@@ -2,6 +2,7 @@
 // Whole-file writes that readers see either before or after, never half done.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,8 @@ core::Status MakeFolders(const std::string& dir, mode_t mode);
 // with `folderMode`. After success the file's mode is `mode`: 0600 for private files (the
 // default), 0644 for record files. On failure nothing is left behind and the target is untouched.
 core::Status Write(const std::string& path, std::string_view bytes, mode_t mode = 0600, mode_t folderMode = 0700);
+
+// The whole content of a file that such writes keep; nothing when it cannot be read.
+std::optional<std::string> ReadWhole(const std::string& path);
 
 }  // namespace atomicfile

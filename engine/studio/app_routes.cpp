@@ -1,7 +1,9 @@
 // The routes that read and change the application-wide settings in app.json. They belong to
 // the account group, which the sign-in routes share.
+#include <functional>
 #include <string>
 
+#include "core/log.h"
 #include "studio/answers.h"
 #include "studio/app_state.h"
 #include "studio/routes.h"
@@ -24,9 +26,14 @@ bool knownTheme(const std::string& t) { return t.empty() || t == "midnight" || t
 
 bool listedInterval(int64_t s) { return s == 3 || s == 10 || s == 30 || s == 60 || s == 300; }
 
+// A setting whose save failed still answers as saved: the page goes on, and the log tells why
+// the setting came back at the next start.
+void keepSetting(Studio& s, const char* what, const std::function<void(appState&)>& edit) {
+  if (auto saved = s.changeAppState(edit); !saved) core::logf("the {} couldn't be saved: {}", what, saved.error().message());
+}
+
 void handleOnboarded(Studio& s, Response& w, const Request&) {
-  // A failed save is not reported: the introduction simply shows again at the next start.
-  (void)s.changeAppState([](appState& st) { st.onboarded = true; });
+  keepSetting(s, "end of the introduction", [](appState& st) { st.onboarded = true; });
   w.status = 204;
 }
 
@@ -37,7 +44,7 @@ void handleTheme(Studio& s, Response& w, const Request& r) {
     sendError(w, 400, "This appearance isn't available.");
     return;
   }
-  (void)s.changeAppState([&](appState& st) { st.theme = b.theme; });
+  keepSetting(s, "appearance", [&](appState& st) { st.theme = b.theme; });
   w.status = 204;
 }
 
@@ -65,7 +72,10 @@ void handleChoosePhotoApp(Studio& s, Response& w, const Request&) {
 }  // namespace
 
 void addAccountRoutes(Studio& s, Router& routes) {
+  addAppViewRoute(s, routes);
   routes.add("POST /api/app/onboarded", withStudio(s, handleOnboarded));
+  addSignInRoutes(s, routes);
+  addPictureRoutes(s, routes);
   routes.add("POST /api/app/theme", withStudio(s, handleTheme));
   routes.add("POST /api/app/autosave", withStudio(s, handleAutosave));
   routes.add("POST /api/app/choose-photo-app", withStudio(s, handleChoosePhotoApp));

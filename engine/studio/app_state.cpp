@@ -65,25 +65,12 @@ void keep(const json::Value& v, std::string_view key, T& out) {
 
 }  // namespace
 
-json::Value storedAccountJSON(const storedAccount& a) {
-  json::Value v = json::Value::object();
-  v["id"] = a.id;
-  v["name"] = a.name;
-  v["studio"] = a.studio;
-  v["email"] = a.email;
-  v["phone"] = a.phone;
-  v["country"] = a.country;
-  v["verified"] = a.verified;
-  if (a.picture != 0) v["picture"] = a.picture;
-  return v;
-}
-
 json::Value appStateJSON(const appState& s) {
   json::Value v = json::Value::object();
   v["onboarded"] = s.onboarded;
   if (!s.token.empty()) v["token"] = s.token;
   if (!s.tokenSealed.empty()) v["tokenSealed"] = s.tokenSealed;
-  v["account"] = storedAccountJSON(s.account);
+  v["account"] = accounts::toJSON(s.account);
   if (!s.theme.empty()) v["theme"] = s.theme;
   if (s.autosaveSeconds != 0) v["autosaveSeconds"] = s.autosaveSeconds;
   if (!s.sync.empty()) v["sync"] = s.sync;
@@ -101,14 +88,7 @@ appState appStateFromJSON(const json::Value& v) {
   keep(v, "token", s.token);
   keep(v, "tokenSealed", s.tokenSealed);
   if (const json::Value* a = json::find(v, "account"); a != nullptr && a->is_object()) {
-    keep(*a, "id", s.account.id);
-    keep(*a, "name", s.account.name);
-    keep(*a, "studio", s.account.studio);
-    keep(*a, "email", s.account.email);
-    keep(*a, "phone", s.account.phone);
-    keep(*a, "country", s.account.country);
-    keep(*a, "verified", s.account.verified);
-    keep(*a, "picture", s.account.picture);
+    s.account = accounts::publicFromJSON(*a);
   }
   keep(v, "theme", s.theme);
   keep(v, "autosaveSeconds", s.autosaveSeconds);

@@ -14,22 +14,14 @@
 #include <string_view>
 #include <utility>
 
+#include "accounts/api.h"
 #include "core/error.h"
 #include "core/json.h"
 
 namespace studio {
 
-// The signed-in account as last seen (the account service's public record).
-struct storedAccount {
-  std::string id;
-  std::string name;
-  std::string studio;
-  std::string email;
-  std::string phone;
-  std::string country;
-  bool verified = false;
-  int64_t picture = 0;  // when the profile picture was last set, in ms since 1970; 0 for none
-};
+// The signed-in account as last seen: the account service's public record, kept under "account".
+using storedAccount = accounts::Public;
 
 struct appState {
   bool onboarded = false;
@@ -46,7 +38,6 @@ struct appState {
 };
 
 core::json::Value appStateJSON(const appState& s);
-core::json::Value storedAccountJSON(const storedAccount& a);
 // Keys that decode are kept; a member of the wrong kind is left at its default.
 appState appStateFromJSON(const core::json::Value& v);
 

@@ -66,6 +66,7 @@ HTTPHandler Studio::Handler() {
   addPhotoEditRoutes(*this, *routes);
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);
+  addHouseRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

@@ -86,6 +86,10 @@ void addUndoRoutes(Studio& s, Router& routes);       // POST /api/undo and /api/
 // The export routes: POST and GET /api/print-files, POST /api/print-files/open.
 void addPrintRoutes(Studio& s, Router& routes);
 void addAccountRoutes(Studio& s, Router& routes);
+//   Parts of the account group registered from their own topic files:
+void addAppViewRoute(Studio& s, Router& routes);   // GET /api/app
+void addSignInRoutes(Studio& s, Router& routes);   // sign-up to log-out everywhere, profile, password
+void addPictureRoutes(Studio& s, Router& routes);  // GET, POST, DELETE /api/account/picture
 // POST /api/album/save-now, which goes with the account routes.
 void addSavingRoutes(Studio& s, Router& routes);
 void addSpreadToolRoutes(Studio& s, Router& routes);
@@ -93,5 +97,7 @@ void addSpreadToolRoutes(Studio& s, Router& routes);
 void addDirectRoutes(Studio& s, Router& routes);
 // GET /api/history and POST /api/history/go, registered among the direct routes.
 void addHistoryRoutes(Studio& s, Router& routes);
+// GET and PUT /api/house: the account-wide settings kept by the online service.
+void addHouseRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

@@ -43,15 +43,6 @@ core::Result<fileStamps> stampsFromJSON(const core::json::Value& v) {
   return out;
 }
 
-std::optional<std::string> readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(buf).str();
-}
-
 }  // namespace
 
 std::string shootMemoryPath(const Studio& s, const std::string& folder) {
@@ -103,7 +94,7 @@ void rememberShoot(const Studio& s, const std::string& folder, const fileStamps&
 }
 
 std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder) {
-  auto text = readWhole(shootMemoryPath(s, folder));
+  auto text = atomicfile::ReadWhole(shootMemoryPath(s, folder));
   if (!text) return std::nullopt;
   auto v = core::json::parse(*text);
   if (!v || !v->is_object()) return std::nullopt;

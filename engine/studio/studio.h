@@ -11,14 +11,17 @@
 #include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "accounts/api.h"
 #include "core/error.h"
 #include "core/json.h"
 #include "guide/guide.h"
 #include "pick/pick.h"
+#include "studio/account_tasks.h"
 #include "projects/projects.h"
 #include "studio/analysis.h"
 #include "studio/app_state.h"
@@ -95,10 +98,47 @@ class Studio {
   online::Client uploadClient;
   // The public web site's base address (a setting of the build).
   std::string site;
+  // The account operations: the local account service from New, the online client after
+  // UseOnlineAccounts. Never null.
+  std::shared_ptr<accounts::API> accounts;
+  // What the sync and update loops hang on the account hand-over and the check-in; unset until
+  // those loops exist.
+  std::function<void()> forgetSyncedShoots;
+  std::function<void()> wakeLoops;
 
   // ---- start-up ----
-  // Sets the online service's base address and pins the online clients to its host.
+  // Sets the online service's base address, pins the online clients to its host and makes the
+  // online account client answer the account operations.
   void UseOnlineAccounts(std::string base);
+
+  // ---- account data on a shared computer ----
+  // Makes the data folder hold that account's items, putting the present owner's aside.
+  core::Status adoptDataOf(const std::string& id);
+  // Where the items of an account that does not own the data folder wait; an id that cannot
+  // name a folder safely is refused.
+  core::Result<std::string> stashFolder(const std::string& id) const;
+  // Reads the album library again after its file changed under it.
+  void reloadLibrary();
+  // Where albums and selections brought from outside are placed; empty when no home is known.
+  std::string cloudHomeFolder() const;
+  // Tests the stored sign-in again (the computer woke, the network came back); never waits.
+  void CheckIn();
+  // The check-in's question to the account service, on the caller's thread.
+  void checkInNow(const std::string& token);
+  // Forgets the sign-in on this computer; gives the cleared state.
+  appState signOutHere(appState st);
+
+  // ---- the profile picture ----
+  // The picture file of an account; empty for an id that cannot name a file.
+  std::string picturePath(const std::string& id) const;
+  // Its modification time in ms since 1970; 0 when there is none.
+  int64_t pictureTime(const std::string& id) const;
+  // Sends a new picture (none: the removal) to the online service in a task of its own.
+  void sendPictureOnline(std::optional<std::string> bytes);
+  // Levels the picture here with the online one, once per account per run.
+  void matchPictureOnline(const accounts::Public& account);
+  // Fetches the account's online picture into `path`; failures end it silently.
+  void bringPictureDown(const std::string& path, const accounts::Public& account);
 
   // ---- the application state (app.json) ----
   // Reads app.json afresh; never fails: a missing, unreadable or foreign file is the empty state.
@@ -208,6 +248,9 @@ class Studio {
   void noteSavedState(const appState& s);
 
  public:
+  // The account tasks that run beside the routes (check-in, log-out, picture transfers); their
+  // end is awaited before anything they read goes away.
+  accountTasks accountWork;
   // The auto-save task. Declared last so that it stops before anything it reads goes away.
   std::unique_ptr<autosaveTicker> autosaver;
 };

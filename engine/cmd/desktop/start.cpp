@@ -77,6 +77,12 @@ std::string usable(const std::string& wanted, const char* what) {
 
 std::string onlineAddress() { return TV_ONLINE_ADDRESS; }
 
+std::unique_ptr<studio::Studio> startService(const studio::Folders& folders, const std::string& online) {
+  std::unique_ptr<studio::Studio> s = studio::New(folders.cacheRoot, folders.data);
+  if (!online.empty()) s->UseOnlineAccounts(online);
+  return s;
+}
+
 studio::Folders usableFolders(studio::Folders wanted) {
   studio::Folders f;
   f.cacheRoot = usable(wanted.cacheRoot, "cache");
@@ -125,9 +131,8 @@ int run(int /*argc*/, char** /*argv*/) {
   studio::Folders folders = usableFolders(studio::DefaultFolders());
   // 4. Crash reports: come with their own issue.
   // 5. The service.
-  std::unique_ptr<studio::Studio> s = studio::New(folders.cacheRoot, folders.data);
   // 6. The online accounts, only when the build names an online service.
-  if (std::string online = onlineAddress(); !online.empty()) s->UseOnlineAccounts(online);
+  std::unique_ptr<studio::Studio> s = startService(folders, onlineAddress());
   // 7. The shutdown action.
   ShutdownAction shutdown([&s] {
     if (auto saved = s->autosaveNow(); !saved) core::logf("the open album couldn't be saved: {}", saved.error().message());

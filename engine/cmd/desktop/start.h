@@ -3,17 +3,23 @@
 // and the event loop. Kept apart from main.cpp so that tests can drive each step.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "core/error.h"
 #include "studio/folders.h"
+#include "studio/studio.h"
 
 namespace desktop {
 
 // The online service's base address, a setting of the build; empty: no online service, and the
 // local account service answers sign-in.
 std::string onlineAddress();
+
+// The service over the folders; only a non-empty online address brings the online accounts
+// (otherwise the local account service answers sign-in).
+std::unique_ptr<studio::Studio> startService(const studio::Folders& folders, const std::string& online);
 
 // The data and cache folders. A folder that cannot be made is replaced by the same folder under
 // the fallback base ($TMPDIR, else /tmp), with a log line, so the program still starts.

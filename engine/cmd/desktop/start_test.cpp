@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accounts/client.h"
 #include "core/log.h"
 
 namespace {
@@ -43,6 +44,23 @@ TEST(ShutdownAction, RunsItsWorkOnceHoweverOftenCalled) {
   for (auto& t : callers) t.join();
   action();
   EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(Service, OnlyAnOnlineAddressBringsTheOnlineAccounts) {
+  TempDir d;
+  studio::Folders f{d.path + "/cache", d.path + "/data"};
+  auto local = desktop::startService(f, "");
+  ASSERT_NE(local->accounts, nullptr);
+  EXPECT_EQ(std::dynamic_pointer_cast<accounts::Client>(local->accounts), nullptr);
+  EXPECT_EQ(local->online, "");
+  // Nothing was asked of this computer either: the online client names it.
+  EXPECT_EQ(local->loadAppState().computer, "");
+
+  auto online = desktop::startService(f, "https://accounts.example.com");
+  auto client = std::dynamic_pointer_cast<accounts::Client>(online->accounts);
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->URL, "https://accounts.example.com");
+  EXPECT_EQ(online->online, "https://accounts.example.com");
 }
 
 TEST(Folders, UsableFoldersAreMadePrivateAndKeptWhenTheyCanBe) {

@@ -1,0 +1,187 @@
+// Account data on a shared computer: the hand-over when another account signs in, the check-in
+// and signing out here.
+#include "studio/account_data.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "atomicfile/atomicfile.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "folders/folders.h"
+#include "studio/studio.h"
+
+namespace studio {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex renameMu;
+std::function<core::Status(const std::string&, const std::string&)> renameHook;
+
+core::Status renameItem(const std::string& from, const std::string& to) {
+  {
+    std::lock_guard lock(renameMu);
+    if (renameHook) return renameHook(from, to);
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return core::fail(core::os_error("rename", from, errno));
+  return {};
+}
+
+bool present(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A name beside `path` that nothing holds yet.
+std::string asideName(const std::string& path) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  std::string base = path + ".replaced-" + std::to_string(ms);
+  std::string name = base;
+  for (int n = 1; present(name); ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
+
+}  // namespace
+
+bool safeAccountID(std::string_view id) {
+  if (id.empty()) return false;
+  for (char c : id) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void useRenameForMoves(std::function<core::Status(const std::string&, const std::string&)> rename) {
+  std::lock_guard lock(renameMu);
+  renameHook = std::move(rename);
+}
+
+core::Status moveAccountData(const std::string& from, const std::string& to, moveJournal& done) {
+  if (auto made = atomicfile::MakeFolders(to, 0700); !made) return made;
+  for (std::string_view item : kAccountItems) {
+    const std::string src = (fs::path(from) / item).string();
+    const std::string dst = (fs::path(to) / item).string();
+    if (!present(src)) continue;
+    if (present(dst)) {
+      std::error_code ec;
+      if (fs::is_empty(dst, ec) && !ec) {
+        fs::remove(dst, ec);
+      }
+      if (present(dst)) {
+        // What is there may be the only copy of someone's work: it goes aside, never away.
+        const std::string aside = asideName(dst);
+        if (auto moved = renameItem(dst, aside); !moved) return moved;
+        done.push_back({dst, aside});
+      }
+    }
+    if (auto moved = renameItem(src, dst); !moved) return moved;
+    done.push_back({src, dst});
+  }
+  return {};
+}
+
+void undoMoves(const moveJournal& done) {
+  for (auto it = done.rbegin(); it != done.rend(); ++it) {
+    // The folder it came from may have been removed after it emptied.
+    (void)atomicfile::MakeFolders(fs::path(it->from).parent_path().string(), 0700);
+    if (auto back = renameItem(it->to, it->from); !back) {
+      core::logf("an account item couldn't be put back from {} to {}: {}", core::quote(it->to), core::quote(it->from),
+                 back.error().message());
+    }
+  }
+}
+
+core::Result<std::string> Studio::stashFolder(const std::string& id) const {
+  if (!safeAccountID(id)) return core::fail(core::errorf("the account id {} can't name a folder", core::quote(id)));
+  return (fs::path(data) / "accounts" / id).string();
+}
+
+core::Status Studio::adoptDataOf(const std::string& id) {
+  appState st = loadAppState();
+  if (st.dataOwner == id) return {};
+  auto theirs = stashFolder(id);
+  if (!theirs) return core::fail(theirs.error());
+  if (st.dataOwner.empty()) {
+    // The items already here become this account's.
+    return changeAppState([&](appState& now) { now.dataOwner = id; });
+  }
+  auto owners = stashFolder(st.dataOwner);
+  if (!owners) return core::fail(owners.error());
+
+  if (auto saved = autosaveNow(); !saved) {
+    core::logf("the open album couldn't be saved before the hand-over: {}", saved.error().message());
+  }
+  {
+    std::lock_guard lock(mu);
+    sess = freshSession();
+  }
+  moveJournal done;
+  auto moved = moveAccountData(data, *owners, done);
+  if (moved) moved = moveAccountData(*theirs, data, done);
+  if (moved) {
+    std::error_code ec;
+    fs::remove(*theirs, ec);  // only an empty folder goes
+    moved = changeAppState([&](appState& now) { now.dataOwner = id; });
+  }
+  if (!moved) {
+    undoMoves(done);
+    return moved;
+  }
+  reloadLibrary();
+  return {};
+}
+
+void Studio::reloadLibrary() {
+  if (library) {
+    if (auto r = library->Reload(); !r) core::logf("the album library couldn't be read again: {}", r.error().message());
+  }
+  if (forgetSyncedShoots) forgetSyncedShoots();
+}
+
+std::string Studio::cloudHomeFolder() const {
+  if (const char* v = std::getenv("TESSAVINE_ALBUMS_FOLDER"); v != nullptr && *v != '\0') return v;
+  auto pictures = folders::userPicturesFolder();
+  if (!pictures) return "";
+  return (fs::path(*pictures) / "Tessavine").string();
+}
+
+void Studio::CheckIn() {
+  if (wakeLoops) wakeLoops();
+  appState st = loadAppState();
+  if (st.token.empty() || !accounts) return;
+  accountWork.go("check in", [this, token = st.token] { checkInNow(token); });
+}
+
+void Studio::checkInNow(const std::string& token) {
+  auto me = accounts->Me(token);
+  if (!me && me.error().is(accounts::ErrSessionExpired())) hasAccount.store(false);
+}
+
+appState Studio::signOutHere(appState st) {
+  if (!st.token.empty() && accounts) {
+    accountWork.go("log out online", [api = accounts, token = st.token] { (void)api->LogOut(token); });
+  }
+  auto clear = [](appState& s) {
+    s.token.clear();
+    s.account = {};
+  };
+  clear(st);
+  if (auto saved = changeAppState(clear); !saved) {
+    // The token may still be in the file, but this run is signed out all the same.
+    hasAccount.store(false);
+    core::logf("signing out here couldn't be saved: {}", saved.error().message());
+  }
+  return st;
+}
+
+}  // namespace studio

@@ -1,0 +1,30 @@
+#include "studio/account_tasks.h"
+
+#include "safego/safego.h"
+
+namespace studio {
+
+void accountTasks::go(std::string name, std::function<void()> work) {
+  {
+    std::lock_guard lock(mu_);
+    ++running_;
+  }
+  safego::Go(std::move(name), [this, work = std::move(work)] {
+    // The count goes down however the work ends, failures included.
+    struct ending {
+      accountTasks* group;
+      ~ending() {
+        std::lock_guard lock(group->mu_);
+        if (--group->running_ == 0) group->done_.notify_all();
+      }
+    } end{this};
+    work();
+  });
+}
+
+void accountTasks::wait() {
+  std::unique_lock lock(mu_);
+  done_.wait(lock, [this] { return running_ == 0; });
+}
+
+}  // namespace studio

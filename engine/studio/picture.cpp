@@ -1,0 +1,213 @@
+// The profile picture: kept as a file in the data folder, served to the web interface and kept
+// level with the online service (a new or removed picture goes up, one that exists only online
+// comes down once per run).
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "atomicfile/atomicfile.h"
+#include "core/log.h"
+#include "photo/decode.h"
+#include "studio/account_data.h"
+#include "studio/answers.h"
+#include "studio/routes.h"
+#include "studio/studio.h"
+
+namespace studio {
+namespace {
+
+namespace fs = std::filesystem;
+namespace json = core::json;
+
+constexpr size_t kPictureLimit = 4194304;
+
+// The type a picture is served as: only a JPEG or a PNG whose header reads has one.
+std::string pictureType(std::string_view bytes) {
+  auto h = photo::ReadHeader(bytes);
+  if (!h) return "";
+  if (h->format == photo::Format::jpeg) return "image/jpeg";
+  if (h->format == photo::Format::png) return "image/png";
+  return "";
+}
+
+std::string httpDate(std::time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return buf;
+}
+
+std::optional<std::time_t> parseHttpDate(const std::string& text) {
+  std::tm tm{};
+  const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  return timegm(&tm);
+}
+
+// One range of "bytes=first-last", "bytes=first-" or "bytes=-suffix" within a file of `size`
+// bytes, as [first, last]; nothing when it asks for no byte of the file.
+std::optional<std::pair<size_t, size_t>> oneRange(std::string_view spec, size_t size) {
+  if (!spec.starts_with("bytes=") || size == 0) return std::nullopt;
+  spec.remove_prefix(6);
+  auto dash = spec.find('-');
+  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return std::nullopt;
+  auto first = parseWhole(spec.substr(0, dash));
+  auto last = parseWhole(spec.substr(dash + 1));
+  if (spec.substr(0, dash).empty()) {
+    if (!last || *last <= 0) return std::nullopt;
+    size_t n = std::min(static_cast<size_t>(*last), size);
+    return std::pair{size - n, size - 1};
+  }
+  if (!first || *first < 0 || static_cast<size_t>(*first) >= size) return std::nullopt;
+  size_t to = size - 1;
+  if (!spec.substr(dash + 1).empty()) {
+    if (!last || *last < *first) return std::nullopt;
+    to = std::min(static_cast<size_t>(*last), size - 1);
+  }
+  return std::pair{static_cast<size_t>(*first), to};
+}
+
+// Serves the picture file with its own type, answering conditional and range requests.
+void servePicture(Response& w, const Request& r, const std::string& path) {
+  struct stat st {};
+  auto bytes = path.empty() || ::stat(path.c_str(), &st) != 0 ? std::nullopt : atomicfile::ReadWhole(path);
+  std::string type = bytes ? pictureType(*bytes) : "";
+  if (type.empty()) return httpError(w, 404, "404 page not found");
+  w.headers.set("Cache-Control", "no-cache");
+  w.headers.set("X-Content-Type-Options", "nosniff");
+  w.headers.set("Content-Type", type);
+  w.headers.set("Last-Modified", httpDate(st.st_mtim.tv_sec));
+  w.headers.set("Accept-Ranges", "bytes");
+  if (auto since = parseHttpDate(r.headers.get("If-Modified-Since")); since && st.st_mtim.tv_sec <= *since) {
+    w.status = 304;
+    return;
+  }
+  if (std::string range = r.headers.get("Range"); !range.empty()) {
+    auto part = oneRange(range, bytes->size());
+    if (!part) {
+      w.status = 416;
+      w.headers.set("Content-Range", "bytes */" + std::to_string(bytes->size()));
+      return;
+    }
+    w.status = 206;
+    w.headers.set("Content-Range", "bytes " + std::to_string(part->first) + "-" + std::to_string(part->second) + "/" +
+                                       std::to_string(bytes->size()));
+    w.body = bytes->substr(part->first, part->second - part->first + 1);
+    return;
+  }
+  w.body = std::move(*bytes);
+}
+
+void handlePicture(Studio& s, Response& w, const Request& r) {
+  const std::string id = s.loadAppState().account.id;
+  if (id.empty()) return httpError(w, 404, "404 page not found");
+  servePicture(w, r, s.picturePath(id));
+}
+
+void handleSetPicture(Studio& s, Response& w, const Request& r) {
+  const std::string id = s.loadAppState().account.id;
+  if (id.empty()) return sendError(w, 401, accounts::ErrSessionExpired().message());
+  const std::string path = s.picturePath(id);
+  if (r.method == "DELETE") {
+    std::error_code ec;
+    if (!path.empty()) fs::remove(path, ec);
+    s.sendPictureOnline(std::nullopt);
+    json::Value v = json::Value::object();
+    v["picture"] = 0;
+    return sendJSON(w, v);
+  }
+  if (r.body.size() > kPictureLimit) return sendError(w, 400, "The image must be smaller than 4 MB.");
+  if (pictureType(r.body).empty()) return sendError(w, 400, "Choose a JPEG or PNG image.");
+  if (path.empty()) return sendError(w, 500, "The picture could not be saved: the account id can't name a file");
+  if (auto made = atomicfile::MakeFolders(fs::path(path).parent_path().string(), 0700); !made) {
+    return sendError(w, 500, made.error().message());
+  }
+  if (auto written = atomicfile::Write(path, r.body, 0600, 0700); !written) {
+    return sendError(w, 500, "The picture could not be saved: " + written.error().message());
+  }
+  s.sendPictureOnline(r.body);
+  json::Value v = json::Value::object();
+  v["picture"] = s.pictureTime(id);
+  sendJSON(w, v);
+}
+
+// The accounts whose pictures were levelled in this run of the program.
+std::mutex matchedMu;
+std::set<std::string> matched;
+
+}  // namespace
+
+std::string Studio::picturePath(const std::string& id) const {
+  if (!safeAccountID(id)) return "";
+  return (fs::path(data) / "pictures" / (id + ".jpg")).string();
+}
+
+int64_t Studio::pictureTime(const std::string& id) const {
+  const std::string path = picturePath(id);
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
+  return int64_t{st.st_mtim.tv_sec} * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+void Studio::sendPictureOnline(std::optional<std::string> bytes) {
+  const std::string token = loadAppState().token;
+  if (online.empty() || token.empty()) return;
+  accountWork.go("picture", [this, token, bytes = std::move(bytes)] {
+    std::istringstream body(bytes.value_or(""));
+    auto sent = callOnlineVia(ordinaryClient, bytes ? "POST" : "DELETE", "/v1/picture", token,
+                              bytes ? &body : nullptr, nullptr);
+    if (!sent) core::logf("the profile picture couldn't be sent to the online service: {}", sent.error().message());
+  });
+}
+
+void Studio::matchPictureOnline(const accounts::Public& account) {
+  if (account.id.empty() || online.empty()) return;
+  {
+    std::lock_guard lock(matchedMu);
+    if (!matched.insert(account.id).second) return;
+  }
+  const std::string path = picturePath(account.id);
+  if (path.empty()) return;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (account.picture > 0) accountWork.go("picture", [this, path, account] { bringPictureDown(path, account); });
+    return;
+  }
+  if (account.picture == 0) {
+    if (auto bytes = atomicfile::ReadWhole(path)) sendPictureOnline(std::move(*bytes));
+  }
+}
+
+void Studio::bringPictureDown(const std::string& path, const accounts::Public& account) {
+  std::string bytes;
+  online::Request request{
+      .url = online + "/v1/picture/" + escapeSegment(account.id) + "?v=" + std::to_string(account.picture)};
+  request.take = [&bytes](std::string_view piece) -> core::Status {
+    if (piece.size() > kPictureLimit - bytes.size()) return core::fail("the picture is larger than 4 MB");
+    bytes.append(piece);
+    return {};
+  };
+  auto answer = online::send(ordinaryClient, request);
+  if (!answer || answer->status != 200 || bytes.empty()) return;
+  // Only a picture is kept: the file is served to the web interface under its own type.
+  if (pictureType(bytes).empty()) {
+    core::log("the profile picture from the online service is not a JPEG or PNG; it was not kept");
+    return;
+  }
+  (void)atomicfile::Write(path, bytes, 0600, 0700);
+}
+
+void addPictureRoutes(Studio& s, Router& routes) {
+  routes.add("GET /api/account/picture", withStudio(s, handlePicture));
+  routes.add("POST /api/account/picture", withStudio(s, handleSetPicture));
+  routes.add("DELETE /api/account/picture", withStudio(s, handleSetPicture));
+}
+
+}  // namespace studio
