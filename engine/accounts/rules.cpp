@@ -31,17 +31,53 @@ std::string_view listText(std::string_view name) {
 
 // A list that cannot be read leaves its table empty (nothing listed, no country known); the log
 // says so, since that is a fault of the build.
+// Collects the texts of a JSON list of texts as they are read, without building the list first:
+// the domain list is long enough for that to matter at the first sign-up.
+struct DomainReader : nlohmann::json_sax<json::Value> {
+  std::unordered_set<std::string>* out;
+  int depth = 0;
+  bool wrong = false;
+  explicit DomainReader(std::unordered_set<std::string>* o) : out(o) {}
+  bool null() override { return other(); }
+  bool boolean(bool) override { return other(); }
+  bool number_integer(number_integer_t) override { return other(); }
+  bool number_unsigned(number_unsigned_t) override { return other(); }
+  bool number_float(number_float_t, const string_t&) override { return other(); }
+  bool string(string_t& s) override {
+    if (depth == 1) out->insert(cleanEmail(s));
+    return true;
+  }
+  bool binary(binary_t&) override { return other(); }
+  bool start_object(std::size_t) override { return other(); }
+  bool key(string_t&) override { return other(); }
+  bool end_object() override { return other(); }
+  bool start_array(std::size_t) override {
+    ++depth;
+    return depth == 1 || other();
+  }
+  bool end_array() override {
+    --depth;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    wrong = true;
+    return false;
+  }
+  bool other() {
+    wrong = true;
+    return false;
+  }
+};
+
 const std::unordered_set<std::string>& throwawayDomains() {
   static const std::unordered_set<std::string> set = [] {
     std::unordered_set<std::string> s;
-    auto v = json::parse(listText("throwaway-domains.json"));
-    if (!v || !v->is_array()) {
+    s.reserve(1 << 17);
+    DomainReader reader(&s);
+    std::string_view text = listText("throwaway-domains.json");
+    if (text.empty() || !json::Value::sax_parse(text, &reader) || reader.wrong) {
       core::log("the list of throwaway e-mail domains can't be read");
-      return s;
-    }
-    s.reserve(v->size());
-    for (const json::Value& d : *v) {
-      if (d.is_string()) s.insert(cleanEmail(d.get<std::string>()));
+      s.clear();
     }
     return s;
   }();
