@@ -408,6 +408,21 @@ TEST_F(ServiceTest, TheFifthPauseInAnHourTellsTheTeamOnceInSixHours) {
   EXPECT_EQ(paused, 7);
 }
 
+TEST_F(ServiceTest, TheLogInAlertSaysWhichDeviceAndWhenInUTC) {
+  svc->LoginAlert(Public{.email = "ann@example.com"}, "", "Leeds");  // no mailer: nothing to do
+  auto mailer = std::make_shared<RecordingMailer>();
+  svc->mail = mailer;
+  svc->LoginAlert(Public{.name = "Ann", .email = ""}, "", "Leeds");
+  svc->LoginAlert(Public{.name = "Ann", .email = "ann@example.com"},
+                  "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Chrome/120.0 Safari/537.36", "Leeds, England");
+  auto sent = mailer->sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].to, "ann@example.com");
+  EXPECT_EQ(sent[0].subject, "New log-in to Tessavine");
+  EXPECT_NE(sent[0].body.find("Device: Chrome on Mac"), std::string::npos);
+  EXPECT_NE(sent[0].body.find("When: 5 March 2026, 13:07 UTC"), std::string::npos) << sent[0].body;
+}
+
 TEST(LocalAccounts, FallsBackToTheNewStoreAndLeavesTheDamagedFileAlone) {
   testing::TempDir dir;
   auto first = localAccounts(dir.path(), std::string(64, 'k'));
