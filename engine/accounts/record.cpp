@@ -1,5 +1,6 @@
 #include "accounts/record.h"
 
+#include "accounts/store.h"
 #include "accounts/tokens.h"
 #include "core/ids.h"
 
@@ -7,24 +8,24 @@ namespace json = core::json;
 
 namespace accounts {
 
+namespace {
+
+// Counts a try on a code or link that may still be used; false when it may not.
+template <class Kept>
+bool countTry(Kept& k, core::Time now) {
+  if (k.hash.empty() || now.after(k.expires) || k.tries >= kMaxTries) return false;
+  ++k.tries;
+  return true;
+}
+
+}  // namespace
+
 bool Code::check(std::string_view typed, core::Time now) {
-  if (hash.empty() || now.after(expires)) return false;
-  if (tries >= kMaxTries) return false;
-  ++tries;
-  size_t b = typed.find_first_not_of(" \t\r\n\v\f");
-  size_t e = typed.find_last_not_of(" \t\r\n\v\f");
-  std::string_view code = b == std::string_view::npos ? std::string_view() : typed.substr(b, e - b + 1);
-  return bcryptMatches(hash, code);
+  return countTry(*this, now) && bcryptMatches(hash, trimSpace(typed));
 }
 
 bool Link::check(std::string_view typed, core::Time now) {
-  if (hash.empty() || now.after(expires)) return false;
-  if (tries >= kMaxTries) return false;
-  ++tries;
-  size_t b = typed.find_first_not_of(" \t\r\n\v\f");
-  size_t e = typed.find_last_not_of(" \t\r\n\v\f");
-  std::string_view token = b == std::string_view::npos ? std::string_view() : typed.substr(b, e - b + 1);
-  return sameInConstantTime(linkHash(token), hash);
+  return countTry(*this, now) && sameInConstantTime(linkHash(trimSpace(typed)), hash);
 }
 
 json::Value toJSON(const House& h) {
