@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "printfile/canvas.h"
 #include "printfile/paper_art.h"
@@ -15,23 +14,8 @@ namespace {
 
 const int kDpi = 100;
 
-picture::RGBA paper(int w, int h, picture::Colour16 c = kWhite) {
-  picture::RGBA p(picture::rect(w, h));
-  fill(p, p.bounds, c);
-  return p;
-}
-
-std::array<int, 4> px(const picture::RGBA& p, int x, int y) {
-  const uint8_t* q = p.at(x, y);
-  return {q[0], q[1], q[2], q[3]};
-}
-
-bool same(const picture::RGBA& a, const picture::RGBA& b) {
-  if (a.bounds != b.bounds) return false;
-  for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.row(y), b.row(y), static_cast<size_t>(a.width()) * 4) != 0) return false;
-  return true;
-}
+using testing::paper;
+using testing::px;
 
 // A block from (1, 1) inch, 2 × 1 inches, on a 4 × 3 inch canvas at 100 dpi without bleed.
 album::Block block(const std::string& colour) {
@@ -65,7 +49,7 @@ TEST(Blocks, OpacityOutsideItsRangeIsOpaque) {
   over.over = true;
   picture::RGBA c = paper(400, 300);
   drawBlocks(c, {over}, kDpi, false, 0);
-  EXPECT_TRUE(same(c, paper(400, 300)));
+  EXPECT_TRUE(testing::samePixels(c, paper(400, 300)));
 }
 
 TEST(Blocks, FadesAndGradients) {
@@ -100,7 +84,7 @@ TEST(Blocks, FoilIgnoresTheColours) {
   album::Block other = block("#00FF00");
   other.foil = "anything";
   picture::RGBA a = painted(gold), b = painted(other);
-  EXPECT_TRUE(same(a, b));
+  EXPECT_TRUE(testing::samePixels(a, b));
   album::RGB mid = album::FoilAt("gold", 0.5025, 0.505);
   P p = px(a, 200, 150);
   EXPECT_NEAR(p[0], mid.r, 1);
@@ -152,7 +136,7 @@ TEST(Blocks, ShadowsAreEllipsesForRoundBlocksAndPlainOtherwise) {
   // A torn block's shadow does not follow the tears.
   album::Block torn = square;
   torn.torn = true;
-  EXPECT_TRUE(same(shadowed(torn), s));
+  EXPECT_TRUE(testing::samePixels(shadowed(torn), s));
   // drawBlocks draws the shadow only when there is one.
   album::Block lit = square;
   lit.shadow = 0.5;
@@ -261,7 +245,7 @@ TEST_F(BackdropTest, SharpAtNoBlurAndFadedAtMostTo95Percent) {
   bd.fade = 1;
   picture::RGBA most = drawn(bd);
   bd.fade = 0.95;
-  EXPECT_TRUE(same(most, drawn(bd)));
+  EXPECT_TRUE(testing::samePixels(most, drawn(bd)));
   EXPECT_GT(px(most, 10, 50)[1], 235);  // mostly paper
   EXPECT_LT(px(most, 10, 50)[1], 255);
 }
@@ -284,14 +268,14 @@ TEST_F(BackdropTest, AMissingPhotoIsSkippedAndAnUnreadableOneFails) {
   album::Backdrop bd;
   bd.photoId = 5;
   picture::RGBA c = drawn(bd);
-  EXPECT_TRUE(same(c, paper(400, 100)));
+  EXPECT_TRUE(testing::samePixels(c, paper(400, 100)));
   bd.photoId = 0;
   a.photos[0].Path = dir / "gone.jpg";
   a.spreads[0].backdrop = bd;
   picture::RGBA canvas = paper(400, 100);
   auto st = drawBackdrop(canvas, 100, {}, false, 0, a, a.spreads[0]);
   EXPECT_FALSE(st);
-  EXPECT_TRUE(same(canvas, paper(400, 100)));
+  EXPECT_TRUE(testing::samePixels(canvas, paper(400, 100)));
 }
 
 }  // namespace

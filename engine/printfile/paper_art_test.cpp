@@ -4,31 +4,17 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "ornament/ornament.h"
 #include "printfile/canvas.h"
+#include "printfile/testing.h"
 #include "texture/texture.h"
 
 namespace printfile {
 namespace {
 
-picture::RGBA paper(int w, int h, picture::Colour16 c = kWhite) {
-  picture::RGBA p(picture::rect(w, h));
-  fill(p, p.bounds, c);
-  return p;
-}
-
-std::array<int, 4> px(const picture::RGBA& p, int x, int y) {
-  const uint8_t* q = p.at(x, y);
-  return {q[0], q[1], q[2], q[3]};
-}
-
-bool same(const picture::RGBA& a, const picture::RGBA& b) {
-  for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.row(y), b.row(y), static_cast<size_t>(a.width()) * 4) != 0) return false;
-  return true;
-}
+using testing::paper;
+using testing::px;
 
 album::Pattern pattern(const std::string& name, double size, double opacity = 1, const std::string& page = "") {
   album::Pattern p;
@@ -90,7 +76,7 @@ TEST(Pattern, SizeAndOpacityAreHeld) {
   picture::RGBA untouched = paper(8, 4), canvas = paper(8, 4);
   drawPattern(canvas, pattern("plaid", 0.5), 300, 0, 10);
   drawPattern(canvas, std::nullopt, 300, 0, 10);
-  EXPECT_TRUE(same(canvas, untouched));
+  EXPECT_TRUE(testing::samePixels(canvas, untouched));
 }
 
 TEST(Pattern, ATileCornerFallsOnTheTrimLine) {
@@ -155,7 +141,7 @@ TEST(Texture, GrainIsLaidFromTheTrimLineAtItsStrength) {
     picture::RGBA none(picture::rect(10, 10));
     t.name = name;
     drawTexture(none, t, dpi, 0, 10);
-    EXPECT_TRUE(same(none, picture::RGBA(picture::rect(10, 10)))) << name;
+    EXPECT_TRUE(testing::samePixels(none, picture::RGBA(picture::rect(10, 10)))) << name;
   }
 }
 
@@ -237,7 +223,7 @@ TEST(Ornaments, HalfStrengthTurnedAboutTheAreaCentre) {
   album::Ornament over = ornamentOf("dove", area);
   over.under = false;
   drawOrnaments(none, {over, ornamentOf("Dove", area), ornamentOf("../dove", area)}, 100, true, 0);
-  EXPECT_TRUE(same(none, picture::RGBA(picture::rect(140, 140))));
+  EXPECT_TRUE(testing::samePixels(none, picture::RGBA(picture::rect(140, 140))));
 }
 
 }  // namespace
