@@ -21,9 +21,9 @@ void blockGrain(const picture::RGBA& canvas, const picture::Alpha& mask, picture
   int side = grain.width();
   for (int j = clip.y0; j < clip.y1; ++j) {
     const uint8_t* m = mask.row(j);
-    const uint8_t* g = grain.row(wrap(j - box.y0, side));
+    const uint8_t* g = grain.row(positiveMod(j - box.y0, side));
     uint8_t* d = canvas.at(clip.x0, j);
-    int gx = wrap(clip.x0 - box.x0, side);
+    int gx = positiveMod(clip.x0 - box.x0, side);
     for (int k = 0; k < clip.dx(); ++k, d += 4, gx = gx + 1 == side ? 0 : gx + 1) {
       const uint8_t* p = g + 4 * gx;
       if (m[k] == 0 || p[3] == 0) continue;

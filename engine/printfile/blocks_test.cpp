@@ -165,6 +165,18 @@ TEST(Blocks, ATurnedBlockPaintsOnTheBoxRoundItsShape) {
   EXPECT_GT(right[2], 240);
   // Outside the diamond, in the box's corners, the paper stays.
   EXPECT_EQ(px(c, box.x0 + 2, box.y0 + 2), (P{255, 255, 255, 255}));
+  // The grain is laid on the same box: inside the diamond it matches an unturned block that fills
+  // the box, pixel for pixel.
+  album::Block grained = block("#808080");
+  grained.area = b.area;
+  grained.rotate = 45;
+  grained.texture = "kraft";
+  album::Block square = grained;
+  square.area = reach;
+  square.rotate = 0;
+  picture::RGBA turned = painted(grained), plain = painted(square);
+  for (auto [x, y] : {std::pair{cx, cy}, {cx - 30, cy + 5}, {cx + 20, cy - 25}, {cx, box.y0 + 10}})
+    EXPECT_EQ(px(turned, x, y), px(plain, x, y)) << x << "," << y;
 }
 
 TEST(Blocks, GrainFollowsTheMaskAtFiftyFivePercent) {

@@ -17,15 +17,15 @@ int roundi(double v) { return static_cast<int>(std::round(v)); }
 
 // The first tile's corner: a tile corner falls on the trim edge, less than one tile before the
 // canvas's edge.
-int firstTile(double bleed, int dpi, int side) { return wrap(roundi(bleed * dpi), side) - side; }
+int firstTile(double bleed, int dpi, int side) { return positiveMod(roundi(bleed * dpi), side) - side; }
 
 // Lays a premultiplied tile, repeated every side pixels from `first`, over the clip.
 void layTiles(const picture::RGBA& canvas, picture::Rect clip, const picture::RGBA& tile, int first) {
   int side = tile.width();
   for (int j = clip.y0; j < clip.y1; ++j) {
-    const uint8_t* row = tile.row(wrap(j - first, side));
+    const uint8_t* row = tile.row(positiveMod(j - first, side));
     uint8_t* d = canvas.at(clip.x0, j);
-    int tx = wrap(clip.x0 - first, side);
+    int tx = positiveMod(clip.x0 - first, side);
     for (int k = clip.x0; k < clip.x1; ++k, d += 4) {
       const uint8_t* s = row + 4 * tx;
       if (++tx == side) tx = 0;
@@ -119,7 +119,7 @@ void drawPattern(const picture::RGBA& canvas, const std::optional<album::Pattern
     layColour(canvas, clip, colour, [&](int j) {
       for (int k = clip.x0; k < clip.x1; ++k)
         row[static_cast<size_t>(k - clip.x0)] = static_cast<uint8_t>(
-            255 * coverage(design->shapes, wrap(k - first, side), wrap(j - first, side), side) * o);
+            255 * coverage(design->shapes, positiveMod(k - first, side), positiveMod(j - first, side), side) * o);
       return row.data();
     });
     return;
@@ -130,8 +130,8 @@ void drawPattern(const picture::RGBA& canvas, const std::optional<album::Pattern
   // One canvas row's worth of tile alpha, repeated from the tile row.
   std::vector<uint8_t> row(static_cast<size_t>(clip.dx()));
   layColour(canvas, clip, colour, [&](int j) {
-    const uint8_t* t = tile.row(wrap(j - first, side));
-    int tx = wrap(clip.x0 - first, side);
+    const uint8_t* t = tile.row(positiveMod(j - first, side));
+    int tx = positiveMod(clip.x0 - first, side);
     for (size_t k = 0; k < row.size(); ++k) {
       row[k] = t[tx];
       if (++tx == side) tx = 0;

@@ -42,7 +42,7 @@ inline int div255(int x) {
   return (x + (x >> 8)) >> 8;
 }
 // a mod n, never negative.
-inline int wrap(int a, int n) {
+inline int positiveMod(int a, int n) {
   int m = a % n;
   return m < 0 ? m + n : m;
 }
