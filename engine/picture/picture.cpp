@@ -213,4 +213,21 @@ photo::Image toImage(Picture&& p) {
   return out;
 }
 
+NRGBA unpremultiplied(RGBA p) {
+  NRGBA out;
+  out.store = std::move(p.store);
+  out.pix = p.pix;
+  out.stride = p.stride;
+  out.bounds = p.bounds;
+  for (int y = out.bounds.y0; y < out.bounds.y1; ++y) {
+    uint8_t* q = out.row(y);
+    for (int x = 0; x < out.width(); ++x, q += 4) {
+      unsigned a = q[3];
+      if (a == 0 || a == 255) continue;
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(std::min(255u, (q[c] * 255u + a / 2) / a));
+    }
+  }
+  return out;
+}
+
 }  // namespace picture

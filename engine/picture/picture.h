@@ -180,6 +180,9 @@ photo::Image toImage(Picture&& p);
 // Every pixel converted to premultiplied RGBA, bounds from (0, 0); YCbCr through ycc16.
 RGBA toRGBA(const Picture& p);
 
+// The same pixels without premultiplied alpha, converted in place (the result shares p's pixels).
+NRGBA unpremultiplied(RGBA p);
+
 // Whether every pixel is known to be opaque without looking (grey, YCbCr, an opaque uniform).
 bool knownOpaque(const Picture& p);
 

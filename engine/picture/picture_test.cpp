@@ -20,6 +20,24 @@ RGBA filled(Rect r, uint8_t v0, uint8_t v1, uint8_t v2, uint8_t a) {
 
 std::vector<uint8_t> px(const RGBA& p, int x, int y) { return {p.at(x, y), p.at(x, y) + 4}; }
 
+TEST(Picture, UnpremultipliedUndoesTheAlphaInPlace) {
+  struct Case {
+    uint8_t in[4], out[4];
+  } cases[] = {
+      {{100, 50, 0, 200}, {128, 64, 0, 200}},  // rounded to the nearest
+      {{9, 9, 9, 0}, {9, 9, 9, 0}},            // nothing to divide by: left as it is
+      {{10, 20, 30, 255}, {10, 20, 30, 255}},  // opaque: unchanged
+      {{3, 1, 0, 3}, {255, 85, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    RGBA p = filled(rect(2, 1), c.in[0], c.in[1], c.in[2], c.in[3]);
+    uint8_t* first = p.pix;
+    NRGBA n = unpremultiplied(std::move(p));
+    EXPECT_EQ(n.pix, first);
+    EXPECT_EQ(std::vector<uint8_t>(n.at(1, 0), n.at(1, 0) + 4), std::vector<uint8_t>(c.out, c.out + 4));
+  }
+}
+
 TEST(Picture, SubPicturesShareAndClip) {
   RGBA p(rect(10, 8));
   RGBA s = p.sub({6, 5, 20, 20});

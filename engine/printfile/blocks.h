@@ -1,8 +1,10 @@
 #pragma once
 // Paper blocks and the blurred photo backdrop behind a page.
+#include <string_view>
 #include <vector>
 
 #include "album/album.h"
+#include "album/geometry.h"
 #include "core/error.h"
 #include "picture/picture.h"
 #include "printfile/photo_cuts.h"
@@ -14,5 +16,16 @@ core::Status drawBackdrop(const picture::RGBA& canvas, int dpi, const Loader& lo
 
 // Draws the blocks whose `over` equals the flag.
 void drawBlocks(const picture::RGBA& canvas, const std::vector<album::Block>& blocks, int dpi, bool over, double bleed);
+
+// Darkens the canvas under one block's drop shadow.
+void drawBlockShadow(const picture::RGBA& canvas, int dpi, double bleed, const album::Block& block);
+
+// Paints a block with a gradient, foil or blend mode through its coverage mask (bounds: the clipped
+// box), relative to the block's unclipped pixel box; the pixels it touches become opaque.
+void paintBlock(const picture::RGBA& canvas, const picture::Alpha& mask, picture::Rect clip, const album::Block& block,
+                picture::Rect box);
+
+// A colour text's red, green and blue on 0..255, white when unreadable.
+album::RGB hexRGB(std::string_view colour);
 
 }  // namespace printfile

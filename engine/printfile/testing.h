@@ -1,6 +1,8 @@
 #pragma once
 // Small albums and photo files for the render tests.
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,6 +40,27 @@ inline std::string writePhoto(const std::string& path, int w, int h, picture::Co
   auto bytes = picture::encodeJPEG(p, {95, picture::Sampling::s444});
   std::ofstream(path, std::ios::binary) << *bytes;
   return path;
+}
+
+// A picture of one colour.
+inline picture::RGBA paper(int w, int h, picture::Colour16 c = kWhite) {
+  picture::RGBA p(picture::rect(w, h));
+  fill(p, p.bounds, c);
+  return p;
+}
+
+// One pixel's four bytes.
+inline std::array<int, 4> px(const picture::RGBA& p, int x, int y) {
+  const uint8_t* q = p.at(x, y);
+  return {q[0], q[1], q[2], q[3]};
+}
+
+// Whether two pictures have the same bounds and pixels.
+inline bool samePixels(const picture::RGBA& a, const picture::RGBA& b) {
+  if (a.bounds != b.bounds) return false;
+  for (int y = a.bounds.y0; y < a.bounds.y1; ++y)
+    if (std::memcmp(a.row(y), b.row(y), static_cast<size_t>(a.width()) * 4) != 0) return false;
+  return true;
 }
 
 inline album::PhotoBox box(int64_t photoId, double x, double y, double w, double h) {
