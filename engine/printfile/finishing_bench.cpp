@@ -5,9 +5,12 @@
 // with the bicubic interpolator, and sharpening at 0.7 beside `vips sharpen`.
 //
 // The vips commands run as programs with VIPS_CONCURRENCY=1, reading .v files; their figures
-// include the program's start, so BM_VipsStart (`vips copy` of the same file) is measured too.
+// include the program's start, so BM_VipsStart (`vips copy` of the same file) is measured too,
+// and each gives its processor time as cpu_ms beside its wall time.
 // The composite runs in this process through libvips's C interface and times the composite and
 // its computing into memory only.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -55,15 +58,29 @@ Fixture& fixture() {
 
 const std::vector<std::string> kOneThread = {"VIPS_CONCURRENCY=1"};
 
+double childCPUSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The wall time of each run, and the program's processor time as cpu_ms: on a busy machine the
+// processor times compare better than the wall times.
 void vipsRun(benchmark::State& state, const std::vector<std::string>& argv) {
+  double cpu = 0;
+  int runs = 0;
   for (auto _ : state) {
+    double before = childCPUSeconds();
     double s = bench::timedRun(argv, kOneThread);
+    cpu += childCPUSeconds() - before;
+    ++runs;
     if (s < 0) {
       state.SkipWithError("vips did not run (is libvips-tools installed?)");
       return;
     }
     state.SetIterationTime(s);
   }
+  state.counters["cpu_ms"] = runs ? cpu / runs * 1000 : 0;
 }
 
 picture::RGBA freshCanvas() {
@@ -120,11 +137,16 @@ BENCHMARK(BM_RoundedFrameWithShadow)->Unit(benchmark::kMillisecond);
 void BM_VipsComposite2(benchmark::State& state) {
   Fixture& f = fixture();
   if (composite_start(1) != 0) return state.SkipWithError("libvips did not start");
+  double cpu = 0;
+  int runs = 0;
   for (auto _ : state) {
-    double s = composite_over_seconds(f.canvasV.c_str(), f.pieceV.c_str(), kMargin, kMargin);
+    double c = 0;
+    double s = composite_over_seconds(f.canvasV.c_str(), f.pieceV.c_str(), kMargin, kMargin, &c);
     if (s < 0) return state.SkipWithError("vips_composite2 failed");
     state.SetIterationTime(s);
+    cpu += c, ++runs;
   }
+  state.counters["cpu_ms"] = runs ? cpu / runs * 1000 : 0;
 }
 BENCHMARK(BM_VipsComposite2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "composite.h"
 
+#include <time.h>
+
 #include <vips/vips.h>
 
 int composite_start(int concurrency) {
@@ -30,7 +32,13 @@ int composite_spread(int width, int height, int count, const char* const* paths,
   return failed;
 }
 
-double composite_over_seconds(const char* canvas_v, const char* piece_v, int x, int y) {
+static double process_cpu_seconds(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+double composite_over_seconds(const char* canvas_v, const char* piece_v, int x, int y, double* cpu_seconds) {
   VipsImage *canvas_file = vips_image_new_from_file(canvas_v, NULL);
   VipsImage *piece_file = vips_image_new_from_file(piece_v, NULL);
   VipsImage *canvas = canvas_file ? vips_image_copy_memory(canvas_file) : NULL;
@@ -38,10 +46,13 @@ double composite_over_seconds(const char* canvas_v, const char* piece_v, int x, 
   double seconds = -1;
   if (canvas && piece) {
     gint64 start = g_get_monotonic_time();
+    double cpu_start = process_cpu_seconds();
     VipsImage *over = NULL, *done = NULL;
     if (!vips_composite2(canvas, piece, &over, VIPS_BLEND_MODE_OVER, "x", x, "y", y, NULL) &&
-        (done = vips_image_copy_memory(over)) != NULL)
+        (done = vips_image_copy_memory(over)) != NULL) {
       seconds = (double)(g_get_monotonic_time() - start) / 1e6;
+      if (cpu_seconds) *cpu_seconds = process_cpu_seconds() - cpu_start;
+    }
     if (over) g_object_unref(over);
     if (done) g_object_unref(done);
   }

@@ -13,8 +13,9 @@ int composite_start(int concurrency);
 int composite_spread(int width, int height, int count, const char* const* paths, const int* boxes, const char* out);
 
 /* The piece composited over the canvas at (x, y) (both .v files, read into memory first) and
-   computed into memory: the seconds that took, -1 on failure. */
-double composite_over_seconds(const char* canvas_v, const char* piece_v, int x, int y);
+   computed into memory: the seconds that took, -1 on failure; the process's processor seconds
+   in that time go to cpu_seconds when it is not NULL. */
+double composite_over_seconds(const char* canvas_v, const char* piece_v, int x, int y, double* cpu_seconds);
 
 #ifdef __cplusplus
 }
