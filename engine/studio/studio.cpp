@@ -1,38 +1,12 @@
 #include "studio/studio.h"
 
 #include "accounts/client.h"
+#include "accounts/service.h"
 #include "studio/answers.h"
 #include "studio/library_file.h"
 #include "studio/plan_build.h"
 
 namespace studio {
-
-namespace {
-
-// Stands where the local account service goes: every operation refuses with one clear sentence.
-class noAccountService final : public accounts::API {
- public:
-  core::Result<accounts::Signed> ChangePassword(const std::string&, const std::string&, const std::string&) override {
-    return no();
-  }
-  core::Result<accounts::Signed> LogIn(const std::string&, const std::string&) override { return no(); }
-  core::Status LogOut(const std::string&) override { return no(); }
-  core::Result<accounts::Signed> LogOutEverywhere(const std::string&) override { return no(); }
-  core::Result<accounts::Public> Me(const std::string&) override { return no(); }
-  core::Result<std::string> RequestReset(const std::string&) override { return no(); }
-  core::Status ResendVerification(const std::string&) override { return no(); }
-  core::Result<accounts::Signed> ResetPassword(const std::string&, const std::string&, const std::string&) override {
-    return no();
-  }
-  core::Result<accounts::Signed> SignUp(const accounts::Signup&) override { return no(); }
-  core::Result<accounts::Public> UpdateProfile(const std::string&, const accounts::Profile&) override { return no(); }
-  core::Result<accounts::Signed> VerifyEmail(const std::string&, const std::string&) override { return no(); }
-
- private:
-  static std::unexpected<core::Error> no() { return core::fail("Accounts aren't available on this computer yet."); }
-};
-
-}  // namespace
 
 session freshSession() {
   session s;
@@ -51,7 +25,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->ordinaryClient = online::ordinaryClient("");
   s->uploadClient = online::uploadClient("");
   // The local account service answers every account operation until an online service is set.
-  s->accounts = std::make_shared<noAccountService>();
+  s->accounts = accounts::localAccounts(s->data, localSecret(s->data));
   // A plain app.json of an older version is enciphered before the state is first read.
   s->lockOldPrefs();
   s->hasAccount.store(!s->loadAppState().token.empty());
