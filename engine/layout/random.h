@@ -18,14 +18,40 @@ class Random {
   virtual double Float64();
 };
 
+// Intn's pick from a source of 63-bit numbers. Searches that draw millions of numbers call it on
+// a Seeded directly, with no virtual call per number, and still draw the very same numbers.
+template <class Int63>
+inline int64_t uniformBelow(int64_t n, Int63&& int63) {
+  if (n <= 1) return 0;
+  // Reject the top sliver of the 63-bit range so every result is equally likely.
+  const uint64_t range = uint64_t(1) << 63;
+  const uint64_t un = uint64_t(n);
+  const uint64_t limit = range - range % un;
+  for (;;) {
+    const uint64_t v = uint64_t(int63());
+    if (v < limit) return int64_t(v % un);
+  }
+}
+
 // xoshiro256** seeded through splitmix64: small, fast and the same on every platform.
 class Seeded final : public Random {
  public:
   explicit Seeded(int64_t seed);
-  int64_t Int63() override;
+  int64_t Int63() override { return int64_t(next() >> 1); }
 
  private:
-  uint64_t next();
+  static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  uint64_t next() {
+    const uint64_t result = rotl(s_[1] * 5, 7) * 9;
+    const uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 45);
+    return result;
+  }
   uint64_t s_[4];
 };
 
