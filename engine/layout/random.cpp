@@ -3,7 +3,8 @@
 namespace layout {
 
 int64_t Random::Intn(int64_t n) {
-  return uniformBelow(n, [this] { return Int63(); });
+  if (n <= 1) return 0;
+  return uniformBelow(n, uniformLimit(n), [this] { return Int63(); });
 }
 
 double Random::Float64() {

@@ -18,18 +18,21 @@ class Random {
   virtual double Float64();
 };
 
-// Intn's pick from a source of 63-bit numbers. Searches that draw millions of numbers call it on
-// a Seeded directly, with no virtual call per number, and still draw the very same numbers.
-template <class Int63>
-inline int64_t uniformBelow(int64_t n, Int63&& int63) {
-  if (n <= 1) return 0;
-  // Reject the top sliver of the 63-bit range so every result is equally likely.
+// Intn's pick from a source of 63-bit numbers, in two steps: the bound below which a number is
+// taken (the top sliver of the 63-bit range is rejected so that every result is equally likely),
+// then the pick. Searches that draw millions of numbers call them on a Seeded directly, keeping
+// the bounds they need, and still draw the very same numbers.
+inline uint64_t uniformLimit(int64_t n) {
   const uint64_t range = uint64_t(1) << 63;
-  const uint64_t un = uint64_t(n);
-  const uint64_t limit = range - range % un;
+  return range - range % uint64_t(n);
+}
+
+template <class Int63>
+inline int64_t uniformBelow(int64_t n, uint64_t limit, Int63&& int63) {
+  if (n <= 1) return 0;
   for (;;) {
     const uint64_t v = uint64_t(int63());
-    if (v < limit) return int64_t(v % un);
+    if (v < limit) return int64_t(v % uint64_t(n));
   }
 }
 

@@ -417,7 +417,15 @@ struct AnyDraws {
 };
 struct SeededDraws {
   Seeded& random;
-  int64_t intn(int64_t n) { return uniformBelow(n, [this] { return random.Int63(); }); }
+  std::vector<uint64_t> limits;  // uniformLimit of every n a tree of these photos draws below
+  SeededDraws(Seeded& r, int64_t photos) : random(r), limits(size_t(std::max<int64_t>(photos, 2))) {
+    for (size_t k = 1; k < limits.size(); ++k) limits[k] = uniformLimit(int64_t(k));
+  }
+  int64_t intn(int64_t n) {
+    if (n <= 1) return 0;
+    const uint64_t limit = size_t(n) < limits.size() ? limits[size_t(n)] : uniformLimit(n);
+    return uniformBelow(n, limit, [this] { return random.Int63(); });
+  }
 };
 
 // One random tree over photos a..b-1, drawn straight into the flat form at `at`, which has room
@@ -461,7 +469,10 @@ template <class Draws>
 size_t sampleWith(int64_t n, Draws draws, std::vector<FlatNode>& out) {
   const size_t per = size_t(2 * n - 1);
   const size_t base = out.size();
-  out.resize(base + (kMostTrees + 1) * per);
+  // Room for every tree and one draw more, so that `trees` stays put; the nodes are made (and
+  // zeroed) only as draws need them.
+  out.reserve(base + (kMostTrees + 1) * per);
+  out.resize(base + per);
   FlatNode* trees = out.data() + base;
   // An open-addressed set of the kept trees (their number + 1; 0 is free), at most 37 % full.
   constexpr size_t kSlots = 4096;
@@ -486,6 +497,7 @@ size_t sampleWith(int64_t n, Draws draws, std::vector<FlatNode>& out) {
     slots[slot] = uint32_t(kept + 1);
     hashes[kept] = h;
     ++kept;
+    out.resize(base + (kept + 1) * per);
   }
   out.resize(base + kept * per);
   return kept;
@@ -493,7 +505,7 @@ size_t sampleWith(int64_t n, Draws draws, std::vector<FlatNode>& out) {
 
 size_t sampleFlat(int64_t n, Random& random, std::vector<FlatNode>& out) {
   if (n < 1) return 0;
-  if (auto* seeded = dynamic_cast<Seeded*>(&random)) return sampleWith(n, SeededDraws{*seeded}, out);
+  if (auto* seeded = dynamic_cast<Seeded*>(&random)) return sampleWith(n, SeededDraws(*seeded, n), out);
   return sampleWith(n, AnyDraws{random}, out);
 }
 }  // namespace
