@@ -164,6 +164,17 @@ TEST(Designer, OneSeedOneAlbum) {
   }
 }
 
+// A made album is what the photographer sees: the same request and seed must keep giving the very
+// same album, whatever is done to make the layout search faster. Fifteen photos a spread take the
+// sampled search; the digest was taken from the search as first written.
+TEST(Designer, SameSeedSameAlbumForever) {
+  auto a = Build(request(photosOf(120, 50), 8));
+  ASSERT_TRUE(a.has_value());
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : album::WriteAlbum(*a)) h = (h ^ c) * 1099511628211ULL;
+  EXPECT_EQ(fmt::format("{:016x}", h), "4cd4aca4c93bbbc2");
+}
+
 TEST(Designer, Failures) {
   EXPECT_EQ(Build(request({}, 2)).error().message(), "there are no photos to build an album from");
   // Photos without a size cannot be laid out.

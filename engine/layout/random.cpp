@@ -4,14 +4,7 @@ namespace layout {
 
 int64_t Random::Intn(int64_t n) {
   if (n <= 1) return 0;
-  // Reject the top sliver of the 63-bit range so every result is equally likely.
-  const uint64_t range = uint64_t(1) << 63;
-  const uint64_t un = uint64_t(n);
-  const uint64_t limit = range - range % un;
-  for (;;) {
-    uint64_t v = uint64_t(Int63());
-    if (v < limit) return int64_t(v % un);
-  }
+  return uniformBelow(n, uniformLimit(n), [this] { return Int63(); });
 }
 
 double Random::Float64() {
@@ -26,26 +19,11 @@ uint64_t splitmix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 }  // namespace
 
 Seeded::Seeded(int64_t seed) {
   uint64_t x = uint64_t(seed);
   for (auto& s : s_) s = splitmix(x);
 }
-
-uint64_t Seeded::next() {
-  const uint64_t result = rotl(s_[1] * 5, 7) * 9;
-  const uint64_t t = s_[1] << 17;
-  s_[2] ^= s_[0];
-  s_[3] ^= s_[1];
-  s_[1] ^= s_[2];
-  s_[0] ^= s_[3];
-  s_[2] ^= t;
-  s_[3] = rotl(s_[3], 45);
-  return result;
-}
-
-int64_t Seeded::Int63() { return int64_t(next() >> 1); }
 
 }  // namespace layout

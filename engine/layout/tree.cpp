@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <unordered_set>
 
 namespace layout {
 
@@ -185,6 +184,7 @@ struct Scratch {
   std::vector<Rect> rects;
   std::vector<double> crops;
   double coverage = 0;
+  std::vector<std::pair<double, double>> sizes;  // per node, in pre-order: width and height
 };
 
 Measure measureFlat(const FlatNode* root, size_t i, const std::vector<double>& aspects, double gap,
@@ -253,6 +253,72 @@ bool fitFlat(const FlatNode* root, size_t count, const std::vector<double>& aspe
     // A rectangle shorter than its gap leaves stacked photos no height, or less than none.
     if (!(out.Width > 0) || !(out.Height > 0)) return false;
     s.crops[i] = cropShare(aspects[i], out.Width / out.Height);
+  }
+  if (fill) {
+    for (double c : s.crops) {
+      if (c > maxCrop + 1e-9) return false;
+    }
+  }
+  s.coverage = (w * sx) * (h * sy) / (W * H);
+  return true;
+}
+
+// What Best scores of a fit, with the very same arithmetic as fitFlat: the rectangles' sizes,
+// crops and coverage, but not where the rectangles lie, which no score looks at (their X and Y
+// are left as they were). The nodes are walked in loops rather than by recursion: a child always
+// follows its parent in pre-order, so measures go from the last node back and sizes forwards.
+bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
+               double H, double gap, double maxCrop, Scratch& s) {
+  s.measures.resize(count);
+  Measure* ms = s.measures.data();
+  for (size_t i = count; i-- > 0;) {
+    const FlatNode& node = root[i];
+    if (node.split == Leaf) {
+      ms[i] = {aspects[size_t(node.photo)], 0};
+    } else {
+      const Measure a = ms[i + 1], b = ms[i + node.second];
+      ms[i] = node.split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+    }
+  }
+  const Measure top = ms[0];
+  const double wph = top.wph;
+  const double h = std::min(H, (W - top.fixed) / wph);
+  if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return false;
+  const double w = wph * h + top.fixed;
+
+  auto [sx, sy] = stretchFactors(w, h, W, H, maxCrop);
+  if (fill) {
+    sx = W / w;
+    sy = H / h;
+  }
+  const size_t n = aspects.size();
+  s.rects.resize(n);
+  s.crops.resize(n);
+  s.sizes.resize(count);
+  auto* sizes = s.sizes.data();
+  sizes[0] = {w, h};
+  for (size_t i = 0; i < count; ++i) {
+    const FlatNode& node = root[i];
+    const auto [nw, nh] = sizes[i];
+    if (node.split == Leaf) {
+      const size_t p = size_t(node.photo);
+      Rect& out = s.rects[p];
+      out.Width = nw * sx;
+      out.Height = nh * sy;
+      // A rectangle shorter than its gap leaves stacked photos no height, or less than none.
+      if (!(out.Width > 0) || !(out.Height > 0)) return false;
+      s.crops[p] = cropShare(aspects[p], out.Width / out.Height);
+    } else if (node.split == SideBySide) {
+      const Measure& first = ms[i + 1];
+      const double w1 = first.wph * nh + first.fixed;
+      sizes[i + 1] = {w1, nh};
+      sizes[i + node.second] = {nw - w1 - gap, nh};
+    } else {
+      const Measure& first = ms[i + 1];
+      const double h1 = (nw - first.fixed) / first.wph;
+      sizes[i + 1] = {nw, h1};
+      sizes[i + node.second] = {nw, nh - h1 - gap};
+    }
   }
   if (fill) {
     for (double c : s.crops) {
@@ -343,48 +409,104 @@ std::vector<TreePtr> everyTreeMemo(int64_t a, int64_t n,
   return out;
 }
 
-// One random tree over photos a..b-1, drawn straight into the flat form. Draws and shapes match
-// one to one, so the draws (packed into a short key) tell a tree already seen.
-void drawFlat(int64_t a, int64_t b, Random& random, std::vector<FlatNode>& out, std::string& key) {
-  const size_t at = out.size();
+// The draws of a random tree: through the virtual Intn of any source (tests script theirs), or
+// straight from a Seeded, which draws the very same numbers without a virtual call per number.
+struct AnyDraws {
+  Random& random;
+  int64_t intn(int64_t n) { return random.Intn(n); }
+};
+struct SeededDraws {
+  Seeded& random;
+  std::vector<uint64_t> limits;  // uniformLimit of every n a tree of these photos draws below
+  SeededDraws(Seeded& r, int64_t photos) : random(r), limits(size_t(std::max<int64_t>(photos, 2))) {
+    for (size_t k = 1; k < limits.size(); ++k) limits[k] = uniformLimit(int64_t(k));
+  }
+  int64_t intn(int64_t n) {
+    if (n <= 1) return 0;
+    const uint64_t limit = size_t(n) < limits.size() ? limits[size_t(n)] : uniformLimit(n);
+    return uniformBelow(n, limit, [this] { return random.Int63(); });
+  }
+};
+
+// One random tree over photos a..b-1, drawn straight into the flat form at `at`, which has room
+// for its 2(b-a)-1 nodes (one leaf when b-a is 1 or less); answers the end of the tree.
+template <class Draws>
+FlatNode* drawFlat(int64_t a, int64_t b, Draws& draws, FlatNode* at) {
   if (b - a <= 1) {
-    out.push_back({Leaf, a, 0});
-    return;
+    *at = {Leaf, a, 0};
+    return at + 1;
   }
-  const int64_t c = random.Intn(b - a - 1);
-  const bool side = random.Intn(2) != 0;
-  for (uint64_t v = uint64_t(c) * 2 + (side ? 1 : 0);; v >>= 7) {
-    if (v < 0x80) {
-      key += char(v);
-      break;
-    }
-    key += char(0x80 | (v & 0x7f));
-  }
-  out.push_back({side ? SideBySide : Stacked, 0, 0});
-  drawFlat(a, a + c + 1, random, out, key);
-  out[at].second = out.size() - at;
-  drawFlat(a + c + 1, b, random, out, key);
+  const int64_t c = draws.intn(b - a - 1);
+  const bool side = draws.intn(2) != 0;
+  FlatNode* node = at;
+  FlatNode* second = drawFlat(a, a + c + 1, draws, at + 1);
+  *node = {side ? SideBySide : Stacked, 0, size_t(second - node)};
+  return drawFlat(a + c + 1, b, draws, second);
 }
 
-// Up to 1500 distinct random trees over photos 0..n-1, each 2n-1 nodes, appended to out;
-// answers their number.
-size_t sampleFlat(int64_t n, Random& random, std::vector<FlatNode>& out) {
-  std::unordered_set<std::string> seen;
-  seen.reserve(1500);
-  std::vector<FlatNode> one;
-  one.reserve(size_t(2 * n));
-  out.reserve(out.size() + 1500 * size_t(2 * n - 1));
-  std::string key;
-  size_t kept = 0;
-  for (int draw = 0; draw < 6000 && kept < 1500; ++draw) {
-    one.clear();
-    key.clear();
-    drawFlat(0, n, random, one, key);
-    if (!seen.insert(key).second) continue;
-    out.insert(out.end(), one.begin(), one.end());
-    ++kept;
+// Draws and shapes match one to one, so two draws give one tree exactly when their flat forms
+// have the same node kinds and the same places of second children.
+uint64_t shapeHash(const FlatNode* t, size_t count) {
+  uint64_t h = 1469598103934665603ULL;
+  for (size_t i = 0; i < count; ++i) h = (h ^ (uint64_t(t[i].second) << 8 | uint8_t(t[i].split))) * 1099511628211ULL;
+  return h ^ (h >> 29);
+}
+
+bool sameShape(const FlatNode* x, const FlatNode* y, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (x[i].split != y[i].split || x[i].second != y[i].second) return false;
   }
+  return true;
+}
+
+constexpr int kMostDraws = 6000;
+constexpr size_t kMostTrees = 1500;
+
+// Up to 1500 distinct random trees over photos 0..n-1 (n ≥ 1), each 2n-1 nodes, appended to out
+// in the order first drawn; answers their number. Every draw lands straight after the trees kept
+// so far and stays there only when its shape is new, so nothing is copied or allocated per draw.
+template <class Draws>
+size_t sampleWith(int64_t n, Draws draws, std::vector<FlatNode>& out) {
+  const size_t per = size_t(2 * n - 1);
+  const size_t base = out.size();
+  // Room for every tree and one draw more, so that `trees` stays put; the nodes are made (and
+  // zeroed) only as draws need them.
+  out.reserve(base + (kMostTrees + 1) * per);
+  out.resize(base + per);
+  FlatNode* trees = out.data() + base;
+  // An open-addressed set of the kept trees (their number + 1; 0 is free), at most 37 % full.
+  constexpr size_t kSlots = 4096;
+  static_assert(kSlots > 2 * kMostTrees);
+  std::vector<uint32_t> slots(kSlots, 0);
+  std::vector<uint64_t> hashes(kMostTrees);
+  size_t kept = 0;
+  for (int draw = 0; draw < kMostDraws && kept < kMostTrees; ++draw) {
+    FlatNode* tree = trees + kept * per;
+    drawFlat(0, n, draws, tree);
+    const uint64_t h = shapeHash(tree, per);
+    size_t slot = size_t(h) & (kSlots - 1);
+    bool seen = false;
+    for (; slots[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+      const size_t other = slots[slot] - 1;
+      if (hashes[other] == h && sameShape(trees + other * per, tree, per)) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    slots[slot] = uint32_t(kept + 1);
+    hashes[kept] = h;
+    ++kept;
+    out.resize(base + (kept + 1) * per);
+  }
+  out.resize(base + kept * per);
   return kept;
+}
+
+size_t sampleFlat(int64_t n, Random& random, std::vector<FlatNode>& out) {
+  if (n < 1) return 0;
+  if (auto* seeded = dynamic_cast<Seeded*>(&random)) return sampleWith(n, SeededDraws(*seeded, n), out);
+  return sampleWith(n, AnyDraws{random}, out);
 }
 }  // namespace
 
@@ -412,9 +534,9 @@ const std::vector<FlatNode>& everyTreeFlat(int64_t n) {
 }  // namespace
 
 TreePtr randomTree(int64_t a, int64_t b, Random& random) {
-  std::vector<FlatNode> flat;
-  std::string key;
-  drawFlat(a, b, random, flat, key);
+  std::vector<FlatNode> flat(size_t(std::max<int64_t>(2 * (b - a) - 1, 1)));
+  AnyDraws draws{random};
+  drawFlat(a, b, draws, flat.data());
   return unflatten(flat.data());
 }
 
@@ -462,7 +584,7 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   Scratch s;
   Arrangement view;  // scored through the same function that scores returned arrangements
   for (size_t k = 0; usable && k < count; ++k) {
-    if (!fitFlat(nodes + k * per, per, aspects, fill, width, height, gap, maxCrop, s)) continue;
+    if (!sizesFlat(nodes + k * per, per, aspects, fill, width, height, gap, maxCrop, s)) continue;
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);
     view.Coverage = s.coverage;

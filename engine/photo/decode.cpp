@@ -580,11 +580,19 @@ namespace {
 struct PlanesJob {
   std::FILE* file = nullptr;
   bool refuse_early_end = false;
+  const std::function<int(int, int)>* shrink_for = nullptr;
   Planes* out = nullptr;
   bool too_large = false;
   bool rgba_road = false;
   int w = 0, h = 0;
+  int k = 1;  // the DCT scaling chosen
 };
+
+int shrinkOf(const std::function<int(int, int)>* shrink_for, int w, int h) {
+  if (!shrink_for || !*shrink_for) return 1;
+  int k = (*shrink_for)(w, h);
+  return k == 2 || k == 4 || k == 8 ? k : 1;
+}
 
 // The sampling the planes keep: luma 1 or 2 each way over chroma sampled once.
 bool plain_sampling(const jpeg_decompress_struct& c) {
@@ -613,6 +621,7 @@ bool run_planes(PlanesJob* job, JpegErr* err) {
   }
   bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1;
   bool ycc = cinfo.jpeg_color_space == JCS_YCbCr && cinfo.num_components == 3 && plain_sampling(cinfo);
+  job->k = shrinkOf(job->shrink_for, job->w, job->h);
   if (!gray && !ycc) {
     job->rgba_road = true;
     jpeg_destroy_decompress(&cinfo);
@@ -620,46 +629,64 @@ bool run_planes(PlanesJob* job, JpegErr* err) {
   }
   cinfo.raw_data_out = TRUE;
   cinfo.out_color_space = cinfo.jpeg_color_space;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(job->k);
   jpeg_start_decompress(&cinfo);
   Planes* p = job->out;
   const jpeg_component_info* k = cinfo.comp_info;
-  int block_rows = cinfo.max_v_samp_factor * DCTSIZE;  // luma rows of one MCU row
+  // Samples a block gives each way: 8 whole, fewer when the DCT is scaled (chroma may keep more
+  // than luma, scaled up inside the DCT rather than upsampled later).
+  const int y_block = k[0].DCT_scaled_size;
+  const int c_block = ycc ? k[1].DCT_scaled_size : 0;
+  if (ycc && (k[2].DCT_scaled_size != c_block || (k[0].h_samp_factor * y_block) % (k[1].h_samp_factor * c_block) != 0 ||
+              (k[0].v_samp_factor * y_block) % (k[1].v_samp_factor * c_block) != 0)) {
+    // A geometry the planes cannot describe: decoded whole on the RGBA road instead.
+    job->rgba_road = true;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  int block_rows = cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size;  // luma rows of one MCU row
+  // Scaling changes the samples a block gives, not the number of blocks.
   int mcus = (job->w + cinfo.max_h_samp_factor * DCTSIZE - 1) / (cinfo.max_h_samp_factor * DCTSIZE);
-  int mcu_rows = (job->h + block_rows - 1) / block_rows;
+  int mcu_rows = (job->h + cinfo.max_v_samp_factor * DCTSIZE - 1) / (cinfo.max_v_samp_factor * DCTSIZE);
   p->kind = gray ? Planes::Kind::gray : Planes::Kind::ycbcr;
-  p->width = job->w;
-  p->height = job->h;
-  p->yStride = mcus * k[0].h_samp_factor * DCTSIZE;
-  int y_rows = mcu_rows * k[0].v_samp_factor * DCTSIZE;
+  p->width = static_cast<int>(cinfo.output_width);
+  p->height = static_cast<int>(cinfo.output_height);
+  p->yStride = mcus * k[0].h_samp_factor * y_block;
+  int y_per = k[0].v_samp_factor * y_block;
+  int y_rows = mcu_rows * y_per;
   size_t y_size = static_cast<size_t>(p->yStride) * y_rows;
   size_t c_size = 0;
-  int c_rows = 0;
+  int c_per = 0;
   if (ycc) {
-    p->across = k[0].h_samp_factor;
-    p->down = k[0].v_samp_factor;
-    p->cStride = mcus * DCTSIZE;
-    c_rows = mcu_rows * DCTSIZE;
-    c_size = static_cast<size_t>(p->cStride) * c_rows;
+    p->across = (k[0].h_samp_factor * y_block) / (k[1].h_samp_factor * c_block);
+    p->down = (k[0].v_samp_factor * y_block) / (k[1].v_samp_factor * c_block);
+    p->cStride = mcus * k[1].h_samp_factor * c_block;
+    c_per = k[1].v_samp_factor * c_block;
+    c_size = static_cast<size_t>(p->cStride) * mcu_rows * c_per;
   }
   p->cbAt = y_size;
   p->crAt = y_size + c_size;
   p->pix = PixelBuffer(y_size + 2 * c_size, PixelBuffer::Uninitialised{});
   // One MCU row at a time into a strip that stays in the cache, then copied into the planes in
-  // whole rows: libjpeg writes block by block, eight rows apart.
-  int y_per = k[0].v_samp_factor * DCTSIZE;
+  // whole rows: libjpeg writes block by block, a block's height apart.
   auto j = reinterpret_cast<j_common_ptr>(&cinfo);
   JSAMPARRAY strip[3] = {
       (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->yStride), static_cast<JDIMENSION>(y_per)),
-      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride), DCTSIZE) : nullptr,
-      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride), DCTSIZE) : nullptr};
+      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride),
+                                       static_cast<JDIMENSION>(c_per))
+          : nullptr,
+      ycc ? (*cinfo.mem->alloc_sarray)(j, JPOOL_IMAGE, static_cast<JDIMENSION>(p->cStride),
+                                       static_cast<JDIMENSION>(c_per))
+          : nullptr};
   for (int row = 0; row < mcu_rows; ++row) {
     jpeg_read_raw_data(&cinfo, strip, static_cast<JDIMENSION>(block_rows));
     for (int i = 0; i < y_per; ++i) {
       std::memcpy(p->pix.data() + static_cast<size_t>(row * y_per + i) * p->yStride, strip[0][i],
                   static_cast<size_t>(p->yStride));
     }
-    for (int i = 0; ycc && i < DCTSIZE; ++i) {
-      size_t at = static_cast<size_t>(row * DCTSIZE + i) * p->cStride;
+    for (int i = 0; ycc && i < c_per; ++i) {
+      size_t at = static_cast<size_t>(row * c_per + i) * p->cStride;
       std::memcpy(p->pix.data() + p->cbAt + at, strip[1][i], static_cast<size_t>(p->cStride));
       std::memcpy(p->pix.data() + p->crAt + at, strip[2][i], static_cast<size_t>(p->cStride));
     }
@@ -678,6 +705,7 @@ core::Result<Planes> DecodePlanes(std::FILE* f, const PlanesOptions& options) {
       PlanesJob job;
       job.file = f;
       job.refuse_early_end = options.refuseEarlyEnd;
+      job.shrink_for = &options.shrinkFor;
       job.out = &out;
       JpegErr err;
       if (!run_planes(&job, &err)) {
@@ -690,7 +718,7 @@ core::Result<Planes> DecodePlanes(std::FILE* f, const PlanesOptions& options) {
       }
       if (!job.rgba_road) return out;
       std::rewind(f);
-      auto img = jpeg_decode(f, {}, 1, nullptr, options.refuseEarlyEnd);
+      auto img = jpeg_decode(f, {}, job.k, nullptr, options.refuseEarlyEnd);
       if (!img) return core::fail(img.error());
       out.rgba = std::move(*img);
       break;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,10 +161,16 @@ struct PlanesOptions {
   // A JPEG whose data ends before its last row is an error instead of a picture whose missing
   // rows are filled with grey.
   bool refuseEarlyEnd = false;
+  // Given a JPEG's stored width and height, the factor 1, 2, 4 or 8 its DCT is scaled down by
+  // (any other answer decodes it whole): a picture wanted much smaller than stored costs a
+  // fraction of the whole decode. Planes then hold the scaled picture, and a chroma plane may come
+  // out at the luma's own resolution (libjpeg scales chroma up inside the DCT where it can).
+  // Without it, or for a PNG, the picture is decoded whole.
+  std::function<int(int width, int height)> shrinkFor;
 };
 
 // Decodes a whole JPEG or PNG from the start of the file into planes, under the same size
-// refusal and pixel accounting as DecodeWholeFile.
+// refusal (by the stored size) and pixel accounting as DecodeWholeFile.
 core::Result<Planes> DecodePlanes(std::FILE* f, const PlanesOptions& options = {});
 
 // Bytes the decoded picture of this header will take when decoded with shrink factor k.

@@ -69,6 +69,48 @@ TEST(Planes, EachSamplingMatchesLibjpegsRGB) {
   }
 }
 
+TEST(Planes, ScaledDecodeMatchesLibjpegsScaledRGB) {
+  struct Case {
+    Sampling s;
+    int k;
+  } cases[] = {{Sampling::s444, 2}, {Sampling::s422, 2}, {Sampling::s420, 2}, {Sampling::s440, 2},
+               {Sampling::s420, 4}, {Sampling::s422, 8}, {Sampling::s420, 8}, {Sampling::s444, 8}};
+  for (const Case& c : cases) {
+    std::string bytes = *encodeJPEG(soft(77, 53), {92, c.s});
+    File file(bytes);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.path.c_str(), "rb"), &std::fclose);
+    int askedW = 0, askedH = 0;
+    auto planes = photo::DecodePlanes(f.get(), {.shrinkFor = [&](int w, int h) {
+                                                  askedW = w, askedH = h;
+                                                  return c.k;
+                                                }});
+    ASSERT_TRUE(planes);
+    EXPECT_EQ(askedW, 77);
+    EXPECT_EQ(askedH, 53);
+    Picture pic = adoptPlanes(std::move(*planes));
+    const int w = (77 + c.k - 1) / c.k, h = (53 + c.k - 1) / c.k;
+    ASSERT_EQ(boundsOf(pic), rect(w, h)) << int(c.s) << " / " << c.k;
+    std::rewind(f.get());
+    auto rgb = photo::DecodeJpegScaled(f.get(), c.k);
+    ASSERT_TRUE(rgb);
+    ASSERT_EQ(rgb->width, w);
+    RGBA mine = toRGBA(pic);
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(mine.at(x, y)[i] - rgb->at(x, y)[i]));
+    EXPECT_LE(worst, 2) << int(c.s) << " / " << c.k;
+  }
+  // Any other answer than 2, 4 or 8 decodes the picture whole.
+  File file(*encodeJPEG(soft(77, 53), {92, Sampling::s420}));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.path.c_str(), "rb"), &std::fclose);
+  auto whole = photo::DecodePlanes(f.get(), {.shrinkFor = [](int, int) { return 3; }});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->width, 77);
+  EXPECT_EQ(whole->height, 53);
+  EXPECT_EQ(whole->across, 2);
+}
+
 TEST(Planes, GreyAndOtherKinds) {
   Gray g(rect(9, 9));
   for (int y = 0; y < 9; ++y)
@@ -78,6 +120,15 @@ TEST(Planes, GreyAndOtherKinds) {
   ASSERT_TRUE(pic);
   ASSERT_TRUE(std::holds_alternative<Gray>(*pic));
   EXPECT_NEAR(*std::get<Gray>(*pic).at(4, 4), 80, 1);
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(grey.path.c_str(), "rb"), &std::fclose);
+    auto half = photo::DecodePlanes(f.get(), {.shrinkFor = [](int, int) { return 2; }});
+    ASSERT_TRUE(half);
+    Picture small = adoptPlanes(std::move(*half));
+    ASSERT_TRUE(std::holds_alternative<Gray>(small));
+    EXPECT_EQ(boundsOf(small), rect(5, 5));
+    EXPECT_NEAR(*std::get<Gray>(small).at(2, 2), 90, 4);  // the average of columns 4 and 5
+  }
 
   NRGBA glass(rect(3, 2));
   File png(*encodePNG(glass));

@@ -100,6 +100,23 @@ core::Result<Loaded> fromOriginal(const photo::Photo& photo) {
   return Loaded{std::move(*p), static_cast<int>(photo.TurnClockwise)};
 }
 
+int shrinkForBox(int width, int height, int turn, Rect box, const album::PhotoBox& pb) {
+  Rect crop = cropIn(picture::rect(width, height), turn, box, pb);
+  Rect need = storedSize(box, turn);
+  // One pixel to spare each way: the crop of the scaled picture is rounded anew.
+  for (int k = 8; k > 1; k /= 2) {
+    if (crop.dx() >= k * (need.dx() + 1) && crop.dy() >= k * (need.dy() + 1)) return k;
+  }
+  return 1;
+}
+
+core::Result<Loaded> fromOriginalFor(const photo::Photo& photo, Rect box, const album::PhotoBox& pb) {
+  const int turn = static_cast<int>(photo.TurnClockwise);
+  auto p = thumbs::Decode(photo.Path, [&](int w, int h) { return shrinkForBox(w, h, turn, box, pb); });
+  if (!p) return core::fail(p.error());
+  return Loaded{std::move(*p), turn};
+}
+
 core::Result<RGBA> vipsPiece(Rect box, const photo::Photo& photo, const album::PhotoBox& pb) {
   int turn = static_cast<int>(photo.TurnClockwise);
   return vips::Cut(photo.Path, turn, [&](int w, int h) {
@@ -119,7 +136,7 @@ core::Result<RGBA> photoPiece(Rect box, const Loader& load, bool keepColours, co
       inStandard(*piece, keepColours, photo);
       return piece;
     }
-    loader = fromOriginal;
+    loader = [&](const photo::Photo& ph) { return fromOriginalFor(ph, box, pb); };
   }
   auto loaded = loader(photo);
   if (!loaded) return core::fail(loaded.error());

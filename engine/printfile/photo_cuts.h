@@ -31,6 +31,14 @@ core::Result<picture::RGBA> vipsPiece(picture::Rect box, const photo::Photo& pho
 // The photo's file decoded whole, with the photo's own turn.
 core::Result<Loaded> fromOriginal(const photo::Photo& photo);
 
+// The photo's file decoded for one box: a JPEG whose crop for the box is at least twice the
+// box's size each way comes out of its DCT scaled down by the largest of 2, 4 or 8 that still
+// leaves the crop at least the box's size, at a fraction of the whole decode's cost.
+core::Result<Loaded> fromOriginalFor(const photo::Photo& photo, picture::Rect box, const album::PhotoBox& pb);
+
+// That scaling for a stored picture of width × height: 8, 4, 2, or 1 for none.
+int shrinkForBox(int width, int height, int turn, picture::Rect box, const album::PhotoBox& pb);
+
 // The crop in upright pixels for a box of the given aspect, focus and zoom.
 picture::Rect cropForBox(int width, int height, double aspect, double focusX, double focusY, double zoom);
 

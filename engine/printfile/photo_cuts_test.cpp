@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "printfile/canvas.h"
 #include "printfile/testing.h"
 
@@ -119,6 +121,76 @@ TEST(PhotoPiece, WithoutALoaderDecodesTheFile) {
 
   ph.Path = dir / "missing.jpg";
   EXPECT_FALSE(photoPiece({0, 0, 50, 50}, {}, false, ph, testing::box(0, 0, 0, 1, 1)));
+}
+
+TEST(ShrinkForBox, LargestScalingThatKeepsTheBoxCovered) {
+  struct Case {
+    int w, h, turn;
+    Rect box;
+    double zoom;
+    int want;
+  } cases[] = {
+      {6000, 4000, 0, {0, 0, 2250, 3637}, 0, 1},  // a crop barely larger than its box
+      {6000, 4000, 0, {0, 0, 700, 466}, 0, 8},
+      {6000, 4000, 0, {0, 0, 750, 500}, 0, 4},    // 8 would leave 750 of the 6000 and no pixel to spare
+      {6000, 4000, 0, {0, 0, 1400, 933}, 0, 4},
+      {6000, 4000, 0, {0, 0, 1500, 1000}, 0, 2},
+      {6000, 4000, 0, {0, 0, 700, 466}, 2, 4},    // zoomed in: half the crop
+      {6000, 4000, 90, {0, 0, 450, 700}, 0, 8},   // stored on its side; the box is upright
+      {6000, 4000, 90, {0, 0, 700, 450}, 0, 4},   // a landscape box from the portrait photo
+      {300, 200, 0, {0, 0, 200, 200}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    album::PhotoBox pb = testing::box(0, 0, 0, 1, 1);
+    pb.zoom = c.zoom;
+    EXPECT_EQ(shrinkForBox(c.w, c.h, c.turn, c.box, pb), c.want)
+        << c.w << "x" << c.h << " turn " << c.turn << " box " << c.box.dx() << "x" << c.box.dy();
+  }
+}
+
+// A photo with a soft gradient and some detail, as a camera's would be.
+std::string writeSoftPhoto(const std::string& path, int w, int h) {
+  picture::RGBA p(picture::rect(w, h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* q = p.at(x, y);
+      q[0] = static_cast<uint8_t>(40 + 160 * x / w), q[1] = static_cast<uint8_t>(200 - 120 * y / h);
+      q[2] = static_cast<uint8_t>(((x / 40 + y / 40) % 2) ? 90 : 150), q[3] = 255;
+    }
+  std::ofstream(path, std::ios::binary) << *picture::encodeJPEG(p, {92, picture::Sampling::s420});
+  return path;
+}
+
+TEST(PhotoPiece, AScaledDecodeGivesTheWholeDecodesPiece) {
+  testing::TempDir dir;
+  photo::Photo ph;
+  ph.Path = writeSoftPhoto(dir / "soft.jpg", 1200, 800);
+  for (int turn : {0, 90}) {
+    ph.TurnClockwise = turn;
+    for (Rect box : {Rect{0, 0, 100, 100}, Rect{0, 0, 260, 130}, Rect{0, 0, 90, 170}}) {
+      album::PhotoBox pb = testing::box(0, 0, 0, 1, 1);
+      pb.focusX = 0.3;
+      ASSERT_GE(shrinkForBox(1200, 800, turn, box, pb), 2);  // the decode without a loader is scaled
+      auto scaled = photoPiece(box, {}, true, ph, pb);
+      auto whole = photoPiece(box, fromOriginal, true, ph, pb);
+      ASSERT_TRUE(scaled && whole);
+      ASSERT_EQ(scaled->bounds, box);
+      ASSERT_EQ(whole->bounds, box);
+      // Away from the squares' edges the two agree closely; at the edges the DCT's own
+      // smoothing and the box filter differ by a little.
+      double sum = 0;
+      int worst = 0;
+      for (int y = 0; y < box.dy(); ++y)
+        for (int x = 0; x < box.dx(); ++x)
+          for (int k = 0; k < 3; ++k) {
+            int d = std::abs(scaled->at(x, y)[k] - whole->at(x, y)[k]);
+            sum += d;
+            worst = std::max(worst, d);
+          }
+      EXPECT_LE(sum / (3.0 * box.dx() * box.dy()), 2.0) << "turn " << turn << " box " << box.dx();
+      EXPECT_LE(worst, 40) << "turn " << turn << " box " << box.dx();
+    }
+  }
 }
 
 }  // namespace

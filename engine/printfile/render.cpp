@@ -386,6 +386,9 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   o.slots = std::make_shared<slotCount>(std::max(std::max(o.PhotosAtOnce, 1), o.Workers));
   std::function<void()> undoBudget;
   if (o.MemoryBudget >= 1) undoBudget = keepToBudget(o.MemoryBudget);
+  // Photo-sized pixel buffers let go by one piece serve the next: a fresh one costs thousands of
+  // new pages from the system, more than decoding into it. They go when the render ends.
+  photo::PixelSpares spares;
   gentle::WorkHold background;
   if (o.Background) background = gentle::Work();
 

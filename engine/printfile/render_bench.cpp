@@ -97,6 +97,7 @@ album::Album makeAlbum(const std::vector<std::string>& paths, int spreads) {
 
 struct Run {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of every thread: less swayed by the machine's load
   long peakKiB = 0;
   bool ok = false;
 };
@@ -112,6 +113,8 @@ Run inChild(F work) {
   wait4(pid, &status, 0, &use);
   Run r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpuSeconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                 static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
   r.peakKiB = use.ru_maxrss;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
@@ -134,6 +137,9 @@ bool ownExport(const album::Album& a, const std::string& folder, double sharpen)
 
 // The same spreads through libvips, with as many spreads at once.
 bool vipsExport(const album::Album& a, const std::string& folder, int workers) {
+  // At the niceness of the render's own workers (gentle::Thread), which every thread made from
+  // here on inherits: on a busy machine the comparison is otherwise between unequal priorities.
+  (void)setpriority(PRIO_PROCESS, 0, 10);
   if (composite_start(1) != 0) return false;
   fs::create_directories(folder);
   double b = a.spec.bleed;
@@ -181,6 +187,9 @@ void BM_ExportBesideLibvips(benchmark::State& state) {
   state.counters["own_sharpen0.7_s_per_spread"] = sharp.seconds / n;
   state.counters["vips_s_per_spread"] = lib.seconds / n;
   state.counters["speed_vs_vips"] = lib.seconds / own.seconds;  // above 1: faster than the composite
+  state.counters["own_cpu_s_per_spread"] = own.cpuSeconds / n;
+  state.counters["vips_cpu_s_per_spread"] = lib.cpuSeconds / n;
+  state.counters["cpu_vs_vips"] = lib.cpuSeconds / own.cpuSeconds;
   state.counters["own_peak_MiB"] = own.peakKiB / 1024.0;
   state.counters["vips_peak_MiB"] = lib.peakKiB / 1024.0;
   Options o = ownOptions(0);

@@ -1,5 +1,6 @@
 #include "spread/options.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -59,6 +60,76 @@ TEST(Options, RankedDistinctAndRepeatable) {
   ASSERT_FALSE(x.empty());
   ASSERT_EQ(x.size(), y.size());
   for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(x[i].Boxes, y[i].Boxes);
+}
+
+// Everything an option shows, numbers to the last bit, folded into one 64-bit digest.
+std::string digestOf(const std::vector<Option>& options) {
+  std::string text;
+  for (const auto& o : options) {
+    fmt::format_to(std::back_inserter(text), "{}|{:a}|{}|{}\n", o.Name, o.Score, o.Style, o.Boxes.size());
+    for (const auto& b : o.Boxes) {
+      fmt::format_to(std::back_inserter(text), "{} {:a} {:a} {:a} {:a} {:a} {:a} {:a} {:a} {:a}\n", b.photoId,
+                     b.area.x, b.area.y, b.area.width, b.area.height, b.crop, b.focusX, b.focusY, b.zoom,
+                     b.rotate);
+    }
+  }
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+  return fmt::format("{:016x}", h);
+}
+
+// A mixed shoot with faces near every edge, so that the safe-zone pass moves some focus.
+std::vector<photo::Photo> edgyShoot(int n) {
+  auto out = testing::shoot(n, {1.5, 0.667, 1.5, 1.0, 0.75, 1.333, 1.5, 0.667});
+  const double faceX[] = {0.05, 0.4, 0.7, 0.3};
+  for (size_t i = 0; i < out.size(); i += 2) {
+    auto f = face(faceX[(i / 2) % 4], 0.05 + 0.1 * double(i % 3), 0.12, 0.18);
+    auto g = f;
+    g.X += 0.15;
+    out[i].Faces = {f, g};
+  }
+  return out;
+}
+
+// Photos filling the pages edge to edge, as the "edge" style asks.
+album::Spec edgeSpec() {
+  album::Spec s = spec12(true);
+  s.margin = 0;
+  s.gap = 0.04;
+  s.fill = true;
+  s.bleed = 0.125;
+  return s;
+}
+
+// The options for a seed are part of what a user sees: the same request must keep giving the
+// very same options, in the same order, whatever is done to make the search faster. The
+// digests were taken from the search as first written.
+TEST(Options, SameSeedSameOptionsForever) {
+  struct Case {
+    bool edge;
+    int photos;
+    int64_t seed;
+    size_t count;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {false, 2, 3, 1, "12ea0a6d9cdd4a21"},   {false, 5, 4, 16, "5952169b38d8d176"},
+      {false, 7, 5, 16, "30135c197f025608"},  {false, 9, 6, 16, "c58ac71753cf388f"},
+      {false, 13, 7, 16, "73424150f0ed25b8"}, {false, 25, 11, 16, "753278297e9eb856"},
+      {true, 6, 8, 16, "367a8d83fee40778"},   {true, 9, 9, 16, "3ee3ab7c9511ed4a"},
+      {true, 25, 12, 16, "095e32a8396751ec"},
+  };
+  for (const auto& c : cases) {
+    const auto photos = edgyShoot(c.photos);
+    const auto options = Options(c.edge ? edgeSpec() : spec12(true), photos, idsOf(c.photos), 16, c.seed);
+    EXPECT_EQ(options.size(), c.count) << c.photos << " photos, seed " << c.seed;
+    EXPECT_EQ(digestOf(options), c.digest) << c.photos << " photos, seed " << c.seed;
+  }
+  // Asking for more looks deeper with the same draws.
+  const auto photos = edgyShoot(9);
+  const auto first = Options(spec12(true), photos, idsOf(9), 16, 21);
+  const auto more = MoreOptions(spec12(true), photos, idsOf(9), first, 16, 22);
+  EXPECT_EQ(digestOf(more), "0abb930ee22e5d8c") << "more options";
 }
 
 TEST(Options, SingleLandscapePhoto) {

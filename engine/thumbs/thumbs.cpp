@@ -82,11 +82,11 @@ Picture TurnUpright(Picture p, int turn) {
   return picture::adoptOpaque(photo::turnedRGBA(picture::toImage(std::move(p)), turn));
 }
 
-core::Result<Picture> Decode(const std::string& path) {
+core::Result<Picture> Decode(const std::string& path, const std::function<int(int, int)>& shrinkFor) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f) return core::fail(core::os_error("open", path, errno));
   // A file cut short is refused rather than shown with a grey band where its end is missing.
-  auto planes = photo::DecodePlanes(f.get(), {.refuseEarlyEnd = true});
+  auto planes = photo::DecodePlanes(f.get(), {.refuseEarlyEnd = true, .shrinkFor = shrinkFor});
   if (!planes) return core::fail(core::wrapf(planes.error(), "decoding {}", path));
   if (planes->kind == photo::Planes::Kind::rgba) {
     return Picture(picture::adoptOpaque(photo::OnWhite(std::move(planes->rgba))));

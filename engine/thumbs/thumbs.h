@@ -2,6 +2,7 @@
 // Small copies of photos (the thumbnail cache's 1600 and 360 pixel files, smaller copies for the
 // online service, cut-out faces) and the decoding that previews and renders start from. Every
 // operation that writes a file offers the work to libvips first and otherwise does it here.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,8 +35,9 @@ picture::RGBA Shrink(const Picture& p, int turn, int longSide);
 // the picture itself.
 Picture TurnUpright(Picture p, int turn);
 
-// A JPEG or PNG file decoded (a JPEG as its planes), any transparency laid on white.
-core::Result<Picture> Decode(const std::string& path);
+// A JPEG or PNG file decoded (a JPEG as its planes), any transparency laid on white. shrinkFor,
+// when given, picks the DCT scaling of a JPEG from its stored size (photo::PlanesOptions).
+core::Result<Picture> Decode(const std::string& path, const std::function<int(int, int)>& shrinkFor = {});
 
 // Writes the picture as a JPEG through a temporary file beside the destination.
 core::Status Save(const Picture& p, const std::string& destination);
