@@ -6,7 +6,7 @@ import { applyTheme } from "./theme.js";
 import { loadSettings } from "./settings.js";
 import { preferences } from "./preferences.js";
 import { chooseScreen } from "./screens/choose.js";
-import { ask, h, say } from "./parts/dom.js";
+import { ask, h, say } from "./dom.js";
 import { onboardingScreen } from "./screens/onboarding.js";
 import { signInScreen } from "./screens/signin.js";
 import { libraryScreen } from "./screens/library.js";

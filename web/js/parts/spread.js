@@ -1,6 +1,6 @@
 // One spread drawn from the album view: its two pages, the fold, and each photo box in its area
 // with the photo's thumbnail cut to the box.
-import { h } from "./dom.js";
+import { h } from "../dom.js";
 import { api } from "../api.js";
 
 // Where a box sits on the spread, as percentages of the spread's width and height.

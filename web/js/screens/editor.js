@@ -1,5 +1,5 @@
 // The editor: the spread in the middle, the shoot's photos on the left, the spreads along the bottom.
-import { h } from "../parts/dom.js";
+import { h } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { spreadView, spreadName } from "../parts/spread.js";

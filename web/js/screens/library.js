@@ -1,5 +1,5 @@
 // The library: the albums as books on a shelf, and a new album from a photo folder.
-import { h, say } from "../parts/dom.js";
+import { h, say } from "../dom.js";
 import { api, request } from "../api.js";
 import { store } from "../store.js";
 

@@ -1,5 +1,5 @@
 // Four short pages about what the application does; the last button finishes onboarding.
-import { h, say } from "../parts/dom.js";
+import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 

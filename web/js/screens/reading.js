@@ -1,5 +1,5 @@
 // While a folder is read or an album opened: a count, a percentage and a grid of 48 cells.
-import { h, say } from "../parts/dom.js";
+import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 

@@ -1,5 +1,5 @@
 // Log in, create an account, confirm the e-mail address with its code, or reset a password.
-import { h, say } from "../parts/dom.js";
+import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { checkForm, logInFields, signUpFields, codeFields, resetFields } from "../account.js";
 import { store } from "../store.js";
