@@ -142,7 +142,8 @@ try {
     await page.fill('input[name="name"]', "Mara Lind");
     await page.fill('input[name="studio"]', "Lind Photography");
     await page.fill('input[name="email"]', "mara@lind.example");
-    await page.fill('input[name="phone"]', "+46 70 123 45 67");
+    await page.selectOption('select[name="country"]', "SE");
+    await page.fill('input[name="phone"]', "070 123 45 67");
     await page.fill('input[name="password"]', "a long secret 7");
     await page.fill('input[name="again"]', "a long secret 8");
     await page.getByRole("button", { name: "Create account" }).click();

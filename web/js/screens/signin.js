@@ -7,7 +7,7 @@ import { preferences } from "../preferences.js";
 
 export function signInScreen() {
   const root = h("div.screen.signin");
-  const form = { email: "", password: "", again: "", name: "", studio: "", phone: "", code: "" };
+  const form = { email: "", password: "", again: "", name: "", studio: "", phone: "", code: "", country: localCountry() };
   let mode = preferences.read("signedInBefore", false) ? "login" : "signup";
   let problem = "";
 
@@ -23,6 +23,19 @@ export function signInScreen() {
         autocomplete: auto || "off",
         oninput: (e) => (form[key] = e.target.value),
       }),
+    );
+
+  // The phone number is read with the country's calling code.
+  const countryField = () =>
+    h(
+      "label.field.narrow",
+      {},
+      h("span", {}, "Country"),
+      h(
+        "select",
+        { name: "country", onchange: (e) => (form.country = e.target.value) },
+        countries.map(([code, name]) => h("option", { value: code, selected: code === form.country }, name)),
+      ),
     );
 
   const signedIn = async (answer) => {
@@ -70,7 +83,7 @@ export function signInScreen() {
       h("h1", {}, "Create your account"),
       h("p.lead", {}, "Your albums and settings stay on this computer."),
       h("div.row", {}, field("name", "Your name", "text", "name"), field("studio", "Studio name", "text", "organization")),
-      h("div.row", {}, field("email", "E-mail", "email", "email"), field("phone", "Phone", "tel", "tel")),
+      h("div.row", {}, field("email", "E-mail", "email", "email"), countryField(), field("phone", "Phone", "tel", "tel")),
       h("div.row", {}, field("password", "Password", "password", "new-password"), field("again", "Password again", "password", "new-password")),
       h("button.primary.full", { type: "submit" }, "Create account"),
       h("div.links", {}, h("button.link", { type: "button", onclick: () => switchTo("login") }, "I already have an account")),
@@ -134,7 +147,7 @@ export function signInScreen() {
     login: () => send(logInFields, () => api.logIn(form.email, form.password)),
     signup: () =>
       send(signUpFields, () =>
-        api.signUp({ name: form.name, studio: form.studio, email: form.email, phone: form.phone, password: form.password }),
+        api.signUp({ name: form.name, studio: form.studio, email: form.email, country: form.country, phone: form.phone, password: form.password }),
       ),
     code: () => send(codeFields, () => api.verify(form.email, form.code.trim())),
     reset: () => send(resetFields, () => api.reset(form.email, form.code.trim(), form.password)),
@@ -166,4 +179,16 @@ export function signInScreen() {
   }
   draw();
   return { el: root };
+}
+
+const countries = [
+  ["AU", "Australia"], ["AT", "Austria"], ["BE", "Belgium"], ["CA", "Canada"], ["DK", "Denmark"], ["FI", "Finland"],
+  ["FR", "France"], ["DE", "Germany"], ["IE", "Ireland"], ["IT", "Italy"], ["NL", "Netherlands"], ["NZ", "New Zealand"],
+  ["NO", "Norway"], ["PL", "Poland"], ["PT", "Portugal"], ["ES", "Spain"], ["SE", "Sweden"], ["CH", "Switzerland"],
+  ["GB", "United Kingdom"], ["US", "United States"],
+];
+
+function localCountry() {
+  const region = (navigator.language || "").split("-")[1]?.toUpperCase();
+  return countries.some(([c]) => c === region) ? region : "US";
 }
