@@ -26,5 +26,5 @@ export function spreadView(spread, spec, { size = "", label = "" } = {}) {
 
 export function spreadName(spread, i) {
   if (spread.kind === "cover") return "Cover";
-  return `Spread ${i}`;
+  return `Spread ${i + 1}`;
 }
