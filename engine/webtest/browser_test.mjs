@@ -1,0 +1,247 @@
+// The web interface in Chromium against the real service: onboarding, sign-up, the library, a
+// shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
+// "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots>
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+
+const [serverProgram, shotsFolder] = process.argv.slice(2);
+if (!serverProgram || !shotsFolder) {
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder>");
+  process.exit(2);
+}
+mkdirSync(shotsFolder, { recursive: true });
+const work = mkdtempSync(join(tmpdir(), "web-browser-"));
+const failures = [];
+let server, context;
+
+async function step(name, fn) {
+  const began = Date.now();
+  try {
+    await fn();
+    console.log(`ok   ${name} (${Date.now() - began} ms)`);
+  } catch (err) {
+    failures.push(name);
+    console.log(`FAIL ${name}\n${err.stack ?? err}`);
+  }
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    server = spawn(serverProgram, [], { stdio: ["ignore", "pipe", "inherit"], env: { ...process.env, HOME: join(work, "home") } });
+    server.on("error", reject);
+    server.on("exit", (code) => reject(new Error(`the service ended early (${code})`)));
+    createInterface({ input: server.stdout }).once("line", (line) => resolve(line.trim()));
+  });
+}
+
+// Pictures of a shoot, painted by the browser so that no image library is needed here.
+async function makeShoot(page, folder, count) {
+  mkdirSync(folder, { recursive: true });
+  const pictures = await page.evaluate((n) => {
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      const c = document.createElement("canvas");
+      const wide = i % 3 !== 2;
+      c.width = wide ? 1200 : 800;
+      c.height = wide ? 800 : 1200;
+      const g = c.getContext("2d");
+      const hue = (i * 47) % 360;
+      const grad = g.createLinearGradient(0, 0, c.width, c.height);
+      grad.addColorStop(0, `hsl(${hue} 45% ${30 + (i % 4) * 12}%)`);
+      grad.addColorStop(1, `hsl(${(hue + 60) % 360} 50% ${20 + (i % 5) * 10}%)`);
+      g.fillStyle = grad;
+      g.fillRect(0, 0, c.width, c.height);
+      g.fillStyle = `hsl(${(hue + 180) % 360} 40% 70% / 0.6)`;
+      g.beginPath();
+      g.arc(c.width * (0.3 + (i % 3) * 0.2), c.height * 0.45, c.height * 0.22, 0, Math.PI * 2);
+      g.fill();
+      out.push(c.toDataURL("image/jpeg", 0.85).split(",")[1]);
+    }
+    return out;
+  }, count);
+  pictures.forEach((b64, i) => writeFileSync(join(folder, `IMG_${String(1000 + i)}.jpg`), Buffer.from(b64, "base64")));
+}
+
+async function shot(page, name) {
+  const overflow = await page.evaluate(() => {
+    const d = document.documentElement;
+    const wide = [...document.querySelectorAll("body *")].filter((el) => {
+      const r = el.getBoundingClientRect();
+      return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos");
+    });
+    return wide.slice(0, 3).map((el) => `${el.tagName}.${el.className}`);
+  });
+  await page.screenshot({ path: join(shotsFolder, `${name}.png`) });
+  assert.deepEqual(overflow, [], `${name} overflows the window`);
+}
+
+const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
+async function waitForScreen(page, name, timeout = 15000) {
+  await page.waitForFunction((n) => document.body.dataset.screen === n, name, { timeout });
+}
+
+try {
+  const address = await startServer();
+  context = await chromium.launchPersistentContext(join(work, "browser"), {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    viewport: { width: 1280, height: 800 },
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on("pageerror", (err) => failures.push(`page error: ${err.message}`));
+
+  // Settings an older version kept; they must reach the new key on the first start.
+  await page.addInitScript(() => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("corvelland.settings", JSON.stringify({ units: "in", sizeName: "10x10" }));
+    }
+  });
+  // The library's list is another issue's route; until it answers, it is answered here with
+  // records of its shape.
+  await page.route("**/api/projects", async (route) => {
+    const real = await route.fetch();
+    if (real.status() !== 404) return route.fulfill({ response: real });
+    route.fulfill({
+      json: [
+        { id: "a1b2c3d4e5f60718", name: "Anna & Tom", client: "Anna Berg", sizeName: "12x12", spreads: 24, coverId: -1 },
+        { id: "0f1e2d3c4b5a6978", name: "Miller family", client: "Jo Miller", sizeName: "10x10", spreads: 15, coverId: -1 },
+        { id: "1122334455667788", name: "Lake wedding", client: "", sizeName: "12x12", spreads: 30, coverId: -1 },
+      ],
+    });
+  });
+
+  await step("onboarding shows first and leads to sign-up", async () => {
+    await page.goto(address);
+    await waitForScreen(page, "onboarding");
+    const bg = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(bg, "rgb(13, 14, 18)");
+    await shot(page, "onboarding");
+    for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowRight");
+    await page.getByRole("button", { name: "Get started" }).click();
+    await waitForScreen(page, "signin");
+  });
+
+  await step("older settings are moved to the new key", async () => {
+    const kept = await page.evaluate(() => [localStorage.getItem("tessavine.settings"), localStorage.getItem("corvelland.settings")]);
+    assert.deepEqual(JSON.parse(kept[0]), { units: "in", sizeName: "10x10" });
+    assert.equal(kept[1], null);
+  });
+
+  await step("the sign-up form checks its fields, then signs up", async () => {
+    await page.waitForSelector('form[data-form="signup"]');
+    await page.getByRole("button", { name: "Create account" }).click();
+    assert.equal(await page.locator(".problem").textContent(), "Please fill in your name.");
+    await page.fill('input[name="name"]', "Mara Lind");
+    await page.fill('input[name="studio"]', "Lind Photography");
+    await page.fill('input[name="email"]', "mara@lind.example");
+    await page.selectOption('select[name="country"]', "SE");
+    await page.fill('input[name="phone"]', "070 123 45 67");
+    await page.fill('input[name="password"]', "a long secret 7");
+    await page.fill('input[name="again"]', "a long secret 8");
+    await page.getByRole("button", { name: "Create account" }).click();
+    assert.equal(await page.locator(".problem").textContent(), "The two passwords are not the same.");
+    await page.fill('input[name="again"]', "a long secret 7");
+    await shot(page, "signup");
+    await page.getByRole("button", { name: "Create account" }).click();
+    await waitForScreen(page, "library");
+  });
+
+  await step("the library shows the albums as books", async () => {
+    await page.waitForSelector(".book, .empty");
+    await shot(page, "library");
+    await page.getByRole("button", { name: "New album" }).click();
+    await page.getByRole("button", { name: "Create album" }).click();
+    assert.equal(await page.locator(".dialog .problem").textContent(), "Give the album a name.");
+    await shot(page, "new-album");
+    await page.getByRole("button", { name: "Cancel" }).click();
+  });
+
+  await step("a shoot is read and its album opens in the editor", async () => {
+    const folder = join(work, "shoot");
+    await makeShoot(page, folder, 12);
+    const opened = await page.evaluate(async (f) => (await fetch("/api/folder/open", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ folder: f, sizeName: "12x12" }) })).status, folder);
+    assert.equal(opened, 202);
+    await page.reload();
+    await waitForScreen(page, "reading");
+    assert.equal(await page.locator(".grid48 span").count(), 48);
+    await shot(page, "reading");
+    await page.waitForFunction(() => document.body.dataset.screen !== "reading", null, { timeout: 60000 });
+    const state = await page.evaluate(async () => (await fetch("/api/state")).json());
+    if (!state.hasAlbum) {
+      const built = await page.evaluate(async (g) => (await fetch("/api/build", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ guidelines: g }) })).status, state.guidelines);
+      assert.equal(built, 200);
+      await page.reload();
+    }
+    await waitForScreen(page, "editor");
+    await page.waitForSelector(".stage .spread .box img");
+    await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
+    assert.ok((await page.locator(".strip-item").count()) > 1, "more than one spread");
+    await shot(page, "editor");
+    await page.keyboard.press("ArrowRight");
+    await page.waitForSelector(".strip-item.on >> nth=0");
+    assert.equal(await page.locator(".strip-item").nth(1).getAttribute("class"), "strip-item on");
+  });
+
+  await step("the close dialog asks and then closes through the service", async () => {
+    let closed = 0;
+    await page.route("**/api/window/close", (route) => {
+      closed++;
+      route.fulfill({ status: 204 });
+    });
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:close-asked")));
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:close-asked")));
+    assert.equal(await page.getByRole("dialog").count(), 1);
+    assert.equal(await page.getByRole("dialog").locator("h2").textContent(), "Close Tessavine?");
+    assert.equal(await page.getByRole("dialog").locator("p").textContent(), "Your work has been saved.");
+    await shot(page, "close-dialog");
+    await page.getByRole("button", { name: "Close" }).click();
+    await page.waitForFunction(() => !document.querySelector(".dialog-back"));
+    assert.equal(closed, 1);
+  });
+
+  await step("a 401 while signed in returns to sign-in", async () => {
+    await page.evaluate(() => fetch("/api/account/logout", { method: "POST" }));
+    await page.evaluate(() => import("/js/api.js").then((m) => m.api.state().catch(() => {})));
+    await waitForScreen(page, "signin");
+    await page.waitForSelector('form[data-form="login"]');
+    await shot(page, "signin");
+  });
+
+  await step("signing in again goes straight back to the open album", async () => {
+    await page.fill('input[name="email"]', "mara@lind.example");
+    await page.fill('input[name="password"]', "wrong password");
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await page.waitForFunction(() => document.querySelector(".problem")?.textContent !== "");
+    assert.notEqual(await shownScreen(page), "library");
+    await page.fill('input[name="password"]', "a long secret 7");
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await waitForScreen(page, "editor");
+  });
+
+  await step("the light theme", async () => {
+    await page.evaluate(() => (document.documentElement.dataset.theme = "light"));
+    await shot(page, "editor-light");
+  });
+} catch (err) {
+  failures.push(String(err.stack ?? err));
+} finally {
+  await context?.close().catch(() => {});
+  if (server && server.exitCode === null) {
+    server.removeAllListeners("exit");
+    server.kill("SIGTERM");
+  }
+  rmSync(work, { recursive: true, force: true });
+}
+if (failures.length) {
+  console.log(`${failures.length} failed:\n${failures.join("\n")}`);
+  process.exit(1);
+}
+console.log("all browser checks passed");

@@ -1,0 +1,84 @@
+// Serves the whole service on the loopback address for the browser tests of the web interface.
+// Test-only: it is never installed, and it serves the full handler (which the shipped program
+// only reaches through the desktop window), so it must never be pointed at a real data folder;
+// it keeps everything under a fresh temporary folder and removes it on exit.
+// Usage: web_serve   (prints the address, serves until SIGINT or SIGTERM)
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "studio/http.h"
+#include "studio/studio.h"
+
+namespace {
+
+studio::Request fromServer(const httplib::Request& in) {
+  studio::Request r = studio::NewRequest(in.method, in.target);
+  r.body = in.body;
+  for (const auto& [name, value] : in.headers) {
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    r.headers.add(name, value);
+  }
+  r.contentLength = int64_t(in.body.size());
+  r.host = r.headers.get("Host");
+  return r;
+}
+
+}  // namespace
+
+int main() {
+  auto tmp = std::filesystem::temp_directory_path() / ("web-serve-" + std::to_string(getpid()));
+  std::filesystem::create_directories(tmp / "home");
+  // Nothing the service reads or writes may land in the tester's own folders.
+  setenv("HOME", (tmp / "home").c_str(), 1);
+  setenv("XDG_DATA_HOME", (tmp / "home/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (tmp / "home/.cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (tmp / "home/.config").c_str(), 1);
+  auto s = studio::New((tmp / "cache").string(), (tmp / "data").string());
+  auto handler = s->Handler();
+
+  httplib::Server server;
+  server.set_payload_max_length(64 << 20);
+  auto serve = [&](const httplib::Request& in, httplib::Response& out) {
+    studio::Response w = handler(fromServer(in));
+    out.status = w.status;
+    for (const auto& [name, value] : w.headers.all()) {
+      if (strcasecmp(name.c_str(), "Content-Length") == 0) continue;
+      out.set_header(name.c_str(), value);
+    }
+    out.body = std::move(w.body);
+  };
+  server.Get(".*", serve);
+  server.Post(".*", serve);
+  server.Put(".*", serve);
+  server.Delete(".*", serve);
+  server.Patch(".*", serve);
+  int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    std::fprintf(stderr, "no free port on 127.0.0.1\n");
+    return 1;
+  }
+  std::printf("http://127.0.0.1:%d\n", port);
+  std::fflush(stdout);
+
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread listening([&] { server.listen_after_bind(); });
+  int sig = 0;
+  sigwait(&set, &sig);
+  server.stop();
+  listening.join();
+  s.reset();
+  std::filesystem::remove_all(tmp);
+  return 0;
+}

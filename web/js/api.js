@@ -1,0 +1,84 @@
+// The one request function behind every call of the page, and the named calls built on it.
+
+// What an answer gives: a 204 nothing, a 202 its JSON or nothing, any other its JSON (an empty
+// object when the body is not JSON). `error` is set for any status outside 200 to 299.
+export function readAnswer(status, text) {
+  let body;
+  if (status === 204) {
+    body = undefined;
+  } else {
+    try {
+      body = JSON.parse(text);
+    } catch {
+      body = status === 202 ? undefined : {};
+    }
+  }
+  if (status >= 200 && status <= 299) return { body };
+  const b = body && typeof body === "object" ? body : {};
+  const message = typeof b.error === "string" && b.error !== "" ? b.error : `Something went wrong (${status}).`;
+  return { body, error: { message, status, verify: b.verify === true, oldApp: b.oldApp === true } };
+}
+
+// A 401 while an account is shown means the account is no longer signed in here.
+export function signsOut(status, state) {
+  return status === 401 && !!(state && state.app && state.app.account);
+}
+
+export class RequestError extends Error {
+  constructor({ message, status, verify, oldApp }) {
+    super(message);
+    this.status = status;
+    this.verify = verify;
+    this.oldApp = oldApp;
+  }
+}
+
+// Set by the frame: what a 401 with an account does, and what an "oldApp" refusal does.
+const hooks = { signedOut: async () => {}, oldApp: () => {}, state: () => ({}) };
+export function setRequestHooks(h) {
+  Object.assign(hooks, h);
+}
+
+export async function request(method, path, body) {
+  const init = { method, headers: {} };
+  if (body !== undefined) {
+    init.headers["Content-Type"] = "application/json";
+    init.body = JSON.stringify(body);
+  }
+  const answer = await fetch(path, init);
+  const text = await answer.text();
+  const read = readAnswer(answer.status, text);
+  if (signsOut(answer.status, hooks.state())) await hooks.signedOut();
+  if (read.error) {
+    if (read.error.oldApp) hooks.oldApp();
+    throw new RequestError(read.error);
+  }
+  return read.body;
+}
+
+const enc = encodeURIComponent;
+
+export const api = {
+  app: () => request("GET", "/api/app"),
+  onboarded: () => request("POST", "/api/app/onboarded"),
+  setTheme: (theme) => request("POST", "/api/app/theme", { theme }),
+  signUp: (form) => request("POST", "/api/account/signup", form),
+  logIn: (email, password) => request("POST", "/api/account/login", { email, password }),
+  logOut: () => request("POST", "/api/account/logout"),
+  verify: (email, code) => request("POST", "/api/account/verify", { email, code }),
+  resendCode: (email) => request("POST", "/api/account/verify/resend", { email }),
+  askReset: (email) => request("POST", "/api/account/reset/request", { email }),
+  reset: (email, code, password) => request("POST", "/api/account/reset/confirm", { email, code, password }),
+  state: () => request("GET", "/api/state"),
+  projects: () => request("GET", "/api/projects"),
+  openProject: (id) => request("POST", `/api/projects/${enc(id)}/open`),
+  projectCover: (id, version) => `/api/projects/${enc(id)}/cover?v=${enc(version ?? "")}`,
+  photos: () => request("GET", "/api/photos"),
+  album: () => request("GET", "/api/album"),
+  thumb: (id, size) => `/api/photos/${enc(id)}/thumb${size ? `?size=${enc(size)}` : ""}`,
+  stopScan: () => request("POST", "/api/scan/stop"),
+  openFolder: (path) => request("POST", "/api/folder/open", { path }),
+  closeWindow: () => request("POST", "/api/window/close"),
+  fullscreen: () => request("POST", "/api/window/fullscreen"),
+  openSitePage: (page) => request("POST", "/api/open-site-page", { page }),
+};

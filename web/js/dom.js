@@ -1,0 +1,57 @@
+// A small helper to build elements: h("div.card", {onclick}, child, …).
+export function h(tag, props = {}, ...children) {
+  const [name, ...classes] = tag.split(".");
+  const el = document.createElement(name || "div");
+  if (classes.length) el.className = classes.join(" ");
+  for (const [k, v] of Object.entries(props || {})) {
+    if (v === undefined || v === null || v === false) continue;
+    if (k.startsWith("on") && typeof v === "function") el.addEventListener(k.slice(2), v);
+    else if (k === "style" && typeof v === "object") Object.assign(el.style, v);
+    else if (k in el && k !== "list") el[k] = v;
+    else el.setAttribute(k, v === true ? "" : v);
+  }
+  for (const c of children.flat()) {
+    if (c === null || c === undefined || c === false) continue;
+    el.append(c instanceof Node ? c : document.createTextNode(String(c)));
+  }
+  return el;
+}
+
+let statusTimer = 0;
+// A short message in the status line.
+export function say(text) {
+  const line = document.getElementById("status");
+  if (!line) return;
+  line.textContent = text;
+  line.classList.add("shown");
+  clearTimeout(statusTimer);
+  statusTimer = setTimeout(() => line.classList.remove("shown"), 4000);
+}
+
+// A dialog with a title, a message and actions; resolves with the chosen action's value.
+export function ask({ title, message, actions }) {
+  return new Promise((resolve) => {
+    const close = (value) => {
+      back.remove();
+      resolve(value);
+    };
+    const back = h(
+      "div.dialog-back",
+      {},
+      h(
+        "div.dialog",
+        { role: "dialog", "aria-label": title },
+        h("h2", {}, title),
+        h("p", {}, message),
+        h(
+          "div.actions",
+          {},
+          h("button.quiet", { onclick: () => close(null) }, "Cancel"),
+          actions.map((a) => h("button.primary", { onclick: () => close(a.value) }, a.label)),
+        ),
+      ),
+    );
+    document.body.append(back);
+    back.querySelector("button.primary")?.focus();
+  });
+}

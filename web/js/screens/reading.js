@@ -1,0 +1,58 @@
+// While a folder is read or an album opened: a count, a percentage and a grid of 48 cells.
+import { h, say } from "../dom.js";
+import { api } from "../api.js";
+import { store } from "../store.js";
+
+export const cells = 48;
+
+// How many of the 48 cells are lit: in proportion, at least 4 when the total is known, 8 until then.
+export function litCells(done, total) {
+  if (!(total > 0)) return 8;
+  return Math.max(4, Math.min(cells, Math.round((cells * done) / total)));
+}
+
+export function stageLine(stage, scan) {
+  if (stage === "cloud") return "Downloading the album…";
+  if (stage === "fetching") return `Preparing the photo tools… ${Math.round((scan.done ?? 0) / 1e6)} MB`;
+  if (stage === "choosing") return "Choosing the best photos…";
+  if (scan.total > 0 && scan.done >= scan.total) return "Laying out the spreads…";
+  return "Reading the photos…";
+}
+
+export function readingScreen() {
+  const root = h("div.screen.reading");
+  const draw = (s) => {
+    const scan = s.scan || {};
+    const total = scan.total ?? 0;
+    const done = scan.done ?? 0;
+    const lit = litCells(done, total);
+    const name = s.launching?.name || (s.folder ? s.folder.split("/").filter(Boolean).pop() : "Your album");
+    const back = async () => {
+      try {
+        await api.stopScan();
+      } catch (err) {
+        say(err.message);
+      }
+      store.set({ scan: {}, launching: null, photos: [] });
+    };
+    root.replaceChildren(
+      h(
+        "div.card.wide",
+        {},
+        h("h1", {}, name),
+        s.folder ? h("p.quiet.path", {}, s.folder) : null,
+        h("div.grid48", {}, Array.from({ length: cells }, (_, i) => h("span", { className: i < lit ? "lit" : "" }))),
+        scan.error
+          ? [h("p.problem", { role: "alert" }, scan.error), h("div.actions", {}, h("button.primary", { onclick: back }, "Back to albums"))]
+          : [
+              h("div.count", {}, total > 0 ? `${done} of ${total} photos · ${Math.round((100 * done) / total)}%` : "Counting photos…"),
+              h("p.lead", {}, stageLine(scan.stage, scan)),
+              h("div.actions", {}, h("button.quiet", { onclick: back }, "Cancel")),
+            ],
+      ),
+    );
+  };
+  draw(store.get());
+  const stop = store.subscribe(draw);
+  return { el: root, leave: stop };
+}
