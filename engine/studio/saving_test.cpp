@@ -146,7 +146,10 @@ TEST(Saving, FolderModes) {
     Service svc;
     svc.open(albumOf({"", ""}));
     std::string data = svc.dir.path() + "/data";
-    ASSERT_FALSE(fs::exists(data));
+    // The account store and the token secret made it private at start; taken away, the save
+    // makes it again, just as private.
+    EXPECT_EQ(modeOf(data), 0700u);
+    fs::remove_all(data);
     svc.post("/api/spreads/new", R"({"after": 0})");
     ASSERT_EQ(svc.post("/api/album/save-now").body, "{}\n");
     EXPECT_EQ(modeOf(data), 0700u);

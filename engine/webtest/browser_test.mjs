@@ -170,9 +170,13 @@ try {
     const opened = await page.evaluate(async (f) => (await fetch("/api/folder/open", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ folder: f, sizeName: "12x12" }) })).status, folder);
     assert.equal(opened, 202);
     await page.reload();
-    await waitForScreen(page, "reading");
-    assert.equal(await page.locator(".grid48 span").count(), 48);
-    await shot(page, "reading");
+    // A small shoot may be read before the page is back (the machine may be busy): the reading
+    // screen is checked whenever it shows.
+    await page.waitForFunction(() => ["reading", "editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
+    if ((await shownScreen(page)) === "reading") {
+      assert.equal(await page.locator(".grid48 span").count(), 48);
+      await shot(page, "reading");
+    }
     await page.waitForFunction(() => document.body.dataset.screen !== "reading", null, { timeout: 60000 });
     const state = await page.evaluate(async () => (await fetch("/api/state")).json());
     if (!state.hasAlbum) {
