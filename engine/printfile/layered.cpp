@@ -214,7 +214,8 @@ core::Status psdFits(picture::Rect r) {
 
 std::string temporaryBeside(const std::string& path) {
   static std::atomic<uint64_t> next{0};
-  return path + "." + std::to_string(::getpid()) + "-" + std::to_string(next.fetch_add(1)) + ".part";
+  // The form every other whole-file write uses, so that an export cut off midway clears it away.
+  return path + "." + std::to_string(::getpid()) + std::to_string(next.fetch_add(1)) + ".new";
 }
 
 }  // namespace
@@ -269,6 +270,7 @@ core::Status writePSD(const std::string& path, const picture::RGBA& merged, cons
   w.flush();
   std::optional<core::Error> err;
   if (w.failed()) err = core::wrapf(core::os_error("write", temp, *w.failed()), "writing {}", path);
+  if (!err && ::fdatasync(fd) != 0) err = core::wrapf(core::os_error("sync", temp, errno), "writing {}", path);
   if (::close(fd) != 0 && !err) err = core::wrapf(core::os_error("close", temp, errno), "writing {}", path);
   if (!err && ::rename(temp.c_str(), path.c_str()) != 0)
     err = core::wrapf(core::os_error("rename", temp, errno), "writing {}", path);
