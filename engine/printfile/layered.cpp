@@ -346,12 +346,7 @@ core::Status renderLayered(const std::string& path, const album::Album& a, int i
     picture::RGBA& canvas;
     ~giveBack() { returnCanvas(std::move(canvas)); }
   } back{merged};
-  if (!s.rightPaper.empty()) paintRightPage(merged, a.spec, b, dpi, colourOf(s.rightPaper, kWhite));
-  if (auto st = drawBackdrop(merged, dpi, o.Load, o.KeepColours, b, a, s); !st) return spreadError(st.error());
-  drawTexture(merged, s.texture, dpi, b, a.spec.pageWidth);
-  drawBlocks(merged, s.blocks, dpi, false, b);
-  drawPattern(merged, s.pattern, dpi, b, a.spec.pageWidth);
-  drawOrnaments(merged, s.ornaments, dpi, true, b);
+  if (auto st = paintPaper(merged, b, a, s, o); !st) return spreadError(st.error());
   const wordsSource words = wordsPhotos(a, o);
   std::vector<album::TextBox> under, blended, plain;
   for (const album::TextBox& t : s.texts) (t.under ? under : t.blend.empty() ? plain : blended).push_back(t);
