@@ -87,6 +87,14 @@ void paintBlock(const picture::RGBA& canvas, const picture::Alpha& mask, picture
       double a = mv / 255.0;
       album::RGB c = album::ColourAt(block, (k - box.x0 + 0.5) / W, v, hexRGB);
       double src[3] = {c.r, c.g, c.b};
+      if (block.blend.empty()) {
+        // Source-over in premultiplied form: the same mix on opaque paper, and the block's own
+        // colour with its coverage as alpha on a transparent layer.
+        for (int ch = 0; ch < 3; ++ch)
+          d[ch] = static_cast<uint8_t>(std::clamp(std::round(src[ch] * a + d[ch] * (1 - a)), 0.0, 255.0));
+        d[3] = static_cast<uint8_t>(std::clamp(std::round(255 * a + d[3] * (1 - a)), 0.0, 255.0));
+        continue;
+      }
       for (int ch = 0; ch < 3; ++ch) {
         double back = d[ch];
         double mixed = album::Mixed(block.blend, src[ch], back);

@@ -21,7 +21,8 @@ void drawBlocks(const picture::RGBA& canvas, const std::vector<album::Block>& bl
 void drawBlockShadow(const picture::RGBA& canvas, int dpi, double bleed, const album::Block& block);
 
 // Paints a block with a gradient, foil or blend mode through its coverage mask (bounds: the clipped
-// box), relative to the block's unclipped pixel box; the pixels it touches become opaque.
+// box), relative to the block's unclipped pixel box. A blend mode mixes with the picture beneath
+// and leaves the pixels it touches opaque; without one the block is drawn over what is there.
 void paintBlock(const picture::RGBA& canvas, const picture::Alpha& mask, picture::Rect clip, const album::Block& block,
                 picture::Rect box);
 

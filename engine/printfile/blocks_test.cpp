@@ -93,6 +93,21 @@ TEST(Blocks, FoilIgnoresTheColours) {
   EXPECT_NE(px(a, 100, 100), px(a, 299, 199));  // a gradient along the diagonal
 }
 
+TEST(Blocks, AGradientOnATransparentLayerKeepsItsColour) {
+  // A layer of its own (the words of a layered file) starts transparent: a partly covered pixel
+  // is the block's colour at that cover, not the colour mixed with black.
+  album::Block block;
+  block.colour = "#FFFFFF";
+  block.to = "#FFFFFF";
+  picture::RGBA layer(picture::rect(3, 1));
+  picture::Alpha mask(picture::rect(3, 1));
+  mask.at(0, 0)[0] = 255, mask.at(1, 0)[0] = 128;
+  paintBlock(layer, mask, layer.bounds, block, layer.bounds);
+  EXPECT_EQ(px(layer, 0, 0), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(px(layer, 1, 0), (std::array<int, 4>{128, 128, 128, 128}));
+  EXPECT_EQ(px(layer, 2, 0), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 TEST(Blocks, BlendModesMixWithWhatLiesBeneath) {
   const picture::Colour16 grey = picture::fromNRGBA(128, 128, 128, 255);
   struct Case {

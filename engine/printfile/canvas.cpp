@@ -60,8 +60,12 @@ void fill(const picture::RGBA& canvas, picture::Rect r, picture::Colour16 c) {
   for (int y = r.y0 + 1; y < r.y1; ++y) std::memcpy(canvas.at(r.x0, y), first, n);
 }
 
+picture::Rect spreadPixels(const album::Spec& spec, double b, int dpi) {
+  return picture::rect(roundi((2 * spec.pageWidth + 2 * b) * dpi), roundi((spec.pageHeight + 2 * b) * dpi));
+}
+
 picture::RGBA blankSpread(const album::Spec& spec, double b, int dpi, picture::Colour16 paper) {
-  picture::Rect want = picture::rect(roundi((2 * spec.pageWidth + 2 * b) * dpi), roundi((spec.pageHeight + 2 * b) * dpi));
+  picture::Rect want = spreadPixels(spec, b, dpi);
   picture::RGBA canvas;
   {
     auto& p = canvases();

@@ -18,6 +18,9 @@ picture::Colour16 colourOf(std::string_view text, picture::Colour16 fallback);
 // The area's corners in canvas pixels, the smaller first.
 picture::Rect boxInPixels(int dpi, const album::Area& area, double bleed);
 
+// The pixel rectangle of a spread's canvas, from (0, 0).
+picture::Rect spreadPixels(const album::Spec& spec, double bleed, int dpi);
+
 // The canvas of a spread (pooled when one of exactly this size is free), filled with the paper.
 picture::RGBA blankSpread(const album::Spec& spec, double bleed, int dpi, picture::Colour16 paper);
 // Gives a canvas back to the pool.

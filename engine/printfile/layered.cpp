@@ -10,6 +10,16 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "picture/draw.h"
+#include "printfile/blocks.h"
+#include "printfile/canvas.h"
+#include "printfile/frames.h"
+#include "printfile/looks.h"
+#include "printfile/paper_art.h"
+#include "printfile/photo_cuts.h"
+#include "printfile/texts.h"
+#include "printfile/turns.h"
+
 namespace printfile {
 
 namespace {
@@ -196,9 +206,16 @@ void writePSDFlat(psdOut& w, const picture::RGBA& merged) {
   for (const auto& r : rows) w.bytes(r);
 }
 
+core::Status psdFits(picture::Rect r) {
+  if (r.dx() > kMaxSide || r.dy() > kMaxSide)
+    return core::fail(core::errorf("the spread is too big for a Photoshop file ({} × {} pixels)", r.dx(), r.dy()));
+  return {};
+}
+
 std::string temporaryBeside(const std::string& path) {
   static std::atomic<uint64_t> next{0};
-  return path + "." + std::to_string(::getpid()) + "-" + std::to_string(next.fetch_add(1)) + ".part";
+  // The form every other whole-file write uses, so that an export cut off midway clears it away.
+  return path + "." + std::to_string(::getpid()) + std::to_string(next.fetch_add(1)) + ".new";
 }
 
 }  // namespace
@@ -241,9 +258,7 @@ picture::Rect usedBounds(const picture::RGBA& p) {
 
 core::Status writePSD(const std::string& path, const picture::RGBA& merged, const std::vector<psdLayer>& layers,
                       int dpi) {
-  if (merged.width() > kMaxSide || merged.height() > kMaxSide)
-    return core::fail(core::errorf("the spread is too big for a Photoshop file ({} × {} pixels)", merged.width(),
-                                   merged.height()));
+  if (auto st = psdFits(merged.bounds); !st) return st;
   std::string temp = temporaryBeside(path);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return core::fail(core::wrapf(core::os_error("open", temp, errno), "creating {}", path));
@@ -255,6 +270,7 @@ core::Status writePSD(const std::string& path, const picture::RGBA& merged, cons
   w.flush();
   std::optional<core::Error> err;
   if (w.failed()) err = core::wrapf(core::os_error("write", temp, *w.failed()), "writing {}", path);
+  if (!err && ::fdatasync(fd) != 0) err = core::wrapf(core::os_error("sync", temp, errno), "writing {}", path);
   if (::close(fd) != 0 && !err) err = core::wrapf(core::os_error("close", temp, errno), "writing {}", path);
   if (!err && ::rename(temp.c_str(), path.c_str()) != 0)
     err = core::wrapf(core::os_error("rename", temp, errno), "writing {}", path);
@@ -265,8 +281,109 @@ core::Status writePSD(const std::string& path, const picture::RGBA& merged, cons
   return {};
 }
 
-core::Status renderLayered(const std::string& path, const album::Album&, int, const album::Spread&, const Options&) {
-  return core::fail(core::errorf("writing {}: layered files are not made yet", path));
+namespace {
+
+// A picture of its own holding p's pixels within r, so that a layer keeps no more than it shows.
+picture::RGBA keptPart(const picture::RGBA& p, picture::Rect r) {
+  picture::RGBA out = picture::RGBA::Uninitialised(r);
+  picture::draw(out, r, p, r.min(), picture::Op::replace);
+  return out;
+}
+
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+core::Result<std::optional<psdLayer>> photoLayer(const picture::RGBA& merged, double b, const album::Album& a,
+                                                 const album::Spread& s, const album::PhotoBox& box,
+                                                 const Options& o) {
+  const int dpi = o.DotsPerInch;
+  if (box.photoId < 0 || static_cast<size_t>(box.photoId) >= a.photos.size())
+    return core::fail(core::errorf("photo {} is not in the album's photo list", box.photoId));
+  const photo::Photo& p = a.photos[static_cast<size_t>(box.photoId)];
+  picture::Rect rect = boxInPixels(dpi, intoBleed(a.spec, b, box), b);
+  if (o.ahead) o.ahead->wait(p.Path);
+  auto piece = photoPiece(rect, o.Load, o.KeepColours, p, box);
+  if (!piece) return core::fail(piece.error());
+  framing f = frameFor(a, s, box, dpi);
+  picture::RGBA look = sharpened(applyLook(*piece, box), dpi, o.Sharpen);
+  *piece = picture::RGBA();
+  picture::RGBA pixels;
+  if (box.rotate != 0) {
+    {
+      picture::RGBA withShadow(merged.bounds);
+      placeTurned(withShadow, look, rect, box.fade, box.rotate, f);
+      picture::Rect used = usedBounds(withShadow);
+      picture::draw(merged, used, withShadow, used.min(), picture::Op::over);
+    }
+    f.shadow = 0;
+    pixels = picture::RGBA(merged.bounds);
+    placeTurned(pixels, look, rect, box.fade, box.rotate, f);
+  } else {
+    if (f.shadow > 0) drawShadow(merged, rect, f);
+    f.shadow = 0;
+    // A straight photo and its frame stay inside its box.
+    pixels = picture::RGBA(rect.intersect(merged.bounds));
+    if (pixels.empty()) return std::optional<psdLayer>();
+    placeFramed(pixels, look, rect, box.fade, f);
+    picture::draw(merged, pixels.bounds, pixels, pixels.bounds.min(), picture::Op::over);
+  }
+  picture::Rect used = usedBounds(pixels);
+  if (used.empty()) return std::optional<psdLayer>();
+  return std::optional<psdLayer>(psdLayer{baseName(p.Path), used, keptPart(pixels, used)});
+}
+
+core::Status renderLayered(const std::string& path, const album::Album& a, int index, const album::Spread& s,
+                           const Options& o) {
+  const double b = o.TrimBleed ? 0 : a.spec.bleed;
+  const int dpi = o.DotsPerInch;
+  auto spreadError = [&](const core::Error& e) { return core::fail(core::wrapf(e, "spread {}", index + 1)); };
+  // Too big a spread is refused before its canvas is painted: it could not be written anyway.
+  if (auto st = psdFits(spreadPixels(a.spec, b, dpi)); !st) return spreadError(st.error());
+
+  picture::RGBA merged = blankSpread(a.spec, b, dpi, colourOf(s.background, kWhite));
+  struct giveBack {
+    picture::RGBA& canvas;
+    ~giveBack() { returnCanvas(std::move(canvas)); }
+  } back{merged};
+  if (auto st = paintPaper(merged, b, a, s, o); !st) return spreadError(st.error());
+  const wordsSource words = wordsPhotos(a, o);
+  std::vector<album::TextBox> under, blended, plain;
+  for (const album::TextBox& t : s.texts) (t.under ? under : t.blend.empty() ? plain : blended).push_back(t);
+  if (!under.empty())
+    if (auto st = drawTexts(merged, under, dpi, words, b); !st) return spreadError(st.error());
+
+  std::vector<psdLayer> layers;
+  layers.push_back({"Paper", merged.bounds, keptPart(merged, merged.bounds)});
+  for (const album::PhotoBox& box : s.boxes) {
+    auto layer = photoLayer(merged, b, a, s, box, o);
+    if (!layer) return spreadError(layer.error());
+    if (*layer) layers.push_back(std::move(**layer));
+  }
+
+  std::vector<album::Block> blendedBlocks, plainBlocks;
+  for (const album::Block& block : s.blocks)
+    if (block.over) (block.blend.empty() ? plainBlocks : blendedBlocks).push_back(block);
+  drawBlocks(merged, blendedBlocks, dpi, true, b);
+  if (!blended.empty())
+    if (auto st = drawTexts(merged, blended, dpi, words, b); !st) return spreadError(st.error());
+
+  // A block's drop shadow falls on what lies beneath it, which the words layer does not hold.
+  for (const album::Block& block : plainBlocks)
+    if (block.shadow > 0) drawBlockShadow(merged, dpi, b, block);
+  picture::RGBA wordsLayer(merged.bounds);
+  drawBlocks(wordsLayer, plainBlocks, dpi, true, b);
+  drawOrnaments(wordsLayer, s.ornaments, dpi, false, b);
+  if (!plain.empty())
+    if (auto st = drawTexts(wordsLayer, plain, dpi, words, b); !st) return spreadError(st.error());
+  if (picture::Rect used = usedBounds(wordsLayer); !used.empty()) {
+    picture::draw(merged, used, wordsLayer, used.min(), picture::Op::over);
+    layers.push_back({"Words", used, keptPart(wordsLayer, used)});
+  }
+  wordsLayer = {};
+
+  if (auto st = writePSD(path, merged, layers, dpi); !st) return spreadError(st.error());
+  return {};
 }
 
 }  // namespace printfile

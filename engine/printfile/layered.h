@@ -1,6 +1,7 @@
 #pragma once
 // The layered print file of a spread: the paper, one layer per photo and the words, each where a
 // retoucher can move it, with the composed spread as the file's merged image.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,14 @@ struct psdLayer {
   picture::RGBA pixels;   // premultiplied, in the canvas's coordinates
 };
 
+// Paints spread number index + 1 into its layers and writes its file.
 core::Status renderLayered(const std::string& path, const album::Album& a, int index, const album::Spread& s,
                            const Options& o);
+
+// Places one photo on the merged canvas (its shadow included) and gives its layer: the photo
+// with its frame, kept only within its visible pixels; none when nothing of it is visible.
+core::Result<std::optional<psdLayer>> photoLayer(const picture::RGBA& merged, double bleed, const album::Album& a,
+                                                 const album::Spread& s, const album::PhotoBox& box, const Options& o);
 
 // The smallest rectangle holding every pixel that is not fully transparent; empty when none is.
 picture::Rect usedBounds(const picture::RGBA& p);

@@ -311,6 +311,18 @@ core::Status savePages(const picture::RGBA& canvas, const album::Spec& spec, con
   return {};
 }
 
+core::Status paintPaper(const picture::RGBA& canvas, double b, const album::Album& a, const album::Spread& s,
+                        const Options& o) {
+  const int dpi = o.DotsPerInch;
+  if (!s.rightPaper.empty()) paintRightPage(canvas, a.spec, b, dpi, colourOf(s.rightPaper, kWhite));
+  if (auto st = drawBackdrop(canvas, dpi, o.Load, o.KeepColours, b, a, s); !st) return st;
+  drawTexture(canvas, s.texture, dpi, b, a.spec.pageWidth);
+  drawBlocks(canvas, s.blocks, dpi, false, b);
+  drawPattern(canvas, s.pattern, dpi, b, a.spec.pageWidth);
+  drawOrnaments(canvas, s.ornaments, dpi, true, b);
+  return {};
+}
+
 core::Status renderSpread(const std::string& path, const album::Album& a, const album::Spread& s, const Options& o) {
   const double b = bleedOf(a, o);
   const int dpi = o.DotsPerInch;
@@ -318,12 +330,7 @@ core::Status renderSpread(const std::string& path, const album::Album& a, const 
   auto spreadError = [&](const core::Error& e) { return core::fail(core::wrapf(e, "spread {}", number)); };
   picture::RGBA canvas = blankSpread(a.spec, b, dpi, colourOf(s.background, kWhite));
   atExit giveBack{[&] { returnCanvas(std::move(canvas)); }};
-  if (!s.rightPaper.empty()) paintRightPage(canvas, a.spec, b, dpi, colourOf(s.rightPaper, kWhite));
-  if (auto st = drawBackdrop(canvas, dpi, o.Load, o.KeepColours, b, a, s); !st) return spreadError(st.error());
-  drawTexture(canvas, s.texture, dpi, b, a.spec.pageWidth);
-  drawBlocks(canvas, s.blocks, dpi, false, b);
-  drawPattern(canvas, s.pattern, dpi, b, a.spec.pageWidth);
-  drawOrnaments(canvas, s.ornaments, dpi, true, b);
+  if (auto st = paintPaper(canvas, b, a, s, o); !st) return spreadError(st.error());
   auto texts = [&](bool under) -> core::Status {
     std::vector<album::TextBox> chosen;
     for (const auto& t : s.texts)

@@ -81,6 +81,10 @@ std::string fileName(int index, bool labNames, const album::Album& a);
 
 // One spread with unexpected failures caught.
 core::Status renderOne(int index, const std::string& path, const album::Album& a, const Options& o);
+// Paints the paper under the photos on a canvas holding the left page's colour: the right page's
+// colour, backdrop, grain, blocks under the photos, pattern and ornaments under the photos.
+core::Status paintPaper(const picture::RGBA& canvas, double bleed, const album::Album& a, const album::Spread& s,
+                        const Options& o);
 // Paints and saves one flat spread.
 core::Status renderSpread(const std::string& path, const album::Album& a, const album::Spread& s, const Options& o);
 

@@ -315,6 +315,33 @@ TEST_F(ExportTest, SplitsWriteHalvesAndNoPDF) {
   EXPECT_FALSE(fs::exists(folder + "/album.pdf"));
 }
 
+TEST_F(ExportTest, PhotoshopFilesAreLayeredAtPrintSize) {
+  openAlbum({"", ""});
+  ASSERT_EQ(svc.post("/api/print-files", R"({"kind":"psd","pages":"1"})").status, 200);
+  jobProgress p = finished();
+  std::string folder = shoot + "/Tessavine Photoshop files/12x12";
+  EXPECT_EQ(p.error, "");
+  EXPECT_EQ(p.result, folder);
+  std::string f;
+  {
+    std::ifstream in(folder + "/spread-01.psd", std::ios::binary);
+    f.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(f.size(), 26u);
+  auto be32 = [&](size_t at) {
+    return (uint32_t(uint8_t(f[at])) << 24) | (uint32_t(uint8_t(f[at + 1])) << 16) | (uint32_t(uint8_t(f[at + 2])) << 8) |
+           uint32_t(uint8_t(f[at + 3]));
+  };
+  EXPECT_EQ(f.substr(0, 6), std::string("8BPS\0\1", 6));
+  EXPECT_EQ(f.substr(12, 2), std::string("\0\3", 2));
+  EXPECT_EQ(be32(14), 3675u);
+  EXPECT_EQ(be32(18), 7275u);
+  EXPECT_NE(f.find("\x05Paper"), std::string::npos);
+  EXPECT_NE(f.find("IMG_"), std::string::npos);
+  // Only the layered file: no JPEGs beside it and no PDF.
+  for (const auto& e : fs::directory_iterator(folder)) EXPECT_EQ(e.path().filename(), "spread-01.psd");
+}
+
 TEST_F(ExportTest, SmallCopiesAndABrokenPhotoFailingOnlyItsSpread) {
   openAlbum();
   struct Case {
