@@ -10,6 +10,7 @@
 #include "spread/options.h"
 #include "studio/answers.h"
 #include "studio/keep_tweaks.h"
+#include "studio/print_finishes.h"
 #include "studio/router.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -99,11 +100,14 @@ std::vector<spread::Option> layoutEngine::titleGrids(const album::Spec&, const s
   return {};
 }
 
-void printFinishes::takeFinishOff(session&, int64_t) const {}
+void printFinishes::takeFinishOff(session& sess, int64_t spread) const { studio::takeFinishOff(sess, spread); }
 
-std::optional<album::Spread> printFinishes::dressed(session&, int64_t, const std::vector<album::PhotoBox>&,
-                                                    const std::string&, const album::Spread&) const {
-  return std::nullopt;
+std::optional<album::Spread> printFinishes::dressed(session& sess, int64_t spread,
+                                                    const std::vector<album::PhotoBox>& boxes,
+                                                    const std::string& finish, const album::Spread& s) const {
+  auto [out, laid] = studio::dressed(sess, spread, boxes, finish, s);
+  if (!laid) return std::nullopt;
+  return out;
 }
 
 void writeView(core::json::Writer& w, const layoutView& v) {

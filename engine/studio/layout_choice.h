@@ -45,8 +45,8 @@ struct layoutEngine {
                                                  const std::vector<int64_t>& ids) const;
 };
 
-// Loose-print finishes as putting a layout on needs them; while the finishes are not part of the
-// program, nothing is taken off and nothing can be dressed.
+// Loose-print finishes as putting a layout on needs them: the program's own by default; tests put
+// in one that writes down its calls.
 struct printFinishes {
   virtual ~printFinishes() = default;
   // Takes a loose-print finish off the spread: its print looks, its design name and held things.

@@ -2,6 +2,8 @@
 #include "studio/answers.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
+#include "studio/print_finishes.h"
+#include "studio/spread_paper.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -54,6 +56,8 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/spreads/{index}/delete", withSpread(s, handleDeleteSpread), spreadLabel("Deleted %s"));
   routes.add("POST /api/spreads/{index}/move", withSpread(s, handleMoveSpread), spreadLabel("Moved %s"));
   addLayoutRoutes(s, routes);
+  addPaperRoutes(s, routes);
+  addPrintFinishRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/ids.h"
+#include "studio/print_finishes.h"
 
 namespace studio {
 
@@ -26,6 +27,8 @@ void session::startAlbum(const album::Album& a, std::string_view label) {
   copy->style.borderColour.clear();
   design = std::move(copy);
   resetShuffle();
+  replaceLoosePrints(*this);
+  shadeLaidPrints(*this);
 }
 
 bool session::validSpread(int64_t index) const {

@@ -21,6 +21,7 @@ namespace studio {
 
 struct layoutEngine;
 struct printFinishes;
+struct decoratedLooks;
 struct layoutList;
 struct layoutListText;
 
@@ -63,6 +64,8 @@ struct session {
   // Where options and finishes come from; none means the engine's own.
   std::shared_ptr<const layoutEngine> engine;
   std::shared_ptr<const printFinishes> finishes;
+  // The decorated looks that lay loose prints; none means the program's own.
+  std::shared_ptr<const decoratedLooks> looks;
   // The last layout list answered, given again while its spread and options stay as they were.
   std::shared_ptr<const layoutListText> layoutsAnswered;
   studio::history history;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "studio/session.h"
+#include "studio/spread_paper.h"
 
 namespace studio {
 
@@ -49,6 +50,8 @@ void session::afterSpreadsChanged() {
   for (size_t i = 0; i < spreads.size(); ++i) spreads[i].index = static_cast<int64_t>(i);
   design->spec.spreads = static_cast<int64_t>(spreads.size());
   resetShuffle();
+  // Added and split spreads show the paper the album shares.
+  shareWithNewSpreads(*this);
 }
 
 }  // namespace studio
