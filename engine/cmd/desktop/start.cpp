@@ -16,6 +16,7 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "desktop/shell.h"
 #include "safego/safego.h"
 #include "studio/proofserver.h"
 #include "studio/studio.h"
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 std::atomic<bool> quittingFlag{false};
 std::mutex quitMu;
 std::condition_variable quitCv;
+std::function<void()> quitWaker;  // guarded by quitMu
 
 // Makes a folder and its missing parents private to the user; folders that exist keep their mode.
 core::Status makeFolder(const std::string& path) {
@@ -91,11 +93,28 @@ studio::Folders usableFolders(studio::Folders wanted) {
 }
 
 void closeNow() {
+  std::function<void()> wake;
   {
     std::lock_guard lock(quitMu);
     quittingFlag.store(true);
+    wake = quitWaker;
   }
   quitCv.notify_all();
+  if (wake) wake();
+}
+
+void setQuitWaker(std::function<void()> wake) {
+  std::lock_guard lock(quitMu);
+  quitWaker = std::move(wake);
+}
+
+bool CloseGuard::beforeClose(std::chrono::system_clock::time_point now) {
+  if (quitting() || interfaceOrdered_.load()) return false;
+  int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  if (nowMs - lastAskMs_.load() < 4000) return false;
+  lastAskMs_.store(nowMs);
+  if (ask_) ask_();
+  return true;
 }
 
 bool quitting() { return quittingFlag.load(); }
@@ -116,7 +135,7 @@ void closeTest(std::chrono::milliseconds after) {
   });
 }
 
-int run(int /*argc*/, char** /*argv*/) {
+int run(int argc, char** argv) {
   // Signals are taken by one thread of our own; every thread started below inherits the mask, so
   // none of them is interrupted by a stop from the terminal or the session.
   sigset_t stops;
@@ -124,6 +143,11 @@ int run(int /*argc*/, char** /*argv*/) {
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  // With a display the program is one application on the session bus: a second start only asks
+  // the first to show its window. Without one the service runs alone.
+  std::shared_ptr<Shell> shell = openShell(argc, argv);
+  if (shell && passedToRunning(*shell)) return 0;
 
   // 1. The self-test: comes with its own issue.
   // 2. The standard log already writes every line to standard error and to the log tail.
@@ -147,8 +171,8 @@ int run(int /*argc*/, char** /*argv*/) {
   } else {
     core::logf("the proof page won't open in the browser: {}", started.error().message());
   }
-  // 9–21. Links, the window, tray, start at sign-in, the network watch, the shell's callbacks
-  // and updates come with the desktop shell and their own issues.
+  // 9–21. The window and the shell's callbacks are set by the event loop below; links, tray,
+  // start at sign-in, the network watch and updates come with their own work.
   // 22. The close test.
   closeTest();
 
@@ -160,7 +184,11 @@ int run(int /*argc*/, char** /*argv*/) {
     if (!quitting()) core::logf("stopping on signal {}", sig);
     closeNow();
   });
-  waitUntilQuitting();
+  if (shell) {
+    runShell(*shell, *s);
+  } else {
+    waitUntilQuitting();
+  }
   shutdown();
   if (door) door->stop();
   // The signal thread may still wait when the close test ended the run: wake it with a signal of
