@@ -1,8 +1,6 @@
 #include "desktop/shell.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <future>
@@ -327,19 +325,9 @@ void runShell(Shell& shell, studio::Studio& s) {
   setQuitWaker([app] { g_idle_add(quitApp, app); });
   // A quit asked before the waker was set still ends the loop once it runs.
   if (quitting()) g_idle_add(quitApp, app);
-  // The web view's threads do not all keep the stop signals blocked; a stop that reaches one of
-  // them must end the loop the same way as one taken by the program's signal thread.
-  auto stop = +[](gpointer) -> gboolean {
-    closeNow();
-    return G_SOURCE_CONTINUE;
-  };
-  guint onInt = g_unix_signal_add(SIGINT, stop, nullptr);
-  guint onTerm = g_unix_signal_add(SIGTERM, stop, nullptr);
   char name[] = "tessavine";
   char* args[] = {name, nullptr};
   g_application_run(app, 1, args);
-  g_source_remove(onInt);
-  g_source_remove(onTerm);
   setQuitWaker(nullptr);
   s.fullscreenToggle = nullptr;
   s.closeApp = nullptr;
