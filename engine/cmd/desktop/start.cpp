@@ -1,6 +1,8 @@
 #include "desktop/start.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "desktop/shell.h"
 #include "safego/safego.h"
 #include "studio/proofserver.h"
 #include "studio/studio.h"
@@ -32,6 +35,16 @@ namespace fs = std::filesystem;
 std::atomic<bool> quittingFlag{false};
 std::mutex quitMu;
 std::condition_variable quitCv;
+std::function<void()> quitWaker;  // guarded by quitMu
+
+int stopPipe[2] = {-1, -1};
+// A stop signal's handler: only what is safe inside one.
+void noteStop(int sig) {
+  int saved = errno;
+  unsigned char b = static_cast<unsigned char>(sig);
+  [[maybe_unused]] ssize_t n = ::write(stopPipe[1], &b, 1);
+  errno = saved;
+}
 
 // Makes a folder and its missing parents private to the user; folders that exist keep their mode.
 core::Status makeFolder(const std::string& path) {
@@ -91,11 +104,28 @@ studio::Folders usableFolders(studio::Folders wanted) {
 }
 
 void closeNow() {
+  std::function<void()> wake;
   {
     std::lock_guard lock(quitMu);
     quittingFlag.store(true);
+    wake = quitWaker;
   }
   quitCv.notify_all();
+  if (wake) wake();
+}
+
+void setQuitWaker(std::function<void()> wake) {
+  std::lock_guard lock(quitMu);
+  quitWaker = std::move(wake);
+}
+
+bool CloseGuard::beforeClose(std::chrono::system_clock::time_point now) {
+  if (quitting() || interfaceOrdered_.load()) return false;
+  int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  if (nowMs - lastAskMs_.load() < 4000) return false;
+  lastAskMs_.store(nowMs);
+  if (ask_) ask_();
+  return true;
 }
 
 bool quitting() { return quittingFlag.load(); }
@@ -116,14 +146,27 @@ void closeTest(std::chrono::milliseconds after) {
   });
 }
 
-int run(int /*argc*/, char** /*argv*/) {
-  // Signals are taken by one thread of our own; every thread started below inherits the mask, so
-  // none of them is interrupted by a stop from the terminal or the session.
+int run(int argc, char** argv) {
+  // Threads started below inherit a mask that keeps stops from the terminal or the session away
+  // from them. Threads the window's libraries start before `main` do not, so a stop may land in
+  // any thread: its handler only writes the signal's number to a pipe that one thread of ours
+  // reads.
+  if (::pipe2(stopPipe, O_CLOEXEC) != 0) core::logf("stop signals can't be watched: {}", std::strerror(errno));
+  struct sigaction onStop {};
+  onStop.sa_handler = noteStop;
+  sigemptyset(&onStop.sa_mask);
   sigset_t stops;
   sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
+  for (int sig : {SIGINT, SIGTERM}) {
+    sigaction(sig, &onStop, nullptr);
+    sigaddset(&stops, sig);
+  }
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  // With a display the program is one application on the session bus: a second start only asks
+  // the first to show its window. Without one the service runs alone.
+  std::shared_ptr<Shell> shell = openShell(argc, argv);
+  if (shell && passedToRunning(*shell)) return 0;
 
   // 1. The self-test: comes with its own issue.
   // 2. The standard log already writes every line to standard error and to the log tail.
@@ -147,26 +190,32 @@ int run(int /*argc*/, char** /*argv*/) {
   } else {
     core::logf("the proof page won't open in the browser: {}", started.error().message());
   }
-  // 9–21. Links, the window, tray, start at sign-in, the network watch, the shell's callbacks
-  // and updates come with the desktop shell and their own issues.
+  // 9–21. The window and the shell's callbacks are set by the event loop below; links, tray,
+  // start at sign-in, the network watch and updates come with their own work.
   // 22. The close test.
   closeTest();
 
   // 23. The event loop. Without a window the service runs until it is told to stop.
-  std::thread signals([&stops] {
-    int sig = 0;
-    while (sigwait(&stops, &sig) != 0) {
-    }
-    if (!quitting()) core::logf("stopping on signal {}", sig);
+  std::thread signals([] {
+    unsigned char sig = 0;
+    ssize_t n = 0;
+    do {
+      n = ::read(stopPipe[0], &sig, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1 || sig == 0) return;  // the run ended without a stop
+    if (!quitting()) core::logf("stopping on signal {}", int{sig});
     closeNow();
   });
-  waitUntilQuitting();
+  if (shell) {
+    runShell(*shell, *s);
+  } else {
+    waitUntilQuitting();
+  }
   shutdown();
   if (door) door->stop();
-  // The signal thread may still wait when the close test ended the run: wake it with a signal of
-  // the set it waits for, which nothing else receives now.
+  // The signal thread may still wait when the close test ended the run: wake it with no signal.
   if (signals.joinable()) {
-    pthread_kill(signals.native_handle(), SIGTERM);
+    noteStop(0);
     signals.join();
   }
   return 0;

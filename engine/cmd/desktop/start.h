@@ -1,7 +1,9 @@
 #pragma once
 // The program's start-up and shutdown: everything that runs once per process between `main`
 // and the event loop. Kept apart from main.cpp so that tests can drive each step.
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,26 @@ void closeNow();
 bool quitting();
 // Blocks until the quitting flag is set.
 void waitUntilQuitting();
+// What `closeNow` wakes besides the service loop (the window's event loop); set before the loop
+// runs, cleared after it ends. It may be called from any thread.
+void setQuitWaker(std::function<void()> wake);
+
+// Whether a close of the window is held back so that the page can ask the user first. A close the
+// interface ordered, or any close while quitting, goes through; so does a second close less than
+// 4 s after an ask. Otherwise the close is held back and `ask` tells the page.
+class CloseGuard {
+ public:
+  explicit CloseGuard(std::function<void()> ask) : ask_(std::move(ask)) {}
+  bool beforeClose(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+  void orderByInterface() { interfaceOrdered_.store(true); }
+  void clearOrder() { interfaceOrdered_.store(false); }
+
+ private:
+  std::function<void()> ask_;
+  // Both are touched from the close route's own task as well as the window's thread.
+  std::atomic<bool> interfaceOrdered_{false};
+  std::atomic<int64_t> lastAskMs_{0};
+};
 
 // The shutdown action: its work runs at most once however often it is called; a second call
 // returns once the first has finished.

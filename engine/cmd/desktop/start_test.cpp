@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "accounts/client.h"
 #include "core/log.h"
+#include "desktop/shell.h"
 
 namespace {
 
@@ -103,6 +106,74 @@ TEST(CloseTest, QuitsAfterItsTimeWithTheLogLine) {
   desktop::waitUntilQuitting();
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_NE(core::log_tail().find("close test (x): closing"), std::string::npos);
+}
+
+// A run of close attempts: seconds after the first, and whether each is held back.
+struct CloseCase {
+  const char* name;
+  std::vector<std::pair<double, bool>> attempts;
+};
+
+TEST(CloseGuard, AsksOnceThenLetsASecondCloseThroughWithinFourSeconds) {
+  const CloseCase cases[] = {
+      {"second close soon goes through", {{0, true}, {1, false}}},
+      {"just under 4 s still goes through", {{0, true}, {3.999, false}}},
+      {"at 4 s it asks again", {{0, true}, {4, true}}},
+      {"after a late ask the window again waits 4 s", {{0, true}, {10, true}, {12, false}}},
+  };
+  for (const auto& c : cases) {
+    int asked = 0;
+    desktop::CloseGuard guard([&asked] { ++asked; });
+    auto start = std::chrono::system_clock::now();
+    int wantAsks = 0;
+    for (auto [after, held] : c.attempts) {
+      auto at = start + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(after));
+      EXPECT_EQ(guard.beforeClose(at), held) << c.name << " at " << after;
+      wantAsks += held ? 1 : 0;
+    }
+    EXPECT_EQ(asked, wantAsks) << c.name;
+  }
+}
+
+TEST(CloseGuard, AnOrderedCloseGoesThroughWithoutAsking) {
+  int asked = 0;
+  desktop::CloseGuard guard([&asked] { ++asked; });
+  guard.orderByInterface();
+  EXPECT_FALSE(guard.beforeClose());
+  guard.clearOrder();
+  EXPECT_TRUE(guard.beforeClose());
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(CloseGuard, ACloseWhileQuittingGoesThroughWithoutAsking) {
+  int asked = 0;
+  desktop::CloseGuard guard([&asked] { ++asked; });
+  desktop::closeNow();
+  EXPECT_FALSE(guard.beforeClose());
+  EXPECT_EQ(asked, 0);
+}
+
+TEST(WindowRequest, CarriesTheTargetMethodAndBody) {
+  struct Case {
+    const char* uri;
+    const char* path;
+    const char* query;
+  };
+  const Case cases[] = {
+      {"tessavine-app://app/", "/", ""},
+      {"tessavine-app://app", "/", ""},
+      {"tessavine-app://app/api/spreads/3?x=1&y=a%20b", "/api/spreads/3", "x=1&y=a%20b"},
+      {"tessavine-app://app/photos/a%2Fb.jpg#top", "/photos/a/b.jpg", ""},
+  };
+  for (const auto& c : cases) {
+    studio::Request r = desktop::windowRequest("POST", c.uri, "{\"a\":1}");
+    EXPECT_EQ(r.method, "POST") << c.uri;
+    EXPECT_EQ(r.path, c.path) << c.uri;
+    EXPECT_EQ(r.query, c.query) << c.uri;
+    EXPECT_EQ(r.body, "{\"a\":1}") << c.uri;
+    EXPECT_EQ(r.contentLength, 7) << c.uri;
+  }
+  EXPECT_EQ(desktop::windowRequest("POST", "tessavine-app://app/photos/a%2Fb.jpg", "").rawPath, "/photos/a%2Fb.jpg");
 }
 
 }  // namespace
