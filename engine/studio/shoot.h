@@ -90,6 +90,8 @@ void clearPreviews(Studio& s);
 inline constexpr int64_t kShootMemoryVersion = 11;
 
 std::string shootMemoryPath(const Studio& s, const std::string& folder);
+// The whole file; none when it cannot be read.
+std::optional<std::string> readWhole(const std::string& path);
 // The size and modification time of every photo file directly inside the folder.
 core::Result<fileStamps> folderStamps(const std::string& folder);
 // Same names, sizes and modification instants (whatever zone each time was written in).

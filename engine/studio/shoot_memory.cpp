@@ -43,6 +43,8 @@ core::Result<fileStamps> stampsFromJSON(const core::json::Value& v) {
   return out;
 }
 
+}  // namespace
+
 std::optional<std::string> readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -51,8 +53,6 @@ std::optional<std::string> readWhole(const std::string& path) {
   if (in.bad()) return std::nullopt;
   return std::move(buf).str();
 }
-
-}  // namespace
 
 std::string shootMemoryPath(const Studio& s, const std::string& folder) {
   return (fs::path(s.data) / "shoots" / (shortHash(folder) + ".json")).string();
