@@ -2,6 +2,9 @@
 // The photographer's library as the web interface works on it: the album shelf, opening and
 // closing albums, Recently deleted, the shelf's first-page picture, the client link, and the
 // progress that a saved album leaves on its record.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +73,27 @@ struct progressCounts {
   int photos = 0;   // different photos placed, a copy counting as the photo it repeats
 };
 progressCounts countProgress(const album::Album& a);
+// One client's answer to a proof, as the news check fetches it.
+struct clientNews {
+  std::string id;  // the client link's id
+  std::string album;
+  int64_t round = 0;
+  std::string status;
+  std::string approvedBy;
+  core::Time answeredAt;
+};
+// What the client proofs tell about the albums that are not open.
+struct proofShelf {
+  // Client link id → library album id.
+  std::function<std::map<std::string, std::string>()> albumsByLink;
+  // The number of the album's last proof round (0 without rounds); none when its proof cannot
+  // be read.
+  std::function<std::optional<int64_t>(const std::string& albumID)> lastRound;
+};
+// Notes the clients' answers on the records of albums that are not open; gives how many records
+// changed, for the notices to report.
+int64_t noteClientAnswers(Studio& s, const std::vector<clientNews>& news, const proofShelf& proofs);
+
 // The library status of a proof round's status.
 std::string libraryStatus(std::string_view roundStatus);
 // A record's new status: "print files made" holds over "designing" and "approved".

@@ -158,6 +158,33 @@ void Studio::noteProgress() {
   });
 }
 
+int64_t noteClientAnswers(Studio& s, const std::vector<clientNews>& news, const proofShelf& proofs) {
+  if (!s.library || news.empty()) return 0;
+  std::string openID;
+  {
+    std::lock_guard lock(s.mu);
+    openID = s.sess.projectID;
+  }
+  const auto byLink = proofs.albumsByLink ? proofs.albumsByLink() : std::map<std::string, std::string>{};
+  int64_t changed = 0;
+  for (const auto& answer : news) {
+    auto found = byLink.find(answer.id);
+    // The open album's status follows at its next save.
+    if (found == byLink.end() || found->second == openID) continue;
+    const std::string& albumID = found->second;
+    auto last = proofs.lastRound ? proofs.lastRound(albumID) : std::nullopt;
+    if (!last) continue;
+    // An answer to an older round is old news.
+    if (*last > 0 && answer.round < *last) continue;
+    auto record = s.library->Get(albumID);
+    if (!record) continue;
+    const std::string status = keptStatus(record->status, libraryStatus(answer.status));
+    if (status == record->status) continue;
+    if (s.library->Update(albumID, [&](projects::Project& p) { p.status = status; })) ++changed;
+  }
+  return changed;
+}
+
 void Studio::adoptOldAutosave(const projects::Project& p) { (void)copyAlbumFile(*this, shortHash(p.folder), p.id); }
 
 }  // namespace studio

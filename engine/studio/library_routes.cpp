@@ -249,6 +249,8 @@ core::Status copyAlbumFile(Studio& s, const std::string& fromKey, const std::str
   }
   auto bytes = readWhole(autosavePath(s.data, fromKey));
   if (!bytes) return core::fail(core::Error("the album file cannot be read"));
+  // The data folder holds the photographer's sign-in and library: private, whoever makes it first.
+  if (auto made = atomicfile::MakeFolders(s.data, 0700); !made) return made;
   return atomicfile::Write(autosavePath(s.data, toID), *bytes, 0644, 0755);
 }
 

@@ -395,6 +395,44 @@ TEST_F(Library, PrintFilesMadeHoldsWhileTheAlbumIsUnchanged) {
   EXPECT_EQ(libraryStatus("waiting for the client"), projects::StatusWithClient);
 }
 
+TEST_F(Library, ClientAnswersMoveOnlyAlbumsThatAreNotOpen) {
+  projects::Project open = create("Open", folder("a"));
+  projects::Project other = create("Other", folder("b"));
+  projects::Project printed = create("Printed", folder("c"));
+  projects::Project unreadable = create("Unreadable", folder("d"));
+  change(printed.id, [](projects::Project& r) { r.status = projects::StatusPrinted; });
+  svc.open(albumOf({""}), open.id);
+  proofShelf proofs;
+  proofs.albumsByLink = [&] {
+    return std::map<std::string, std::string>{
+        {"l-open", open.id}, {"l-other", other.id}, {"l-printed", printed.id}, {"l-bad", unreadable.id}};
+  };
+  proofs.lastRound = [&](const std::string& id) -> std::optional<int64_t> {
+    if (id == unreadable.id) return std::nullopt;
+    return 3;
+  };
+  struct Case {
+    clientNews answer;
+    std::string id;
+    std::string status;
+    int64_t changed;
+  };
+  const std::vector<Case> cases = {
+      {{"l-other", "", 2, "changes asked"}, other.id, projects::StatusDesigning, 0},
+      {{"l-open", "", 3, "approved"}, open.id, projects::StatusDesigning, 0},
+      {{"l-bad", "", 3, "approved"}, unreadable.id, projects::StatusDesigning, 0},
+      {{"l-gone", "", 3, "approved"}, other.id, projects::StatusDesigning, 0},
+      {{"l-printed", "", 3, "approved"}, printed.id, projects::StatusPrinted, 0},
+      {{"l-other", "", 3, "waiting for the client"}, other.id, projects::StatusWithClient, 1},
+      {{"l-printed", "", 3, "changes asked"}, printed.id, projects::StatusChangesAsked, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.id + " " + c.answer.status);
+    EXPECT_EQ(noteClientAnswers(*svc.s, {c.answer}, proofs), c.changed);
+    EXPECT_EQ(record(c.id).status, c.status);
+  }
+}
+
 TEST_F(Library, DeletingRestoringAndDeletingForGood) {
   const std::string shared = folder("shared");
   projects::Project open = create("Open", shared);
