@@ -145,7 +145,7 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   core::json::Value newAlbum = core::json::Value::object();
   newAlbum["name"] = "Ana & Leo";
   newAlbum["folder"] = photos_;
-  newAlbum["spreads"] = 4;
+  newAlbum["spreads"] = 1;  // the sample shoot has three photos
   auto created = call("POST", "/api/projects", newAlbum.dump());
   ASSERT_EQ(created.status, 200) << created.body;
   auto createdView = core::json::parse(created.body);
