@@ -53,6 +53,7 @@ void Studio::designNewAlbum(const std::string& albumID) {
 }
 
 void openAlbumSteps(Studio& s) {
+  s.carryOnSavedAlbum();
   s.designNewAlbum(s.sess.projectID);
   s.useAlbumGuidelines();
 }

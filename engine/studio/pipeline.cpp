@@ -5,6 +5,7 @@
 #include "safego/safego.h"
 #include "studio/answers.h"
 #include "studio/failure.h"
+#include "studio/library.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -67,6 +68,7 @@ HTTPHandler Studio::Handler() {
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);
   addHouseRoutes(*this, *routes);
+  addProjectRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

@@ -17,6 +17,7 @@
 #include "photo/decode.h"
 #include "photo/faces.h"
 #include "photo/record.h"
+#include "atomicfile/atomicfile.h"
 #include "studio/http.h"
 #include "studio/router.h"
 
@@ -91,6 +92,8 @@ void clearPreviews(Studio& s);
 inline constexpr int64_t kShootMemoryVersion = 11;
 
 std::string shootMemoryPath(const Studio& s, const std::string& folder);
+// The whole file; none when it cannot be read.
+inline std::optional<std::string> readWhole(const std::string& path) { return atomicfile::ReadWhole(path); }
 // The size and modification time of every photo file directly inside the folder.
 core::Result<fileStamps> folderStamps(const std::string& folder);
 // Same names, sizes and modification instants (whatever zone each time was written in).

@@ -226,6 +226,19 @@ class Studio {
   void keepChapterOrder(const std::vector<std::string>& kinds) const;
   // The side chapter kinds in the order their spreads now stand in the open album.
   std::vector<std::string> albumChapterKinds();
+  // redrawCover for an album that is not the open one, changed in place; the open album and its
+  // history stay as they were. The caller holds the album lock.
+  void redrawCoverOf(album::Album& a);
+
+  // ---- the library ----
+  // Installs the album saved for the open shoot, with an empty history and nothing unsaved;
+  // nothing changes when there is none or it cannot be read. The caller holds the album lock.
+  void carryOnSavedAlbum();
+  // Notes the open album's spreads, photos, size, status and cover photo on its library record.
+  // The caller holds the album lock.
+  void noteProgress();
+  // A new record's folder was worked on before it had one: its auto-save becomes the album's.
+  void adoptOldAutosave(const projects::Project& p);
 
   // ---- job slots ----
   // Answers 409 and gives true when a proof or an export job runs.

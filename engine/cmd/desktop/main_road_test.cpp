@@ -133,8 +133,41 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   EXPECT_EQ((*core::json::parse(saved.body))["path"], photos_ + "/tessavine-album.json");
   EXPECT_TRUE(fs::is_regular_file(photos_ + "/tessavine-album.json"));
 
-  // Still to come, each with its own issue: edit a spread; undo; reopen from the library; export
-  // the print files.
+  // Make the shoot a library album, then close it and open it again from the library.
+  auto waitForScan = [&] {
+    for (int i = 0; i < 3000; ++i) {
+      auto polled = core::json::parse(call("GET", "/api/state").body);
+      if (polled && !(*polled)["scan"]["running"].get<bool>()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the scan never ended";
+  };
+  core::json::Value newAlbum = core::json::Value::object();
+  newAlbum["name"] = "Ana & Leo";
+  newAlbum["folder"] = photos_;
+  newAlbum["spreads"] = 1;  // the sample shoot has three photos
+  auto created = call("POST", "/api/projects", newAlbum.dump());
+  ASSERT_EQ(created.status, 200) << created.body;
+  auto createdView = core::json::parse(created.body);
+  ASSERT_TRUE(createdView);
+  const std::string albumID = (*createdView)["id"];
+  waitForScan();
+  EXPECT_EQ(call("POST", "/api/album/save-now").status, 200);
+  auto library = core::json::parse(call("GET", "/api/projects").body);
+  ASSERT_TRUE(library);
+  ASSERT_EQ(library->size(), 1u);
+  EXPECT_EQ((*library)[0]["name"], "Ana & Leo");
+  EXPECT_GT((*library)[0]["spreads"].get<int64_t>(), 0);
+  EXPECT_EQ(call("POST", "/api/close").status, 204);
+  auto reopened = call("POST", "/api/projects/" + albumID + "/open");
+  ASSERT_EQ(reopened.status, 200) << reopened.body;
+  waitForScan();
+  auto reopenedState = core::json::parse(call("GET", "/api/state").body);
+  ASSERT_TRUE(reopenedState);
+  EXPECT_EQ((*reopenedState)["projectId"], albumID);
+  EXPECT_EQ((*reopenedState)["hasAlbum"], true);
+
+  // Still to come, each with its own issue: edit a spread; undo; export the print files.
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+#pragma once
+// The photographer's library as the web interface works on it: the album shelf, opening and
+// closing albums, Recently deleted, the shelf's first-page picture, the client link, and the
+// progress that a saved album leaves on its record.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "album/album.h"
+#include "core/error.h"
+#include "core/json.h"
+#include "core/timeval.h"
+#include "projects/projects.h"
+#include "studio/http.h"
+#include "studio/router.h"
+
+namespace studio {
+
+class Studio;
+struct session;
+
+// ---- the shelf ----
+// One album as the library shows it (without the online sync state).
+core::json::Value viewOf(const Studio& s, const projects::Project& p);
+// Every live album, newest opened first.
+core::json::Value liveViews(const Studio& s);
+// Opens a library album: its remembered shoot at once, else a scan of its folder. Answers the
+// opened view with "ready", or the error.
+void openProject(Studio& s, Response& w, const projects::Project& p);
+
+// ---- Recently deleted ----
+inline constexpr int64_t kDaysKept = 30;
+// Whole days left before the deleted album goes for good; at least 1.
+int64_t daysLeft(const core::Time& deletedAt, const core::Time& now);
+// Deletes for good every album whose days in Recently deleted are over.
+void clearOldDeleted(Studio& s, const core::Time& now);
+// Removes the record, its saved album, its proof folder and, when no other album uses the folder,
+// its thumbnails. Nothing is reported.
+void deleteForGood(Studio& s, const projects::Project& p);
+void dropPreviewCopies(Studio& s, const projects::Project& p);
+// Closes the album's online proof link, when it has one, without waiting.
+void takeLinkOffline(Studio& s, const std::string& albumID);
+
+// ---- the first page and the client link ----
+struct firstPageBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+struct firstPageView {
+  double aspect = 0;
+  std::string paper;
+  std::vector<firstPageBox> boxes;
+  std::vector<album::PhotoBox> from;  // the photo boxes the view's boxes were made from
+};
+// The first right-hand page with photos of the album saved as albums/<id>.json; none when there
+// is no such page (or no readable album).
+std::optional<firstPageView> firstPage(const Studio& s, const std::string& albumID);
+
+struct albumLinkInfo {
+  std::string clientLink;
+  std::string albumName;
+  int64_t version = 0;
+};
+albumLinkInfo albumLink(Studio& s, const std::string& albumID);
+
+// ---- progress ----
+struct progressCounts {
+  int spreads = 0;  // plain spreads: no cover, opening or closing page
+  int photos = 0;   // different photos placed, a copy counting as the photo it repeats
+};
+progressCounts countProgress(const album::Album& a);
+// One client's answer to a proof, as the news check fetches it.
+struct clientNews {
+  std::string id;  // the client link's id
+  std::string album;
+  int64_t round = 0;
+  std::string status;
+  std::string approvedBy;
+  core::Time answeredAt;
+};
+// What the client proofs tell about the albums that are not open.
+struct proofShelf {
+  // Client link id → library album id.
+  std::function<std::map<std::string, std::string>()> albumsByLink;
+  // The number of the album's last proof round (0 without rounds); none when its proof cannot
+  // be read.
+  std::function<std::optional<int64_t>(const std::string& albumID)> lastRound;
+};
+// Notes the clients' answers on the records of albums that are not open; gives how many records
+// changed, for the notices to report.
+int64_t noteClientAnswers(Studio& s, const std::vector<clientNews>& news, const proofShelf& proofs);
+
+// The library status of a proof round's status.
+std::string libraryStatus(std::string_view roundStatus);
+// A record's new status: "print files made" holds over "designing" and "approved".
+std::string keptStatus(const std::string& recorded, const std::string& next);
+// Whether the layout name is one of the looks the system makes (by id or title).
+bool isMadeLook(std::string_view layoutName);
+bool madeByTessavine(const album::Spread& sp);
+void ownLayoutBorder(album::PhotoBox& b);
+// Fills the made-look records that older versions did not write.
+void rememberMadeLooks(album::Album& a);
+
+// ---- the resized copy ----
+// A copy of the open album on the new spec: every spread scaled, and with a new page shape every
+// spread with photos but the cover laid out again; gives the copy and how many were laid out
+// again. The open album is not touched. The caller holds the album lock.
+std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const session& open);
+
+// ---- routes ----
+// The {id} of the path when it is in the library's own form of id; else it has answered the
+// plain 404, so that nothing else reaches the file system.
+std::optional<std::string> projectIDOf(Response& w, const Request& r);
+// The plain not-found answer, as when no route matches.
+void pageNotFound(Response& w);
+// Copies albums/<from>.json to albums/<to>.json byte for byte (0644).
+core::Status copyAlbumFile(Studio& s, const std::string& fromKey, const std::string& toID);
+// GET /api/projects, after clearing the albums whose days in Recently deleted are over.
+void handleProjects(Studio& s, Response& w, const Request& r);
+void handleDeleteProject(Studio& s, Response& w, const Request& r);
+void handleAlbumLink(Studio& s, Response& w, const Request& r);
+void handleResizeCopy(Studio& s, Response& w, const Request& r);
+
+// The library routes, then Recently deleted, the first page and the client link.
+void addProjectRoutes(Studio& s, Router& routes);
+void addDeletedRoutes(Studio& s, Router& routes);
+void addFirstPageRoutes(Studio& s, Router& routes);
+
+}  // namespace studio

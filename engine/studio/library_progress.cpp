@@ -1,0 +1,190 @@
+// Carrying on with an album saved for a shoot, and the progress that the open album leaves on its
+// library record.
+#include <algorithm>
+#include <array>
+#include <set>
+#include <unordered_map>
+
+#include "atomicfile/atomicfile.h"
+#include "studio/album_facts.h"
+#include "studio/library.h"
+#include "studio/saved_album.h"
+#include "studio/saving.h"
+#include "studio/shoot.h"
+#include "studio/studio.h"
+
+namespace studio {
+
+namespace {
+
+struct madeLook {
+  std::string_view id, title;
+};
+// The looks the system lays out itself; a spread laid out by one may carry its id or title as
+// its layout name.
+constexpr std::array<madeLook, 11> kMadeLooks = {{
+    {"taped", "Taped prints"},
+    {"washi", "Washi tape"},
+    {"clipped", "Clipped prints"},
+    {"pinned", "Pinned prints"},
+    {"corners", "Photo corners"},
+    {"polaroids", "Polaroids"},
+    {"stamps", "Stamps"},
+    {"textured", "Textured paper"},
+    {"twotone", "Two tones"},
+    {"block", "Colour block"},
+    {"ghost", "Ghost photo"},
+}};
+
+bool isWhite(std::string_view colour) {
+  if (colour.size() != 7) return false;
+  std::string lower(colour);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "#ffffff";
+}
+
+}  // namespace
+
+bool isMadeLook(std::string_view layoutName) {
+  return std::any_of(kMadeLooks.begin(), kMadeLooks.end(),
+                     [&](const madeLook& m) { return layoutName == m.id || layoutName == m.title; });
+}
+
+bool madeByTessavine(const album::Spread& sp) {
+  return !sp.design.empty() || isMadeLook(sp.layoutName) || sp.layoutName == "Scattered prints" ||
+         sp.layoutName == "Photo in photo";
+}
+
+void ownLayoutBorder(album::PhotoBox& b) {
+  if (!b.frame) return;
+  if (b.made && b.made->frame) return;
+  const album::BoxFrame& f = *b.frame;
+  // The two white borders that the system's own layouts draw.
+  if (f.corner != 0 || !isWhite(f.borderColour) || (f.border != 0.08 && f.border != 0.15)) return;
+  if (!b.made) b.made = album::BoxLook{};
+  b.made->frame = f;
+}
+
+void rememberMadeLooks(album::Album& a) {
+  for (auto& sp : a.spreads) {
+    if (!sp.made && isMadeLook(sp.layoutName)) {
+      album::Look look;
+      look.background = sp.background;
+      look.rightPaper = sp.rightPaper;
+      look.pattern = sp.pattern;
+      look.backdrop = sp.backdrop;
+      look.texture = sp.texture;
+      look.blocks = sp.blocks;
+      look.ornaments = sp.ornaments;
+      sp.made = std::move(look);
+    }
+    for (auto& b : sp.boxes) ownLayoutBorder(b);
+    if (!madeByTessavine(sp)) continue;
+    for (auto& b : sp.boxes) {
+      if (b.made) continue;
+      if (b.mask.empty() && !b.frame && b.shadow == 0 && b.rotate == 0) continue;
+      album::BoxLook look;
+      look.mask = b.mask;
+      look.frame = b.frame;
+      look.shadow = b.shadow;
+      look.rotate = b.rotate;
+      b.made = std::move(look);
+    }
+  }
+}
+
+std::string libraryStatus(std::string_view roundStatus) {
+  if (roundStatus == "approved") return projects::StatusApproved;
+  if (roundStatus == "changes asked") return projects::StatusChangesAsked;
+  if (roundStatus == "waiting for the client") return projects::StatusWithClient;
+  return projects::StatusDesigning;
+}
+
+std::string keptStatus(const std::string& recorded, const std::string& next) {
+  if (recorded == projects::StatusPrinted && (next == projects::StatusDesigning || next == projects::StatusApproved)) {
+    return projects::StatusPrinted;
+  }
+  return next;
+}
+
+void Studio::carryOnSavedAlbum() {
+  const std::string path = savedAlbumFile();
+  if (path.empty()) return;
+  auto a = loadSavedAlbum(path, sess.shoot);
+  // A saved album that cannot be read leaves the shoot to its first build.
+  if (!a) return;
+  rememberMadeLooks(*a);
+  sess.startAlbum(*a);
+  sess.history.clear();
+  sess.savedEdits = sess.edits;
+}
+
+void Studio::noteProgress() {
+  if (!library || sess.projectID.empty() || !sess.design) return;
+  const album::Album& a = *sess.design;
+  // Proof rounds come with the client proofs; until then an album is being designed.
+  const std::string status = libraryStatus("");
+  const progressCounts counts = countProgress(a);
+  // The last box of the first spread with photos stands for the album.
+  const album::PhotoBox* coverBox = nullptr;
+  for (const auto& sp : a.spreads) {
+    if (!sp.boxes.empty()) {
+      coverBox = &sp.boxes.back();
+      break;
+    }
+  }
+  std::optional<std::pair<std::string, int>> cover;
+  if (coverBox) {
+    for (const auto& p : a.photos) {
+      if (p.ID == coverBox->photoId) {
+        cover = {p.Path, static_cast<int>(p.ID)};
+        break;
+      }
+    }
+  }
+  const std::string sizeName = a.spec.SizeName();
+  const std::string fingerprint = albumFingerprint(a);
+  (void)library->Update(sess.projectID, [&](projects::Project& p) {
+    p.spreads = counts.spreads;
+    p.photos = counts.photos;
+    p.sizeName = sizeName;
+    std::string next = keptStatus(p.status, status);
+    if (next == projects::StatusPrinted && !p.printedMark.empty() && p.printedMark != fingerprint) next = status;
+    p.status = next;
+    if (cover) {
+      p.coverPath = cover->first;
+      p.coverId = cover->second;
+    }
+  });
+}
+
+int64_t noteClientAnswers(Studio& s, const std::vector<clientNews>& news, const proofShelf& proofs) {
+  if (!s.library || news.empty()) return 0;
+  std::string openID;
+  {
+    std::lock_guard lock(s.mu);
+    openID = s.sess.projectID;
+  }
+  const auto byLink = proofs.albumsByLink ? proofs.albumsByLink() : std::map<std::string, std::string>{};
+  int64_t changed = 0;
+  for (const auto& answer : news) {
+    auto found = byLink.find(answer.id);
+    // The open album's status follows at its next save.
+    if (found == byLink.end() || found->second == openID) continue;
+    const std::string& albumID = found->second;
+    auto last = proofs.lastRound ? proofs.lastRound(albumID) : std::nullopt;
+    if (!last) continue;
+    // An answer to an older round is old news.
+    if (*last > 0 && answer.round < *last) continue;
+    auto record = s.library->Get(albumID);
+    if (!record) continue;
+    const std::string status = keptStatus(record->status, libraryStatus(answer.status));
+    if (status == record->status) continue;
+    if (s.library->Update(albumID, [&](projects::Project& p) { p.status = status; })) ++changed;
+  }
+  return changed;
+}
+
+void Studio::adoptOldAutosave(const projects::Project& p) { (void)copyAlbumFile(*this, shortHash(p.folder), p.id); }
+
+}  // namespace studio

@@ -1,0 +1,334 @@
+// The album shelf: listing, making, opening, renaming, copying and closing albums, and the
+// picture that stands for an album on the shelf.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "atomicfile/atomicfile.h"
+#include "studio/answers.h"
+#include "studio/library.h"
+#include "studio/routes.h"
+#include "studio/saving.h"
+#include "studio/shoot.h"
+#include "studio/studio.h"
+
+namespace studio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFolder(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
+struct newProjectBody {
+  std::string name, client, folder, sizeName, kind, borders, frames, choosing, story;
+  int64_t spreads = 0, use = 0;
+  int64_t perMin = 0, perMax = 0;
+  std::optional<album::PageSpacing> spacing;
+  double corner = 0, shadow = 0;
+  std::optional<double> bleed;
+  std::optional<album::PageRules> rules;
+};
+
+core::Status objectAt(const core::json::Value& v, std::string_view key, const core::json::Value*& out) {
+  out = core::json::find(v, key);
+  if (out && out->is_null()) out = nullptr;
+  if (out && !out->is_object()) {
+    return core::fail(core::json::in_field(key, core::json::wrong_kind("an object", *out)));
+  }
+  return {};
+}
+
+core::Status readInto(const core::json::Value& v, newProjectBody& out) {
+  namespace json = core::json;
+  for (auto [key, field] : std::array<std::pair<std::string_view, std::string*>, 9>{{{"name", &out.name},
+                                                                                     {"client", &out.client},
+                                                                                     {"folder", &out.folder},
+                                                                                     {"sizeName", &out.sizeName},
+                                                                                     {"kind", &out.kind},
+                                                                                     {"borders", &out.borders},
+                                                                                     {"frames", &out.frames},
+                                                                                     {"choosing", &out.choosing},
+                                                                                     {"story", &out.story}}}) {
+    if (auto s = json::get(v, key, *field); !s) return s;
+  }
+  if (auto s = json::get(v, "spreads", out.spreads); !s) return s;
+  if (auto s = json::get(v, "use", out.use); !s) return s;
+  if (auto s = json::get(v, "corner", out.corner); !s) return s;
+  if (auto s = json::get(v, "shadow", out.shadow); !s) return s;
+  if (auto s = json::get(v, "bleed", out.bleed); !s) return s;
+  const json::Value* per = nullptr;
+  if (auto s = objectAt(v, "perSpread", per); !s) return s;
+  if (per) {
+    if (auto s = json::get(*per, "min", out.perMin); !s) return s;
+    if (auto s = json::get(*per, "max", out.perMax); !s) return s;
+  }
+  const json::Value* spacing = nullptr;
+  if (auto s = objectAt(v, "spacing", spacing); !s) return s;
+  if (spacing) {
+    album::PageSpacing sp;
+    if (auto s = json::get(*spacing, "margin", sp.margin); !s) return s;
+    if (auto s = json::get(*spacing, "gap", sp.gap); !s) return s;
+    out.spacing = sp;
+  }
+  const json::Value* rules = nullptr;
+  if (auto s = objectAt(v, "rules", rules); !s) return s;
+  if (rules) {
+    album::PageRules pr;
+    if (auto s = json::get(*rules, "minSpreads", pr.minSpreads); !s) return s;
+    if (auto s = json::get(*rules, "maxSpreads", pr.maxSpreads); !s) return s;
+    if (auto s = json::get(*rules, "multiple", pr.multiple); !s) return s;
+    out.rules = pr;
+  }
+  return {};
+}
+
+struct renameBody {
+  std::string name, client;
+};
+
+core::Status readInto(const core::json::Value& v, renameBody& out) {
+  if (auto s = core::json::get(v, "name", out.name); !s) return s;
+  return core::json::get(v, "client", out.client);
+}
+
+constexpr std::array<std::string_view, 8> kShootKinds = {"wedding",  "traditional", "corporate", "burial",
+                                                         "birthday", "portrait",    "fashion",   "lifestyle"};
+
+void handleNewProject(Studio& s, Response& w, const Request& r) {
+  newProjectBody body;
+  if (!readJSON(w, r, body)) return;
+  if (!album::SpecFromSizeName(body.sizeName, 1)) body.sizeName = "12x12";
+  const std::string folder = trimSpace(body.folder);
+  if (!isFolder(folder)) {
+    sendError(w, 400, "This photo folder can't be found.");
+    return;
+  }
+  auto made = s.library->Create(body.name, body.client, folder, body.sizeName);
+  if (!made.second) {
+    sendError(w, 400, made.second.error().message());
+    return;
+  }
+  projects::Project record = std::move(made.first);
+  const std::string id = record.id;
+  auto note = [&](const std::function<void(projects::Project&)>& edit) {
+    (void)s.library->Update(id, [&](projects::Project& p) { edit(p); });
+    edit(record);
+  };
+  if (std::find(kShootKinds.begin(), kShootKinds.end(), body.kind) != kShootKinds.end()) {
+    note([&](projects::Project& p) { p.kind = body.kind; });
+  }
+  if (body.borders == "edge" || body.borders == "mix") note([&](projects::Project& p) { p.borders = body.borders; });
+  if (body.story == "time") note([](projects::Project& p) { p.story = "time"; });
+  if (body.frames == "even") note([](projects::Project& p) { p.frames = "even"; });
+  if (body.perMin > 0 && body.perMax >= body.perMin) {
+    note([&](projects::Project& p) {
+      p.perSpread = {static_cast<int>(body.perMin), static_cast<int>(body.perMax)};
+    });
+  }
+  if (body.use > 0 && body.use < static_cast<int64_t>(photoFiles(folder).size())) {
+    note([&](projects::Project& p) {
+      p.use = static_cast<int>(body.use);
+      p.choosing = body.choosing == "balanced" ? "balanced" : "";
+    });
+  }
+  s.adoptOldAutosave(record);
+  album::Style style;
+  style.corner = body.corner;
+  style.shadow = body.shadow;
+  s.planFirstBuild(id, body.spreads, body.spacing, style, body.bleed, body.rules);
+  openProject(s, w, record);
+}
+
+void handleOpenProject(Studio& s, Response& w, const Request& r) {
+  auto id = projectIDOf(w, r);
+  if (!id) return;
+  auto record = s.library->Get(*id);
+  if (!record) {
+    sendError(w, 404, "That album isn't in your library any more.");
+    return;
+  }
+  if (!record->deletedAt.is_zero()) {
+    sendError(w, 409, "This album is in Recently deleted. Restore it first.");
+    return;
+  }
+  openProject(s, w, *record);
+}
+
+void handleRenameProject(Studio& s, Response& w, const Request& r) {
+  auto id = projectIDOf(w, r);
+  if (!id) return;
+  renameBody body;
+  if (!readJSON(w, r, body)) return;
+  const std::string name = trimSpace(body.name);
+  if (name.empty()) {
+    sendError(w, 400, "Give the album a name.");
+    return;
+  }
+  const std::string client = trimSpace(body.client);
+  // The cover words follow a rename once the cover engine can reword them; until then the
+  // record alone changes.
+  (void)s.library->Update(*id, [&](projects::Project& p) {
+    p.name = name;
+    p.client = client;
+  });
+  handleProjects(s, w, r);
+}
+
+void handleDuplicateProject(Studio& s, Response& w, const Request& r) {
+  auto id = projectIDOf(w, r);
+  if (!id) return;
+  auto old = s.library->Get(*id);
+  if (!old) {
+    sendError(w, 404, "That album isn't in your library any more.");
+    return;
+  }
+  // A copy of the open album holds its latest edits.
+  (void)s.autosaveNow();
+  auto [copy, created] = s.library->Create(old->name + " (copy)", old->client, old->folder, old->sizeName);
+  if (!created) {
+    sendError(w, 400, created.error().message());
+    return;
+  }
+  (void)copyAlbumFile(s, old->id, copy.id);
+  (void)s.library->Update(copy.id, [&](projects::Project& p) {
+    p.kind = old->kind;
+    p.spreads = old->spreads;
+    p.photos = old->photos;
+    p.coverPath = old->coverPath;
+    p.coverId = old->coverId;
+  });
+  handleProjects(s, w, r);
+}
+
+void handleProjectCover(Studio& s, Response& w, const Request& r) {
+  auto id = projectIDOf(w, r);
+  if (!id) return;
+  // The shelf picture of the cover engine comes first once there is one.
+  auto record = s.library->Get(*id);
+  if (record && !record->coverPath.empty() && !s.cacheRoot.empty()) {
+    thumbCache cache{s.cacheRoot};
+    if (serveCopy(w, cache.path(record->folder, record->coverPath, kTraySize), "no-cache")) return;
+  }
+  pageNotFound(w);
+}
+
+void handleCloseAlbum(Studio& s, Response& w, const Request&) {
+  (void)s.autosaveNow();
+  {
+    std::lock_guard lock(s.mu);
+    s.sess = freshSession();
+  }
+  w.status = 204;
+}
+
+}  // namespace
+
+void pageNotFound(Response& w) { httpError(w, 404, "404 page not found"); }
+
+std::optional<std::string> projectIDOf(Response& w, const Request& r) {
+  auto it = r.params.find("id");
+  if (it == r.params.end() || !projects::validID(it->second)) {
+    pageNotFound(w);
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+void handleProjects(Studio& s, Response& w, const Request&) {
+  clearOldDeleted(s, core::Time::now());
+  sendJSON(w, liveViews(s));
+}
+
+core::Status copyAlbumFile(Studio& s, const std::string& fromKey, const std::string& toID) {
+  if (!projects::validID(fromKey) || !projects::validID(toID)) {
+    return core::fail(core::Error("an album id is not valid"));
+  }
+  auto bytes = readWhole(autosavePath(s.data, fromKey));
+  if (!bytes) return core::fail(core::Error("the album file cannot be read"));
+  // The data folder holds the photographer's sign-in and library: private, whoever makes it first.
+  if (auto made = atomicfile::MakeFolders(s.data, 0700); !made) return made;
+  return atomicfile::Write(autosavePath(s.data, toID), *bytes, 0644, 0755);
+}
+
+core::json::Value viewOf(const Studio&, const projects::Project& p) {
+  core::json::Value v = core::json::Value::object();
+  v["id"] = p.id;
+  v["name"] = p.name;
+  v["client"] = p.client;
+  v["folder"] = p.folder;
+  v["sizeName"] = p.sizeName;
+  v["createdAt"] = core::format_rfc3339(p.createdAt);
+  v["openedAt"] = core::format_rfc3339(p.openedAt);
+  v["status"] = p.status;
+  v["spreads"] = p.spreads;
+  v["photos"] = p.photos;
+  v["hasCover"] = !p.coverPath.empty() || !p.coverLook.empty();
+  if (!p.coverLook.empty()) v["coverLook"] = p.coverLook;
+  if (!p.designStatus.empty()) v["design"] = p.designStatus;
+  if (!p.deletedAt.is_zero()) v["deletedAt"] = core::format_rfc3339(p.deletedAt);
+  v["photosThere"] = isFolder(p.folder);
+  if (p.photosOnline) v["photosOnline"] = true;
+  if (!p.sync.empty()) v["sync"] = p.sync;
+  return v;
+}
+
+core::json::Value liveViews(const Studio& s) {
+  core::json::Value out = core::json::Value::array();
+  // Online sync states join the list once albums sync.
+  for (const auto& p : s.library->All()) {
+    if (p.deletedAt.is_zero()) out.push_back(viewOf(s, p));
+  }
+  return out;
+}
+
+void openProject(Studio& s, Response& w, const projects::Project& p) {
+  if (!isFolder(p.folder)) {
+    sendError(w, 404, "The photo folder for this album has moved or been deleted: " + p.folder);
+    return;
+  }
+  (void)s.library->Update(p.id, [](projects::Project& rec) { rec.openedAt = core::Time::now(); });
+  useSizeForNextShoot(s, p.sizeName);
+  auto opened = [&](bool ready) {
+    core::json::Value v = viewOf(s, p);
+    v["ready"] = ready;
+    sendJSON(w, v);
+  };
+  if (p.photosOnline) {
+    std::error_code ec;
+    if (!fs::exists(shootMemoryPath(s, p.folder), ec)) {
+      // Bringing an album's photos down comes with the online albums.
+      sendError(w, 503, "This album is still downloading.");
+      return;
+    }
+  }
+  if (openRemembered(s, p.folder, p.id)) {
+    opened(true);
+    return;
+  }
+  if (startScan(s, p.folder, p.id)) {
+    opened(false);
+    return;
+  }
+  sendError(w, 409, "Photos are still loading.");
+}
+
+void addProjectRoutes(Studio& s, Router& routes) {
+  routes.add("GET /api/projects", withStudio(s, handleProjects));
+  routes.add("POST /api/projects", withStudio(s, handleNewProject));
+  routes.add("POST /api/projects/{id}/open", withStudio(s, handleOpenProject));
+  routes.add("POST /api/projects/{id}/rename", withStudio(s, handleRenameProject));
+  routes.add("POST /api/projects/{id}/duplicate", withStudio(s, handleDuplicateProject));
+  routes.add("POST /api/album/resize-copy", withStudio(s, handleResizeCopy));
+  routes.add("POST /api/projects/{id}/delete", withStudio(s, handleDeleteProject));
+  routes.add("GET /api/projects/{id}/cover", withStudio(s, handleProjectCover));
+  routes.add("POST /api/close", withStudio(s, handleCloseAlbum));
+  addDeletedRoutes(s, routes);
+  addFirstPageRoutes(s, routes);
+  routes.add("GET /api/projects/{id}/client-link", withStudio(s, handleAlbumLink));
+}
+
+}  // namespace studio
