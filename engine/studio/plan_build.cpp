@@ -116,6 +116,10 @@ core::Status Studio::buildWith(const guide::Guidelines& given, std::string_view 
   const guide::Plan plan = guide::MakePlan(static_cast<int64_t>(sess.shoot.size()), g);
   auto request = designer::RequestFromPlan(plan, g, sess.shoot, sess.seed);
   if (!request) return core::fail(request.error());
+  if (const chaptersFound& found = chapters(); found.list.size() > 1) {
+    request->ChapterOf = found.of;
+    request->ChaptersApart = [found](int64_t a, int64_t b) { return found.apart(a, b); };
+  }
   request->Who = whoIsIn();
   if (!sess.projectID.empty()) {
     if (auto record = library->Get(sess.projectID); record && record->choosing == "balanced") {
