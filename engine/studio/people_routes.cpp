@@ -5,6 +5,7 @@
 
 #include "picture/encode.h"
 #include "studio/answers.h"
+#include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
@@ -178,6 +179,7 @@ void addPeopleRoutes(Studio& s, Router& routes) {
   routes.add("GET /api/shoot-kinds", withStudio(s, handleShootKinds));
   routes.add("GET /api/photos/{id}/alike", withStudio(s, handleAlike));
   routes.add("POST /api/chapters/move", withStudio(s, handleMoveChapter));
+  routes.add("POST /api/album/story", withStudio(s, handleStoryMode));
 }
 
 }  // namespace studio

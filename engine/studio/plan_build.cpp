@@ -190,7 +190,6 @@ void addPlanRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/build", withStudio(s, handleBuild), "Designed the album again");
   routes.add("GET /api/album", withStudio(s, handleAlbum));
   routes.add("POST /api/save", withStudio(s, handleSave));
-  routes.add("POST /api/album/story", withStudio(s, handleStoryMode));
 }
 
 }  // namespace studio
