@@ -12,4 +12,8 @@ namespace studio {
 album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, double h,
                       const std::optional<album::PhotoBox>& templ = std::nullopt);
 
+// A box that shows the whole photo, centred in the area.
+album::PhotoBox wholeIn(const photo::Photo& photo, double x, double y, double w, double h,
+                        const std::optional<album::PhotoBox>& templ = std::nullopt);
+
 }  // namespace studio

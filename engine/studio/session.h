@@ -43,6 +43,12 @@ struct aiProgress {
   core::json::Value json() const;
 };
 
+// A page whose photos fill its content area edge to edge, and the gap they keep between them.
+struct filledPage {
+  std::string page;  // "left" or "right"
+  double gap = 0;
+};
+
 struct session {
   std::string projectID;  // library id of the open album; empty for a folder without a record
   std::string folder;     // the open photo folder
@@ -134,6 +140,34 @@ struct session {
   // goes edge to edge.
   void someEdgeToEdge();
 
+  // ---- pages filled edge to edge, and refits ----
+  std::vector<filledPage> filledPages(int64_t spread) const;
+  // Fills those pages again with the gaps they had.
+  void fillPages(int64_t spread, const std::vector<filledPage>& filled);
+  // Those pages are still filled, each with its gap within 0.02 inch.
+  bool fillHeld(int64_t spread, const std::vector<filledPage>& filled) const;
+  // The spread's photos run off the paper's edge.
+  bool bleeds(int64_t spread) const;
+  // Refits the boxes of the page or pages those photos stand on to their photos.
+  void fitPageOf(int64_t spread, const std::vector<int64_t>& ids);
+
+  // ---- photos joining and leaving a spread ----
+  // The id to put into a new box for the photo: itself, or a new copy when the spread already
+  // shows that picture.
+  int64_t placeable(int64_t spread, int64_t photo);
+  // Appends a copy of the photo's original to the photo list; gives its id.
+  int64_t copyOf(int64_t photo);
+  // The id to place for a photo number the user chose, or "there is no photo with that number".
+  core::Result<int64_t> canUse(int64_t spread, int64_t photo);
+  // Takes the photos off the spread and lays the rest out again.
+  void takeOut(int64_t spread, const std::vector<int64_t>& ids);
+  // Lets the neighbours grow over a hole; false when nothing changed.
+  bool closeOver(int64_t spread, double x, double y, double w, double h);
+  // Drops a photo at a point, in the reading order the point gives.
+  core::Status addArranged(int64_t spread, int64_t photo, double x, double y);
+  // Moves photos from one spread onto another.
+  core::Status sendPhotos(int64_t from, const std::vector<int64_t>& ids, int64_t to);
+
   // ---- album-wide settings ----
   // Even frames ("even") or whole photos (any other value).
   void setFrames(std::string_view frames);
@@ -180,6 +214,9 @@ struct session {
   // lists, which stay in the album.
   core::json::Text albumView();
 };
+
+// Cuts the photo to the box's frame, keeping that frame.
+void cutToFrame(album::PhotoBox& box, const photo::Photo& p);
 
 // A fresh session: nothing open, layout seed 1.
 session freshSession();
