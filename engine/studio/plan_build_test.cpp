@@ -81,6 +81,77 @@ TEST(PlanRoutes, BuildAnswersTheAlbumWithThePlannedSpreads) {
   EXPECT_EQ(shoot.labels(), std::vector<std::string>{"Designed the album again"});
 }
 
+// The shoot's chapters as the photo AI found them: the later half of the shoot makes the first chapter.
+void giveChapters(Shoot& shoot, int64_t chapters) {
+  std::lock_guard lock(shoot.s->mu);
+  session& sess = shoot.s->sess;
+  peopleCache c;
+  c.filled = true;
+  c.shootKey = sess.shootKey;
+  c.looked = sess.photoAI.looked;
+  c.people.inPhoto.assign(sess.shoot.size(), {});
+  c.chapters.list.resize(static_cast<size_t>(chapters));
+  for (int64_t i = 0; i < chapters; ++i) c.chapters.list[static_cast<size_t>(i)].Number = i + 1;
+  const int64_t half = static_cast<int64_t>(sess.shoot.size()) / 2;
+  for (int64_t i = 0; i < static_cast<int64_t>(sess.shoot.size()); ++i) {
+    c.chapters.of.push_back(chapters > 1 && i < half ? 1 : 0);
+  }
+  sess.aiCache = std::move(c);
+}
+
+// For each spread, whether its photos come from the shoot's first half ("1"), its second ("2"),
+// or both ("12").
+std::vector<std::string> halvesBySpread(Shoot& shoot, int64_t shootSize) {
+  std::lock_guard lock(shoot.s->mu);
+  const album::Album& a = *shoot.s->sess.design;
+  std::vector<std::string> out;
+  for (const album::Spread& sp : a.spreads) {
+    if (sp.boxes.empty()) continue;
+    bool first = false;
+    bool second = false;
+    for (const album::PhotoBox& b : sp.boxes) {
+      const std::string& path = a.photos[static_cast<size_t>(b.photoId)].Path;
+      const int64_t n = std::stoll(path.substr(path.rfind("IMG_") + 4)) - 1000;
+      (n < shootSize / 2 ? first : second) = true;
+    }
+    out.push_back(std::string(first ? "1" : "") + (second ? "2" : ""));
+  }
+  return out;
+}
+
+TEST(PlanRoutes, ABuildKeepsEachChapterTogetherInChapterOrder) {
+  const std::string body = R"({"guidelines": {"sizeName": "12x12", "spreads": {"min": 10, "max": 10},
+                               "photosToUse": {"min": 60, "max": 60}}})";
+  struct Case {
+    const char* what;
+    int64_t chapters;
+    const char* firstHalf;  // which half of the shoot the first photo spread shows
+  };
+  const Case cases[] = {
+      {"one chapter keeps the shoot's order", 1, "1"},
+      {"two chapters put the later half first", 2, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shoot shoot(200);
+    giveChapters(shoot, c.chapters);
+    Response res = shoot.post("/api/build", body);
+    ASSERT_EQ(res.status, 200) << res.body;
+    std::vector<std::string> halves = halvesBySpread(shoot, 200);
+    ASSERT_FALSE(halves.empty());
+    EXPECT_EQ(halves.front(), c.firstHalf);
+    if (c.chapters > 1) {
+      // Chapter by chapter: once the other half starts, the first does not come back.
+      std::vector<std::string> seen;
+      for (const std::string& h : halves) {
+        EXPECT_NE(h, "12") << "a spread mixes two chapters";
+        if (seen.empty() || seen.back() != h) seen.push_back(h);
+      }
+      EXPECT_EQ(seen, (std::vector<std::string>{"2", "1"}));
+    }
+  }
+}
+
 TEST(PlanRoutes, RefusedBuildsChangeNothing) {
   Service empty;
   Response res = empty.post("/api/build", kTenSpreads);
