@@ -6,6 +6,7 @@
 
 #include "album/json.h"
 #include "studio/layout_tiles.h"
+#include "studio/plan_build.h"
 
 namespace studio {
 
@@ -27,6 +28,9 @@ core::Result<album::Album> loadSavedAlbum(const std::string& path, const std::ve
   auto a = album::ReadAlbum(text.str());
   if (!a) return core::fail(core::Error("the saved album could not be read: " + a.error().message(), a.error()));
   album::Album out = matchToShoot(shoot, *a);
+  // An album saved with cropped free frames (an older build, or a photo whose shape changed
+  // since) opens showing its photos whole, as free frames promise.
+  showWholePhotos(out);
   markTiles(out);
   return out;
 }

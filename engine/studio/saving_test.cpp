@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "atomicfile/atomicfile.h"
 #include "studio/app_state.h"
 #include "studio/open_album_testing.h"
+#include "studio/plan_build.h"
 #include "studio/saved_album.h"
 
 namespace studio {
@@ -48,6 +50,8 @@ album::Album fullAlbum() {
 TEST(Saving, ASavedAlbumReopensIdentical) {
   Folder dir;
   album::Album a = fullAlbum();
+  // As the program writes it: free frames already show their photos whole.
+  showWholePhotos(a);
   std::string path = autosavePath(dir.path() + "/data", "0123456789abcdef");
   ASSERT_TRUE(writeAlbum(path, a));
   EXPECT_EQ(readFile(path), albumText(a));
@@ -71,6 +75,32 @@ TEST(Saving, ASavedAlbumReopensIdentical) {
   auto fromCopy = loadSavedAlbum(*copy, shoot);
   ASSERT_TRUE(fromCopy);
   EXPECT_EQ(albumText(*fromCopy), albumText(a));
+}
+
+TEST(Saving, AnAlbumWithFreeFramesReopensShowingItsPhotosWhole) {
+  struct Case {
+    const char* what;
+    std::string frames;
+    bool whole;  // the 3:2 photo's square box is fitted again close to the photo's own shape
+  };
+  const Case cases[] = {{"free frames", "", true}, {"even frames keep their crops", "even", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder dir;
+    album::Album a = albumOf({"", ""});  // square boxes round 3:2 photos
+    a.spec.frames = c.frames;
+    a.spec.maxCrop = 0.2;
+    std::string path = dir.path() + "/album.json";
+    ASSERT_TRUE(writeAlbum(path, a));
+    auto back = loadSavedAlbum(path, std::vector<photo::Photo>(a.photos.begin(), a.photos.end()));
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(back->spec.maxCrop, c.whole ? 0 : 0.2);
+    for (const album::Spread& s : back->spreads) {
+      ASSERT_EQ(s.boxes.size(), 1u);
+      const album::Area& r = s.boxes[0].area;
+      EXPECT_EQ(std::abs(r.width / r.height - 1.5) < 0.1, c.whole) << r.width << " x " << r.height;
+    }
+  }
 }
 
 TEST(Saving, AStaleTemporaryFileIsOverwrittenAndNeverRead) {
