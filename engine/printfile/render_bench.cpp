@@ -1,7 +1,9 @@
 // The whole export of a 40-spread 12 × 12 album from 24-megapixel JPEGs at 300 dots per inch,
 // beside the same spreads composited through libvips (thumbnail, insert, JPEG without chroma
 // subsampling at quality 95) with as many spreads at once; and the album PDF beside img2pdf.
-// Each side runs in a child process so that its peak memory is its own.
+// Also the layered file of one 20-photo spread beside ImageMagick writing the same layers (the
+// paper and each photo scaled into its place) as a PSD. Each side runs in a child process so that
+// its peak memory is its own.
 //
 // TV_BENCH_SPREADS sets the number of spreads (40); the photos are made once and kept in
 // $TMPDIR/tv-render-bench.
@@ -24,6 +26,7 @@
 
 #include "picture/encode.h"
 #include "printfile/canvas.h"
+#include "printfile/layered.h"
 #include "printfile/pdf.h"
 #include "printfile/render.h"
 
@@ -218,5 +221,76 @@ void BM_PDFBesideImg2pdf(benchmark::State& state) {
   state.counters["own_peak_MiB"] = mine.peakKiB / 1024.0;
 }
 BENCHMARK(BM_PDFBesideImg2pdf)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One spread of 20 photos in a 5 × 4 grid, the outer ones running into the bleed.
+album::Album twentyPhotoSpread(const std::vector<std::string>& paths) {
+  album::Album a = makeAlbum(paths, 1);
+  album::Spread& sp = a.spreads[0];
+  sp.boxes.clear();
+  const double w = 24.0 / 5, h = 12.0 / 4, gap = 0.1;
+  for (int i = 0; i < 20; ++i) {
+    album::PhotoBox box;
+    box.photoId = i % kPhotos;
+    box.area = {(i % 5) * w + gap / 2, (i / 5) * h + gap / 2, w - gap, h - gap};
+    box.focusX = box.focusY = 0.5;
+    sp.boxes.push_back(box);
+  }
+  return a;
+}
+
+// ImageMagick's side: the merged image (the first image of a PSD), a paper layer and one layer
+// per photo, each photo scaled to fill its box and placed there.
+std::vector<std::string> magickLayers(const album::Album& a, const std::string& out) {
+  const double b = a.spec.bleed;
+  const int width = static_cast<int>(std::round((2 * a.spec.pageWidth + 2 * b) * kDpi));
+  const int height = static_cast<int>(std::round((a.spec.pageHeight + 2 * b) * kDpi));
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  std::vector<std::string> args = {"/usr/bin/convert", "-size", size, "xc:white", "-size", size, "xc:white"};
+  for (const auto& box : a.spreads[0].boxes) {
+    picture::Rect r = boxInPixels(kDpi, intoBleed(a.spec, b, box), b);
+    const std::string cell = std::to_string(r.dx()) + "x" + std::to_string(r.dy());
+    args.insert(args.end(), {"(", a.photos[static_cast<size_t>(box.photoId)].Path, "-resize", cell + "^", "-gravity",
+                             "center", "-extent", cell, "+gravity", "-repage",
+                             "+" + std::to_string(r.x0) + "+" + std::to_string(r.y0), ")"});
+  }
+  args.insert(args.end(), {"-compress", "RLE", out});
+  return args;
+}
+
+void BM_LayeredBesideImageMagick(benchmark::State& state) {
+  album::Album a = twentyPhotoSpread(photos());
+  fs::path out = benchFolder() / "out" / "layered";
+  fs::create_directories(out);
+  const std::vector<std::string> magick = magickLayers(a, (out / "magick.psd").string());
+  Run own, theirs;
+  for (auto _ : state) {
+    own = inChild([&] {
+      return static_cast<bool>(renderLayered((out / "own.psd").string(), a, 0, a.spreads[0], ownOptions(0)));
+    });
+    theirs = inChild([&] {
+      std::vector<char*> argv;
+      for (const auto& x : magick) argv.push_back(const_cast<char*>(x.c_str()));
+      argv.push_back(nullptr);
+      pid_t pid = fork();
+      if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    });
+  }
+  if (!own.ok || !theirs.ok) return state.SkipWithError("a layered file failed (is imagemagick installed?)");
+  // The child's peak covers its own child too: the figure is ImageMagick's.
+  state.counters["own_s"] = own.seconds;
+  state.counters["magick_s"] = theirs.seconds;
+  state.counters["speed_vs_magick"] = theirs.seconds / own.seconds;
+  state.counters["own_cpu_s"] = own.cpuSeconds;
+  state.counters["magick_cpu_s"] = theirs.cpuSeconds;
+  state.counters["own_peak_MiB"] = own.peakKiB / 1024.0;
+  state.counters["magick_peak_MiB"] = theirs.peakKiB / 1024.0;
+}
+BENCHMARK(BM_LayeredBesideImageMagick)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
