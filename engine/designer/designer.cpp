@@ -1,5 +1,10 @@
 #include "designer/designer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "spread/options.h"
@@ -88,15 +93,38 @@ core::Result<album::Album> Build(const Request& request) {
   album::Album a;
   a.spec = request.Spec;
   a.why = std::move(choice.why);
-  for (size_t i = 0; i < arr.spreads.size(); ++i) {
-    const std::vector<int64_t>& list = arr.spreads[i];
-    std::vector<int64_t> ids;
-    ids.reserve(list.size());
-    for (int64_t pos : list) ids.push_back(arr.photos[static_cast<size_t>(pos)].ID);
-    ids = pick::KeepApart(photos, ids);
-    auto s = buildSpread(request.Spec, photos, ids, static_cast<int64_t>(i), request.Seed);
+  const size_t n = arr.spreads.size();
+  std::vector<std::vector<int64_t>> idsOf(n);
+  for (size_t i = 0; i < n; ++i) {
+    for (int64_t pos : arr.spreads[i]) idsOf[i].push_back(arr.photos[static_cast<size_t>(pos)].ID);
+    idsOf[i] = pick::KeepApart(photos, idsOf[i]);
+  }
+  // Each spread's layout depends only on its own photos and seed, and the layout search is most
+  // of a build's time: spreads are laid out side by side, with the answer as one at a time gives.
+  std::vector<std::optional<core::Result<album::Spread>>> built(n);
+  std::vector<std::exception_ptr> failed(n);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < n;) {
+      try {
+        built[i] = buildSpread(request.Spec, photos, idsOf[i], static_cast<int64_t>(i), request.Seed);
+      } catch (...) {
+        failed[i] = std::current_exception();
+      }
+    }
+  };
+  const size_t workers = std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
+  {
+    std::vector<std::jthread> pool;
+    for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (failed[i]) std::rethrow_exception(failed[i]);
+    core::Result<album::Spread>& s = *built[i];
     if (!s) return core::fail(s.error());
     // The moment of the spread's first photo in arranged order, whatever KeepApart put first.
+    const std::vector<int64_t>& list = arr.spreads[i];
     s->moment = list.empty() ? 0 : arr.moments[static_cast<size_t>(list.front())];
     a.spreads.push_back(std::move(*s));
   }
