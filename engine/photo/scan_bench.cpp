@@ -41,6 +41,7 @@ namespace {
 double vips_rate = 0;
 double vips_cpu_rate = 0;
 double intake_rate = 0;
+double look_rate_at_intake_threads = 0;  // the scan with the look, at the intake's own thread count
 
 // Processor seconds used so far by this process, or by its finished children.
 double cpu_seconds(int who) {
@@ -141,11 +142,12 @@ void BM_ScanCascade(benchmark::State& state) { scanWith(state, true, cascade_rat
 
 // The same scan with a receiver of each photo's face picture, as the album service's tray
 // pictures need: the shrunk decode is then held in colour.
+// The argument is the thread count: 0 for every processor, 1 for the intake's own count.
 void BM_ScanWithLook(benchmark::State& state) {
   if (!ensure_photos(state)) return;
   photo::ScanOptions options;
   options.DecodeWhenNoPreview = true;
-  options.Workers = photo::processorCount();
+  options.Workers = state.range(0) == 0 ? photo::processorCount() : photo::PhotoAIWorkers();
   options.OnLook = [](const photo::Photo&, const photo::Image& picture) { benchmark::DoNotOptimize(picture.pix.data()); };
   double rate = 0;
   for (auto _ : state) {
@@ -158,7 +160,9 @@ void BM_ScanWithLook(benchmark::State& state) {
     }
     rate = static_cast<double>(shoot->size()) / s;
   }
+  if (state.range(0) != 0) look_rate_at_intake_threads = rate;
   state.counters["photos_per_second"] = rate;
+  state.counters["threads"] = options.Workers;
 }
 
 void BM_Vipsthumbnail1600(benchmark::State& state) {
@@ -250,6 +254,10 @@ void BM_IntakeOverScan(benchmark::State& state) {
     return;
   }
   state.counters["intake_per_scan"] = intake_rate / yunet_rates.wall;
+  // The intake reads with the look at its own thread count: the same work at the same threads.
+  if (look_rate_at_intake_threads > 0) {
+    state.counters["intake_per_look_scan_same_threads"] = intake_rate / look_rate_at_intake_threads;
+  }
 }
 
 void BM_ScanOverVips(benchmark::State& state) {
@@ -274,7 +282,7 @@ void BM_ScanOverVips(benchmark::State& state) {
 
 BENCHMARK(BM_Scan)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanCascade)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_ScanWithLook)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanWithLook)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanOverVips)->Iterations(1);
 BENCHMARK(BM_Intake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
