@@ -47,14 +47,14 @@ TEST(ArrangeRoute, OrdersThatAreNotTheSpreadsPhotos) {
 TEST(ArrangeRoute, APreviewChangesNothingAndStoresNoStep) {
   Service svc;
   svc.open(handLaid({4, 5}, {6, 7}));
-  const std::string before = spreadsJSON(svc.albumNow());
-  const std::string history = core::json::to_text(svc.history());
+  const std::string before = settledSpreads(svc);
+  const std::string history = svc.history().dump();
   auto res = svc.post(kArrange, R"({"order":[7,6,5,4],"preview":true})");
   ASSERT_EQ(res.status, 200);
   EXPECT_EQ(boxesIn(res).size(), 4u);
   EXPECT_EQ(bodyOf(res).size(), 1u) << "only the boxes";
   EXPECT_EQ(spreadsJSON(svc.albumNow()), before);
-  EXPECT_EQ(core::json::to_text(svc.history()), history);
+  EXPECT_EQ(svc.history().dump(), history);
 }
 
 TEST(ArrangeRoute, APhotoDraggedToTheOtherPage) {
@@ -94,7 +94,7 @@ TEST(ArrangeRoute, TheCoverIsPreviewedButNotArranged) {
   svc.open(handLaid({4}, {}));
   const std::string body = R"({"order":[2,1,0])";
   EXPECT_EQ(svc.post("/api/spreads/0/arrange", body + R"(,"preview":true})").status, 200);
-  const std::string before = spreadsJSON(svc.albumNow());
+  const std::string before = settledSpreads(svc);
   auto res = svc.post("/api/spreads/0/arrange", body + "}");
   EXPECT_EQ(res.status, 400);
   EXPECT_EQ(errorOf(res), kCoverDecides);

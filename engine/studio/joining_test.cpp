@@ -85,7 +85,7 @@ TEST(TakeOut, TheLastPhotoLeavesAnEmptySpread) {
   auto res = svc.post(kRemove, R"({"photoId":4})");
   ASSERT_EQ(res.status, 200);
   EXPECT_EQ(svc.albumNow().spreads[2].layoutName, "Empty");
-  EXPECT_EQ(core::json::to_text(bodyOf(res)["spreads"][2]["boxes"]), "[]");
+  EXPECT_EQ(bodyOf(res)["spreads"][2]["boxes"].dump(), "[]");
 }
 
 TEST(TakeOut, TheCoverLosesOnlyTheBox) {
@@ -197,7 +197,7 @@ TEST(AddPhoto, Refusals) {
   for (const auto& r : rows) {
     Service svc;
     svc.open(handLaid({4, 5}, {6, 7}));
-    const std::string before = spreadsJSON(svc.albumNow());
+    const std::string before = settledSpreads(svc);
     auto res = svc.post(r.target, r.body);
     EXPECT_EQ(res.status, 400) << r.body;
     EXPECT_EQ(errorOf(res), r.error) << r.body;
@@ -236,12 +236,12 @@ TEST(AddPhoto, TooManyPhotosPutEverythingBack) {
 }
 
 TEST(AddPhotos, TheOrderOfTheDropDoesNotMatter) {
-  std::vector<std::string> seen;
+  std::vector<album::List<album::PhotoBox>> seen;
   for (std::string body : {R"({"photoIds":[9,10,11]})", R"({"photoIds":[11,9,10]})"}) {
     Service svc;
     svc.open(handLaid({4}, {6}));
     ASSERT_EQ(svc.post(kAdd, body).status, 200);
-    seen.push_back(spreadsJSON(svc.albumNow()));
+    seen.push_back(svc.albumNow().spreads[2].boxes);
   }
   EXPECT_EQ(seen[0], seen[1]);
 }

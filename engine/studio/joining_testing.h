@@ -53,6 +53,13 @@ inline album::Album handLaid(std::vector<int64_t> left, std::vector<int64_t> rig
   return a;
 }
 
+// The spreads as JSON, after the album view has given them their keys as every answer does.
+inline std::string settledSpreads(Service& svc) {
+  std::lock_guard lock(svc.s->mu);
+  svc.s->sess.albumView();
+  return spreadsJSON(*svc.s->sess.design);
+}
+
 inline std::vector<int64_t> idsOf(const album::Spread& s) {
   std::vector<int64_t> out;
   for (const auto& b : s.boxes) out.push_back(b.photoId);

@@ -102,7 +102,7 @@ TEST(Links, LinkingPullsInWholeGroupsAndUnlinkingDissolvesPairs) {
       {R"({"photoIds":[4,11]})", "a photo you picked isn't on this spread"},
   };
   for (const auto& r : rows) {
-    const std::string before = spreadsJSON(svc.albumNow());
+    const std::string before = settledSpreads(svc);
     auto res = svc.post("/api/spreads/2/link", r.body);
     EXPECT_EQ(res.status, 400);
     EXPECT_EQ(errorOf(res), r.error);
@@ -176,9 +176,9 @@ TEST(SendPhotos, RefusalsComeBeforeAnyChange) {
       {{4, 9}, 2, 1, "those photos aren't all on this spread"},
       {{9}, 2, 1, "that photo isn't on this spread"},
   };
+  const std::string before = settledSpreads(svc);
   std::lock_guard lock(svc.s->mu);
   auto& sess = svc.s->sess;
-  const std::string before = spreadsJSON(*sess.design);
   for (const auto& r : rows) {
     auto got = sess.sendPhotos(r.from, r.ids, r.to);
     ASSERT_FALSE(got.has_value());
