@@ -165,7 +165,8 @@ core::Status session::sendPhotos(int64_t from, const std::vector<int64_t>& ids, 
   std::vector<int64_t> order = photoIDsOn(to);
   std::vector<int64_t> arriving;
   for (int64_t id : ids) arriving.push_back(placeable(to, id));
-  takeOut(from, ids);
+  // An empty list takes nothing off: the source keeps its arrangement.
+  if (!ids.empty()) takeOut(from, ids);
   order.insert(order.end(), arriving.begin(), arriving.end());
   relayout(to, order);
   if (!aside.holds(to, arriving)) return aside.putBack(to);

@@ -185,6 +185,10 @@ TEST(SendPhotos, RefusalsComeBeforeAnyChange) {
     EXPECT_EQ(got.error().message(), r.error);
     EXPECT_EQ(spreadsJSON(*sess.design), before);
   }
+  // No photos: the source keeps its arrangement.
+  const album::Spread source = sess.design->spreads[2];
+  ASSERT_TRUE(sess.sendPhotos(2, {}, 1).has_value());
+  EXPECT_EQ(sess.design->spreads[2], source);
   // Two photos onto a spread that already shows one of them: that one arrives as a copy.
   sess.design->spreads[2].boxes.push_back(at(1, 7, 7, 2, 2));
   ASSERT_TRUE(sess.sendPhotos(2, {1, 4}, 1).has_value());
