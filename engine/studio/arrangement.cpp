@@ -106,7 +106,17 @@ void session::relayout(int64_t index, std::vector<int64_t>& ids) {
   }
   s.boxes = idsAsBoxes(ids);
   const auto& opts = optionsFor(index);
-  if (opts.empty()) return;
+  if (opts.empty()) {
+    // No box without a size is kept: the photos that stay keep their places, and a tool that
+    // brought a photo in finds it missing and puts everything back.
+    album::Spread& now = design->spreads[index];
+    now.boxes.clear();
+    for (const auto& b : old)
+      if (b.area.width > 0 && b.area.height > 0 && std::find(ids.begin(), ids.end(), b.photoId) != ids.end())
+        now.boxes.push_back(b);
+    now.boxes.MarkArray();
+    return;
+  }
   spread::Option first = opts.front();
   // The bare boxes carry no hand work: the tweaks come from the boxes the spread had.
   layOn(index, first);

@@ -26,6 +26,7 @@ void session::startAlbum(const album::Album& a, std::string_view label) {
   copy->style.border = 0;
   copy->style.borderColour.clear();
   design = std::move(copy);
+  keepCopiesApart();
   resetShuffle();
   replaceLoosePrints(*this);
   shadeLaidPrints(*this);

@@ -24,6 +24,7 @@ struct printFinishes;
 struct decoratedLooks;
 struct layoutList;
 struct layoutListText;
+struct orderedDesigns;
 
 // One page's own layout options and the one it shows.
 struct pageShuffle {
@@ -72,6 +73,8 @@ struct session {
   std::shared_ptr<const printFinishes> finishes;
   // The decorated looks that lay loose prints; none means the program's own.
   std::shared_ptr<const decoratedLooks> looks;
+  // Title grids and designed looks laid in a given photo order; none means the program's own.
+  std::shared_ptr<const orderedDesigns> ordered;
   // The last layout list answered, given again while its spread and options stay as they were.
   std::shared_ptr<const layoutListText> layoutsAnswered;
   studio::history history;
@@ -167,6 +170,35 @@ struct session {
   core::Status addArranged(int64_t spread, int64_t photo, double x, double y);
   // Moves photos from one spread onto another.
   core::Status sendPhotos(int64_t from, const std::vector<int64_t>& ids, int64_t to);
+  // The spread is the album's cover.
+  bool isCover(int64_t spread) const;
+  // The first box of the spread showing the photo; none when it is not there.
+  const album::PhotoBox* findBox(int64_t spread, int64_t photo) const;
+  core::Status addPhoto(int64_t spread, int64_t photo);
+  // Several photos dropped on the spread; everything as it was when they do not fit.
+  core::Status addPhotos(int64_t spread, const std::vector<int64_t>& ids);
+  // The neighbours of a photo leaving a full page grow over its hole.
+  bool closeGap(int64_t spread, int64_t photo);
+  // Only the page the leaving photos sat on is laid out again.
+  bool relayPage(int64_t spread, const std::vector<int64_t>& leaving);
+  // Copies of the boxes of those photos, in the order given; photos not on the spread are skipped.
+  std::vector<album::PhotoBox> boxesOf(int64_t spread, const std::vector<int64_t>& ids) const;
+  // Photos sent onto a page of another spread, or moved there plainly.
+  core::Status sendPhotosOnto(int64_t from, const std::vector<int64_t>& ids, int64_t to, std::string_view page);
+  core::Status moveToPage(int64_t spread, int64_t photo, std::string_view page);
+  // A box showing the same id as an earlier box of its spread gets a copy of the photo.
+  void keepCopiesApart();
+  core::Status linkPhotos(int64_t spread, const std::vector<int64_t>& ids);
+  void unlinkPhotos(int64_t spread, const std::vector<int64_t>& ids);
+  core::Status replacePhoto(int64_t spread, int64_t old, int64_t photo, bool keepFrame);
+  core::Status sendPhoto(int64_t from, int64_t photo, int64_t to);
+  // The boxes the spread's own photos would get in that order, the dragged ones on the page
+  // named; changes nothing.
+  core::Result<std::vector<album::PhotoBox>> previewOrder(int64_t spread, const std::vector<int64_t>& order,
+                                                          int64_t moved, std::string_view page,
+                                                          const std::vector<int64_t>& together);
+  core::Status arrangeInOrder(int64_t spread, const std::vector<int64_t>& order, int64_t moved,
+                              std::string_view page, const std::vector<int64_t>& together);
 
   // ---- album-wide settings ----
   // Even frames ("even") or whole photos (any other value).
