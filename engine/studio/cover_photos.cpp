@@ -28,4 +28,31 @@ album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, d
   return b;
 }
 
+album::PhotoBox wholeIn(const photo::Photo& photo, double x, double y, double w, double h,
+                        const std::optional<album::PhotoBox>& templ) {
+  const double a = photo.Aspect;
+  if (a > 0) {
+    const double nw = h < w / a ? a * h : w;
+    const double nh = h < w / a ? h : w / a;
+    x += (w - nw) / 2;
+    y += (h - nh) / 2;
+    w = nw;
+    h = nh;
+  }
+  album::PhotoBox b;
+  if (templ) {
+    b = *templ;
+    b.shape = 0;
+  } else {
+    b.photoId = photo.ID;
+  }
+  b.area = {x, y, w, h};
+  b.crop = 0;
+  auto [fx, fy] = album::FocusFor(b.area.Aspect(), photo);
+  b.focusX = fx;
+  b.focusY = fy;
+  b.zoom = 0;
+  return b;
+}
+
 }  // namespace studio

@@ -3,6 +3,7 @@
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/print_finishes.h"
+#include "studio/shuffle.h"
 #include "studio/spread_paper.h"
 #include "studio/studio.h"
 
@@ -58,6 +59,7 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addLayoutRoutes(s, routes);
   addPaperRoutes(s, routes);
   addPrintFinishRoutes(s, routes);
+  addShuffleRoutes(s, routes);
 }
 
 }  // namespace studio
