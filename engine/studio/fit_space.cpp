@@ -256,6 +256,14 @@ core::Status session::spaceSelected(int64_t index, const std::vector<int64_t>& i
   return {};
 }
 
+void rememberOrCount(session& sess, bool continuing, std::string_view label) {
+  if (continuing) {
+    ++sess.edits;
+  } else {
+    sess.remember(label);
+  }
+}
+
 namespace {
 
 struct fitBody {
@@ -282,11 +290,7 @@ core::Status readInto(const core::json::Value& v, fitBody& b) {
 void handleFillSpace(Studio& s, Response& w, const Request& r, int64_t index) {
   fitBody body;
   if (!readJSON(w, r, body)) return;
-  if (body.continuing) {
-    ++s.sess.edits;
-  } else {
-    s.sess.remember(r.changeLabel);
-  }
+  rememberOrCount(s.sess, body.continuing, r.changeLabel);
   answer(s, w,
          body.even ? s.sess.spaceSelected(index, body.photoIds, std::nullopt, true)
                    : s.sess.fillSpace(index, body.photoIds, body.gap));

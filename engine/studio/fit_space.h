@@ -13,6 +13,7 @@ namespace studio {
 
 class Studio;
 class Router;
+struct session;
 
 // What every tool that would change the cover's photo boxes answers.
 inline constexpr std::string_view kCoverKeepsItsPhotos =
@@ -57,6 +58,10 @@ std::vector<album::PhotoBox> stretchInto(const std::vector<album::PhotoBox>& box
 // The boxes fitted into the space with the gap between neighbours.
 std::vector<album::PhotoBox> splitInto(const std::vector<album::PhotoBox>& boxes, bool even, const album::Area& space,
                                        double gap);
+
+// An edit that repeats while the user drags: the first call stores the undo step, the calls that
+// continue it only count as edits.
+void rememberOrCount(session& sess, bool continuing, std::string_view label);
 
 // POST /api/spreads/{index}/fit.
 void addFitRoutes(Studio& s, Router& routes);

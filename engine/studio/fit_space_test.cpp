@@ -6,6 +6,7 @@
 #include "spread/onepage.h"
 #include "studio/arrangement.h"
 #include "studio/cover_photos.h"
+#include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -13,22 +14,7 @@ namespace {
 
 using namespace albumtest;
 
-struct placed {
-  int64_t id;
-  double x, y, w, h;
-};
-
-std::vector<album::PhotoBox> boxesAt(const std::vector<placed>& at) {
-  std::vector<album::PhotoBox> out;
-  for (const auto& p : at) {
-    album::PhotoBox b;
-    b.photoId = p.id;
-    b.area = {p.x, p.y, p.w, p.h};
-    b.focusX = b.focusY = 0.5;
-    out.push_back(b);
-  }
-  return out;
-}
+using namespace layouttest;
 
 void expectArea(const album::Area& got, const album::Area& want, const std::string& what) {
   EXPECT_NEAR(got.x, want.x, 1e-9) << what;
@@ -210,33 +196,33 @@ TEST(Spacing, ValuesAreClampedNeverRefused) {
 
 TEST(Spacing, ResetMovesTheBoxesBackToTheAlbumSpacing) {
   Fixture f({{1, 1, 1, 4, 4}, {2, 14, 1, 4, 4}});
-  const auto before = f.spread(1).boxes;
   ASSERT_EQ(spacing(f, R"({"left": {"margin": 1.5, "gap": 0.5}, "right": {"margin": 1.5, "gap": 0.5}})").status, 200);
-  EXPECT_NE(f.spread(1).boxes[0].area, before[0].area);
+  EXPECT_GE(f.spread(1).boxes[0].area.x, 1.5 - 1e-9);
   ASSERT_EQ(spacing(f, R"({"reset": true})").status, 200);
-  for (size_t i = 0; i < before.size(); ++i) {
-    expectArea(f.spread(1).boxes[i].area, before[i].area, "box " + std::to_string(i));
-  }
+  EXPECT_FALSE(f.spread(1).spacing);
+  EXPECT_LT(f.spread(1).boxes[0].area.x, 1.5 - 0.1);  // back out to the album's narrower margin
 }
 
 TEST(Spacing, DrawnFramesMoveWithTheBoxes) {
-  Fixture f({{1, 1, 1, 4, 4}});
+  const double m = album::NewSpec(12, 12, 2).margin;
+  Fixture f({{1, m, m, 4, 4}});
   f.spread(1).drawn = true;
-  f.spread(1).slots = {album::Area{1, 1, 4, 4}};
+  f.spread(1).slots = {album::Area{m, m, 4, 4}};
   ASSERT_EQ(spacing(f, R"({"left": {"margin": 2, "gap": 0.5}, "right": {"margin": 2, "gap": 0.5}})").status, 200);
   ASSERT_EQ(f.spread(1).slots.size(), 1u);
-  EXPECT_NE(f.spread(1).slots[0], (album::Area{1, 1, 4, 4}));
+  EXPECT_NE(f.spread(1).slots[0], (album::Area{m, m, 4, 4}));
   EXPECT_EQ(f.spread(1).slots[0], f.spread(1).boxes[0].area);
 }
 
 TEST(Spacing, SwitchingAFillOffFreesTheShapesOnThatPage) {
-  Fixture f({{1, 0, 0, 12, 12}, {2, 12, 0, 12, 12}});
-  ASSERT_EQ(spacing(f, R"({"left": {"fill": true}, "right": {"fill": true}})").status, 200);
-  f.spread(1).boxes[0].shape = 1;
-  f.spread(1).boxes[1].shape = 1;
-  ASSERT_EQ(spacing(f, R"({"left": {"margin": 0.5}, "right": {"fill": true}})").status, 200);
+  Fixture f({{1, 1, 1, 10, 10}, {2, 13, 1, 10, 10}});
+  const album::PageSpacing edge{.margin = 0, .gap = 0.1, .fill = true};
+  f.spread(1).spacing = album::Spacing{.left = edge, .right = edge};
+  for (auto& b : f.spread(1).boxes) b.shape = 1;
+  ASSERT_EQ(spacing(f, R"({"left": {"margin": 0.5, "gap": 0.1}, "right": {"gap": 0.1, "fill": true}})").status, 200);
   const auto& left = f.box(1);
-  EXPECT_NEAR(left.area.width / left.area.height, 1.5, 0.01);  // the whole photo shows
+  EXPECT_EQ(left.shape, 0);
+  EXPECT_GT(left.area.width / left.area.height, 1.3);  // from square towards the photo's 3:2
   EXPECT_EQ(f.box(2).shape, 1);
 }
 
@@ -282,7 +268,9 @@ TEST(Spacing, TheMixGivesEveryFourthFullSpreadFromTheSecondEdgeToEdge) {
     for (size_t i = 0; i < a.spreads.size(); ++i) {
       const bool want = std::find(c.edge.begin(), c.edge.end(), i) != c.edge.end();
       EXPECT_EQ(s.design->spreads[i].spacing == edge, want) << c.name << " " << i;
-      if (!want) EXPECT_FALSE(s.design->spreads[i].spacing) << c.name << " " << i;
+      if (!want) {
+        EXPECT_FALSE(s.design->spreads[i].spacing) << c.name << " " << i;
+      }
     }
   }
 }

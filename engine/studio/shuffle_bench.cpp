@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "album/testdata/full_album.h"
-#include "studio/layout_choice.h"
+#include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -78,39 +78,12 @@ BENCHMARK(BM_ShuffleThroughTheHandler)->Unit(benchmark::kMillisecond)->Iteration
 std::vector<spread::Option> alikeOptions(const std::vector<album::PhotoBox>& boxes, int64_t n) {
   std::vector<spread::Option> out;
   for (int64_t k = 0; k < n; ++k) {
-    spread::Option o;
-    o.Name = "alike " + std::to_string(k);
-    o.Style = "grid";
-    o.Boxes = boxes;
+    spread::Option o = layouttest::optionOf("alike " + std::to_string(k), "grid", boxes);
     for (auto& b : o.Boxes) b.area.x += 0.001 * static_cast<double>(k);
     out.push_back(std::move(o));
   }
   return out;
 }
-
-// An engine whose options for any spread or page are the given ones.
-struct sameEngine : layoutEngine {
-  std::vector<spread::Option> spreadOptions;
-  std::vector<spread::Option> left, right;
-  std::vector<spread::Option> options(const album::Spec&, const std::vector<photo::Photo>&,
-                                      const std::vector<int64_t>&, int64_t, int64_t) const override {
-    return spreadOptions;
-  }
-  std::vector<spread::Option> optionsOnPage(const album::Spec&, const std::vector<photo::Photo>&,
-                                            const std::vector<int64_t>&, std::string_view page, int64_t,
-                                            int64_t) const override {
-    return page == "left" ? left : right;
-  }
-  std::vector<spread::Option> moreOptions(const album::Spec&, const std::vector<photo::Photo>&,
-                                          const std::vector<int64_t>&, const std::vector<spread::Option>&, int64_t,
-                                          int64_t) const override {
-    return {};
-  }
-  std::vector<spread::Option> collages(const album::Spec&, const std::vector<photo::Photo>&,
-                                       const std::vector<int64_t>&, std::string_view, int64_t) const override {
-    return {};
-  }
-};
 
 // Spread 10 with four photos in a grid on each page, of no one scene (no capture times).
 album::Album gridAlbum() {
@@ -128,11 +101,11 @@ album::Album gridAlbum() {
   return a;
 }
 
-void worstShuffle(benchmark::State& state, const std::function<void(sameEngine&, const album::Spread&)>& setUp) {
+void worstShuffle(benchmark::State& state, const std::function<void(layouttest::scriptedEngine&, const album::Spread&)>& setUp) {
   albumtest::Service svc;
   album::Album a = gridAlbum();
   svc.open(a);
-  auto engine = std::make_shared<sameEngine>();
+  auto engine = std::make_shared<layouttest::scriptedEngine>();
   setUp(*engine, a.spreads[10]);
   svc.s->sess.engine = engine;
   timings t;
@@ -141,14 +114,14 @@ void worstShuffle(benchmark::State& state, const std::function<void(sameEngine&,
 }
 
 void BM_ShuffleSixteenAlikeLooks(benchmark::State& state) {
-  worstShuffle(state, [](sameEngine& e, const album::Spread& s) { e.spreadOptions = alikeOptions(s.boxes, 20); });
+  worstShuffle(state, [](layouttest::scriptedEngine& e, const album::Spread& s) { e.spreadOptions = alikeOptions(s.boxes, 20); });
 }
 BENCHMARK(BM_ShuffleSixteenAlikeLooks)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ShuffleTwoPageWalkOfAllPairs(benchmark::State& state) {
-  worstShuffle(state, [](sameEngine& e, const album::Spread& s) {
-    e.left = alikeOptions({s.boxes.begin(), s.boxes.begin() + 4}, 16);
-    e.right = alikeOptions({s.boxes.begin() + 4, s.boxes.end()}, 16);
+  worstShuffle(state, [](layouttest::scriptedEngine& e, const album::Spread& s) {
+    e.pageOptions["left"] = alikeOptions({s.boxes.begin(), s.boxes.begin() + 4}, 16);
+    e.pageOptions["right"] = alikeOptions({s.boxes.begin() + 4, s.boxes.end()}, 16);
   });
 }
 BENCHMARK(BM_ShuffleTwoPageWalkOfAllPairs)->Unit(benchmark::kMillisecond)->Iterations(200);

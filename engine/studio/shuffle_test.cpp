@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 
 #include "spread/onepage.h"
 #include "studio/fit_space.h"
 #include "studio/layout_choice.h"
+#include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -15,59 +17,11 @@ namespace {
 
 using namespace albumtest;
 
-struct placed {
-  int64_t id;
-  double x, y, w, h;
-};
+using namespace layouttest;
 
-std::vector<album::PhotoBox> boxesAt(const std::vector<placed>& at) {
-  std::vector<album::PhotoBox> out;
-  for (const auto& p : at) {
-    album::PhotoBox b;
-    b.photoId = p.id;
-    b.area = {p.x, p.y, p.w, p.h};
-    b.focusX = b.focusY = 0.5;
-    out.push_back(b);
-  }
-  return out;
+spread::Option optionAt(std::string name, std::string style, const std::vector<placed>& at) {
+  return layouttest::optionOf(std::move(name), std::move(style), boxesAt(at));
 }
-
-spread::Option optionOf(std::string name, std::string style, const std::vector<placed>& at) {
-  spread::Option o;
-  o.Name = std::move(name);
-  o.Style = std::move(style);
-  o.Boxes = boxesAt(at);
-  return o;
-}
-
-// An engine that answers the options a test wrote for it.
-struct scriptedEngine : layoutEngine {
-  std::vector<spread::Option> spreadOptions;
-  std::map<std::string, std::vector<spread::Option>> pageOptions;  // by page
-  mutable int64_t asked = 0;
-
-  std::vector<spread::Option> options(const album::Spec&, const std::vector<photo::Photo>&,
-                                      const std::vector<int64_t>&, int64_t, int64_t) const override {
-    ++asked;
-    return spreadOptions;
-  }
-  std::vector<spread::Option> optionsOnPage(const album::Spec&, const std::vector<photo::Photo>&,
-                                            const std::vector<int64_t>&, std::string_view page, int64_t,
-                                            int64_t) const override {
-    ++asked;
-    auto it = pageOptions.find(std::string(page));
-    return it == pageOptions.end() ? std::vector<spread::Option>{} : it->second;
-  }
-  std::vector<spread::Option> moreOptions(const album::Spec&, const std::vector<photo::Photo>&,
-                                          const std::vector<int64_t>&, const std::vector<spread::Option>&, int64_t,
-                                          int64_t) const override {
-    return {};
-  }
-  std::vector<spread::Option> collages(const album::Spec&, const std::vector<photo::Photo>&,
-                                       const std::vector<int64_t>&, std::string_view, int64_t) const override {
-    return {};
-  }
-};
 
 // Finishes that write down when one is taken off.
 struct watchedFinishes : printFinishes {
@@ -102,7 +56,7 @@ struct Fixture {
 
 // Options of photos 2 and 3 on the left page, the second box moved by `shift` inches.
 spread::Option leftPair(std::string name, double shift, std::string style = "grid") {
-  return optionOf(std::move(name), std::move(style), {{2, 1, 1, 4, 4}, {3, 6 + shift, 1, 4, 4}});
+  return optionAt(std::move(name), std::move(style), {{2, 1, 1, 4, 4}, {3, 6 + shift, 1, 4, 4}});
 }
 
 TEST(Shuffle, StopsAtTheFirstOptionThatLooksDifferent) {
@@ -121,10 +75,10 @@ TEST(Shuffle, OptionsThatAllLookAlikePutTheSpreadBackAndMoveOn) {
   for (int i = 0; i < 20; ++i) f.engine->spreadOptions.push_back(leftPair("alike " + std::to_string(i), 0.01 * i));
   f.spread(2).design = "taped";
   const album::Spread before = f.spread(2);
-  ASSERT_EQ(f.shuffle(1).status, 200);
+  f.sess().shuffle(2, 1);
   EXPECT_EQ(f.spread(2), before);
   EXPECT_EQ(f.sess().optionShown[2], 16);
-  ASSERT_EQ(f.shuffle(1).status, 200);
+  f.sess().shuffle(2, 1);
   EXPECT_EQ(f.spread(2), before);
   EXPECT_EQ(f.sess().optionShown[2], 12);  // 32 counted round the 20 options
 }
@@ -168,8 +122,8 @@ TEST(Shuffle, AFilledPageStaysFilledWithItsGap) {
              {4, a.x + half + g, a.y + rowH + g, half, rowH}});
   ASSERT_EQ(f.sess().filledPages(2).size(), 1u);
   f.engine->spreadOptions = {
-      optionOf("now", "grid", {{2, 1, 1, 3, 3}, {3, 5, 1, 3, 3}, {4, 9, 1, 2, 3}}),
-      optionOf("row", "grid", {{2, 1, 2, 2, 5}, {3, 4, 2, 3, 5}, {4, 8, 2, 3, 5}}),
+      optionAt("now", "grid", {{2, 1, 1, 3, 3}, {3, 5, 1, 3, 3}, {4, 9, 1, 2, 3}}),
+      optionAt("row", "grid", {{2, 1, 2, 2, 5}, {3, 4, 2, 3, 5}, {4, 8, 2, 3, 5}}),
   };
   const auto before = f.spread(2).boxes;
   f.sess().shuffle(2, 1);
@@ -228,7 +182,7 @@ TEST(Shuffle, FilledPagesAndTheirTests) {
 // ---- the walk over pairs of page options ----
 
 spread::Option pageOption(int64_t id, double x, std::string style = "grid") {
-  return optionOf("page at " + std::to_string(x), std::move(style), {{id, x, 2, 4, 4}});
+  return optionAt("page at " + std::to_string(x), std::move(style), {{id, x, 2, 4, 4}});
 }
 
 TEST(Shuffle, TheTwoPageWalkVisitsPairsInItsOrder) {

@@ -3,6 +3,7 @@
 
 #include "spread/respace.h"
 #include "studio/answers.h"
+#include "studio/fit_space.h"
 #include "studio/layout_choice.h"
 #include "studio/router.h"
 #include "studio/routes.h"
@@ -53,11 +54,7 @@ core::Status readInto(const core::json::Value& v, spacingBody& b) {
 void handleSpreadSpacing(Studio& s, Response& w, const Request& r, int64_t index) {
   spacingBody body;
   if (!readJSON(w, r, body)) return;
-  if (body.continuing) {
-    ++s.sess.edits;
-  } else {
-    s.sess.remember(r.changeLabel);
-  }
+  rememberOrCount(s.sess, body.continuing, r.changeLabel);
   if (body.reset) {
     s.sess.setSpreadSpacing(index, std::nullopt);
   } else {
