@@ -21,29 +21,6 @@ namespace {
 
 constexpr std::string_view kDesigned = "design:";
 
-const layoutEngine& engineOf(const session& s) {
-  static const layoutEngine own;
-  return s.engine ? *s.engine : own;
-}
-
-const printFinishes& finishesOf(const session& s) {
-  static const printFinishes none;
-  return s.finishes ? *s.finishes : none;
-}
-
-// The seed of a call for a spread, wrapping round instead of overflowing.
-int64_t seeded(int64_t seed, int64_t spread, int64_t held = 0) {
-  return static_cast<int64_t>(static_cast<uint64_t>(seed) + static_cast<uint64_t>(spread) +
-                              static_cast<uint64_t>(held));
-}
-
-// Where a step from position k lands among n options, 0 to n - 1 for any step.
-int64_t stepped(int64_t k, int64_t step, int64_t n) {
-  int64_t r = step % n + k;  // within -n .. 2n - 2
-  r %= n;
-  return r < 0 ? r + n : r;
-}
-
 // With photos that show no faces the mosaic looks best, so the first mosaic goes to the front.
 void mosaicFirst(std::vector<spread::Option>& opts) {
   auto it = std::find_if(opts.begin(), opts.end(), [](const spread::Option& o) { return o.Style == "mosaic"; });
@@ -67,6 +44,27 @@ void append(std::vector<spread::Option>& to, std::vector<spread::Option> more) {
 }
 
 }  // namespace
+
+const layoutEngine& engineOf(const session& s) {
+  static const layoutEngine own;
+  return s.engine ? *s.engine : own;
+}
+
+const printFinishes& finishesOf(const session& s) {
+  static const printFinishes none;
+  return s.finishes ? *s.finishes : none;
+}
+
+int64_t seeded(int64_t seed, int64_t spread, int64_t held) {
+  return static_cast<int64_t>(static_cast<uint64_t>(seed) + static_cast<uint64_t>(spread) +
+                              static_cast<uint64_t>(held));
+}
+
+int64_t stepped(int64_t k, int64_t step, int64_t n) {
+  int64_t r = step % n + k % n;  // within -2n + 2 .. 2n - 2
+  r %= n;
+  return r < 0 ? r + n : r;
+}
 
 std::vector<spread::Option> layoutEngine::options(const album::Spec& spec, const std::vector<photo::Photo>& photos,
                                                   const std::vector<int64_t>& ids, int64_t want,

@@ -57,6 +57,16 @@ struct printFinishes {
                                                const album::Spread& s) const;
 };
 
+// The engine and the finishes the session uses: its own unless a test put others in.
+const layoutEngine& engineOf(const session& s);
+const printFinishes& finishesOf(const session& s);
+
+// The seed of an engine call for a spread, wrapping round instead of overflowing.
+int64_t seeded(int64_t seed, int64_t spread, int64_t held = 0);
+
+// Where a step from position k lands among n > 0 options: 0 to n - 1 for any step.
+int64_t stepped(int64_t k, int64_t step, int64_t n);
+
 // One entry of the layout list: the spread as it would look with one option.
 struct layoutView {
   std::string name;

@@ -4,6 +4,7 @@
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/print_finishes.h"
+#include "studio/shuffle.h"
 #include "studio/spread_paper.h"
 #include "studio/studio.h"
 
@@ -60,6 +61,7 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addPaperRoutes(s, routes);
   addPrintFinishRoutes(s, routes);
   addJoiningRoutes(s, routes);
+  addShuffleRoutes(s, routes);
 }
 
 }  // namespace studio

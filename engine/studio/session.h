@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "album/album.h"
@@ -153,6 +154,31 @@ struct session {
   bool bleeds(int64_t spread) const;
   // Refits the boxes of the page or pages those photos stand on to their photos.
   void fitPageOf(int64_t spread, const std::vector<int64_t>& ids);
+  // Refits every box of the spread to its photo.
+  void fitPhotosOn(int64_t spread);
+
+  // ---- shuffles ----
+  // Steps through the spread's options until one looks different; puts the spread back when
+  // none of 16 does.
+  void shuffle(int64_t spread, int64_t step);
+  // Steps through the options of one page's photos, the other page left as it is.
+  core::Status shufflePage(int64_t spread, std::string_view page, int64_t step);
+  // Walks pairs of page options on a spread whose pages show different scenes; false when the
+  // spread is not one for it.
+  bool shuffleBothPages(int64_t spread, int64_t step);
+  // The photo ids on the page, ascending, and copies of the boxes on the other page.
+  core::Result<std::pair<std::vector<int64_t>, std::vector<album::PhotoBox>>> splitByPage(
+      int64_t spread, std::string_view page) const;
+  // The page's options for those photos, asked of the engine once.
+  pageShuffle& pageOptions(int64_t spread, std::string_view page, const std::vector<int64_t>& ids);
+  // The option the spread's cache shows; an empty one when there is none.
+  spread::Option optionShownOn(int64_t spread) const;
+
+  // ---- fitting selected photos into their space ----
+  core::Status spaceSelected(int64_t spread, const std::vector<int64_t>& ids, std::optional<double> gap, bool even);
+  core::Status fillSpace(int64_t spread, const std::vector<int64_t>& ids, std::optional<double> gap);
+  // Gives the boxes of those photos their new areas, cut to them again.
+  void putAreas(int64_t spread, const std::map<int64_t, album::Area>& areas);
 
   // ---- photos joining and leaving a spread ----
   // The id to put into a new box for the photo: itself, or a new copy when the spread already
