@@ -211,9 +211,4 @@ void addPhotoAIRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/photo-ai/retry", withStudio(s, handlePhotoAIRetry));
 }
 
-void hookPasses(shootHooks& hooks) {
-  hooks.lookCloser = startLookingCloser;
-  hooks.facesLater = findFacesLater;
-}
-
 }  // namespace studio

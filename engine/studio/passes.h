@@ -96,7 +96,4 @@ void useFaces(Studio& s, const foundFaces& found);
 // holds the album lock.
 void refocusOnFaces(Studio& s, const foundFaces& found);
 
-// The passes as opening a shoot starts them.
-void hookPasses(shootHooks& hooks);
-
 }  // namespace studio

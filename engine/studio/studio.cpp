@@ -33,7 +33,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->library = openLibrary(s->data);
   s->keepSaving(s->loadAppState().autosaveSeconds);
   s->afterShoot.albumSteps = openAlbumSteps;
-  hookPasses(s->afterShoot);
+  s->afterShoot.lookCloser = startLookingCloser;
   return s;
 }
 
