@@ -6,6 +6,7 @@
 #include "studio/answers.h"
 #include "studio/failure.h"
 #include "studio/library.h"
+#include "studio/passes.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -67,6 +68,7 @@ HTTPHandler Studio::Handler() {
   addPhotoEditRoutes(*this, *routes);
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);
+  addPhotoAIRoutes(*this, *routes);
   addHouseRoutes(*this, *routes);
   addProjectRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);

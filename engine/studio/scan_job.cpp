@@ -102,7 +102,7 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
   std::vector<photo::Photo> forFaces = *photos;
   std::string key = openShoot(s, folder, albumID, std::move(*photos));
   if (s.afterShoot.facesLater) {
-    safego::Go("faces", [&s, folder, key, stamps, forFaces = std::move(forFaces), copies]() mutable {
+    s.passWork.go("faces", [&s, folder, key, stamps, forFaces = std::move(forFaces), copies]() mutable {
       s.afterShoot.facesLater(s, folder, key, stamps, std::move(forFaces), copies->take());
     });
   }

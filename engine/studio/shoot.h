@@ -1,6 +1,7 @@
 #pragma once
 // Opening a shoot: the scan job that reads a folder of photos, the shoot memory that lets a
 // folder open again at once, the small copies of every photo, the pickers and the folder peek.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +52,14 @@ struct shootHooks {
       const std::vector<photo::Photo>&, const photo::lookProvider&, int workers,
       const std::function<void(int done, int total)>& progress, const std::function<bool()>& stop)>
       beautyScorer;
+  // What the passes after opening ask of the photo package, which answers when these are empty:
+  // the photo AI's bytes still to fetch and its download, one photo looked at closer, the faces
+  // on kept copies, and the clock that times the look-closer merges.
+  std::function<int64_t()> photoAIToFetch;
+  std::function<core::Status(const std::function<void(int64_t done, int64_t total)>&)> fetchPhotoAI;
+  std::function<std::pair<photo::Photo, std::optional<core::Error>>(const photo::Photo&)> lookCloserAt;
+  std::function<std::map<std::string, std::vector<photo::Face>>(const std::vector<photo::FaceCopy>&)> findFaces;
+  std::function<std::chrono::steady_clock::time_point()> passClock;
 };
 
 // ---- routes ----

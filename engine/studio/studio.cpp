@@ -4,6 +4,7 @@
 #include "accounts/service.h"
 #include "studio/answers.h"
 #include "studio/library_file.h"
+#include "studio/passes.h"
 #include "studio/plan_build.h"
 
 namespace studio {
@@ -32,6 +33,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->library = openLibrary(s->data);
   s->keepSaving(s->loadAppState().autosaveSeconds);
   s->afterShoot.albumSteps = openAlbumSteps;
+  s->afterShoot.lookCloser = startLookingCloser;
   return s;
 }
 

@@ -264,6 +264,8 @@ class Studio {
   // The account tasks that run beside the routes (check-in, log-out, picture transfers); their
   // end is awaited before anything they read goes away.
   accountTasks accountWork;
+  // The passes after opening a shoot (the photo AI, faces later), awaited the same way.
+  accountTasks passWork;
   // The auto-save task. Declared last so that it stops before anything it reads goes away.
   std::unique_ptr<autosaveTicker> autosaver;
 };

@@ -1,0 +1,85 @@
+// New photo numbers for the open shoot: the camera clocks aligned again, and the album and its
+// undo history following every photo to its new id.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "photo/camera_clocks.h"
+#include "studio/passes.h"
+#include "studio/saved_album.h"
+#include "studio/saving.h"
+#include "studio/studio.h"
+
+namespace studio {
+
+std::string newShootKey(const std::string& folder) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return shortHash(folder + std::to_string(ns.count()));
+}
+
+void takeNewNumbers(Studio& s, std::vector<photo::Photo> photos) {
+  session& sess = s.sess;
+  sess.shoot = std::move(photos);
+  sess.shootKey = newShootKey(sess.folder);
+  // People, moments and chapters name photos by id; they are worked out afresh at next use.
+  sess.aiCache = {};
+  sess.layoutsAnswered.reset();
+}
+
+bool rebuildUntouched(Studio& s) {
+  session& sess = s.sess;
+  if (!sess.design || !sess.autoBuilt || sess.edits != sess.autoBuiltEdits) return false;
+  const guide::Guidelines g = *sess.autoBuilt;
+  if (!s.buildWith(g)) return false;
+  sess.history.clear();
+  sess.autoBuiltEdits = sess.edits;
+  return true;
+}
+
+void useNewOrder(Studio& s, std::vector<photo::Photo> photos) {
+  takeNewNumbers(s, std::move(photos));
+  if (!s.sess.design) return;
+  if (rebuildUntouched(s)) return;
+  renumberAlbum(s, s.sess.shoot);
+}
+
+void remapHistory(history& h, const std::function<album::Album(const album::Album&)>& remap) {
+  using list = album::List<photo::Photo>;
+  // The last new list made from each old one: copies that shared a list share its new form when
+  // they come out the same, so the history does not grow a list per step.
+  // Keyed by the old list itself, which stays alive meanwhile, so no address is reused.
+  std::map<std::shared_ptr<const list>, std::shared_ptr<const list>> made;
+  auto redo = [&](albumCopy& c) {
+    album::Album a = remap(c.whole());
+    list photos = std::move(a.photos);
+    c.doc = std::move(a);
+    auto& same = made[c.photos];
+    if (!same || *same != photos || same->IsNull() != photos.IsNull()) {
+      same = std::make_shared<const list>(std::move(photos));
+    }
+    c.photos = same;
+  };
+  for (albumCopy& c : h.earlier) redo(c);
+  for (albumCopy& c : h.later) redo(c);
+  // The next step compares against the newest earlier copy's list, which is now a new one.
+  h.lastPhotos = h.earlier.empty() ? nullptr : h.earlier.back().photos;
+}
+
+void renumberAlbum(Studio& s, const std::vector<photo::Photo>& photos) {
+  session& sess = s.sess;
+  if (sess.design) sess.design = std::make_shared<album::Album>(matchToShoot(photos, *sess.design));
+  remapHistory(sess.history, [&photos](const album::Album& a) { return matchToShoot(photos, a); });
+  sess.resetShuffle();
+  ++sess.edits;
+}
+
+std::string realignClocks(Studio& s, const std::string& key) {
+  std::lock_guard lock(s.mu);
+  if (key != s.sess.shootKey) return key;
+  auto realigned = photo::RealignClocks(s.sess.shoot);
+  if (realigned) useNewOrder(s, std::move(*realigned));
+  return s.sess.shootKey;
+}
+
+}  // namespace studio
