@@ -1,5 +1,6 @@
 // The frame of the per-spread routes and the spread list's own routes.
 #include "studio/answers.h"
+#include "studio/box_edits.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/print_finishes.h"
@@ -58,6 +59,7 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addLayoutRoutes(s, routes);
   addPaperRoutes(s, routes);
   addPrintFinishRoutes(s, routes);
+  addBoxEditRoutes(s, routes);
 }
 
 }  // namespace studio
