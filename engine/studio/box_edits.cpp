@@ -20,6 +20,8 @@ const photo::Photo* photoFor(const session& sess, int64_t id) {
   return &sess.design->photos[static_cast<size_t>(id)];
 }
 
+album::Spread& spreadAt(session& sess, int64_t index) { return sess.design->spreads[static_cast<size_t>(index)]; }
+
 album::PhotoBox* firstBoxOf(album::Spread& s, int64_t photo) {
   auto it = std::ranges::find(s.boxes, photo, &album::PhotoBox::photoId);
   return it == s.boxes.end() ? nullptr : &*it;
@@ -38,19 +40,14 @@ double cropIn(const session& sess, const album::PhotoBox& box) {
   return album::CropShare(p ? p->Aspect : 0, box.area.Aspect());
 }
 
+void cropAndShape(const session& sess, album::PhotoBox& box) {
+  box.crop = cropIn(sess, box);
+  box.shape = box.crop >= 0.005 ? box.area.Aspect() : 0;
+}
+
 namespace {
 
-album::Spread& spreadAt(session& sess, int64_t index) { return sess.design->spreads[static_cast<size_t>(index)]; }
-
 bool isCover(const album::Spread& s) { return s.kind == "cover"; }
-
-// A box cut by less than half a percent keeps following its photo's own shape.
-void shapeToArea(session& sess, album::PhotoBox& box) {
-  box.crop = cropIn(sess, box);
-  box.shape = 0;
-  box.kept = false;
-  if (box.crop >= 0.005) box.shape = box.area.Aspect();
-}
 
 // After a swap without keeping frames, a frame that was cut to an earlier photo lets go of that
 // shape so the refit can give the new photo its own.
@@ -77,7 +74,8 @@ core::Status setBoxArea(session& sess, int64_t spread, int64_t photo, double x, 
   album::PhotoBox* box = firstBoxOf(s, photo);
   if (!box) return core::fail("that photo isn't on this spread");
   box->area = keepInsideSpread(sess.design->spec, x, y, w, h);
-  shapeToArea(sess, *box);
+  cropAndShape(sess, *box);
+  box->kept = false;
   sess.markCustom(spread);
   return {};
 }

@@ -40,12 +40,17 @@ inline constexpr std::string_view kCoverDecides =
 
 // The album's photo of a box; none for a number outside the photo list.
 const photo::Photo* photoFor(const session& sess, int64_t id);
+// The open album's spread at a valid index.
+album::Spread& spreadAt(session& sess, int64_t index);
 // The first box of the spread that shows the photo id; none when no box does.
 album::PhotoBox* firstBoxOf(album::Spread& s, int64_t photo);
 // The box's focus as faces or subject give it for the box's frame; unchanged without a photo.
 void refocus(const session& sess, album::PhotoBox& box);
 // The share of the box's photo that its frame cuts away.
 double cropIn(const session& sess, const album::PhotoBox& box);
+// The crop of the box's area, and its shape: the area's aspect once the area cuts half a percent
+// of the photo or more, else 0 (the photo's own).
+void cropAndShape(const session& sess, album::PhotoBox& box);
 
 // ---- direct edits ----
 core::Status setBoxArea(session& sess, int64_t spread, int64_t photo, double x, double y, double w, double h);

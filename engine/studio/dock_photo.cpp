@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "album/cropshare.h"
 #include "studio/answers.h"
 #include "studio/box_edits.h"
 #include "studio/held.h"
@@ -27,10 +26,8 @@ core::Result<sharedFrame> shareFrame(std::string_view side, const album::Area& f
 }
 
 void reframe(const session& sess, album::PhotoBox& box) {
-  const photo::Photo* p = photoFor(sess, box.photoId);
-  if (!p) return;
-  box.crop = album::CropShare(p->Aspect, box.area.Aspect());
-  box.shape = box.crop >= 0.005 ? box.area.Aspect() : 0;
+  if (!photoFor(sess, box.photoId)) return;
+  cropAndShape(sess, box);
   box.zoom = 0;
   refocus(sess, box);
 }
@@ -38,8 +35,6 @@ void reframe(const session& sess, album::PhotoBox& box) {
 namespace {
 
 constexpr std::string_view kCoverKeeps = "the cover keeps its own photos: drop a photo onto one of them to swap it in";
-
-album::Spread& spreadAt(session& sess, int64_t index) { return sess.design->spreads[static_cast<size_t>(index)]; }
 
 // What a move changes before its last checks: the two spreads, their cached options and the
 // length of the photo list. A move refused that late is put back as it was.

@@ -3,8 +3,6 @@
 // stands, in the space its neighbours and the page edges leave it.
 #include <algorithm>
 
-#include "album/cropshare.h"
-#include "album/focus.h"
 #include "spread/respace.h"
 #include "studio/answers.h"
 #include "studio/box_edits.h"
@@ -23,7 +21,7 @@ bool onRightHalf(const album::Area& a, double pageWidth) { return a.x + a.width 
 }  // namespace
 
 core::Status setShape(session& sess, int64_t spread, int64_t photo, double shape) {
-  album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
+  album::Spread& s = spreadAt(sess, spread);
   album::PhotoBox* box = firstBoxOf(s, photo);
   if (!box) return core::fail("that photo isn't on this spread");
   if (shape != 0) shape = std::max(0.2, std::min(shape, 5.0));
@@ -50,7 +48,7 @@ bool bledPage(const session& sess, int64_t spread, const album::PhotoBox& box) {
 }
 
 void shapeInItsSpace(session& sess, int64_t spread, int64_t photo, double shape) {
-  album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
+  album::Spread& s = spreadAt(sess, spread);
   album::PhotoBox* box = firstBoxOf(s, photo);
   const photo::Photo* p = photoFor(sess, photo);
   if (!box || !p) return;
@@ -63,7 +61,7 @@ void shapeInItsSpace(session& sess, int64_t spread, int64_t photo, double shape)
     w = shape * h;
   }
   box->area = {space.x + (space.width - w) / 2, space.y + (space.height - h) / 2, w, h};
-  box->crop = album::CropShare(p->Aspect, box->area.Aspect());
+  box->crop = cropIn(sess, *box);
   refocus(sess, *box);
   box->zoom = 0;
 }

@@ -9,12 +9,6 @@
 
 namespace studio {
 
-namespace {
-
-album::Spread& spreadAt(session& sess, int64_t index) { return sess.design->spreads[static_cast<size_t>(index)]; }
-
-}  // namespace
-
 void resetLayout(session& sess, int64_t spread) {
   sess.setSpreadSpacing(spread, std::nullopt);
   tidySpread(sess, spread);
