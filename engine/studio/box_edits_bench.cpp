@@ -8,15 +8,26 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include <benchmark/benchmark.h>
 
 #include "core/format.h"
 #include "studio/open_album_testing.h"
+#include "studio/undo.h"
 
 namespace studio {
 namespace {
 
 using editFn = std::function<std::pair<std::string, std::string>(int64_t i)>;
+
+// This thread's processor time, which a loaded machine does not stretch the way it stretches the
+// wall clock.
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
@@ -38,19 +49,28 @@ double viewMs(albumtest::Service& svc) {
 void timeEdits(benchmark::State& state, const editFn& edit) {
   albumtest::Service svc;
   svc.open(album::testdata::bigAlbum());
+  // A session in use: its undo history full, so every edit also lets the oldest copy go.
+  for (size_t k = 0; k < kHistorySteps; ++k) {
+    const int64_t spread = static_cast<int64_t>(k % 60);
+    svc.post("/api/spreads/" + std::to_string(spread) + "/zoom", fmt::format(R"({{"photoId":{},"zoom":2}})", spread * 8));
+  }
   const double view = viewMs(svc);
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   int64_t i = 0;
   for (auto _ : state) {
     auto [target, body] = edit(i++);
+    const double cpuStart = threadMs();
     auto start = std::chrono::steady_clock::now();
     Response res = svc.post(target, std::move(body));
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(threadMs() - cpuStart);
     if (res.status != 200) state.SkipWithError((target + " answered " + std::to_string(res.status) + " " + res.body).c_str());
     benchmark::DoNotOptimize(res.body.data());
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(cpu.begin(), cpu.end());
   if (ms.empty()) return;
+  state.counters["p99 cpu ms"] = cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
   state.counters["p50 ms"] = ms[ms.size() / 2];
   state.counters["p99 ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["max ms"] = ms.back();
