@@ -1,6 +1,7 @@
 // The frame of the per-spread routes and the spread list's own routes.
 #include "studio/answers.h"
 #include "studio/joining.h"
+#include "studio/box_edits.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/print_finishes.h"
@@ -62,6 +63,7 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addPrintFinishRoutes(s, routes);
   addJoiningRoutes(s, routes);
   addShuffleRoutes(s, routes);
+  addBoxEditRoutes(s, routes);
 }
 
 }  // namespace studio
