@@ -6,6 +6,7 @@
 #include "studio/answers.h"
 #include "studio/failure.h"
 #include "studio/library.h"
+#include "studio/photo_files.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -65,6 +66,7 @@ HTTPHandler Studio::Handler() {
   addSavingRoutes(*this, *routes);
   addSpreadToolRoutes(*this, *routes);
   addPhotoEditRoutes(*this, *routes);
+  addPhotoAddRoutes(*this, *routes);
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);
   addHouseRoutes(*this, *routes);
