@@ -43,7 +43,7 @@ std::string cleaned(const std::string& path) {
 
 std::string parentOf(const std::string& path) {
   auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
+  if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 

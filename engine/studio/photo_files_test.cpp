@@ -1,6 +1,7 @@
 #include "studio/photo_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -306,7 +307,7 @@ TEST(ChoosePhotos, NeedsThePickerAndStartsBesideTheFolder) {
   };
   r = svc.post("/api/album/choose-photos");
   EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(r.body, R"({"paths":[]})");
+  EXPECT_EQ(r.body, "{\"paths\":[]}\n");
   EXPECT_EQ(started, "/home/ann/Shoots");
   svc.s->pickPhotos = [](const std::string&) -> core::Result<std::vector<std::string>> {
     return core::fail("no display");
@@ -352,7 +353,7 @@ TEST(PhotosWhere, AcceptsAFolderWithHalfTheNamesAndMovesTheMemory) {
 
   r = svc.post("/api/projects/" + id + "/photos-where", R"({"folder":")" + five + R"("})");
   ASSERT_EQ(r.status, 200) << r.body;
-  EXPECT_EQ(r.body, R"({"there":true,"folder":")" + five + R"(","driveHere":false,"online":0})");
+  EXPECT_EQ(r.body, R"({"there":true,"folder":")" + five + R"(","driveHere":false,"online":0})" "\n");
   EXPECT_EQ(svc.s->library->Get(id)->folder, five);
   EXPECT_FALSE(fs::exists(shootMemoryPath(*svc.s, old)));
   shootMemory moved = readShootMemory(*svc.s, five);
@@ -378,7 +379,7 @@ TEST(PhotosWhere, AnswersForAFolderWithPhotosWithoutAndGone) {
     std::string id = svc.albumOver(c.folder, {});
     Response r = svc.get("/api/projects/" + id + "/photos-where");
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, c.want);
+    EXPECT_EQ(r.body, c.want + "\n");
   }
   Response r = svc.get("/api/projects/0123456789abcdef/photos-where");
   EXPECT_EQ(r.status, 404);
@@ -473,9 +474,12 @@ TEST(EditorCommand, RunsOnlyAnExecutableOrADesktopEntry) {
   EXPECT_EQ(editorCommand(dir.path() + "/gone", photo), std::nullopt);
 
   openInEditor(tool, photo);
-  for (int i = 0; i < 500 && !fs::exists(tool + ".args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(tool + ".args");
-  std::string got((std::istreambuf_iterator<char>(in)), {});
+  std::string got;
+  for (int i = 0; i < 500 && got.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(tool + ".args");
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  }
   EXPECT_EQ(got, photo + "\n");
 }
 
@@ -501,6 +505,7 @@ TEST(EditPhoto, ShowsTheFileWithoutAnEditorAndRefusesAGoneEditor) {
     EXPECT_EQ(shown.shown, std::vector<std::string>{svc.folder + "/a.jpg"});
   }
   ASSERT_TRUE(svc.s->changeAppState([&](appState& st) { st.editor = "  " + svc.dir.path() + "/gone  "; }));
+  svc.s->hasAccount = true;  // the state written here carries no sign-in
   Response r = svc.post("/api/photos/0/edit", "{}");
   EXPECT_EQ(r.status, 400);
   EXPECT_EQ(errorOf(r), "The photo editor could not be found. Choose it again in Settings.");
@@ -556,7 +561,7 @@ TEST(RefreshChanged, ReadsOnlyPhotosNewerThanTheirThumbnail) {
   writeFile(thumb, "thumb");
   setTime(svc.folder + "/a.jpg", 1600000000);
   Response r = svc.post("/api/photos/refresh-changed");
-  EXPECT_EQ(r.body, R"({"shootKey":"key","changed":false})");
+  EXPECT_EQ(r.body, R"({"shootKey":"key","changed":false})" "\n");
 
   setTime(thumb, 1500000000);
   r = svc.post("/api/photos/refresh-changed");
@@ -586,7 +591,8 @@ TEST(ExportPhotos, CopiesEachPlacedPhotoOnceInAlbumOrder) {
     std::lock_guard lock(svc.s->mu);
     svc.s->sess.folder = folder;
   }
-  EXPECT_EQ(svc.get("/api/album/photo-names").body, R"({"names":["IMG_2.jpg","IMG_1.jpg","IMG_1.jpg","IMG_0.jpg"]})");
+  EXPECT_EQ(svc.get("/api/album/photo-names").body,
+            R"({"names":["IMG_2.jpg","IMG_1.jpg","IMG_1.jpg","IMG_0.jpg"]})" "\n");
 
   Response r = svc.post("/api/album/export-photos");
   ASSERT_EQ(r.status, 202) << r.body;
