@@ -32,8 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // Redundant separators and dot elements removed; no trailing separator but the root's.
 std::string cleaned(const std::string& path) {
   std::string out = fs::path(path).lexically_normal().string();
@@ -204,6 +202,8 @@ void handleAddPhotos(Studio& s, Response& w, const Request& r) {
 }
 
 }  // namespace
+
+std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 std::string newShootKey(const std::string& folder) {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());

@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 std::vector<std::string> placedPaths(const album::Album& a) {
   std::vector<std::string> paths;
   for (int64_t id : placedPhotos(a)) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "photo/scan.h"
 #include "photo/scan_testing.h"
 #include "studio/album_facts.h"
 #include "studio/open_album_testing.h"
@@ -552,6 +553,41 @@ TEST(RefreshPhoto, KeepsTheShootsFactsAndAnswersWhetherItStored) {
   r = svc.post("/api/photos/0/refresh");
   EXPECT_EQ(r.status, 400);
   EXPECT_TRUE(errorOf(r).starts_with("The photo couldn't be read: ")) << r.body;
+}
+
+TEST(RefreshPhoto, KeepsAClockCorrectionWhileTheCamerasTimeIsUnchanged) {
+  EditService svc;
+  const std::string path = svc.folder + "/a.jpg";
+  auto withTime = [&](const char* taken) {
+    pt::Exif e;
+    e.taken = taken;
+    writeFile(path, pt::jpeg_bytes(pt::busy(300, 200), &e));
+    photo::ScanOptions o;
+    return photo::readSafely(path, o).photo.TakenAt;
+  };
+  const int64_t twoHours = int64_t{7200} * 1000000000;
+  const core::Time camera = withTime("2025:06:14 12:00:00");
+  auto corrected = [&] {
+    std::lock_guard lock(svc.s->mu);
+    auto& p = svc.s->sess.shoot[0];
+    p.TakenAt = camera.add_ns(twoHours);
+    p.HasTime = true;
+    p.ClockFix = std::chrono::nanoseconds(twoHours);
+  };
+  auto now = [&] {
+    std::lock_guard lock(svc.s->mu);
+    return svc.s->sess.shoot[0];
+  };
+  corrected();
+  ASSERT_EQ(svc.post("/api/photos/0/refresh").status, 200);
+  EXPECT_TRUE(now().TakenAt.same_instant(camera.add_ns(twoHours)));
+  EXPECT_EQ(now().ClockFix.count(), twoHours);
+
+  const core::Time changed = withTime("2025:06:14 13:00:00");
+  corrected();
+  ASSERT_EQ(svc.post("/api/photos/0/refresh").status, 200);
+  EXPECT_TRUE(now().TakenAt.same_instant(changed));
+  EXPECT_EQ(now().ClockFix.count(), 0);
 }
 
 TEST(RefreshChanged, ReadsOnlyPhotosNewerThanTheirThumbnail) {

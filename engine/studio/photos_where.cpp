@@ -25,8 +25,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 struct folderBody {
   std::string folder;
 };
