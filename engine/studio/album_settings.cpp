@@ -8,6 +8,7 @@
 #include "studio/answers.h"
 #include "studio/arrangement.h"
 #include "studio/layout_choice.h"
+#include "studio/photo_files.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -184,6 +185,9 @@ void addTileRoutes(Studio& s, Router& routes) {
 
 void addPhotoEditRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/album/rules", withAlbum(s, handlePageRules), "Lab rules");
+  routes.add("POST /api/photos/{id}/edit", withStudio(s, handleEditPhoto));
+  routes.add("POST /api/photos/{id}/refresh", withStudio(s, handleRefreshPhoto));
+  routes.add("POST /api/photos/refresh-changed", withStudio(s, handleRefreshChanged));
 }
 
 }  // namespace studio

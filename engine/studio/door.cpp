@@ -1,5 +1,13 @@
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <fmt/format.h>
 
 #include <array>
 #include <thread>
@@ -38,14 +46,57 @@ std::optional<std::string_view> addressHost(std::string_view address) {
   return rest;
 }
 
-void runOpen(const std::string& what) {
-  const char* argv[] = {"xdg-open", what.c_str(), nullptr};
+// Starts the program with an argument list; none when it could not start.
+std::optional<pid_t> spawn(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return std::nullopt;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // What the program prints is nobody's to read.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
+  int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return std::nullopt;
+  return pid;
+}
+
+void runOpen(const std::string& what) { (void)startProgram({"xdg-open", what}); }
+
+// A percent-encoded file address: nothing in it can be read as quoting by the receiver.
+std::string fileAddress(const std::string& path) {
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += fmt::format("%{:02X}", c);
+    }
+  }
+  return out;
+}
+
+// Asks the file manager to show the file selected in its folder; false when none answered.
+bool runReveal(const std::string& file) {
+  const std::vector<std::string> argv = {"gdbus", "call", "--session", "--timeout", "5",
+                                         "--dest", "org.freedesktop.FileManager1",
+                                         "--object-path", "/org/freedesktop/FileManager1",
+                                         "--method", "org.freedesktop.FileManager1.ShowItems",
+                                         "['" + fileAddress(file) + "']", "''"};
+  auto pid = spawn(argv);
+  if (!pid) return false;
+  int status = 0;
+  while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::mutex revealerMu;
+std::function<bool(const std::string&)>& revealer() {
+  static std::function<bool(const std::string&)> reveal = runReveal;
+  return reveal;
 }
 
 std::mutex openerMu;
@@ -153,7 +204,35 @@ HTTPHandler Studio::BrowserHandler() {
 }
 
 void OpenInBrowser(const std::string& address) { openWith(address); }
-void showInFiles(const std::string& path) { openWith(path); }
+void showInFiles(const std::string& path) {
+  struct stat st{};
+  // Opening a file would open it in its program (or run it): a file is shown in its folder.
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return openWith(path);
+  std::function<bool(const std::string&)> reveal;
+  {
+    std::lock_guard lock(revealerMu);
+    reveal = revealer();
+  }
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  safego::Go("showing a file", [reveal, path, folder] {
+    if (!reveal(path)) openWith(folder);
+  });
+}
+
+bool startProgram(const std::vector<std::string>& argv) {
+  auto started = spawn(argv);
+  if (!started) return false;
+  std::thread([pid = *started] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+void setRevealer(std::function<bool(const std::string&)> reveal) {
+  std::lock_guard lock(revealerMu);
+  revealer() = reveal ? std::move(reveal) : runReveal;
+}
 
 void setOpener(std::function<void(const std::string&)> open) {
   std::lock_guard lock(openerMu);

@@ -7,6 +7,7 @@
 #include "atomicfile/atomicfile.h"
 #include "studio/answers.h"
 #include "studio/library.h"
+#include "studio/photo_files.h"
 #include "studio/routes.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
@@ -17,11 +18,6 @@ namespace studio {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isFolder(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_directory(path, ec);
-}
 
 struct newProjectBody {
   std::string name, client, folder, sizeName, kind, borders, frames, choosing, story;
@@ -329,6 +325,7 @@ void addProjectRoutes(Studio& s, Router& routes) {
   addDeletedRoutes(s, routes);
   addFirstPageRoutes(s, routes);
   routes.add("GET /api/projects/{id}/client-link", withStudio(s, handleAlbumLink));
+  addPhotosWhereRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -7,6 +7,7 @@
 #include "studio/failure.h"
 #include "studio/library.h"
 #include "studio/passes.h"
+#include "studio/photo_files.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -66,6 +67,7 @@ HTTPHandler Studio::Handler() {
   addSavingRoutes(*this, *routes);
   addSpreadToolRoutes(*this, *routes);
   addPhotoEditRoutes(*this, *routes);
+  addPhotoAddRoutes(*this, *routes);
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);
   addPhotoAIRoutes(*this, *routes);

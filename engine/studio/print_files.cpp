@@ -16,6 +16,7 @@
 #include "studio/album_facts.h"
 #include "studio/answers.h"
 #include "studio/page_lists.h"
+#include "studio/photo_files.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 
@@ -283,6 +284,8 @@ void addPrintRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/print-files", withAlbum(s, handleMakePrintFiles));
   routes.add("GET /api/print-files", withStudio(s, handlePrintProgress));
   routes.add("POST /api/print-files/open", withStudio(s, handleOpenExport));
+  routes.add("GET /api/album/photo-names", withAlbum(s, handlePhotoNames));
+  routes.add("POST /api/album/export-photos", withAlbum(s, handleExportPhotos));
 }
 
 }  // namespace studio

@@ -22,23 +22,6 @@ namespace {
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 
-// The gray face copies that the reading keeps for the faces-later pass.
-class faceCopies {
- public:
-  void keep(photo::FaceCopy c) {
-    std::lock_guard lock(mu_);
-    copies_.push_back(std::move(c));
-  }
-  std::vector<photo::FaceCopy> take() {
-    std::lock_guard lock(mu_);
-    return std::move(copies_);
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<photo::FaceCopy> copies_;
-};
-
 void startLookingCloser(Studio& s, const std::string& folder, const std::string& key) {
   if (s.afterShoot.lookCloser) s.afterShoot.lookCloser(s, folder, key);
 }

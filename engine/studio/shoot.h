@@ -62,6 +62,24 @@ struct shootHooks {
   std::function<std::chrono::steady_clock::time_point()> passClock;
 };
 
+// The gray face copies that a reading keeps for the faces-later pass; readers on several
+// threads keep into one collection.
+class faceCopies {
+ public:
+  void keep(photo::FaceCopy c) {
+    std::lock_guard lock(mu_);
+    copies_.push_back(std::move(c));
+  }
+  std::vector<photo::FaceCopy> take() {
+    std::lock_guard lock(mu_);
+    return std::move(copies_);
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<photo::FaceCopy> copies_;
+};
+
 // ---- routes ----
 // GET /api/state, the folder routes, the scan's stop and the photos' copies.
 void addShootRoutes(Studio& s, Router& routes);
@@ -110,6 +128,14 @@ bool sameStamps(const fileStamps& a, const fileStamps& b);
 // Writes the folder's memory; a failure only costs a full reading next time.
 void rememberShoot(const Studio& s, const std::string& folder, const fileStamps& stamps,
                    const std::vector<photo::Photo>& photos);
+// A folder's shoot memory read loosely: decoded, but without the version and file-stamp checks.
+struct shootMemory {
+  int64_t version = 0;
+  fileStamps files;
+  std::vector<photo::Photo> photos;
+  bool ok = false;  // false: no file, or one that cannot be read or decoded (all else empty)
+};
+shootMemory readShootMemory(const Studio& s, const std::string& folder);
 // The remembered photos when the memory is valid for the folder as it is now.
 std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder);
 

@@ -93,34 +93,38 @@ void rememberShoot(const Studio& s, const std::string& folder, const fileStamps&
   (void)atomicfile::Write(shootMemoryPath(s, folder), w.take(), 0644, 0755);
 }
 
-std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder) {
+shootMemory readShootMemory(const Studio& s, const std::string& folder) {
   auto text = atomicfile::ReadWhole(shootMemoryPath(s, folder));
-  if (!text) return std::nullopt;
+  if (!text) return {};
   auto v = core::json::parse(*text);
-  if (!v || !v->is_object()) return std::nullopt;
+  if (!v || !v->is_object()) return {};
+  shootMemory m;
+  if (!core::json::get(*v, "version", m.version)) return {};
   const core::json::Value* shoot = core::json::find(*v, "shoot");
-  const core::json::Value* files = core::json::find(*v, "files");
-  int64_t version = 0;
-  if (!core::json::get(*v, "version", version)) return std::nullopt;
-  std::vector<photo::Photo> photos;
   if (shoot && !shoot->is_null()) {
-    if (!shoot->is_array()) return std::nullopt;
+    if (!shoot->is_array()) return {};
     for (const auto& p : *shoot) {
       auto photo = core::json::from_value<photo::Photo>(p);
-      if (!photo) return std::nullopt;
-      photos.push_back(std::move(*photo));
+      if (!photo) return {};
+      m.photos.push_back(std::move(*photo));
     }
   }
-  fileStamps remembered;
+  const core::json::Value* files = core::json::find(*v, "files");
   if (files && !files->is_null()) {
     auto st = stampsFromJSON(*files);
-    if (!st) return std::nullopt;
-    remembered = std::move(*st);
+    if (!st) return {};
+    m.files = std::move(*st);
   }
-  if (photos.empty() || version != kShootMemoryVersion) return std::nullopt;
+  m.ok = true;
+  return m;
+}
+
+std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder) {
+  shootMemory m = readShootMemory(s, folder);
+  if (!m.ok || m.photos.empty() || m.version != kShootMemoryVersion) return std::nullopt;
   auto now = folderStamps(folder);
-  if (!now || !sameStamps(*now, remembered)) return std::nullopt;
-  return photos;
+  if (!now || !sameStamps(*now, m.files)) return std::nullopt;
+  return std::move(m.photos);
 }
 
 }  // namespace studio

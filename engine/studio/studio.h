@@ -284,9 +284,16 @@ bool forTheClientPage(const Request& r);
 
 // Hands an address to the user's browser, or a folder to the file manager, without waiting.
 void OpenInBrowser(const std::string& address);
+// A file is shown selected in its folder, or its folder is opened when no file manager can.
 void showInFiles(const std::string& path);
 // What OpenInBrowser and showInFiles run: the system's open command by default.
 void setOpener(std::function<void(const std::string&)> open);
+// What shows a file in the file manager, true when one did: the desktop's file manager service by
+// default.
+void setRevealer(std::function<bool(const std::string&)> reveal);
+// Starts the program (found on PATH when the name has no "/") with the arguments, never through
+// a shell, without waiting; false when it could not start.
+bool startProgram(const std::vector<std::string>& argv);
 
 // The public web site pages that may be opened.
 bool isSitePage(std::string_view name);

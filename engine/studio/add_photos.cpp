@@ -1,0 +1,439 @@
+// Adding photos to an open album's shoot: the chosen files are copied into the album folder,
+// read beside the shoot, and merged while the shoot is still the one they were read for. Every
+// photo id can change, so the album and its history are renumbered by file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "photo/add_photos.h"
+#include "photo/faces.h"
+#include "photo/photo_ai.h"
+#include "photo/scan.h"
+#include "photo/work_queue.h"
+#include "safego/safego.h"
+#include "studio/answers.h"
+#include "studio/photo_files.h"
+#include "studio/routes.h"
+#include "studio/saved_album.h"
+#include "studio/saving.h"
+#include "studio/shoot.h"
+#include "studio/studio.h"
+
+namespace studio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Redundant separators and dot elements removed; no trailing separator but the root's.
+std::string cleaned(const std::string& path) {
+  std::string out = fs::path(path).lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string parentOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Closes the descriptor when it goes out of scope, unless it was closed (and checked) before.
+struct fileHandle {
+  int fd = -1;
+  ~fileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+  core::Status close(const std::string& path) {
+    int f = fd;
+    fd = -1;
+    if (::close(f) != 0) return core::fail(core::os_error("close", path, errno));
+    return {};
+  }
+};
+
+// Copies the source into "<destination>.tessavine-part" and renames that into place, so the
+// destination never holds half a file. With `keepTime` the copy gets the source's modification
+// time; otherwise it has the time of copying.
+core::Status copyWhole(const std::string& source, const std::string& destination, bool keepTime) {
+  fileHandle in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return core::fail(core::os_error("open", source, errno));
+  struct stat st{};
+  if (::fstat(in.fd, &st) != 0) return core::fail(core::os_error("stat", source, errno));
+  const std::string part = destination + ".tessavine-part";
+  fileHandle out{::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (out.fd < 0) return core::fail(core::os_error("open", part, errno));
+  auto dropPart = [&](core::Error e) {
+    ::unlink(part.c_str());
+    return core::fail(std::move(e));
+  };
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(in.fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dropPart(core::os_error("read", source, errno));
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out.fd, buf.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return dropPart(core::os_error("write", part, errno));
+      done += w;
+    }
+  }
+  // On the disk before the name points at it: a crash never leaves an empty photo in the folder.
+  if (::fsync(out.fd) != 0) return dropPart(core::os_error("sync", part, errno));
+  if (keepTime) {
+    // The same size and time are what tell a later addition that this copy is its source.
+    struct timespec times[2] = {st.st_mtim, st.st_mtim};
+    (void)::futimens(out.fd, times);
+  }
+  if (auto closed = out.close(part); !closed) return dropPart(closed.error());
+  if (::rename(part.c_str(), destination.c_str()) != 0) return dropPart(core::os_error("rename", part, errno));
+  return {};
+}
+
+bool sameStamp(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The session's shoot becomes the photos under a new key, and what was worked out for the old
+// numbering is forgotten. The caller holds the album lock.
+void takeNewShoot(Studio& s, std::vector<photo::Photo> photos) {
+  s.sess.shoot = std::move(photos);
+  s.sess.shootKey = newShootKey(s.sess.folder);
+  s.sess.aiCache = peopleCache{};
+  s.sess.layoutsAnswered.reset();
+}
+
+// Where each photo of an old photo list stands in the new one, and the new list.
+struct numbering {
+  std::vector<int64_t> newID;
+  album::List<photo::Photo> photos;
+};
+
+numbering renumbering(size_t oldLength, const std::vector<photo::Photo>& shoot,
+                      const album::List<photo::Photo>& old) {
+  // A file is found by its path first: two files whose names differ only in letter case are two
+  // photos. The name alone finds a photo whose folder was read under another path.
+  std::unordered_map<std::string, int64_t> byPath, byName;
+  for (size_t i = 0; i < shoot.size(); ++i) {
+    byPath[shoot[i].Path] = static_cast<int64_t>(i);
+    byName[fileName(shoot[i].Path)] = static_cast<int64_t>(i);
+  }
+  const size_t c = old.size();
+  numbering n;
+  n.newID.assign(c, -1);
+  for (size_t k = 0; k < c; ++k) {
+    const photo::Photo& p = old[k];
+    if (k >= oldLength && !(p.Missing && p.CopyOf == 0)) continue;
+    if (auto it = byPath.find(p.Path); it != byPath.end()) {
+      n.newID[k] = it->second;
+    } else if (auto named = byName.find(fileName(p.Path)); named != byName.end()) {
+      n.newID[k] = named->second;
+    }
+  }
+  n.photos = album::List<photo::Photo>(std::vector<photo::Photo>(shoot.begin(), shoot.end()));
+  std::vector<size_t> appended;
+  for (size_t k = 0; k < c; ++k) {
+    if (n.newID[k] >= 0) continue;
+    n.newID[k] = static_cast<int64_t>(n.photos.size());
+    appended.push_back(k);
+    n.photos.push_back(old[k]);
+    n.photos.back().ID = n.newID[k];
+  }
+  for (size_t k : appended) {
+    int64_t v = old[k].CopyOf;
+    if (v < 1 || static_cast<size_t>(v) > c) continue;
+    int64_t original = n.newID[static_cast<size_t>(v - 1)];
+    int64_t at = n.newID[k];
+    photo::Photo copy = n.photos[static_cast<size_t>(original)];
+    copy.ID = at;
+    copy.CopyOf = original + 1;
+    copy.Picture = {};
+    n.photos[static_cast<size_t>(at)] = std::move(copy);
+  }
+  return n;
+}
+
+// The album's boxes and backdrops renumbered in place.
+void renumberSpreads(album::Album& a, const std::vector<int64_t>& newID) {
+  auto mapped = [&](int64_t& id) {
+    if (id >= 0 && static_cast<size_t>(id) < newID.size()) id = newID[static_cast<size_t>(id)];
+  };
+  for (auto& sp : a.spreads) {
+    for (auto& box : sp.boxes) mapped(box.photoId);
+    if (sp.backdrop) mapped(sp.backdrop->photoId);
+  }
+}
+
+struct photosBody {
+  std::vector<std::string> paths;
+};
+core::Status readInto(const core::json::Value& v, photosBody& b) { return core::json::get(v, "paths", b.paths); }
+
+void handleChoosePhotos(Studio& s, Response& w, const Request&) {
+  if (!s.pickPhotos) return sendError(w, 409, "Adding photos works in the Tessavine app only.");
+  std::string folder;
+  {
+    std::lock_guard lock(s.mu);
+    folder = s.sess.folder;
+  }
+  auto picked = s.pickPhotos(parentOf(folder));
+  if (!picked) return sendError(w, 500, "The photo picker wouldn't open: " + picked.error().message());
+  core::json::Value answer = core::json::Value::object();
+  answer["paths"] = core::json::Value::array();
+  for (const auto& p : *picked) answer["paths"].push_back(p);
+  sendJSON(w, answer);
+}
+
+void handleAddPhotos(Studio& s, Response& w, const Request& r) {
+  photosBody body;
+  if (!readJSON(w, r, body)) return;
+  auto added = addPhotos(s, body.paths);
+  if (!added) return sendError(w, 409, added.error().message());
+  sendJSON(w, added->json());
+}
+
+}  // namespace
+
+std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string newShootKey(const std::string& folder) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return shortHash(folder + std::to_string(ns.count()));
+}
+
+core::json::Value addedPhotos::json() const {
+  core::json::Value v = core::json::Value::object();
+  v["shootKey"] = shootKey;
+  v["added"] = added;
+  v["already"] = already;
+  v["notPhoto"] = notPhoto;
+  return v;
+}
+
+chosenFiles photoFilesIn(const std::vector<std::string>& paths) {
+  chosenFiles out;
+  std::set<std::string> taken;
+  auto take = [&](const std::string& path) {
+    std::string c = cleaned(path);
+    if (taken.insert(c).second) out.photos.push_back(std::move(c));
+  };
+  for (const auto& path : paths) {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (ec) continue;
+    if (fs::is_directory(status)) {
+      fs::directory_iterator it(path, ec);
+      if (ec) continue;
+      for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::error_code entryErr;
+        if (it->is_directory(entryErr)) continue;
+        std::string name = it->path().filename().string();
+        // Only plain files are read; a device or pipe with a photo's name is no photo.
+        if (photo::IsPhotoFile(name) && it->is_regular_file(entryErr)) {
+          take((fs::path(path) / name).string());
+        } else if (!name.starts_with(".")) {
+          ++out.notPhoto;
+        }
+      }
+    } else if (photo::IsPhotoFile(path) && fs::is_regular_file(status)) {
+      take(path);
+    } else {
+      ++out.notPhoto;
+    }
+  }
+  return out;
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+core::Result<place> placeFor(const std::string& folder, const std::string& source) {
+  std::string name = lastElement(source);
+  struct stat src{};
+  if (::stat(source.c_str(), &src) != 0) return place{(fs::path(folder) / name).string(), false};
+  auto dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+  std::string stem = name.substr(0, name.size() - ext.size());
+  for (int n = 1; n <= kMostNames; ++n) {
+    std::string candidate = n == 1 ? name : fmt::format("{} ({}){}", stem, n, ext);
+    std::string path = (fs::path(folder) / candidate).string();
+    struct stat there{};
+    if (::stat(path.c_str(), &there) != 0) {
+      if (errno == ENOENT) return place{path, false};
+      continue;
+    }
+    if (sameStamp(there, src)) return place{path, true};
+  }
+  return core::fail(core::errorf("{} couldn't be copied into the album's folder: no free name", name));
+}
+
+core::Status copyPhotoFile(const std::string& source, const std::string& destination) {
+  return copyWhole(source, destination, true);
+}
+
+core::Status copyFile(const std::string& source, const std::string& destination) {
+  return copyWhole(source, destination, false);
+}
+
+core::Result<broughtIn> copyIntoFolder(const std::string& folder, const std::vector<std::string>& files,
+                                       const std::set<std::string>& inShoot) {
+  broughtIn out;
+  std::set<std::string> taken;
+  // Two chosen files can end up as one file of the folder (an identical copy found twice): it
+  // is read once.
+  auto take = [&](const std::string& path) {
+    if (taken.insert(path).second)
+      out.toRead.push_back(path);
+    else
+      ++out.already;
+  };
+  for (const auto& file : files) {
+    if (sameFolder(parentOf(file), folder)) {
+      if (inShoot.contains(lastElement(file)))
+        ++out.already;
+      else
+        take(file);
+      continue;
+    }
+    auto dest = placeFor(folder, file);
+    if (!dest) return core::fail(dest.error());
+    if (!dest->identical) {
+      if (auto st = copyPhotoFile(file, dest->path); !st)
+        return core::fail(core::errorf("{} couldn't be copied into the album's folder: {}", lastElement(file),
+                                       st.error().message()));
+      take(dest->path);
+    } else if (!inShoot.contains(lastElement(dest->path))) {
+      take(dest->path);
+    } else {
+      ++out.already;
+    }
+  }
+  return out;
+}
+
+core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& paths) {
+  size_t oldLength = 0;
+  std::vector<photo::Photo> shoot;
+  std::string folder, key;
+  bool designing = false, facesPending = false;
+  {
+    std::lock_guard lock(s.mu);
+    oldLength = s.sess.shoot.size();
+    shoot = s.sess.shoot;
+    folder = s.sess.folder;
+    key = s.sess.shootKey;
+    designing = s.sess.design != nullptr;
+    facesPending = s.sess.facesPending;
+  }
+  if (!designing || folder.empty()) return core::fail("Open an album first.");
+  if (facesPending || s.scan.running()) return core::fail("Photos are still loading.");
+  if (!isFolder(folder)) return core::fail("This album's folder could not be found.");
+
+  // Names as the folder holds them: two files whose names differ only in letter case are two
+  // photos here.
+  std::set<std::string> inShoot;
+  for (const auto& p : shoot) inShoot.insert(lastElement(p.Path));
+  chosenFiles chosen = photoFilesIn(paths);
+  auto brought = copyIntoFolder(folder, chosen.photos, inShoot);
+  if (!brought) return core::fail(brought.error());
+  addedPhotos answer{key, 0, brought->already, chosen.notPhoto};
+  if (brought->toRead.empty()) return answer;
+
+  fileStamps stamps = folderStamps(folder).value_or(fileStamps{});
+  const bool fast = photo::FastFaces().has_value();
+  auto copies = std::make_shared<faceCopies>();
+  const thumbCache cache{s.cacheRoot};
+  photo::ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.Workers = std::max(2, photo::processorCount() / 2);
+  options.OnLook = [&cache, &folder](const photo::Photo& p, const photo::Image& look) {
+    saveTrayThumb(cache, folder, look, p);
+  };
+  options.FacesLater = !fast;
+  options.OnFaceCopy = [copies](photo::FaceCopy c) { copies->keep(std::move(c)); };
+  auto grown = photo::AddToShoot(shoot, brought->toRead, options);
+  if (!grown) return core::fail(core::errorf("The photos couldn't be read: {}", grown.error().message()));
+
+  std::string newKey;
+  {
+    std::lock_guard lock(s.mu);
+    if (s.sess.shootKey != key || s.sess.folder != folder)
+      return core::fail("The album changed while photos were loading. Reopen the album to see them.");
+    useAddedPhotos(s, *grown);
+    newKey = s.sess.shootKey;
+  }
+  if (fast) {
+    rememberShoot(s, folder, stamps, *grown);
+  } else if (s.afterShoot.facesLater) {
+    safego::Go("faces", [&s, folder, newKey, stamps, photos = *grown, copies]() mutable {
+      s.afterShoot.facesLater(s, folder, newKey, stamps, std::move(photos), copies->take());
+    });
+  }
+  if (s.afterShoot.lookCloser) s.afterShoot.lookCloser(s, folder, newKey);
+  // Waking the sync loop belongs here once albums are kept online; nothing syncs yet.
+  answer.shootKey = newKey;
+  answer.added = static_cast<int64_t>(grown->size()) - static_cast<int64_t>(oldLength);
+  return answer;
+}
+
+void useAddedPhotos(Studio& s, std::vector<photo::Photo> shoot) {
+  const size_t oldLength = s.sess.shoot.size();
+  takeNewShoot(s, std::move(shoot));
+  const auto& now = s.sess.shoot;
+  s.sess.facesPending = std::any_of(now.begin(), now.end(), [](const photo::Photo& p) { return p.FacesPending; });
+  s.sess.photoAI = aiProgress{};
+  s.sess.photoAI.looked = std::count_if(now.begin(), now.end(), [](const photo::Photo& p) { return photo::LookedNow(p); });
+  if (!s.sess.design) return;
+  s.sess.design = std::make_shared<album::Album>(renumbered(oldLength, now, *s.sess.design));
+
+  // History copies share photo lists; each shared list is renumbered once and stays shared by
+  // the same copies, and no list another holder may see is changed.
+  std::map<const album::List<photo::Photo>*, std::pair<std::shared_ptr<const album::List<photo::Photo>>,
+                                                       std::vector<int64_t>>>
+      done;
+  auto renumberCopy = [&](albumCopy& c) {
+    const album::List<photo::Photo>* old = c.photos.get();
+    auto it = done.find(old);
+    if (it == done.end()) {
+      numbering n = renumbering(oldLength, now, old ? *old : album::List<photo::Photo>{});
+      auto list = std::make_shared<const album::List<photo::Photo>>(std::move(n.photos));
+      it = done.emplace(old, std::pair{std::move(list), std::move(n.newID)}).first;
+    }
+    renumberSpreads(c.doc, it->second.second);
+    c.photos = it->second.first;
+  };
+  for (auto& c : s.sess.history.earlier) renumberCopy(c);
+  for (auto& c : s.sess.history.later) renumberCopy(c);
+  auto& last = s.sess.history.lastPhotos;
+  if (last) last = done.contains(last.get()) ? done[last.get()].first : nullptr;
+  s.sess.resetShuffle();
+  ++s.sess.edits;
+}
+
+album::Album renumbered(size_t oldLength, const std::vector<photo::Photo>& shoot, const album::Album& a) {
+  album::Album out = a;
+  numbering n = renumbering(oldLength, shoot, a.photos);
+  renumberSpreads(out, n.newID);
+  out.photos = std::move(n.photos);
+  return out;
+}
+
+void addPhotoAddRoutes(Studio& s, Router& routes) {
+  routes.add("POST /api/album/choose-photos", withStudio(s, handleChoosePhotos));
+  routes.add("POST /api/album/add-photos", withStudio(s, handleAddPhotos));
+}
+
+}  // namespace studio
