@@ -242,6 +242,7 @@ void showOrCreate(Shell& shell) {
                                                                           : gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(w);
   gtk_window_set_title(win, "Tessavine");
+  gtk_window_set_role(win, "main");
   gtk_window_set_default_size(win, 1440, 900);
   GdkGeometry least{};
   least.min_width = 1100;
