@@ -402,10 +402,13 @@ std::string pageEventScript(std::string_view event, const std::vector<std::strin
 std::vector<std::string> droppedPaths(const std::vector<std::string>& uris) {
   std::vector<std::string> paths;
   for (const std::string& uri : uris) {
-    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    if (path == nullptr) continue;
-    // The page can only hand back a path it can hold as text.
-    if (g_utf8_validate(path, -1, nullptr)) paths.emplace_back(path);
+    gchar* host = nullptr;
+    gchar* path = g_filename_from_uri(uri.c_str(), &host, nullptr);
+    // A file of another computer is not the file of that name here; the page can only hand back
+    // a path it can hold as text.
+    bool here = host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0 || g_strcmp0(host, g_get_host_name()) == 0;
+    if (path != nullptr && here && g_utf8_validate(path, -1, nullptr)) paths.emplace_back(path);
+    g_free(host);
     g_free(path);
   }
   return paths;
