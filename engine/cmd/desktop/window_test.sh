@@ -4,9 +4,11 @@
 #    the browser door on 127.0.0.1, and writes its autostart entry with "--background";
 #  - one close is held back and asks the page, a second within 4 s closes to the tray and the
 #    program lives on; a second launch with a link ends at once and the first shows its window;
-#  - the tray's quit ends the program with 0;
+#  - the tray's menu is "Open Tessavine", a separator, "Quit Tessavine", and its quit ends the
+#    program with 0;
 #  - "--background" shows no window until a second launch asks for it; "--Background" does not
-#    count; with port 7420 taken the door opens on another port;
+#    count; the tray's open item shows a window closed to the tray; with port 7420 taken the
+#    door opens on another port;
 #  - TESSAVINE_CLOSE_TEST quits after about 5 s with its log line.
 # Usage: window_test.sh PROGRAM SCREENSHOT_FOLDER WINDOWS_HELPER
 set -euo pipefail
@@ -90,6 +92,20 @@ ended() {
   [ "$status" -eq "$1" ] || fail "the program ended with $status, expected $1"
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended: $*"; }
+# The tray's menu as the tray host reads it over the bus, and a click on one of its items.
+trayMenu() {
+  local owner
+  owner=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetNameOwner "$app" | grep -o ':[0-9.]*')
+  gdbus call --session --dest "$owner" --object-path /org/ayatana/NotificationItem/tessavine/Menu \
+    --method "com.canonical.dbusmenu.$1" -- "${@:2}"
+}
+trayClick() {
+  local id
+  id=$(trayMenu GetLayout 0 -1 '[]' | grep -oP "\(\d+, \{'label': <'$1'>" | grep -oP '\d+' | head -1)
+  [ -n "$id" ] || fail "the tray has no item $1"
+  trayMenu Event "$id" clicked '<0>' 0 >/dev/null || fail "the tray's item $1 could not be clicked"
+}
 nanos() { date +%s%N; }
 
 # --- A start with a display: one window, the first screen, only the door listening.
@@ -141,9 +157,11 @@ done
 [ -n "$changed" ] || fail "the page did not answer the close"
 [ "$(titled)" -eq 1 ] || fail "a close after 4 s went through without asking"
 
-# The tray's quit item: the application's quit action.
-gdbus call --session --dest "$app" --object-path "$objectPath" --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null \
-  || fail "the quit action could not be called"
+# The tray: its menu in order, and its quit item.
+layout=$(trayMenu GetLayout 0 -1 '[]' | grep -oP "'label': <'[^']*'>|'type': <'separator'>" | paste -sd'|')
+[ "$layout" = "'label': <'Open Tessavine'>|'type': <'separator'>|'label': <'Quit Tessavine'>" ] \
+  || fail "the tray's menu is $layout"
+trayClick "Quit Tessavine"
 ended 0
 
 # --- Started at sign-in: no window; a second launch without arguments shows it.
@@ -154,6 +172,13 @@ sleep 2
 [ "$(titled)" -eq 0 ] || fail "a start with --background showed a window"
 [ -f "$entry" ] || fail "the autostart entry was not written again"
 timeout 60 "$program" >>"$work/log" 2>&1 || fail "the second launch did not end with 0"
+shown 1
+# Closed to the tray, the tray's open item makes the window again.
+"$windows" close Tessavine || fail "no window to close"
+sleep 0.5
+"$windows" close Tessavine || fail "the first close let the window go"
+shown 0
+trayClick "Open Tessavine"
 shown 1
 kill -TERM "$pid"
 ended 0
@@ -186,5 +211,5 @@ took=$(( ($(nanos) - before) / 1000000 ))
 [ "$took" -ge 5000 ] || fail "the close test quit after $took ms"
 grep -q 'close test (x): closing' "$work/log" || fail "no close test line"
 
-echo "ok: window, close to the tray, second launch, tray quit, background start, door on another port, close test ($took ms)"
+echo "ok: window, close to the tray, second launch, tray menu and quit, background start, tray open, door on another port, close test ($took ms)"
 echo "listening: $listening"
