@@ -10,23 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include "studio/testing.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
+// A config folder of the test's own for as long as it lives.
 struct ConfigHome {
   ConfigHome() {
-    std::string tmpl = (fs::temp_directory_path() / "autostart-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
     setenv("XDG_CONFIG_HOME", path.c_str(), 1);
   }
   ~ConfigHome() {
     if (saved) setenv("XDG_CONFIG_HOME", saved->c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(path);
   }
   std::string entry() const { return path + "/autostart/tessavine.desktop"; }
-  std::string path;
+  studio::testing::TempDir dir;
+  std::string path = dir.path();
   std::optional<std::string> saved;
 };
 

@@ -127,12 +127,20 @@ grep -qE '^Exec=".*tessavine" --background$' "$entry" || fail "the autostart ent
 
 # Two closes a moment apart: the first is held back (it asks the page), the second goes through
 # and the program lives on in the tray.
-"$windows" close Tessavine || fail "no window to close"
-first=$(nanos)
-sleep 0.5
-"$windows" close Tessavine || fail "the first close let the window go"
-[ $(( ($(nanos) - first) / 1000000 )) -lt 4000 ] || fail "the machine was too slow to close twice within 4 s"
-shown 0
+closeTwice() {
+  "$windows" close Tessavine || fail "no window to close"
+  first=$(nanos)
+  # On a busy machine the second close may come 4 s or more after the ask and ask again; the
+  # next one then goes through.
+  for _ in 1 2 3; do
+    sleep 0.3
+    "$windows" close Tessavine || fail "a close let the window go without asking first"
+    for _ in $(seq 30); do [ "$(titled)" -eq 0 ] && return 0; sleep 0.1; done
+    first=$(nanos)
+  done
+  fail "a second close within 4 s did not go through"
+}
+closeTwice
 sleep 1
 alive "closing the window ended the program"
 
@@ -174,10 +182,7 @@ sleep 2
 timeout 60 "$program" >>"$work/log" 2>&1 || fail "the second launch did not end with 0"
 shown 1
 # Closed to the tray, the tray's open item makes the window again.
-"$windows" close Tessavine || fail "no window to close"
-sleep 0.5
-"$windows" close Tessavine || fail "the first close let the window go"
-shown 0
+closeTwice
 trayClick "Open Tessavine"
 shown 1
 kill -TERM "$pid"
