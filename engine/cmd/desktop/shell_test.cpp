@@ -109,6 +109,43 @@ TEST(NetworkWatch, ASlowCallbackNeverHoldsTheReports) {
   EXPECT_EQ(runs.settle(2), 2);
 }
 
+// A network monitor that reports what the test tells it to.
+struct FakeMonitor {
+  GObject parent;
+};
+struct FakeMonitorClass {
+  GObjectClass parent;
+};
+void fakeMonitorInterface(GNetworkMonitorInterface*) {}
+gboolean fakeInit(GInitable*, GCancellable*, GError**) { return TRUE; }
+void fakeInitable(GInitableIface* i) { i->init = fakeInit; }
+G_DEFINE_TYPE_WITH_CODE(FakeMonitor, fake_monitor, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_INITABLE, fakeInitable)
+                            G_IMPLEMENT_INTERFACE(G_TYPE_NETWORK_MONITOR, fakeMonitorInterface))
+void fake_monitor_init(FakeMonitor*) {}
+void fakeGet(GObject*, guint id, GValue* v, GParamSpec*) {
+  if (id == 3) g_value_set_enum(v, G_NETWORK_CONNECTIVITY_FULL);
+  else g_value_set_boolean(v, id == 1);
+}
+void fake_monitor_class_init(FakeMonitorClass* c) {
+  G_OBJECT_CLASS(c)->get_property = fakeGet;
+  g_object_class_override_property(G_OBJECT_CLASS(c), 1, "network-available");
+  g_object_class_override_property(G_OBJECT_CLASS(c), 2, "network-metered");
+  g_object_class_override_property(G_OBJECT_CLASS(c), 3, "connectivity");
+}
+
+TEST(NetworkWatch, FollowsTheMonitorsReports) {
+  auto* monitor = static_cast<GNetworkMonitor*>(g_object_new(fake_monitor_get_type(), nullptr));
+  Runs runs;
+  desktop::NetworkWatch watch([&runs] { runs.add(); });
+  desktop::watchNetwork(monitor, watch);
+  for (gboolean available : std::initializer_list<gboolean>{TRUE, FALSE, TRUE, TRUE}) g_signal_emit_by_name(monitor, "network-changed", available);
+  EXPECT_EQ(runs.settle(1), 1);
+  g_signal_emit_by_name(monitor, "network-changed", FALSE);
+  EXPECT_FALSE(watch.connected());
+  g_object_unref(monitor);
+}
+
 // A bus of the test's own with a stand-in for logind.
 class Wake : public ::testing::Test {
  protected:
