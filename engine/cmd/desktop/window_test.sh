@@ -189,21 +189,29 @@ kill -TERM "$pid"
 ended 0
 
 # --- "--Background" is not the background flag; with 7420 taken the door opens elsewhere.
-python3 -c 'import socket, sys, time
+# Other programs on this computer (other tests among them) may hold 7420 for a while: the holder
+# waits its turn, and only a port it holds decides the check.
+python3 -c 'import socket, time
 s = socket.socket()
-try:
-    s.bind(("127.0.0.1", 7420)); s.listen(1)
-except OSError:
-    pass  # already taken: just as good
-print("ready", flush=True)
+for _ in range(600):
+    try:
+        s.bind(("127.0.0.1", 7420)); s.listen(1); print("held", flush=True); break
+    except OSError:
+        time.sleep(0.1)
+else:
+    print("busy", flush=True)
 time.sleep(600)' >"$work/holder" 2>&1 &
 holder=$!
-for _ in $(seq 100); do grep -q ready "$work/holder" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 700); do grep -qE 'held|busy' "$work/holder" 2>/dev/null && break; sleep 0.1; done
 start --Background
 shown 1
 address=$(grep -o 'served to this computer.s browser at http://127.0.0.1:[0-9]*' "$work/log" | tail -1 | grep -o '[0-9]*$' || true)
 [ -n "$address" ] || fail "the door did not open"
-[ "$address" != 7420 ] || fail "the door claims the taken port 7420"
+if grep -q held "$work/holder"; then
+  [ "$address" != 7420 ] || fail "the door claims the taken port 7420"
+else
+  echo "note: 7420 stayed taken by another program; the door opened on $address"
+fi
 kill "$holder"; holder=""
 kill -TERM "$pid"
 ended 0
