@@ -23,6 +23,7 @@ std::optional<std::string> xdgFolder(const char* var, const char* underHome) {
 
 std::optional<std::string> userCacheFolder() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
 std::optional<std::string> userDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+std::optional<std::string> userConfigFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::optional<std::string> userPicturesFolder() { return xdgFolder("XDG_PICTURES_DIR", "Pictures"); }
 
 std::string temporaryFolder() { return absoluteVariable("TMPDIR").value_or("/tmp"); }

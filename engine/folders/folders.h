@@ -10,6 +10,8 @@ namespace folders {
 // ignored), else their usual places under $HOME; nothing when neither is an absolute path.
 std::optional<std::string> userCacheFolder();
 std::optional<std::string> userDataFolder();
+// $XDG_CONFIG_HOME by the same rule, else .config under $HOME.
+std::optional<std::string> userConfigFolder();
 // $XDG_PICTURES_DIR when it holds an absolute path, else Pictures under $HOME.
 std::optional<std::string> userPicturesFolder();
 

@@ -27,7 +27,7 @@ class Variables {
       ::unsetenv(name);
     }
   }
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"};
+  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -36,25 +36,27 @@ class Variables {
 TEST(Folders, FollowTheXdgRulesAndIgnoreRelativePaths) {
   using opt = std::optional<std::string>;
   struct Case {
-    opt home, data, cache, tmp;
-    opt wantData, wantCache;
+    opt home, data, cache, config, tmp;
+    opt wantData, wantCache, wantConfig;
     std::string wantTemporary;
   } cases[] = {
-      {"/h", "/d", "/c", "/t", "/d", "/c", "/t"},
-      {"/h", std::nullopt, "", std::nullopt, "/h/.local/share", "/h/.cache", "/tmp"},
-      {"/h/", "rel/d", "rel/c", "rel/t", "/h/.local/share", "/h/.cache", "/tmp"},
-      {"rel/h", std::nullopt, "/c", "", std::nullopt, "/c", "/tmp"},
-      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "/tmp"},
+      {"/h", "/d", "/c", "/g", "/t", "/d", "/c", "/g", "/t"},
+      {"/h", std::nullopt, "", std::nullopt, std::nullopt, "/h/.local/share", "/h/.cache", "/h/.config", "/tmp"},
+      {"/h/", "rel/d", "rel/c", "rel/g", "rel/t", "/h/.local/share", "/h/.cache", "/h/.config", "/tmp"},
+      {"rel/h", std::nullopt, "/c", "", "", std::nullopt, "/c", std::nullopt, "/tmp"},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "/tmp"},
   };
   Variables keep;
   for (const auto& c : cases) {
     Variables::set("HOME", c.home);
     Variables::set("XDG_DATA_HOME", c.data);
     Variables::set("XDG_CACHE_HOME", c.cache);
+    Variables::set("XDG_CONFIG_HOME", c.config);
     Variables::set("TMPDIR", c.tmp);
     SCOPED_TRACE(c.home.value_or("(no home)"));
     EXPECT_EQ(folders::userDataFolder(), c.wantData);
     EXPECT_EQ(folders::userCacheFolder(), c.wantCache);
+    EXPECT_EQ(folders::userConfigFolder(), c.wantConfig);
     EXPECT_EQ(folders::temporaryFolder(), c.wantTemporary);
   }
 }

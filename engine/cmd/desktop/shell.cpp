@@ -1,15 +1,22 @@
 #include "desktop/shell.h"
 
 #include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <utility>
 
+#include "atomicfile/atomicfile.h"
+#include "core/json.h"
 #include "core/log.h"
+#include "desktop/autostart.h"
+#include "desktop/iconfiles.h"
 #include "desktop/pickers.h"
 #include "desktop/start.h"
+#include "desktop/watches.h"
 #include "safego/safego.h"
 
 namespace desktop {
@@ -23,22 +30,30 @@ class Shell {
   std::mutex mu;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  CloseGuard guard{[this] { tellPage("tessavine:close-asked"); }};
+  CloseGuard guard{[this] { tellPage(pageEventScript("tessavine:close-asked")); }};
   bool schemeRegistered = false;
+  GMainLoop* loop = nullptr;
+  AppIndicator* tray = nullptr;
+  std::unique_ptr<NetworkWatch> network;
+  GDBusConnection* systemBus = nullptr;
+  // Set between a file drop on the view and the arrival of its data.
+  bool awaitingDrop = false;
 
   ~Shell() {
+    if (tray != nullptr) g_object_unref(tray);
+    if (systemBus != nullptr) g_object_unref(systemBus);
+    if (loop != nullptr) g_main_loop_unref(loop);
     if (app != nullptr) g_object_unref(app);
   }
 
-  // Emits a DOM event without data to the page. Runs on the window's thread.
-  void tellPage(const char* event) {
+  // Runs a script on the page. Runs on the window's thread.
+  void tellPage(const std::string& script) {
     WebKitWebView* v = nullptr;
     {
       std::lock_guard lock(mu);
       v = view;
     }
     if (v == nullptr) return;
-    std::string script = std::string("window.dispatchEvent(new CustomEvent(\"") + event + "\"));";
     webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 };
@@ -155,6 +170,53 @@ gboolean onDelete(GtkWidget* window, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// Files dropped on the window are the shell's, not the page's: the page gets their paths as an
+// event, and the view never opens a dropped file in place of the interface.
+gboolean onDragDrop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+  GdkAtom uris = gdk_atom_intern_static_string("text/uri-list");
+  bool files = false;
+  for (GList* t = gdk_drag_context_list_targets(context); t != nullptr; t = t->next) {
+    files = files || GDK_POINTER_TO_ATOM(t->data) == uris;
+  }
+  if (!files) return FALSE;
+  static_cast<Shell*>(data)->awaitingDrop = true;
+  gtk_drag_get_data(view, context, uris, time);
+  g_signal_stop_emission_by_name(view, "drag-drop");
+  return TRUE;
+}
+
+// The drop's data; the view also fetches data while a drag passes over it, which stays the view's.
+void onDropData(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
+                guint time, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (!shell->awaitingDrop) return;
+  shell->awaitingDrop = false;
+  std::vector<std::string> uris;
+  if (gchar** list = gtk_selection_data_get_uris(selection)) {
+    for (gchar** u = list; *u != nullptr; ++u) uris.emplace_back(*u);
+    g_strfreev(list);
+  }
+  std::vector<std::string> paths = droppedPaths(uris);
+  gtk_drag_finish(context, !paths.empty(), FALSE, time);
+  g_signal_stop_emission_by_name(view, "drag-data-received");
+  // A drop always lands at a point of the view; an empty one tells the page nothing.
+  if (!paths.empty()) shell->tellPage(pageEventScript("tessavine:photos-dropped", &paths));
+}
+
+// The window shows the program's own pages only: pages elsewhere open in the browser through the
+// service, so the view never leaves the interface for a link or a dropped file.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  gchar* scheme = uri != nullptr ? g_uri_parse_scheme(uri) : nullptr;
+  bool ours = scheme != nullptr && (g_ascii_strcasecmp(scheme, windowScheme) == 0 || g_ascii_strcasecmp(scheme, "about") == 0);
+  g_free(scheme);
+  if (ours) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 void registerScheme(Shell& shell) {
   if (shell.schemeRegistered) return;
   WebKitWebContext* context = webkit_web_context_get_default();
@@ -175,9 +237,12 @@ void showOrCreate(Shell& shell) {
     return;
   }
   registerScheme(shell);
-  GtkWidget* w = gtk_application_window_new(shell.app);
+  // Without the session bus the application never started up, and cannot own a window.
+  GtkWidget* w = g_application_get_is_registered(G_APPLICATION(shell.app)) ? gtk_application_window_new(shell.app)
+                                                                          : gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(w);
   gtk_window_set_title(win, "Tessavine");
+  gtk_window_set_role(win, "main");
   gtk_window_set_default_size(win, 1440, 900);
   GdkGeometry least{};
   least.min_width = 1100;
@@ -193,6 +258,9 @@ void showOrCreate(Shell& shell) {
   webkit_web_view_set_background_color(view, &background);
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(view));
   g_signal_connect(w, "delete-event", G_CALLBACK(onDelete), &shell);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(onDragDrop), &shell);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(onDropData), &shell);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   gtk_window_maximize(win);
   webkit_web_view_load_uri(view, (std::string(windowScheme) + "://app/").c_str());
   gtk_widget_show_all(w);
@@ -200,8 +268,8 @@ void showOrCreate(Shell& shell) {
   shell.view = view;
 }
 
-gboolean quitApp(gpointer app) {
-  g_application_quit(G_APPLICATION(app));
+gboolean quitLoop(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
   return G_SOURCE_REMOVE;
 }
 
@@ -255,7 +323,96 @@ core::Result<std::vector<std::string>> chooseNative(GtkWidget* window, const Pan
   return paths;
 }
 
+// The tray's picture as a file the tray host can read: the one compiled into the program, written
+// again only when it changed.
+std::string trayIcon(const std::string& folder) {
+  for (const core::EmbeddedFile& f : iconFiles()) {
+    if (f.path != "tessavine.png") continue;
+    std::string path = (std::filesystem::path(folder) / "tessavine.png").string();
+    if (atomicfile::ReadWhole(path) != std::string(f.data)) {
+      if (auto written = atomicfile::Write(path, f.data, 0644, 0700); !written) {
+        core::logf("the tray's picture couldn't be written: {}", written.error().message());
+      }
+    }
+    return path;
+  }
+  return "";
+}
+
+void trayOpen(GtkMenuItem*, gpointer data) {
+  g_action_group_activate_action(G_ACTION_GROUP(static_cast<Shell*>(data)->app), "show", nullptr);
+}
+
+void trayQuit(GtkMenuItem*, gpointer data) {
+  g_action_group_activate_action(G_ACTION_GROUP(static_cast<Shell*>(data)->app), "quit", nullptr);
+}
+
+// The tray: its items run the application's actions, so that the menu and the session bus ask for
+// the same things the same way.
+void keepInTray(Shell& shell, const std::string& iconFolder) {
+  std::string icon = trayIcon(iconFolder);
+  shell.tray = app_indicator_new("tessavine", "tessavine", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  if (!icon.empty()) {
+    app_indicator_set_icon_theme_path(shell.tray, iconFolder.c_str());
+    app_indicator_set_icon_full(shell.tray, "tessavine", "Tessavine");
+  }
+  app_indicator_set_title(shell.tray, "Tessavine");
+  GtkWidget* menu = gtk_menu_new();
+  GtkWidget* open = gtk_menu_item_new_with_label("Open Tessavine");
+  g_signal_connect(open, "activate", G_CALLBACK(trayOpen), &shell);
+  GtkWidget* quit = gtk_menu_item_new_with_label("Quit Tessavine");
+  g_signal_connect(quit, "activate", G_CALLBACK(trayQuit), &shell);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), open);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), quit);
+  gtk_widget_show_all(menu);
+  app_indicator_set_menu(shell.tray, GTK_MENU(menu));
+  app_indicator_set_status(shell.tray, APP_INDICATOR_STATUS_ACTIVE);
+}
+
+void addAction(Shell& shell, const char* name, void (*run)(GSimpleAction*, GVariant*, gpointer)) {
+  GSimpleAction* action = g_simple_action_new(name, nullptr);
+  g_signal_connect(action, "activate", G_CALLBACK(run), &shell);
+  g_action_map_add_action(G_ACTION_MAP(shell.app), G_ACTION(action));
+  g_object_unref(action);
+}
+
+// A launch handed on by the session bus (a second start, or a link opened anywhere): its links in
+// order, then the window.
+void onOpen(GApplication*, GFile** files, gint n, gchar*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  for (gint i = 0; i < n; i++) {
+    gchar* uri = g_file_get_uri(files[i]);
+    if (uri != nullptr && isLink(uri)) {
+      // Handing the link to the service (ReceiveLink) comes with the links of the program's scheme.
+    }
+    g_free(uri);
+  }
+  showOrCreate(*shell);
+}
+
 }  // namespace
+
+std::string pageEventScript(std::string_view event, const std::vector<std::string>* paths) {
+  std::string script = "window.dispatchEvent(new CustomEvent(" + core::json::dump(core::json::Value(std::string(event)));
+  if (paths != nullptr) script += ", {detail: " + core::json::dump(core::json::Value(*paths)) + "}";
+  return script + "));";
+}
+
+std::vector<std::string> droppedPaths(const std::vector<std::string>& uris) {
+  std::vector<std::string> paths;
+  for (const std::string& uri : uris) {
+    gchar* host = nullptr;
+    gchar* path = g_filename_from_uri(uri.c_str(), &host, nullptr);
+    // A file of another computer is not the file of that name here; the page can only hand back
+    // a path it can hold as text.
+    bool here = host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0 || g_strcmp0(host, g_get_host_name()) == 0;
+    if (path != nullptr && here && g_utf8_validate(path, -1, nullptr)) paths.emplace_back(path);
+    g_free(host);
+    g_free(path);
+  }
+  return paths;
+}
 
 studio::Request windowRequest(std::string method, std::string_view uri, std::string body) {
   // Past "scheme://host" comes the target; a fragment never reaches the service.
@@ -275,7 +432,7 @@ studio::Request windowRequest(std::string method, std::string_view uri, std::str
 std::shared_ptr<Shell> openShell(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) return nullptr;
   auto shell = std::make_shared<Shell>();
-  shell->app = gtk_application_new(applicationID, G_APPLICATION_DEFAULT_FLAGS);
+  shell->app = gtk_application_new(applicationID, G_APPLICATION_HANDLES_OPEN);
   GError* err = nullptr;
   if (!g_application_register(G_APPLICATION(shell->app), nullptr, &err)) {
     // Without a session bus the program still runs, only without the single-instance check.
@@ -285,15 +442,61 @@ std::shared_ptr<Shell> openShell(int argc, char** argv) {
   return shell;
 }
 
-bool passedToRunning(Shell& shell) {
-  if (!g_application_get_is_remote(G_APPLICATION(shell.app))) return false;
-  g_application_activate(G_APPLICATION(shell.app));
+bool passedToRunning(Shell& shell, const std::vector<std::string>& links) {
+  GApplication* app = G_APPLICATION(shell.app);
+  if (!g_application_get_is_remote(app)) return false;
+  if (links.empty()) {
+    g_application_activate(app);
+  } else {
+    std::vector<GFile*> files;
+    for (const std::string& link : links) files.push_back(g_file_new_for_uri(link.c_str()));
+    g_application_open(app, files.data(), static_cast<gint>(files.size()), "");
+    for (GFile* f : files) g_object_unref(f);
+  }
+  // The requests are only queued: they must leave before this process ends.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(app)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   return true;
 }
 
-void runShell(Shell& shell, studio::Studio& s) {
+void notifyPage(Shell& shell, const char* event) {
+  std::string script = pageEventScript(event);
+  onWindowThread([&shell, &script] { shell.tellPage(script); });
+}
+
+void startShell(Shell& shell, studio::Studio& s, const ShellStart& start) {
   shell.studio = &s;
   shell.handler = s.Handler();
+  shell.loop = g_main_loop_new(nullptr, FALSE);
+  // 14. The application's events: a launch handed on (show, or links then show), and the system
+  // waking from sleep.
+  addAction(shell, "show", +[](GSimpleAction*, GVariant*, gpointer data) { showOrCreate(*static_cast<Shell*>(data)); });
+  addAction(shell, "quit", +[](GSimpleAction*, GVariant*, gpointer) { closeNow(); });
+  g_signal_connect(shell.app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     showOrCreate(*static_cast<Shell*>(data));
+                   }),
+                   &shell);
+  g_signal_connect(shell.app, "open", G_CALLBACK(onOpen), &shell);
+  GError* err = nullptr;
+  shell.systemBus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &err);
+  if (shell.systemBus != nullptr) {
+    watchWake(shell.systemBus, [&s] { s.CheckIn(); });
+  } else {
+    core::logf("waking from sleep won't be noticed: {}", err != nullptr ? err->message : "no system bus");
+    g_clear_error(&err);
+  }
+  // 15. The network watch.
+  shell.network = std::make_unique<NetworkWatch>([&s] { s.CheckIn(); });
+  watchNetwork(g_network_monitor_get_default(), *shell.network);
+  // 16. The tray.
+  keepInTray(shell, start.iconFolder);
+  // 17. Start at sign-in.
+  if (auto registered = startAtSignIn(ownExecutable()); !registered) {
+    core::logf("starting at sign-in couldn't be set up: {}", registered.error().message());
+  }
+  // 18. The window, unless started at sign-in.
+  if (!start.background) showOrCreate(shell);
+  // 19. The selection notifier (notifyPage with "tessavine:selection") comes with the selection.
+  // 20. The service's shell callbacks.
   s.fullscreenToggle = [&shell] {
     return onWindowThread([&shell] {
       GtkWidget* w = currentWindow(shell);
@@ -315,19 +518,14 @@ void runShell(Shell& shell, studio::Studio& s) {
   s.pickPicture = pickers.picture;
   s.pickProgram = pickers.program;
   s.pickPhotos = pickers.photos;
-  // The program lives on with its window closed, until it is told to quit.
-  g_application_hold(G_APPLICATION(shell.app));
-  g_signal_connect(shell.app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
-                     showOrCreate(*static_cast<Shell*>(data));
-                   }),
-                   &shell);
-  GApplication* app = G_APPLICATION(shell.app);
-  setQuitWaker([app] { g_idle_add(quitApp, app); });
+}
+
+void runShell(Shell& shell, studio::Studio& s) {
+  GMainLoop* loop = shell.loop;
+  setQuitWaker([loop] { g_idle_add(quitLoop, loop); });
   // A quit asked before the waker was set still ends the loop once it runs.
-  if (quitting()) g_idle_add(quitApp, app);
-  char name[] = "tessavine";
-  char* args[] = {name, nullptr};
-  g_application_run(app, 1, args);
+  if (quitting()) g_idle_add(quitLoop, loop);
+  g_main_loop_run(loop);
   setQuitWaker(nullptr);
   s.fullscreenToggle = nullptr;
   s.closeApp = nullptr;

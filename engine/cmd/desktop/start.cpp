@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -90,6 +91,30 @@ std::string usable(const std::string& wanted, const char* what) {
 
 std::string onlineAddress() { return TV_ONLINE_ADDRESS; }
 
+bool isLink(std::string_view text) {
+  constexpr std::string_view scheme = "tessavine://";
+  if (text.size() < scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); i++) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> linksIn(int argc, char** argv) {
+  std::vector<std::string> links;
+  for (int i = 1; i < argc; i++) {
+    if (isLink(argv[i])) links.emplace_back(argv[i]);
+  }
+  return links;
+}
+
+bool startedInBackground(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::string_view(argv[i]) == "--background") return true;
+  }
+  return false;
+}
+
 std::unique_ptr<studio::Studio> startService(const studio::Folders& folders, const std::string& online) {
   std::unique_ptr<studio::Studio> s = studio::New(folders.cacheRoot, folders.data);
   if (!online.empty()) s->UseOnlineAccounts(online);
@@ -163,10 +188,14 @@ int run(int argc, char** argv) {
   }
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
-  // With a display the program is one application on the session bus: a second start only asks
-  // the first to show its window. Without one the service runs alone.
+  // The display's own arguments are taken out of the list when it opens: read ours first.
+  std::vector<std::string> links = linksIn(argc, argv);
+  bool background = startedInBackground(argc, argv);
+
+  // With a display the program is one application on the session bus: a second start only hands
+  // the first its links, or asks it to show its window. Without one the service runs alone.
   std::shared_ptr<Shell> shell = openShell(argc, argv);
-  if (shell && passedToRunning(*shell)) return 0;
+  if (shell && passedToRunning(*shell, links)) return 0;
 
   // 1. The self-test: comes with its own issue.
   // 2. The standard log already writes every line to standard error and to the log tail.
@@ -190,8 +219,18 @@ int run(int argc, char** argv) {
   } else {
     core::logf("the proof page won't open in the browser: {}", started.error().message());
   }
-  // 9–21. The window and the shell's callbacks are set by the event loop below; links, tray,
-  // start at sign-in, the network watch and updates come with their own work.
+  // 9. Handing the start's links to the service (ReceiveLink) comes with the links of the
+  // program's scheme; they are read above.
+  // 10. The background flag, read above.
+  // 11–20. The window state, the application's events, the network watch, the tray, start at
+  // sign-in, the window unless in the background, and the service's shell callbacks.
+  if (shell) {
+    ShellStart start;
+    start.background = background;
+    start.iconFolder = (fs::path(folders.cacheRoot).parent_path() / "icon").string();
+    startShell(*shell, *s, start);
+  }
+  // 21. Updates come with their own issue.
   // 22. The close test.
   closeTest();
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "studio/folders.h"
@@ -26,6 +28,17 @@ std::unique_ptr<studio::Studio> startService(const studio::Folders& folders, con
 // The data and cache folders. A folder that cannot be made is replaced by the same folder under
 // the fallback base ($TMPDIR, else /tmp), with a log line, so the program still starts.
 studio::Folders usableFolders(studio::Folders wanted);
+
+// Whether a text is a link of the program's own scheme ("tessavine://…", the scheme in any letter
+// case). "tessavine://" alone counts.
+bool isLink(std::string_view text);
+
+// The links among the arguments after the program's own path, in their order.
+std::vector<std::string> linksIn(int argc, char** argv);
+
+// Whether the program was started at sign-in: an argument after the program's own path is exactly
+// "--background" (letter case counts).
+bool startedInBackground(int argc, char** argv);
 
 // Process-wide shell state.
 // Sets the quitting flag and wakes whatever runs the event loop. Without a shell, setting the

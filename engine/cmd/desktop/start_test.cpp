@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,6 +152,54 @@ TEST(CloseGuard, ACloseWhileQuittingGoesThroughWithoutAsking) {
   desktop::closeNow();
   EXPECT_FALSE(guard.beforeClose());
   EXPECT_EQ(asked, 0);
+}
+
+// The process arguments of a start, the program's own path first.
+struct Args {
+  explicit Args(std::vector<std::string> a) : text(std::move(a)) {
+    for (auto& t : text) pointers.push_back(t.data());
+  }
+  int argc() const { return static_cast<int>(pointers.size()); }
+  char** argv() { return pointers.data(); }
+  std::vector<std::string> text;
+  std::vector<char*> pointers;
+};
+
+TEST(Start, LinksAreTextsOfTheProgramsSchemeInAnyLetterCase) {
+  const std::pair<const char*, bool> cases[] = {
+      {"tessavine://connected?code=1", true},
+      {"TESSAVINE://Connected", true},
+      {"TessaVine://x", true},
+      {"tessavine://", true},       // 12 bytes, nothing after the scheme
+      {"tessavine:/", false},       // 11 bytes
+      {"tessavine:x", false},
+      {"xtessavine://connected", false},
+      {"tessavine-app://app/", false},
+      {"", false},
+  };
+  for (auto [text, want] : cases) EXPECT_EQ(desktop::isLink(text), want) << text;
+
+  Args a({"/usr/bin/tessavine", "--background", "tessavine://b", "/tmp/x", "TESSAVINE://a"});
+  EXPECT_EQ(desktop::linksIn(a.argc(), a.argv()), (std::vector<std::string>{"tessavine://b", "TESSAVINE://a"}));
+  // The program's own path is never a link, whatever it is called.
+  Args own({"tessavine://own"});
+  EXPECT_TRUE(desktop::linksIn(own.argc(), own.argv()).empty());
+}
+
+TEST(Start, OnlyTheExactBackgroundArgumentCounts) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"tessavine", "--background"}, true},
+      {{"tessavine", "tessavine://x", "--background"}, true},
+      {{"tessavine", "--Background"}, false},
+      {{"tessavine", "-background"}, false},
+      {{"tessavine", "--background=1"}, false},
+      {{"--background"}, false},  // the program's own path
+      {{"tessavine"}, false},
+  };
+  for (const auto& [args, want] : cases) {
+    Args a(args);
+    EXPECT_EQ(desktop::startedInBackground(a.argc(), a.argv()), want) << args.back();
+  }
 }
 
 TEST(WindowRequest, CarriesTheTargetMethodAndBody) {
