@@ -154,23 +154,76 @@ try {
     await waitForScreen(page, "library");
   });
 
+  const shootFolder = join(work, "Lake wedding 2026");
   await step("the library shows the albums as books", async () => {
     await page.waitForSelector(".book, .empty");
     await shot(page, "library");
-    await page.getByRole("button", { name: "New album" }).click();
-    await page.getByRole("button", { name: "Create album" }).click();
-    assert.equal(await page.locator(".dialog .problem").textContent(), "Give the album a name.");
-    await shot(page, "new-album");
-    await page.getByRole("button", { name: "Cancel" }).click();
   });
 
-  await step("a shoot is read and its album opens in the editor", async () => {
-    const folder = join(work, "shoot");
-    await makeShoot(page, folder, 12);
-    const opened = await page.evaluate(async (f) => (await fetch("/api/folder/open", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ folder: f, sizeName: "12x12" }) })).status, folder);
-    assert.equal(opened, 202);
-    await page.reload();
-    // A small shoot may be read before the page is back (the machine may be busy): the reading
+  await step("the new-album dialog proposes, checks and creates an album", async () => {
+    await makeShoot(page, shootFolder, 12);
+    const empty = join(work, "empty");
+    mkdirSync(empty, { recursive: true });
+    // The shell's folder picker answers with the folders the test names, one per ask.
+    const picks = [empty, shootFolder];
+    await page.route("**/api/folder/choose", (route) => route.fulfill({ json: { folder: picks.shift() ?? "" } }));
+    await page.getByRole("button", { name: "New album" }).click();
+    const dialog = page.getByRole("dialog", { name: "New album" });
+    const create = dialog.locator("button.create");
+    const reasons = [];
+    const reason = async () => {
+      const r = await create.getAttribute("title");
+      if (reasons.at(-1) !== r) reasons.push(r);
+      return r;
+    };
+    assert.equal(await create.isDisabled(), true);
+    await reason();
+    // The stored setting names 10x10 in inches; a 12x12 proposes 0.54 in and 0.17 in.
+    assert.equal(await dialog.locator('input[name="margin"]').inputValue(), "0.45");
+    await dialog.locator('select[name="sizeName"]').selectOption("12x12");
+    assert.equal(await dialog.locator('input[name="margin"]').inputValue(), "0.54");
+    assert.equal(await dialog.locator('input[name="gap"]').inputValue(), "0.17");
+    await dialog.getByRole("button", { name: "Choose the folder with your photos" }).click();
+    await dialog.getByText("No photos in that folder").waitFor();
+    await reason();
+    await shot(page, "new-album-empty");
+    await dialog.getByRole("button", { name: "Choose another folder" }).click();
+    await dialog.locator(".peek img").first().waitFor();
+    assert.equal(await dialog.locator('input[name="name"]').inputValue(), "Lake wedding 2026");
+    assert.equal(await dialog.locator(".peek").count(), 9);
+    assert.equal(await dialog.locator(".peek .more").textContent(), "+4");
+    await page.waitForFunction(() => Number(document.querySelector('.new-album input[name="spreads"]')?.value) > 0);
+    // Two spreads of at most one photo cannot hold twelve.
+    await dialog.locator('select[name="per"]').selectOption("custom");
+    await dialog.locator('input[name="most"]').fill("1");
+    await dialog.locator('input[name="most"]').press("Tab");
+    await dialog.locator('input[name="spreads"]').fill("2");
+    await dialog.locator('input[name="spreads"]').press("Tab");
+    await dialog.getByText("Not all your photos fit:", { exact: false }).waitFor();
+    await reason();
+    await dialog.locator('input[name="spreads"]').fill("250");
+    await dialog.locator('input[name="spreads"]').press("Tab");
+    assert.equal(await dialog.locator('input[name="spreads"]').inputValue(), "200");
+    await dialog.locator('select[name="per"]').selectOption("auto");
+    await page.waitForFunction(() => !document.querySelector(".new-album .note.fit"));
+    await dialog.locator('input[name="spreads"]').fill("4");
+    await dialog.locator('input[name="spreads"]').press("Tab");
+    await dialog.locator('input[name="name"]').fill("");
+    await reason();
+    assert.deepEqual(reasons, [
+      "Greyed out until you choose the folder with your photos.",
+      "Greyed out because that folder has no photos. Choose another.",
+      "Greyed out until every photo fits. Use a suggestion under Spreads, or change Spreads or Photos per spread.",
+      "Greyed out until the album has a name. Type one in Album name.",
+    ]);
+    await dialog.locator('input[name="name"]').fill("Lake wedding");
+    assert.equal(await create.isDisabled(), false);
+    await shot(page, "new-album");
+    await create.click();
+  });
+
+  await step("the new album is read and opens in the editor", async () => {
+    // A small shoot may be read before the screen shows (the machine may be busy): the reading
     // screen is checked whenever it shows.
     await page.waitForFunction(() => ["reading", "editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
     if ((await shownScreen(page)) === "reading") {
