@@ -85,3 +85,22 @@ test("the reading grid lights cells in proportion, at least 4, 8 while the total
     assert.equal(litCells(done, total), want, `${done}/${total}`);
   }
 });
+
+test("the history lists changes newest first, with the start last", async () => {
+  const { historyRows } = await import("../../../web/js/parts/history.js");
+  assert.equal(historyRows({ steps: [], done: 0 }).empty, true);
+  const at = "2026-06-14T10:05:00Z";
+  const two = historyRows({ steps: [{ label: "Added a spread", at }, { label: "Deleted Spread 2", at }], done: 1, dropped: false });
+  assert.deepEqual(
+    two.rows.map((r) => [r.to, r.label, r.now, r.undone]),
+    [
+      [2, "Deleted Spread 2", false, true],
+      [1, "Added a spread", true, false],
+      [0, "The album as it opened", false, false],
+    ],
+  );
+  const many = historyRows({ steps: Array.from({ length: 100 }, () => ({ label: "x", at })), done: 100, dropped: true });
+  assert.equal(many.rows.at(-1).label, "As it was before these changes");
+  assert.equal(many.rows.length, 101);
+  assert.equal(many.dropped, true);
+});

@@ -2,6 +2,8 @@
 // size name gives, the spacing it proposes, the size offered first, the limits of the fields and
 // why "Create album" is greyed out.
 
+export { lengthIn, lengthText } from "../units.js";
+
 export const maxSpreads = 200;
 
 // A size name such as "12x12", "8 × 10" or "page 8x20" as page width and height in inches. Without
@@ -50,19 +52,6 @@ export function within(value, low, high, fallback = low) {
   const n = Math.round(Number(value));
   if (!Number.isFinite(n)) return fallback;
   return Math.min(high, Math.max(low, n));
-}
-
-// A length typed in the chosen units, as inches within 0..most, kept to 0.001 in.
-export function lengthIn(value, units, most) {
-  const n = Number(value);
-  if (!Number.isFinite(n)) return null;
-  const inches = units === "in" ? n : n / 2.54;
-  return Math.round(Math.min(most, Math.max(0, inches)) * 1000) / 1000;
-}
-
-// A length in inches written in the chosen units: one decimal of cm, or two of inches.
-export function lengthText(inches, units) {
-  return units === "in" ? inches.toFixed(2) : (inches * 2.54).toFixed(1);
 }
 
 // Why "Create album" cannot be pressed yet, or "" when it can; the first reason that holds.
