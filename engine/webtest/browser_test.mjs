@@ -18,7 +18,7 @@ if (!serverProgram || !shotsFolder) {
 mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
-let server, context;
+let server, context, shownPage;
 
 async function step(name, fn) {
   const began = Date.now();
@@ -28,6 +28,8 @@ async function step(name, fn) {
   } catch (err) {
     failures.push(name);
     console.log(`FAIL ${name}\n${err.stack ?? err}`);
+    // What the page showed when the step failed, for the person reading the log.
+    await shownPage?.screenshot({ path: join(shotsFolder, `failed-${name.replace(/[^a-z0-9]+/gi, "-")}.png`) }).catch(() => {});
   }
 }
 
@@ -95,6 +97,7 @@ try {
     args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
   const page = context.pages()[0] ?? (await context.newPage());
+  shownPage = page;
   page.on("pageerror", (err) => failures.push(`page error: ${err.message}`));
 
   // Settings an older version kept; they must reach the new key on the first start.
@@ -160,6 +163,11 @@ try {
     await shot(page, "library");
   });
 
+  const timed = async (what, p) => {
+    const t = Date.now();
+    await p;
+    if (Date.now() - t > 3000) console.log(`  (${what}: ${Date.now() - t} ms)`);
+  };
   await step("the new-album dialog proposes, checks and creates an album", async () => {
     await makeShoot(page, shootFolder, 12);
     const empty = join(work, "empty");
@@ -217,9 +225,12 @@ try {
       "Greyed out until the album has a name. Type one in Album name.",
     ]);
     await dialog.locator('input[name="name"]').fill("Lake wedding");
+    await timed("fit", page.waitForFunction(() => document.querySelector(".new-album .fit")?.textContent.includes("on 4 spreads")));
     assert.equal(await create.isDisabled(), false);
     await shot(page, "new-album");
     await create.click();
+    await timed("create", page.waitForFunction(() => !document.querySelector(".new-album") || document.querySelector(".new-album .problem")?.textContent));
+    assert.equal(await dialog.count(), 0, await dialog.locator(".problem").textContent().catch(() => ""));
   });
 
   await step("the new album is read and opens in the editor", async () => {
@@ -238,13 +249,16 @@ try {
       await page.reload();
     }
     await waitForScreen(page, "editor");
+    // The album opens on its cover; the first spread holds photos.
+    await page.locator(".strip-item").nth(1).click();
     await page.waitForSelector(".stage .spread .box img");
     await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
     assert.ok((await page.locator(".strip-item").count()) > 1, "more than one spread");
     await shot(page, "editor");
     await page.keyboard.press("ArrowRight");
     await page.waitForSelector(".strip-item.on >> nth=0");
-    assert.equal(await page.locator(".strip-item").nth(1).getAttribute("class"), "strip-item on");
+    assert.equal(await page.locator(".strip-item").nth(2).getAttribute("class"), "strip-item on");
+    assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
   });
 
   await step("the close dialog asks and then closes through the service", async () => {

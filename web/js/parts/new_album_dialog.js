@@ -149,7 +149,8 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
 
   function fitPart() {
     const a = form.advice;
-    if (!a || a.level !== "wontfit") return a?.message ? h("p.quiet.fit", {}, a.message) : null;
+    if (!a || !form.photos) return null;
+    if (a.level !== "wontfit") return a.message ? h("p.quiet.fit", {}, a.message) : null;
     return h(
       "div.note.fit",
       {},
@@ -175,9 +176,12 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
         {
           role: "dialog",
           "aria-label": "New album",
+          // The fields keep to their limits themselves; the browser's own checks would silently
+          // refuse a spacing between its steps.
+          noValidate: true,
           onsubmit: async (e) => {
             e.preventDefault();
-            if (reason || form.creating) return;
+            if (form.creating || greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name })) return;
             form.creating = true;
             form.problem = "";
             draw();
@@ -201,11 +205,13 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
           field("Album name", h("input", { name: "name", value: form.name, placeholder: "Anna & Tom", oninput: (e) => ((form.name = e.target.value), drawButton()) })),
           field(
             "Size",
-            h("div.size-line", {}, h("span.size-shape", { style: sizeShape(form.sizeName) }), h("span", {}, form.sizeName), h("select", { name: "sizeName", onchange: (e) => setSize(e.target.value) }, sizeChoices(form.sizeName))),
+            h("div.size-line", {}, h("span.size-shape", { style: sizeShape(form.sizeName) }), h("select", { name: "sizeName", onchange: (e) => setSize(e.target.value) }, sizeChoices(form.sizeName))),
           ),
+          lengthField("gap", "Space between photos", 1),
+          lengthField("margin", "Page edge", 2),
           field(
             "Photos",
-            number("use", form.use > 0 ? form.use : count, {
+            number("use", form.use > 0 ? form.use : count || "", {
               min: 1,
               max: Math.max(1, count),
               onchange: (v) => {
@@ -247,8 +253,6 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
                 : null,
             ),
           ),
-          lengthField("gap", "Space between photos", 1),
-          lengthField("margin", "Page edge", 2),
           kinds.length
             ? field(
                 "Type of shoot",

@@ -105,7 +105,7 @@ export function photosPanel() {
       Object.keys(groups()).map((g) => h("option", { value: g, selected: g === local.group }, g)),
       h("option", { value: "\u0000new" }, "New group…"),
     );
-    const filterButton = h("button.quiet.small.filters-button", { type: "button", "aria-expanded": String(local.filtersOpen), onclick: () => ((local.filtersOpen = !local.filtersOpen), draw()) }, local.chosen.length ? `Filters · ${local.chosen.length}` : "Filters");
+    const filterButton = h("button.quiet.small.filters-button", { type: "button", "aria-expanded": String(local.filtersOpen), onclick: () => ((local.filtersOpen = !local.filtersOpen), draw()) }, local.filtersOpen ? "Hide filters" : "Filters");
     const filters = local.filtersOpen
       ? h(
           "div.filters",
@@ -160,7 +160,8 @@ export function photosPanel() {
     );
     return [
       h("div.panel-tools", {}, sortSelect, direction),
-      h("div.panel-tools", {}, starSelect, groupSelect, filterButton),
+      h("div.panel-tools", {}, starSelect, groupSelect),
+      h("div.panel-tools", {}, filterButton, local.chosen.length ? h("span.quiet.small-note", {}, `${local.chosen.length} chosen`) : null),
       filters,
       h(
         "div.panel-count",
