@@ -99,6 +99,8 @@ try {
   const page = context.pages()[0] ?? (await context.newPage());
   shownPage = page;
   page.on("pageerror", (err) => failures.push(`page error: ${err.message}`));
+  // A piece of the page that fails is logged by the store; that is a fault too.
+  page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && failures.push(`console error: ${m.text()}`));
 
   // Settings an older version kept; they must reach the new key on the first start.
   await page.addInitScript(() => {
@@ -259,6 +261,140 @@ try {
     await page.waitForSelector(".strip-item.on >> nth=0");
     assert.equal(await page.locator(".strip-item").nth(2).getAttribute("class"), "strip-item on");
     assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
+  });
+
+  await step("the photos panel sorts, filters, hides, stars and groups", async () => {
+    const thumbs = page.locator(".photos .tray .thumb");
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 12);
+    await page.locator('.photos select[name="sort"]').selectOption("name");
+    await page.locator(".photos .direction").click();
+    assert.equal(await page.locator(".photos .direction").textContent(), "Z to A");
+    assert.equal(await thumbs.first().getAttribute("title"), "IMG_1011.jpg");
+    const tall = await page.evaluate(async () => (await (await fetch("/api/photos")).json()).filter((p) => p.height > p.width).map((p) => p.name).sort());
+    await page.getByRole("button", { name: "Filters" }).click();
+    await page.locator('.filters [data-key="shape:portrait"]').click();
+    await page.waitForFunction((n) => document.querySelectorAll(".photos .tray .thumb").length === n, tall.length);
+    assert.deepEqual((await thumbs.evaluateAll((els) => els.map((e) => e.title))).sort(), tall);
+    await page.locator('.filters [data-key="shape:portrait"]').click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 12);
+    // Hidden photos leave the panel and come back only through their own filter.
+    await thumbs.first().hover();
+    await thumbs.first().locator(".mark.hide").click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 11);
+    await page.locator('.filters [data-key="album:hidden"]').click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 1);
+    await thumbs.first().hover();
+    await thumbs.first().locator(".mark.hide").click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 0);
+    await page.locator('.filters [data-key="album:hidden"]').click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 12);
+    await thumbs.nth(1).hover();
+    await thumbs.nth(1).locator(".mark.star").click();
+    await page.waitForSelector(".photos .thumb.starred");
+    // Kept per photo folder.
+    const stars = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("tessavine.stars:")).map((k) => [k, JSON.parse(localStorage.getItem(k))]));
+    assert.equal(stars.length, 1);
+    assert.ok(stars[0][0].includes("Lake wedding 2026"), stars[0][0]);
+    assert.deepEqual(stars[0][1], ["IMG_1010.jpg"]);
+    await page.locator('.photos select[name="group"]').selectOption({ label: "New group…" });
+    await page.fill('input[name="groupName"]', "Firsts");
+    await page.fill('textarea[name="groupList"]', "img_1000, IMG_1001.CR2; nope");
+    await page.getByRole("button", { name: "Make group" }).click();
+    await page.waitForFunction(() => document.getElementById("status").textContent === "Found 2 of 3 names for the group “Firsts”.");
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 2);
+    await shot(page, "editor-filters");
+    await page.locator('.photos select[name="group"]').selectOption("");
+    await page.getByRole("button", { name: "Hide filters" }).click();
+  });
+
+  await step("the history lists changes and takes the album back", async () => {
+    await page.getByRole("tab", { name: "History" }).click();
+    await page.waitForSelector(".history .hint, .history-empty");
+    const spreads = await page.locator(".strip-item").count();
+    await page.keyboard.press("b");
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n + 1, spreads);
+    await page.waitForFunction(() => document.querySelector(".history .step.now .label")?.textContent === "Added a spread");
+    assert.equal(await page.locator(".history .step.now .time").textContent(), "Now");
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n, spreads);
+    await page.waitForFunction(() => document.querySelector(".history .step.undone .label")?.textContent === "Added a spread");
+    await shot(page, "editor-history");
+    await page.locator(".history .step.undone").first().click();
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n + 1, spreads);
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n, spreads);
+    await page.getByRole("tab", { name: "Photos" }).click();
+  });
+
+  await step("a short press picks a photo, a second crops it, a drag snaps and sends its area", async () => {
+    const box = page.locator(".stage .spread .box").first();
+    const r = await box.boundingBox();
+    const cx = r.x + r.width / 2;
+    const cy = r.y + r.height / 2;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    await page.mouse.move(cx + 4, cy, { steps: 2 });
+    await page.mouse.up();
+    await page.waitForSelector(".stage .box.picked .handle, .stage .handles");
+    await page.mouse.click(cx, cy);
+    await page.waitForSelector(".stage .box.cropping");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector(".stage .box.cropping"));
+    // The area route belongs to the spread tools; here it answers with the album as it is.
+    const sent = [];
+    await page.route("**/api/spreads/*/area", async (route) => {
+      sent.push(route.request().postDataJSON());
+      route.fulfill({ json: await (await route.fetch({ url: new URL("/api/album", route.request().url()).href, method: "GET" })).json() });
+    });
+    // Towards the safe lines: within 3 pixels of them something must snap.
+    const to = await page.evaluate(async () => {
+      const album = await (await fetch("/api/album")).json();
+      const el = document.querySelector(".stage .spread");
+      const spread = album.spreads[Number(el.dataset.index)];
+      const id = Number(document.querySelector(".stage .box.picked").dataset.photo);
+      const a = spread.boxes.find((b) => b.photoId === id).area;
+      const perInch = el.getBoundingClientRect().width / (2 * album.spec.pageWidth);
+      const S = album.spec.safeZone;
+      return { dx: (S - a.x) * perInch + 3, dy: (S - a.y) * perInch + 3 };
+    });
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    await page.mouse.move(cx + to.dx, cy + to.dy, { steps: 8 });
+    await page.waitForSelector(".stage .hints span.on");
+    await shot(page, "editor-drag");
+    await page.mouse.up();
+    await page.waitForFunction(() => !document.querySelector(".stage.dragging"));
+    for (let i = 0; i < 100 && sent.length === 0; i++) await page.waitForTimeout(50);
+    assert.equal(sent.length, 1, "one area edit");
+    const onLine = await page.evaluate(async (area) => {
+      const { snapLines } = await import("/js/parts/canvas_aids.js");
+      const album = await (await fetch("/api/album")).json();
+      const spread = album.spreads[Number(document.querySelector(".stage .spread").dataset.index)];
+      const others = spread.boxes.filter((b) => b.photoId !== area.photoId).map((b) => b.area);
+      const lines = snapLines(album.spec, others);
+      const a = area.area;
+      const hit = (values, list) => values.some((v) => list.some((l) => Math.abs(v - l) < 1e-6));
+      return [hit([a.x, a.x + a.width / 2, a.x + a.width], [...lines.x, ...lines.fold]), hit([a.y, a.y + a.height / 2, a.y + a.height], lines.y)];
+    }, sent[0]);
+    assert.deepEqual(onLine, [true, true]);
+    await page.unroute("**/api/spreads/*/area");
+  });
+
+  await step("the shortcuts window lists every action by group", async () => {
+    await page.keyboard.press("Control+Slash");
+    const dialog = page.getByRole("dialog", { name: "Keyboard shortcuts" });
+    await dialog.waitFor();
+    assert.equal(await dialog.locator("h3").count(), 7);
+    assert.equal(await dialog.locator(".shortcut").count(), 56);
+    await shot(page, "shortcuts");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+  });
+
+  await step("dropped files that add nothing say so", async () => {
+    await page.route("**/api/album/add-photos", (route) => route.fulfill({ json: { shootKey: "", added: 0, already: 0, notPhoto: 0 } }));
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: ["/nowhere/IMG_1000.jpg"] })));
+    await page.waitForFunction(() => document.getElementById("status").textContent === "No new photos to add.");
   });
 
   await step("the close dialog asks and then closes through the service", async () => {

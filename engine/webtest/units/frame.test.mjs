@@ -104,3 +104,25 @@ test("the history lists changes newest first, with the start last", async () => 
   assert.equal(many.rows.length, 101);
   assert.equal(many.dropped, true);
 });
+
+test("house settings: a usual change stamps the time, the newer copy wins", async () => {
+  const { changedSettings, newerHouse, defaultSettings } = await import("../../../web/js/settings.js");
+  const s = { ...defaultSettings };
+  assert.equal(changedSettings(s, { units: "in" }, 5).usualAt, 0);
+  assert.equal(changedSettings(s, { usualCorner: 2 }, 5).usualAt, 5);
+  assert.equal(changedSettings(s, { usualCorner: 0 }, 5).usualAt, 0); // no change
+  assert.equal(newerHouse(10, 20), "account");
+  assert.equal(newerHouse(20, 10), "local");
+  assert.equal(newerHouse(0, undefined), "");
+});
+
+test("dropped photos are told in one message", async () => {
+  const { addedMessage } = await import("../../../web/js/app.js");
+  const cases = [
+    [{ added: 0, already: 0, notPhoto: 0 }, "No new photos to add."],
+    [{ added: 3, already: 0, notPhoto: 0 }, "3 photos added."],
+    [{ added: 1, already: 2, notPhoto: 1 }, "1 photo added; 2 photos were in the album already; 1 file is not a JPEG or PNG photo."],
+    [{ added: 0, already: 1, notPhoto: 0 }, "1 photo was in the album already."],
+  ];
+  for (const [answer, want] of cases) assert.equal(addedMessage(answer), want);
+});

@@ -100,8 +100,8 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
   function field(label, control, hint) {
     return h("label.field", {}, h("span", {}, label), control, hint ? h("small.quiet", {}, hint) : null);
   }
-  function number(name, value, { min, max, step = 1, onchange }) {
-    return h("input", { type: "number", name, value: String(value), min: String(min), max: String(max), step: String(step), onchange: (e) => onchange(e.target.value, e.target) });
+  function number(name, value, { min, max, step = 1, onchange, oninput }) {
+    return h("input", { type: "number", name, value: String(value), min: String(min), max: String(max), step: String(step), onchange: (e) => onchange(e.target.value, e.target), oninput: oninput ? (e) => oninput(e.target.value) : undefined });
   }
   function lengthField(name, label, most) {
     const step = units === "in" ? 0.05 : 0.1;
@@ -169,7 +169,9 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
     const count = form.photos ?? 0;
     const using = form.use > 0 && form.use < count ? form.use : count;
     const page = form.spreads > 0 && using > 0 ? `${form.spreads * 2} pages · about ${Math.max(1, Math.round(using / form.spreads))} photos a spread` : "";
-    const focused = document.activeElement?.name;
+    // An answer may arrive while a field is being typed in: the field keeps what was typed.
+    const active = back.contains(document.activeElement) ? document.activeElement : null;
+    const typing = active && active.name ? { name: active.name, value: active.value, tag: active.tagName } : null;
     back.replaceChildren(
       h(
         "form.dialog.new-album",
@@ -214,6 +216,12 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
             number("use", form.use > 0 ? form.use : count || "", {
               min: 1,
               max: Math.max(1, count),
+              oninput: (v) => {
+                if (v === "" || !(Number(v) >= 1)) return;
+                const n = within(v, 1, Math.max(1, count), count);
+                form.use = n >= count ? 0 : n;
+                peekLater();
+              },
               onchange: (v) => {
                 const n = within(v, 1, Math.max(1, count), count);
                 form.use = n >= count ? 0 : n;
@@ -228,6 +236,13 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
             number("spreads", form.spreads || "", {
               min: 1,
               max: maxSpreads,
+              // Typing asks the service as it goes (150 ms after the last key); leaving the field keeps
+              // the number within its limits.
+              oninput: (v) => {
+                if (v === "" || !(Number(v) >= 1)) return;
+                form.spreads = within(v, 1, maxSpreads);
+                peekSoon();
+              },
               onchange: (v, input) => {
                 form.spreads = within(v, 1, maxSpreads, form.spreads || 1);
                 input.value = String(form.spreads);
@@ -276,7 +291,13 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
         ),
       ),
     );
-    if (focused) back.querySelector(`[name="${focused}"]`)?.focus();
+    if (typing) {
+      const again = back.querySelector(`[name="${typing.name}"]`);
+      if (again) {
+        if (typing.tag === "INPUT") again.value = typing.value;
+        again.focus();
+      }
+    }
   }
   // Typing a name changes only the button, so the field keeps its caret.
   function drawButton() {
