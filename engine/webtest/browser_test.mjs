@@ -437,6 +437,22 @@ try {
     await page.evaluate(() => (document.documentElement.dataset.theme = "light"));
     await shot(page, "editor-light");
   });
+  await step("the editor at 1920×1080 in the dark and light themes", async () => {
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    for (const theme of ["", "light"]) {
+      await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+      const name = theme || "dark";
+      await shot(page, `editor-1920-${name}`);
+      await page.getByRole("tab", { name: "History" }).click();
+      await shot(page, `editor-history-1920-${name}`);
+      await page.getByRole("tab", { name: "Photos" }).click();
+      await page.keyboard.press("Control+Slash");
+      await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor();
+      await shot(page, `shortcuts-1920-${name}`);
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor({ state: "detached" });
+    }
+  });
 } catch (err) {
   failures.push(String(err.stack ?? err));
 } finally {
