@@ -3,15 +3,9 @@
 import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
+import { debounced as debounce } from "../watchers.js";
 import { folderName, pageOf, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
 
-const debounce = (fn, ms) => {
-  let t = 0;
-  return (...a) => {
-    clearTimeout(t);
-    t = setTimeout(() => fn(...a), ms);
-  };
-};
 
 export function openNewAlbumDialog({ folder = "" } = {}) {
   if (document.querySelector(".dialog.new-album")) return;
