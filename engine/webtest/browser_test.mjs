@@ -18,7 +18,7 @@ if (!serverProgram || !shotsFolder) {
 mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
-let server, context;
+let server, context, shownPage;
 
 async function step(name, fn) {
   const began = Date.now();
@@ -28,6 +28,8 @@ async function step(name, fn) {
   } catch (err) {
     failures.push(name);
     console.log(`FAIL ${name}\n${err.stack ?? err}`);
+    // What the page showed when the step failed, for the person reading the log.
+    await shownPage?.screenshot({ path: join(shotsFolder, `failed-${name.replace(/[^a-z0-9]+/gi, "-")}.png`) }).catch(() => {});
   }
 }
 
@@ -95,7 +97,10 @@ try {
     args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
   const page = context.pages()[0] ?? (await context.newPage());
+  shownPage = page;
   page.on("pageerror", (err) => failures.push(`page error: ${err.message}`));
+  // A piece of the page that fails is logged by the store; that is a fault too.
+  page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && failures.push(`console error: ${m.text()}`));
 
   // Settings an older version kept; they must reach the new key on the first start.
   await page.addInitScript(() => {
@@ -154,23 +159,84 @@ try {
     await waitForScreen(page, "library");
   });
 
+  const shootFolder = join(work, "Lake wedding 2026");
   await step("the library shows the albums as books", async () => {
     await page.waitForSelector(".book, .empty");
     await shot(page, "library");
-    await page.getByRole("button", { name: "New album" }).click();
-    await page.getByRole("button", { name: "Create album" }).click();
-    assert.equal(await page.locator(".dialog .problem").textContent(), "Give the album a name.");
-    await shot(page, "new-album");
-    await page.getByRole("button", { name: "Cancel" }).click();
   });
 
-  await step("a shoot is read and its album opens in the editor", async () => {
-    const folder = join(work, "shoot");
-    await makeShoot(page, folder, 12);
-    const opened = await page.evaluate(async (f) => (await fetch("/api/folder/open", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ folder: f, sizeName: "12x12" }) })).status, folder);
-    assert.equal(opened, 202);
-    await page.reload();
-    // A small shoot may be read before the page is back (the machine may be busy): the reading
+  const timed = async (what, p) => {
+    const t = Date.now();
+    await p;
+    if (Date.now() - t > 3000) console.log(`  (${what}: ${Date.now() - t} ms)`);
+  };
+  await step("the new-album dialog proposes, checks and creates an album", async () => {
+    await makeShoot(page, shootFolder, 12);
+    const empty = join(work, "empty");
+    mkdirSync(empty, { recursive: true });
+    // The shell's folder picker answers with the folders the test names, one per ask.
+    const picks = [empty, shootFolder];
+    await page.route("**/api/folder/choose", (route) => route.fulfill({ json: { folder: picks.shift() ?? "" } }));
+    await page.getByRole("button", { name: "New album" }).click();
+    const dialog = page.getByRole("dialog", { name: "New album" });
+    const create = dialog.locator("button.create");
+    const reasons = [];
+    const reason = async () => {
+      const r = await create.getAttribute("title");
+      if (reasons.at(-1) !== r) reasons.push(r);
+      return r;
+    };
+    assert.equal(await create.isDisabled(), true);
+    await reason();
+    // The stored setting names 10x10 in inches; a 12x12 proposes 0.54 in and 0.17 in.
+    assert.equal(await dialog.locator('input[name="margin"]').inputValue(), "0.45");
+    await dialog.locator('select[name="sizeName"]').selectOption("12x12");
+    assert.equal(await dialog.locator('input[name="margin"]').inputValue(), "0.54");
+    assert.equal(await dialog.locator('input[name="gap"]').inputValue(), "0.17");
+    await dialog.getByRole("button", { name: "Choose the folder with your photos" }).click();
+    await dialog.getByText("No photos in that folder").waitFor();
+    await reason();
+    await shot(page, "new-album-empty");
+    await dialog.getByRole("button", { name: "Choose another folder" }).click();
+    await dialog.locator(".peek img").first().waitFor();
+    assert.equal(await dialog.locator('input[name="name"]').inputValue(), "Lake wedding 2026");
+    assert.equal(await dialog.locator(".peek").count(), 9);
+    assert.equal(await dialog.locator(".peek .more").textContent(), "+4");
+    await page.waitForFunction(() => Number(document.querySelector('.new-album input[name="spreads"]')?.value) > 0);
+    // Two spreads of at most one photo cannot hold twelve.
+    await dialog.locator('select[name="per"]').selectOption("custom");
+    await dialog.locator('input[name="most"]').fill("1");
+    await dialog.locator('input[name="most"]').press("Tab");
+    await dialog.locator('input[name="spreads"]').fill("2");
+    await dialog.locator('input[name="spreads"]').press("Tab");
+    await dialog.getByText("Not all your photos fit:", { exact: false }).waitFor();
+    await reason();
+    await dialog.locator('input[name="spreads"]').fill("250");
+    await dialog.locator('input[name="spreads"]').press("Tab");
+    assert.equal(await dialog.locator('input[name="spreads"]').inputValue(), "200");
+    await dialog.locator('select[name="per"]').selectOption("auto");
+    await page.waitForFunction(() => !document.querySelector(".new-album .note.fit"));
+    await dialog.locator('input[name="spreads"]').fill("4");
+    await dialog.locator('input[name="spreads"]').press("Tab");
+    await dialog.locator('input[name="name"]').fill("");
+    await reason();
+    assert.deepEqual(reasons, [
+      "Greyed out until you choose the folder with your photos.",
+      "Greyed out because that folder has no photos. Choose another.",
+      "Greyed out until every photo fits. Use a suggestion under Spreads, or change Spreads or Photos per spread.",
+      "Greyed out until the album has a name. Type one in Album name.",
+    ]);
+    await dialog.locator('input[name="name"]').fill("Lake wedding");
+    await timed("fit", page.waitForFunction(() => document.querySelector(".new-album .fit")?.textContent.includes("on 4 spreads")));
+    assert.equal(await create.isDisabled(), false);
+    await shot(page, "new-album");
+    await create.click();
+    await timed("create", page.waitForFunction(() => !document.querySelector(".new-album") || document.querySelector(".new-album .problem")?.textContent));
+    assert.equal(await dialog.count(), 0, await dialog.locator(".problem").textContent().catch(() => ""));
+  });
+
+  await step("the new album is read and opens in the editor", async () => {
+    // A small shoot may be read before the screen shows (the machine may be busy): the reading
     // screen is checked whenever it shows.
     await page.waitForFunction(() => ["reading", "editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
     if ((await shownScreen(page)) === "reading") {
@@ -185,13 +251,150 @@ try {
       await page.reload();
     }
     await waitForScreen(page, "editor");
+    // The album opens on its cover; the first spread holds photos.
+    await page.locator(".strip-item").nth(1).click();
     await page.waitForSelector(".stage .spread .box img");
     await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
     assert.ok((await page.locator(".strip-item").count()) > 1, "more than one spread");
     await shot(page, "editor");
     await page.keyboard.press("ArrowRight");
     await page.waitForSelector(".strip-item.on >> nth=0");
-    assert.equal(await page.locator(".strip-item").nth(1).getAttribute("class"), "strip-item on");
+    assert.equal(await page.locator(".strip-item").nth(2).getAttribute("class"), "strip-item on");
+    assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
+  });
+
+  await step("the photos panel sorts, filters, hides, stars and groups", async () => {
+    const thumbs = page.locator(".photos .tray .thumb");
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 12);
+    await page.locator('.photos select[name="sort"]').selectOption("name");
+    await page.locator(".photos .direction").click();
+    assert.equal(await page.locator(".photos .direction").textContent(), "Z to A");
+    assert.equal(await thumbs.first().getAttribute("title"), "IMG_1011.jpg");
+    const tall = await page.evaluate(async () => (await (await fetch("/api/photos")).json()).filter((p) => p.height > p.width).map((p) => p.name).sort());
+    await page.getByRole("button", { name: "Filters" }).click();
+    await page.locator('.filters [data-key="shape:portrait"]').click();
+    await page.waitForFunction((n) => document.querySelectorAll(".photos .tray .thumb").length === n, tall.length);
+    assert.deepEqual((await thumbs.evaluateAll((els) => els.map((e) => e.title))).sort(), tall);
+    await page.locator('.filters [data-key="shape:portrait"]').click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 12);
+    // Hidden photos leave the panel and come back only through their own filter.
+    await thumbs.first().hover();
+    await thumbs.first().locator(".mark.hide").click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 11);
+    await page.locator('.filters [data-key="album:hidden"]').click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 1);
+    await thumbs.first().hover();
+    await thumbs.first().locator(".mark.hide").click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 0);
+    await page.locator('.filters [data-key="album:hidden"]').click();
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 12);
+    await thumbs.nth(1).hover();
+    await thumbs.nth(1).locator(".mark.star").click();
+    await page.waitForSelector(".photos .thumb.starred");
+    // Kept per photo folder.
+    const stars = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("tessavine.stars:")).map((k) => [k, JSON.parse(localStorage.getItem(k))]));
+    assert.equal(stars.length, 1);
+    assert.ok(stars[0][0].includes("Lake wedding 2026"), stars[0][0]);
+    assert.deepEqual(stars[0][1], ["IMG_1010.jpg"]);
+    await page.locator('.photos select[name="group"]').selectOption({ label: "New group…" });
+    await page.fill('input[name="groupName"]', "Firsts");
+    await page.fill('textarea[name="groupList"]', "img_1000, IMG_1001.CR2; nope");
+    await page.getByRole("button", { name: "Make group" }).click();
+    await page.waitForFunction(() => document.getElementById("status").textContent === "Found 2 of 3 names for the group “Firsts”.");
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 2);
+    await shot(page, "editor-filters");
+    await page.locator('.photos select[name="group"]').selectOption("");
+    await page.getByRole("button", { name: "Hide filters" }).click();
+  });
+
+  await step("the history lists changes and takes the album back", async () => {
+    await page.getByRole("tab", { name: "History" }).click();
+    await page.waitForSelector(".history .hint, .history-empty");
+    const spreads = await page.locator(".strip-item").count();
+    await page.keyboard.press("b");
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n + 1, spreads);
+    await page.waitForFunction(() => document.querySelector(".history .step.now .label")?.textContent === "Added a spread");
+    assert.equal(await page.locator(".history .step.now .time").textContent(), "Now");
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n, spreads);
+    await page.waitForFunction(() => document.querySelector(".history .step.undone .label")?.textContent === "Added a spread");
+    await shot(page, "editor-history");
+    await page.locator(".history .step.undone").first().click();
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n + 1, spreads);
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n, spreads);
+    await page.getByRole("tab", { name: "Photos" }).click();
+  });
+
+  await step("a short press picks a photo, a second crops it, a drag snaps and sends its area", async () => {
+    const box = page.locator(".stage .spread .box").first();
+    const r = await box.boundingBox();
+    const cx = r.x + r.width / 2;
+    const cy = r.y + r.height / 2;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    await page.mouse.move(cx + 4, cy, { steps: 2 });
+    await page.mouse.up();
+    await page.waitForSelector(".stage .box.picked .handle, .stage .handles");
+    await page.mouse.click(cx, cy);
+    await page.waitForSelector(".stage .box.cropping");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector(".stage .box.cropping"));
+    // The area route belongs to the spread tools; here it answers with the album as it is.
+    const sent = [];
+    await page.route("**/api/spreads/*/area", async (route) => {
+      sent.push(route.request().postDataJSON());
+      route.fulfill({ json: await (await route.fetch({ url: new URL("/api/album", route.request().url()).href, method: "GET" })).json() });
+    });
+    // Towards the safe lines: within 3 pixels of them something must snap.
+    const to = await page.evaluate(async () => {
+      const album = await (await fetch("/api/album")).json();
+      const el = document.querySelector(".stage .spread");
+      const spread = album.spreads[Number(el.dataset.index)];
+      const id = Number(document.querySelector(".stage .box.picked").dataset.photo);
+      const a = spread.boxes.find((b) => b.photoId === id).area;
+      const perInch = el.getBoundingClientRect().width / (2 * album.spec.pageWidth);
+      const S = album.spec.safeZone;
+      return { dx: (S - a.x) * perInch + 3, dy: (S - a.y) * perInch + 3 };
+    });
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    await page.mouse.move(cx + to.dx, cy + to.dy, { steps: 8 });
+    await page.waitForSelector(".stage .hints span.on");
+    await shot(page, "editor-drag");
+    await page.mouse.up();
+    await page.waitForFunction(() => !document.querySelector(".stage.dragging"));
+    for (let i = 0; i < 100 && sent.length === 0; i++) await page.waitForTimeout(50);
+    assert.equal(sent.length, 1, "one area edit");
+    const onLine = await page.evaluate(async (area) => {
+      const { snapLines } = await import("/js/parts/canvas_aids.js");
+      const album = await (await fetch("/api/album")).json();
+      const spread = album.spreads[Number(document.querySelector(".stage .spread").dataset.index)];
+      const others = spread.boxes.filter((b) => b.photoId !== area.photoId).map((b) => b.area);
+      const lines = snapLines(album.spec, others);
+      const a = area.area;
+      const hit = (values, list) => values.some((v) => list.some((l) => Math.abs(v - l) < 1e-6));
+      return [hit([a.x, a.x + a.width / 2, a.x + a.width], [...lines.x, ...lines.fold]), hit([a.y, a.y + a.height / 2, a.y + a.height], lines.y)];
+    }, sent[0]);
+    assert.deepEqual(onLine, [true, true]);
+    await page.unroute("**/api/spreads/*/area");
+  });
+
+  await step("the shortcuts window lists every action by group", async () => {
+    await page.keyboard.press("Control+Slash");
+    const dialog = page.getByRole("dialog", { name: "Keyboard shortcuts" });
+    await dialog.waitFor();
+    assert.equal(await dialog.locator("h3").count(), 7);
+    assert.equal(await dialog.locator(".shortcut").count(), 56);
+    await shot(page, "shortcuts");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+  });
+
+  await step("dropped files that add nothing say so", async () => {
+    await page.route("**/api/album/add-photos", (route) => route.fulfill({ json: { shootKey: "", added: 0, already: 0, notPhoto: 0 } }));
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: ["/nowhere/IMG_1000.jpg"] })));
+    await page.waitForFunction(() => document.getElementById("status").textContent === "No new photos to add.");
   });
 
   await step("the close dialog asks and then closes through the service", async () => {
@@ -233,6 +436,22 @@ try {
   await step("the light theme", async () => {
     await page.evaluate(() => (document.documentElement.dataset.theme = "light"));
     await shot(page, "editor-light");
+  });
+  await step("the editor at 1920×1080 in the dark and light themes", async () => {
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    for (const theme of ["", "light"]) {
+      await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+      const name = theme || "dark";
+      await shot(page, `editor-1920-${name}`);
+      await page.getByRole("tab", { name: "History" }).click();
+      await shot(page, `editor-history-1920-${name}`);
+      await page.getByRole("tab", { name: "Photos" }).click();
+      await page.keyboard.press("Control+Slash");
+      await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor();
+      await shot(page, `shortcuts-1920-${name}`);
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor({ state: "detached" });
+    }
   });
 } catch (err) {
   failures.push(String(err.stack ?? err));

@@ -3,7 +3,8 @@
 import { store } from "./store.js";
 import { api, setRequestHooks } from "./api.js";
 import { applyTheme } from "./theme.js";
-import { loadSettings } from "./settings.js";
+import { changedSettings, houseOf, loadSettings, newerHouse, saveSettings, withDefaults } from "./settings.js";
+import { debounced, editMade, followPhotoAI, watchProof, watchSync, watchUpdates } from "./watchers.js";
 import { preferences } from "./preferences.js";
 import { chooseScreen } from "./screens/choose.js";
 import { ask, h, say } from "./dom.js";
@@ -87,8 +88,8 @@ export async function loadEverything() {
 }
 
 async function loadShoot(hasAlbum, projectId) {
-  const photos = await api.photos();
-  const members = { photos: Array.isArray(photos) ? photos : photos?.photos ?? [] };
+  const [photos, people, moments] = await Promise.all([api.photos(), api.people().catch(() => null), api.moments().catch(() => null)]);
+  const members = { photos: Array.isArray(photos) ? photos : photos?.photos ?? [], people, moments };
   if (hasAlbum) {
     members.album = await api.album();
     const left = projectId ? preferences.read(`leftAt.${projectId}`, 0) : 0;
@@ -115,6 +116,8 @@ async function followReading(began) {
     if (!st.scan?.running) {
       const rest = 1300 - (Date.now() - began);
       if (rest > 0) await wait(rest);
+      // The folder and shoot are known for sure only once the reading is done.
+      store.set({ folder: st.folder ?? "", shootKey: st.shootKey ?? "", projectId: st.projectId ?? "" });
       await loadShoot(st.hasAlbum, st.projectId ?? "");
       store.set({ launching: null, scan: st.scan ?? {} });
       return;
@@ -130,6 +133,67 @@ function oldApp() {
   }).then((yes) => {
     if (yes) api.openSitePage("download").catch((err) => say(err.message));
   });
+}
+
+// House settings: 1.2 s after the last change of a usual value, the seven go to the account.
+const sendHouse = debounced(() => {
+  const s = store.get().settings;
+  api.putHouse({ settings: houseOf(s), at: s.usualAt }).catch(() => {});
+}, 1200);
+export function changeSettings(members) {
+  const before = store.get().settings;
+  const next = changedSettings(before, members, Date.now());
+  saveSettings(next);
+  store.set({ settings: next });
+  if (next.usualAt !== before.usualAt) sendHouse();
+}
+
+// After sign-in the newer copy of the house settings wins.
+async function syncHouse() {
+  const answer = await api.house().catch(() => null);
+  if (!answer) return;
+  const local = store.get().settings;
+  const which = newerHouse(local.usualAt, answer.at);
+  if (which === "account" && answer.settings && typeof answer.settings === "object") {
+    const next = withDefaults({ ...local, ...answer.settings, usualAt: answer.at });
+    saveSettings(next);
+    store.set({ settings: next });
+  } else if (which === "local") {
+    api.putHouse({ settings: houseOf(local), at: local.usualAt }).catch(() => {});
+  }
+}
+
+// Photo files dropped on the window join the open album.
+let adding = false;
+async function photosDropped(e) {
+  const paths = Array.isArray(e.detail) ? e.detail : e.detail?.paths ?? [];
+  if (!store.get().album || adding || paths.length === 0) return;
+  adding = true;
+  try {
+    const answer = await api.addPhotos(paths);
+    if (answer.added > 0) {
+      store.set({ shootKey: answer.shootKey });
+      const [photos, album] = await Promise.all([api.photos(), api.album()]);
+      store.set({ photos: Array.isArray(photos) ? photos : photos?.photos ?? [], album });
+      editMade();
+    }
+    say(addedMessage(answer));
+  } catch (err) {
+    say(err.message);
+  } finally {
+    adding = false;
+  }
+}
+
+const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+export function addedMessage({ added = 0, already = 0, notPhoto = 0 }) {
+  if (!added && !already && !notPhoto) return "No new photos to add.";
+  const parts = [];
+  if (added) parts.push(`${counted(added, "photo", "photos")} added`);
+  if (already) parts.push(`${counted(already, "photo was", "photos were")} in the album already`);
+  if (notPhoto) parts.push(`${counted(notPhoto, "file is not a JPEG or PNG photo", "files are not JPEG or PNG photos")}`);
+  const text = parts.join("; ");
+  return `${text[0].toUpperCase()}${text.slice(1)}.`;
 }
 
 let closing = false;
@@ -167,17 +231,39 @@ function start() {
   store.subscribe(showScreen);
   showScreen(store.get());
   window.addEventListener("tessavine:close-asked", closeAsked);
+  window.addEventListener("tessavine:photos-dropped", photosDropped);
+  // Edits answer with the album view; each one starts the saved mark's wait again.
+  let album = null;
+  store.subscribe((s) => {
+    if (s.album !== album) {
+      const edited = album && s.album && s.saved === false;
+      album = s.album; // first: the mark below sets the state again
+      if (edited) editMade();
+    }
+  });
   let loadedFor = null;
   store.subscribe((s) => {
     // Signing in (or starting signed in) loads the rest once per account.
     const id = s.app?.account?.id ?? null;
     if (id && s.app.onboarded && id !== loadedFor) {
       loadedFor = id;
-      loadEverything();
+      loadEverything().then(() => followPhotoAI(reloadShoot));
+      syncHouse();
     }
     if (!id) loadedFor = null;
   });
   loadApp();
+  watchSync();
+  watchUpdates();
+  watchProof();
+}
+
+// The photos and, when one is open, the album again; with the people and moments.
+async function reloadShoot() {
+  const [photos, people, moments] = await Promise.all([api.photos(), api.people().catch(() => null), api.moments().catch(() => null)]);
+  const members = { photos: Array.isArray(photos) ? photos : photos?.photos ?? [], people, moments };
+  if (store.get().album) members.album = await api.album();
+  store.set(members);
 }
 
 if (typeof window !== "undefined" && !window.__tessavineStarted) {

@@ -39,3 +39,24 @@ export function loadSettings() {
 export function saveSettings(settings) {
   preferences.write("settings", settings);
 }
+
+// The house settings as the service keeps them for the account: the seven usual values.
+export function houseOf(settings) {
+  const out = {};
+  for (const k of ["usualSpacing", "usualCorner", "usualShadow", "usualFrames", "usualBorders", "usualBleed", "usualRules"]) out[k] = settings[k];
+  return out;
+}
+
+// Settings after a change; a change of a usual value stamps "usualAt" with `now`.
+export function changedSettings(settings, members, now) {
+  const next = { ...settings, ...members };
+  if (Object.keys(members).some((k) => k.startsWith("usual") && k !== "usualAt" && members[k] !== settings[k])) next.usualAt = now;
+  return next;
+}
+
+// Which copy of the house settings wins after sign-in: "account", "local" or "" (the same age).
+export function newerHouse(localAt, accountAt) {
+  if ((accountAt ?? 0) > (localAt ?? 0)) return "account";
+  if ((localAt ?? 0) > (accountAt ?? 0)) return "local";
+  return "";
+}

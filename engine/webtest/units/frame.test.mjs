@@ -85,3 +85,44 @@ test("the reading grid lights cells in proportion, at least 4, 8 while the total
     assert.equal(litCells(done, total), want, `${done}/${total}`);
   }
 });
+
+test("the history lists changes newest first, with the start last", async () => {
+  const { historyRows } = await import("../../../web/js/parts/history.js");
+  assert.equal(historyRows({ steps: [], done: 0 }).empty, true);
+  const at = "2026-06-14T10:05:00Z";
+  const two = historyRows({ steps: [{ label: "Added a spread", at }, { label: "Deleted Spread 2", at }], done: 1, dropped: false });
+  assert.deepEqual(
+    two.rows.map((r) => [r.to, r.label, r.now, r.undone]),
+    [
+      [2, "Deleted Spread 2", false, true],
+      [1, "Added a spread", true, false],
+      [0, "The album as it opened", false, false],
+    ],
+  );
+  const many = historyRows({ steps: Array.from({ length: 100 }, () => ({ label: "x", at })), done: 100, dropped: true });
+  assert.equal(many.rows.at(-1).label, "As it was before these changes");
+  assert.equal(many.rows.length, 101);
+  assert.equal(many.dropped, true);
+});
+
+test("house settings: a usual change stamps the time, the newer copy wins", async () => {
+  const { changedSettings, newerHouse, defaultSettings } = await import("../../../web/js/settings.js");
+  const s = { ...defaultSettings };
+  assert.equal(changedSettings(s, { units: "in" }, 5).usualAt, 0);
+  assert.equal(changedSettings(s, { usualCorner: 2 }, 5).usualAt, 5);
+  assert.equal(changedSettings(s, { usualCorner: 0 }, 5).usualAt, 0); // no change
+  assert.equal(newerHouse(10, 20), "account");
+  assert.equal(newerHouse(20, 10), "local");
+  assert.equal(newerHouse(0, undefined), "");
+});
+
+test("dropped photos are told in one message", async () => {
+  const { addedMessage } = await import("../../../web/js/app.js");
+  const cases = [
+    [{ added: 0, already: 0, notPhoto: 0 }, "No new photos to add."],
+    [{ added: 3, already: 0, notPhoto: 0 }, "3 photos added."],
+    [{ added: 1, already: 2, notPhoto: 1 }, "1 photo added; 2 photos were in the album already; 1 file is not a JPEG or PNG photo."],
+    [{ added: 0, already: 1, notPhoto: 0 }, "1 photo was in the album already."],
+  ];
+  for (const [answer, want] of cases) assert.equal(addedMessage(answer), want);
+});

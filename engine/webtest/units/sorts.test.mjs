@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { sortPhotos, shuffleKey, greyedOut, readSortKey, brightQuarter } from "../../../web/js/parts/sorts.js";
+import { sortMenu, sortPhotos, shuffleKey, greyedOut, readSortKey, brightQuarter } from "../../../web/js/parts/sorts.js";
 
 const ids = (list) => list.map((p) => p.id);
 
@@ -23,8 +23,16 @@ test("sorts order by their field and break ties by id in both directions", () =>
     ["camera", false, [2, 3, 1, 4]],
     ["largest", false, [2, 3, 4, 1]],
     ["unused", false, [1, 3, 2, 4]],
+    ["shape", false, [1, 4, 2, 3]],
+    ["shape", true, [3, 2, 1, 4]],
   ];
   for (const [key, down, want] of cases) assert.deepEqual(ids(sortPhotos(photos, key, down, [2, 4])), want, `${key} ${down}`);
+});
+
+test("the menu lists fifteen sorts, each with its own key", () => {
+  assert.equal(sortMenu.length, 15);
+  assert.equal(new Set(sortMenu.map((s) => s.key)).size, 15);
+  assert.equal(sortMenu.find((s) => s.key === "stars").name, "By Lightroom stars");
 });
 
 test("the shuffle is a fixed scramble of the ids", () => {
@@ -38,7 +46,11 @@ test("the shuffle is a fixed scramble of the ids", () => {
 test("a sort that cannot change the order is greyed out with its sentence", () => {
   const plain = [{ id: 1 }, { id: 2 }];
   assert.equal(greyedOut(plain, "stars"), "Greyed out: none of these photos has Lightroom stars.");
-  assert.equal(greyedOut(plain, "sharpest"), "Greyed out: every photo is the same here, so this order can't change anything.");
+  assert.equal(greyedOut(plain, "bursts"), "Greyed out: every photo is the same here, so this order can't change anything.");
+  assert.equal(greyedOut(plain, "sharpest"), "Greyed out: every photo here is as sharp as the others.");
+  assert.equal(greyedOut(plain, "camera"), "Greyed out: every photo here comes from the same camera.");
+  assert.equal(greyedOut([{ id: 1, faceScore: 1 }, { id: 2 }], "best-faces", [], false), "Greyed out until faces have been analysed.");
+  assert.equal(greyedOut([{ id: 1, faceScore: 1 }, { id: 2 }], "best-faces"), "");
   assert.equal(greyedOut([{ id: 1, rating: 2 }, { id: 2 }], "stars"), "");
   assert.equal(greyedOut([{ id: 1 }], "time"), "Greyed out: every photo is the same here, so this order can't change anything.");
 });

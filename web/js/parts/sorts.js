@@ -25,7 +25,34 @@ const compare = {
   warmest: higher("warmth"),
   bursts: (a, b) => num(b.burstSize) - num(a.burstSize) || num(a.burst) - num(b.burst),
   largest: (a, b) => num(b.width) * num(b.height) - num(a.width) * num(a.height),
+  shape: (a, b) => shapeRank(a) - shapeRank(b),
 };
+
+const shapeOrder = { portrait: 0, square: 1, landscape: 2, panorama: 3 };
+function shapeRank(p) {
+  if (p.shape in shapeOrder) return shapeOrder[p.shape];
+  const a = num(p.aspect) || num(p.width) / Math.max(1, num(p.height));
+  return a >= 2 ? 3 : a > 1.05 ? 2 : a < 0.95 ? 0 : 1;
+}
+
+// The sorts in the order the menu lists them, with the words of their two directions.
+export const sortMenu = [
+  { key: "time", name: "By time", first: "Oldest first", second: "Newest first" },
+  { key: "name", name: "By file name", first: "A to Z", second: "Z to A" },
+  { key: "sharpest", name: "By sharpness", first: "Sharpest first", second: "Softest first" },
+  { key: "stars", name: "By Lightroom stars", first: "Most stars first", second: "Fewest stars first" },
+  { key: "unused", name: "By use in the album", first: "Not used first", second: "Used first" },
+  { key: "most-people", name: "By number of people", first: "Most people first", second: "Fewest people first" },
+  { key: "closest", name: "By face size", first: "Close-ups first", second: "Wide shots first" },
+  { key: "best-faces", name: "By best faces", first: "Best faces first", second: "Weakest faces first" },
+  { key: "camera", name: "By camera", first: "A to Z", second: "Z to A" },
+  { key: "shape", name: "By shape", first: "Tall first", second: "Wide first" },
+  { key: "brightest", name: "By brightness", first: "Brightest first", second: "Darkest first" },
+  { key: "warmest", name: "By warmth", first: "Warmest first", second: "Coolest first" },
+  { key: "bursts", name: "By burst size", first: "Biggest bursts first", second: "Smallest bursts first" },
+  { key: "largest", name: "By image size", first: "Largest first", second: "Smallest first" },
+  { key: "shuffle", name: "Shuffled", first: "", second: "" },
+];
 
 // Older stored keys read as today's, with the direction they meant.
 export function readSortKey(key, down) {
@@ -51,11 +78,24 @@ export function sortPhotos(photos, key, down = false, usedIds = []) {
 
 const greyedWords = {
   stars: "Greyed out: none of these photos has Lightroom stars.",
+  camera: "Greyed out: every photo here comes from the same camera.",
+  unused: "Greyed out: these photos are all used, or all unused, in the album.",
+  "most-people": "Greyed out: every photo here shows the same number of people.",
+  closest: "Greyed out: no photo here shows a face, or all faces are the same size.",
+  "best-faces": "Greyed out: no photo here has a face to compare.",
+  sharpest: "Greyed out: every photo here is as sharp as the others.",
+  shape: "Greyed out: every photo here has the same shape.",
+  brightest: "Greyed out: every photo here is as bright as the others.",
+  warmest: "Greyed out: every photo here has the same warmth.",
+  largest: "Greyed out: every photo here has the same image size.",
 };
+const notAnalysed = "Greyed out until faces have been analysed.";
 const sameEverywhere = "Greyed out: every photo is the same here, so this order can't change anything.";
 
-// Why a sort cannot change the order, or "" when it can.
-export function greyedOut(photos, key, usedIds = []) {
+// Why a sort cannot change the order, or "" when it can. `facesAnalysed` false greys the best faces
+// sort until the faces have been looked at.
+export function greyedOut(photos, key, usedIds = [], facesAnalysed = true) {
+  if (key === "best-faces" && !facesAnalysed) return notAnalysed;
   if (key === "time" || key === "shuffle") return photos.length < 2 ? sameEverywhere : "";
   const cmp = comparisonOf(key, new Set(usedIds));
   if (!cmp) return "";

@@ -23,8 +23,3 @@ export function spreadView(spread, spec, { size = "", label = "" } = {}) {
   if (label) el.append(h("div.spread-label", {}, label));
   return el;
 }
-
-export function spreadName(spread, i) {
-  if (spread.kind === "cover") return "Cover";
-  return `Spread ${i + 1}`;
-}

@@ -1,6 +1,7 @@
 // The library: the albums as books on a shelf, and a new album from a photo folder.
 import { h, say } from "../dom.js";
-import { api, request } from "../api.js";
+import { api } from "../api.js";
+import { openNewAlbumDialog } from "../parts/new_album_dialog.js";
 import { store } from "../store.js";
 
 export function libraryScreen() {
@@ -33,48 +34,7 @@ export function libraryScreen() {
     }
   };
 
-  const newAlbum = () => {
-    const form = { name: "", client: "", folder: "" };
-    let wrong = "";
-    const back = h("div.dialog-back");
-    const drawDialog = () => {
-      const input = (key, label, hint) =>
-        h("label.field", {}, h("span", {}, label), h("input", { name: key, value: form[key], placeholder: hint, oninput: (e) => (form[key] = e.target.value) }));
-      back.replaceChildren(
-        h(
-          "form.dialog",
-          {
-            "aria-label": "New album",
-            onsubmit: async (e) => {
-              e.preventDefault();
-              if (!form.name.trim()) wrong = "Give the album a name.";
-              else if (!form.folder.trim()) wrong = "Choose a folder of photos first.";
-              else {
-                try {
-                  await request("POST", "/api/projects", { name: form.name.trim(), client: form.client.trim(), folder: form.folder.trim(), sizeName: store.get().settings?.sizeName ?? "12x12" });
-                  back.remove();
-                  const { loadEverything } = await import("../app.js");
-                  return loadEverything();
-                } catch (err) {
-                  wrong = err.message;
-                }
-              }
-              drawDialog();
-            },
-          },
-          h("h2", {}, "New album"),
-          input("name", "Album name", "Anna & Tom"),
-          input("client", "Client", "Anna Berg"),
-          input("folder", "Photo folder", "/home/you/Pictures/2026-06-14 wedding"),
-          h("p.problem", { role: "alert" }, wrong),
-          h("div.actions", {}, h("button.quiet", { type: "button", onclick: () => back.remove() }, "Cancel"), h("button.primary", { type: "submit" }, "Create album")),
-        ),
-      );
-    };
-    drawDialog();
-    document.body.append(back);
-    back.querySelector("input")?.focus();
-  };
+  const newAlbum = () => openNewAlbumDialog();
 
   const matches = (a) => {
     const q = search.trim().toLowerCase();

@@ -1,0 +1,334 @@
+// The spread canvas: the spread with its guides, the picked photo's handles and turn zones, and the
+// pointer work on photo boxes (click, crop, move with snapping, lift to swap or dock, resize, turn).
+// The service gets only the finished edit; the album view it answers is drawn.
+import { h, say } from "../dom.js";
+import { api } from "../api.js";
+import { store } from "../store.js";
+import { spreadView } from "./spread.js";
+import { measureGaps, pagesShown, sizeText, snapBox, snapLines } from "./canvas_aids.js";
+import { dockSide, dragStart, pressOutcome, resized, turnTo } from "./drags.js";
+import { lengthText } from "../units.js";
+import { isMac } from "../keymap.js";
+
+const pc = (v, of) => `${((100 * v) / of).toFixed(3)}%`;
+const place = (a, spec) => ({ left: pc(a.x, 2 * spec.pageWidth), top: pc(a.y, spec.pageHeight), width: pc(a.width, 2 * spec.pageWidth), height: pc(a.height, spec.pageHeight) });
+const inside = (x, y, a) => x >= a.x && x <= a.x + a.width && y >= a.y && y <= a.y + a.height;
+const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+const ctrlKey = (e) => (isMac ? e.metaKey : e.ctrlKey);
+
+const handles = [
+  ["n", ["top"]],
+  ["s", ["bottom"]],
+  ["w", ["left"]],
+  ["e", ["right"]],
+  ["nw", ["left", "top"]],
+  ["ne", ["right", "top"]],
+  ["sw", ["left", "bottom"]],
+  ["se", ["right", "bottom"]],
+];
+
+const hintWords = {
+  swap: "On a photo: swap",
+  turnPage: "Hold at an arrow: turn the page",
+  paper: "On paper: move it here",
+  front: "Shift on a photo: in front of it",
+  dock: "At its very edge: dock beside it",
+  row: "Shift, alone in its row or column: it moves there",
+  alt: `${isMac ? "Option" : "Alt"}: the page makes room`,
+  ctrl: `${isMac ? "Command" : "Control"}: no snapping`,
+  esc: "Esc: back as it was",
+  frame: "To move its frame: click it first",
+};
+
+// The last click, across redraws: a second click on the same photo in time starts cropping.
+let lastClick = { id: null, at: 0 };
+
+// Draws the spread `index` of the album into a stage; `s` is the page's state.
+export function canvasView(s, index) {
+  const album = s.album;
+  const spread = album.spreads[index];
+  const spec = album.spec;
+  const W = spec.pageWidth;
+  const H = spec.pageHeight;
+  const picked = new Set(s.picked ?? []);
+  const el = spreadView(spread, spec, { size: "spread" });
+  el.classList.add("live");
+  const hints = h("div.hints", { "aria-hidden": "true" }, Object.entries(hintWords).map(([k, t]) => h("span", { "data-hint": k }, t)));
+  const stage = h("div.stage", {}, el, hints);
+
+  for (const boxEl of el.querySelectorAll(".box")) {
+    const box = (spread.boxes ?? []).find((b) => String(b.photoId) === boxEl.dataset.photo);
+    if (!box) continue;
+    if (box.rotate) boxEl.style.transform = `rotate(${box.rotate}deg)`;
+    if (picked.has(box.photoId)) boxEl.classList.add("picked");
+    if (s.cropping === box.photoId) boxEl.classList.add("cropping");
+    boxEl.addEventListener("pointerdown", (e) => press(e, box, boxEl));
+  }
+
+  // Guides.
+  if (s.guides) {
+    const shown = pagesShown(spread.kind ?? "");
+    const S = spec.safeZone ?? 0.5;
+    const G = spec.gutter ?? 0;
+    const guides = h("div.guides", { "aria-hidden": "true" });
+    guides.append(h("div.guide.edge", {}, h("span.legend", {}, "Page edge: cut off past it")));
+    guides.append(h("div.guide.safe", { style: place({ x: S, y: S, width: 2 * W - 2 * S, height: H - 2 * S }, spec) }, h("span.legend", {}, "Keep faces and words inside")));
+    if (shown.left && shown.right) {
+      guides.append(h("div.guide.gutter", { style: place({ x: W - G, y: 0, width: 2 * G, height: H }, spec) }, h("span.legend", {}, "Fold")));
+    }
+    if (!shown.left) guides.append(h("div.guide.unshown", { style: place({ x: 0, y: 0, width: W, height: H }, spec) }));
+    if (!shown.right) guides.append(h("div.guide.unshown", { style: place({ x: W, y: 0, width: W, height: H }, spec) }));
+    for (const f of album.faceWarnings?.[index] ?? []) {
+      guides.append(h("div.guide.face", { style: place(f.area, spec) }, h("span.legend", {}, f.why === "fold" ? "Face in the fold" : "Face may be cut off")));
+    }
+    el.append(guides);
+  }
+  if (spread.kind === "cover") {
+    el.append(h("div.page-mark.left", {}, "Back cover"), h("div.page-mark.right", {}, "Front cover"), h("div.spine-mark"));
+  } else if (spread.kind === "opening") {
+    el.append(h("div.page-mark.left", {}, "Inside of the cover · not printed"));
+  } else if (spread.kind === "closing") {
+    el.append(h("div.page-mark.right", {}, "Inside of the back cover · not printed"));
+  }
+
+  // The picked photo's handles and turn zones (one photo picked).
+  const one = picked.size === 1 ? (spread.boxes ?? []).find((b) => picked.has(b.photoId)) : null;
+  if (one && s.cropping !== one.photoId) {
+    const frame = h("div.handles", { style: place(one.area, spec) });
+    for (const [name, edges] of handles) {
+      frame.append(h("div.handle", { className: `handle ${name}`, "data-handle": name, onpointerdown: (e) => resize(e, one, edges) }));
+    }
+    for (const corner of ["nw", "ne", "sw", "se"]) frame.append(h("div.turn", { className: `turn ${corner}`, "data-turn": corner, title: "Turn", onpointerdown: (e) => turn(e, one) }));
+    el.append(frame);
+  }
+
+  const others = (id) => (spread.boxes ?? []).filter((b) => b.photoId !== id).map((b) => b.area);
+  const perInch = () => el.getBoundingClientRect().width / (2 * W);
+  const toInches = (e) => {
+    const r = el.getBoundingClientRect();
+    return { x: ((e.clientX - r.left) / r.width) * 2 * W, y: ((e.clientY - r.top) / r.height) * H };
+  };
+  const snapping = (e) => s.settings?.snapping !== false && !(ctrlKey(e) && e.altKey);
+  const units = s.settings?.units === "in" ? "in" : "cm";
+
+  const aid = h("div.aids", { "aria-hidden": "true" });
+  el.append(aid);
+  const light = (keys) => {
+    stage.classList.toggle("dragging", keys.length > 0);
+    for (const span of hints.children) span.classList.toggle("on", keys.includes(span.dataset.hint));
+  };
+  function drawAids(area, lines, moved) {
+    const parts = [];
+    if (lines?.x != null) parts.push(h("div.snapline.x", { style: { left: pc(lines.x, 2 * W) } }));
+    if (lines?.y != null) parts.push(h("div.snapline.y", { style: { top: pc(lines.y, H) } }));
+    if (moved) {
+      const g = measureGaps(area, spec, others(moved));
+      const label = (d, style) => (d == null ? null : h("div.gap", { style }, lengthText(d, units)));
+      parts.push(
+        label(g.left, { left: pc(area.x - g.left, 2 * W), width: pc(g.left, 2 * W), top: pc(area.y + area.height / 2, H) }),
+        label(g.right, { left: pc(area.x + area.width, 2 * W), width: pc(g.right, 2 * W), top: pc(area.y + area.height / 2, H) }),
+        label(g.top, { left: pc(area.x + area.width / 2, 2 * W), top: pc(area.y - g.top, H), height: pc(g.top, H) }),
+        label(g.bottom, { left: pc(area.x + area.width / 2, 2 * W), top: pc(area.y + area.height, H), height: pc(g.bottom, H) }),
+        h("div.size-tag", { style: { left: pc(area.x + area.width / 2, 2 * W), top: pc(area.y + area.height, H) } }, sizeText(area, units)),
+      );
+    }
+    aid.replaceChildren(...parts.filter(Boolean));
+  }
+  const tag = (text, e) => {
+    let t = stage.querySelector(".drag-tag");
+    if (!text) return t?.remove();
+    if (!t) stage.append((t = h("div.drag-tag")));
+    t.textContent = text;
+    const r = stage.getBoundingClientRect();
+    Object.assign(t.style, { left: `${e.clientX - r.left + 14}px`, top: `${e.clientY - r.top + 14}px` });
+  };
+
+  // One drag at a time: Escape puts everything back.
+  function follow(e, onMove, onUp, onBack) {
+    const target = e.currentTarget;
+    target.setPointerCapture?.(e.pointerId);
+    let last = e;
+    const key = (k) => {
+      if (k.key === "Escape") {
+        k.preventDefault();
+        end();
+        onBack();
+        return;
+      }
+      onMove(Object.assign(Object.create(last), { shiftKey: k.shiftKey, altKey: k.altKey, ctrlKey: k.ctrlKey, metaKey: k.metaKey, clientX: last.clientX, clientY: last.clientY }));
+    };
+    const move = (m) => ((last = m), onMove(m));
+    const up = (u) => (end(), onUp(u));
+    function end() {
+      target.removeEventListener("pointermove", move);
+      target.removeEventListener("pointerup", up);
+      target.removeEventListener("pointercancel", cancel);
+      window.removeEventListener("keydown", key, true);
+      window.removeEventListener("keyup", key, true);
+      light([]);
+      tag("");
+      aid.replaceChildren();
+    }
+    const cancel = () => (end(), onBack());
+    target.addEventListener("pointermove", move);
+    target.addEventListener("pointerup", up);
+    target.addEventListener("pointercancel", cancel);
+    window.addEventListener("keydown", key, true);
+    window.addEventListener("keyup", key, true);
+  }
+
+  const edit = async (call) => {
+    try {
+      const answer = await call();
+      if (answer && Array.isArray(answer.spreads)) store.set({ album: answer, saved: false });
+    } catch (err) {
+      say(err.message);
+      store.set({ album: { ...store.get().album } }); // draws the spread as it was
+    }
+  };
+
+  function press(e, box, boxEl) {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    const start = { x: e.clientX, y: e.clientY };
+    let dragging = null;
+    const wasPicked = picked.has(box.photoId) && spread.kind !== "cover";
+    let area = box.area;
+    let ghost = null;
+    let target = null;
+    follow(
+      e,
+      (m) => {
+        const moved = Math.hypot(m.clientX - start.x, m.clientY - start.y);
+        if (!dragging && moved < dragStart) return;
+        if (!dragging) dragging = wasPicked ? "move" : "lift";
+        const ppi = perInch();
+        if (dragging === "move") {
+          const raw = { ...box.area, x: box.area.x + (m.clientX - start.x) / ppi, y: box.area.y + (m.clientY - start.y) / ppi };
+          const snapped = snapping(m) ? snapBox(raw, "move", snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
+          area = snapped.box;
+          Object.assign(boxEl.style, place(area, spec));
+          boxEl.classList.add("moving");
+          drawAids(area, snapped.lines, box.photoId);
+          light(["swap", "front", "ctrl", "esc"]);
+        } else {
+          if (!ghost) {
+            const img = boxEl.querySelector("img");
+            ghost = h("img.ghost", { src: img?.src ?? "", alt: "" });
+            document.body.append(ghost);
+            boxEl.classList.add("lifted");
+          }
+          Object.assign(ghost.style, { left: `${m.clientX}px`, top: `${m.clientY}px` });
+          const at = toInches(m);
+          const over = (spread.boxes ?? []).find((b) => b.photoId !== box.photoId && inside(at.x, at.y, b.area));
+          const side = over && spread.kind !== "cover" ? dockSide(at.x, at.y, over.area) : "";
+          target = over ? { photoId: over.photoId, side } : null;
+          tag(!over ? "" : side ? `Dock on the ${side}` : "⇄ Swap", m);
+          light(["swap", "dock", "row", "esc", "frame"].concat(spread.kind === "cover" ? [] : ["alt"]));
+        }
+      },
+      (u) => {
+        ghost?.remove();
+        if (!dragging) {
+          const now = performance.now();
+          const outcome = pressOutcome({ moved: Math.hypot(u.clientX - start.x, u.clientY - start.y), shift: u.shiftKey, ctrl: ctrlKey(u), samePhoto: lastClick.id === box.photoId, sinceLast: now - lastClick.at });
+          lastClick = { id: box.photoId, at: outcome === "crop" ? 0 : now };
+          if (outcome === "toggle") {
+            const next = new Set(picked);
+            if (next.has(box.photoId)) next.delete(box.photoId);
+            else next.add(box.photoId);
+            store.set({ picked: [...next], cropping: null });
+          } else if (outcome === "crop") store.set({ picked: [box.photoId], cropping: box.photoId });
+          else store.set({ picked: [box.photoId], cropping: null });
+          return;
+        }
+        if (dragging === "move") {
+          const centre = { x: area.x + area.width / 2, y: area.y + area.height / 2 };
+          const over = (spread.boxes ?? []).find((b) => b.photoId !== box.photoId && inside(centre.x, centre.y, b.area));
+          if (over && !u.shiftKey) return edit(() => api.swap(index, box.photoId, over.photoId, !!s.settings?.keepFrames));
+          if (area.x === box.area.x && area.y === box.area.y) return store.set({ album: { ...album } });
+          const front = (spread.boxes ?? []).some((b) => b.photoId !== box.photoId && overlap(area, b.area));
+          return edit(() => api.area(index, box.photoId, area, front));
+        }
+        boxEl.classList.remove("lifted");
+        if (!target) return;
+        if (target.side) return edit(() => api.dock(index, target.photoId, box.photoId, target.side));
+        return edit(() => api.swap(index, box.photoId, target.photoId, !!s.settings?.keepFrames));
+      },
+      () => {
+        ghost?.remove();
+        store.set({ album: { ...album } });
+      },
+    );
+  }
+
+  function resize(e, box, edges) {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const start = { x: e.clientX, y: e.clientY };
+    const boxEl = el.querySelector(`.box[data-photo="${box.photoId}"]`);
+    const frame = el.querySelector(".handles");
+    const photo = (s.photos ?? []).find((p) => p.id === box.photoId);
+    const aspect = photo?.width && photo?.height ? photo.width / photo.height : box.area.width / box.area.height;
+    let area = box.area;
+    follow(
+      e,
+      (m) => {
+        const ppi = perInch();
+        const raw = resized(box.area, edges, (m.clientX - start.x) / ppi, (m.clientY - start.y) / ppi, m.shiftKey && edges.length === 2, aspect);
+        const snapped = snapping(m) && !(m.shiftKey && edges.length === 2) ? snapBox(raw, edges, snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
+        area = snapped.box;
+        Object.assign(boxEl.style, place(area, spec));
+        Object.assign(frame.style, place(area, spec));
+        drawAids(area, snapped.lines, box.photoId);
+        light(["ctrl", "esc"]);
+      },
+      () => {
+        const same = ["x", "y", "width", "height"].every((k) => area[k] === box.area[k]);
+        if (same) return;
+        const front = (spread.boxes ?? []).some((b) => b.photoId !== box.photoId && overlap(area, b.area));
+        edit(() => api.area(index, box.photoId, area, front));
+      },
+      () => store.set({ album: { ...album } }),
+    );
+  }
+
+  function turn(e, box) {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const boxEl = el.querySelector(`.box[data-photo="${box.photoId}"]`);
+    const r = boxEl.getBoundingClientRect();
+    const centre = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    const angleAt = (m) => (Math.atan2(m.clientY - centre.y, m.clientX - centre.x) * 180) / Math.PI;
+    const a0 = angleAt(e);
+    const was = { rotate: box.rotate ?? 0, tilt: box.tilt ?? 0 };
+    let value = null;
+    let straighten = false;
+    follow(
+      e,
+      (m) => {
+        straighten = m.shiftKey;
+        const base = straighten ? was.tilt : was.rotate;
+        value = turnTo(base + angleAt(m) - a0, { straighten, noClick: ctrlKey(m) });
+        const img = boxEl.querySelector("img");
+        if (straighten) {
+          boxEl.style.transform = was.rotate ? `rotate(${was.rotate}deg)` : "";
+          img.style.transform = `rotate(${value}deg) scale(${1 + Math.abs(Math.sin((value * Math.PI) / 180))})`;
+        } else {
+          boxEl.style.transform = `rotate(${value}deg)`;
+          img.style.transform = "";
+        }
+        tag(`${straighten ? "Straighten" : "Rotate"} ${value > 0 ? "+" : ""}${value}°`, m);
+      },
+      () => {
+        if (value === null || value === (straighten ? was.tilt : was.rotate)) return store.set({ album: { ...album } });
+        edit(() => api.photoLook(index, box.photoId, straighten ? { tilt: value } : { rotate: value }));
+      },
+      () => store.set({ album: { ...album } }),
+    );
+  }
+
+  return stage;
+}

@@ -1,0 +1,330 @@
+// The new-album dialog: the photos, the album's name, size, spacing, photos and spreads, with the
+// service's word on how the photos would fit.
+import { h, say } from "../dom.js";
+import { api } from "../api.js";
+import { store } from "../store.js";
+import { debounced as debounce } from "../watchers.js";
+import { folderName, pageOf, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
+
+
+export function openNewAlbumDialog({ folder = "" } = {}) {
+  if (document.querySelector(".dialog.new-album")) return;
+  const s = store.get();
+  const settings = s.settings ?? {};
+  const units = settings.units === "in" ? "in" : "cm";
+  const house = settings.usualSpacing && typeof settings.usualSpacing === "object" ? settings.usualSpacing : null;
+  const sizeName = offeredSize(settings.sizeName, s.projects ?? []);
+  const spacing = house ?? proposedSpacing(sizeName);
+  const form = {
+    folder: "",
+    name: "",
+    sizeName,
+    spreads: 0,
+    photos: null, // unknown until the service has counted them
+    use: 0,
+    custom: false,
+    least: 2,
+    most: 8,
+    margin: spacing.margin,
+    gap: spacing.gap,
+    spacingSetByHand: false,
+    spacingFromHouse: !!house,
+    kind: "",
+    advice: null,
+    creating: false,
+    problem: "",
+  };
+  let kinds = [];
+  let asked = 0;
+
+  const back = h("div.dialog-back");
+  const close = () => back.remove();
+
+  const peek = async () => {
+    if (!form.folder) return;
+    const mine = ++asked;
+    try {
+      const answer = await api.peek({
+        folder: form.folder,
+        spreads: form.spreads,
+        sizeName: form.sizeName,
+        perSpread: form.custom ? { min: form.least, max: form.most } : { min: 0, max: 0 },
+        use: form.use,
+      });
+      if (mine !== asked) return; // a newer ask is on its way
+      form.photos = answer.photos ?? 0;
+      if (!form.spreads && form.photos > 0) form.spreads = within(answer.suggestedSpreads, 1, maxSpreads);
+      form.advice = answer.advice ?? null;
+    } catch (err) {
+      if (mine === asked) form.problem = err.message;
+    }
+    draw();
+  };
+  const peekSoon = debounce(peek, 150);
+  const peekLater = debounce(peek, 250);
+
+  const useFolder = (path) => {
+    if (!path) return;
+    if (!form.name || form.name === folderName(form.folder)) form.name = folderName(path);
+    form.folder = path;
+    form.photos = null;
+    form.spreads = 0;
+    form.use = 0;
+    form.advice = null;
+    draw();
+    peek();
+  };
+  const chooseFolder = async () => {
+    try {
+      const answer = await api.chooseFolder();
+      useFolder(answer?.folder ?? "");
+    } catch (err) {
+      say(err.message);
+    }
+  };
+  const setSize = (name) => {
+    form.sizeName = name;
+    if (!form.spacingSetByHand && !form.spacingFromHouse) Object.assign(form, proposedSpacing(name));
+    draw();
+    peek();
+  };
+
+  const fits = () => !form.advice || form.advice.level !== "wontfit";
+
+  function field(label, control, hint) {
+    return h("label.field", {}, h("span", {}, label), control, hint ? h("small.quiet", {}, hint) : null);
+  }
+  function number(name, value, { min, max, step = 1, onchange, oninput }) {
+    return h("input", { type: "number", name, value: String(value), min: String(min), max: String(max), step: String(step), onchange: (e) => onchange(e.target.value, e.target), oninput: oninput ? (e) => oninput(e.target.value) : undefined });
+  }
+  function lengthField(name, label, most) {
+    const step = units === "in" ? 0.05 : 0.1;
+    return field(
+      `${label} (${units})`,
+      number(name, lengthText(form[name], units), {
+        min: 0,
+        max: units === "in" ? most : Math.round(most * 254) / 100,
+        step,
+        onchange: (v) => {
+          const inches = lengthIn(v, units, most);
+          if (inches !== null) {
+            form[name] = inches;
+            form.spacingSetByHand = true;
+          }
+          draw();
+        },
+      }),
+    );
+  }
+
+  function photosPart() {
+    if (!form.folder)
+      return h("div.source", {}, h("button.quiet.choose", { type: "button", onclick: chooseFolder }, "Choose the folder with your photos"));
+    const count = form.photos ?? 0;
+    const previews = [];
+    for (let i = 0; i < Math.min(9, count); i++) {
+      const more = i === 8 && count > 9 ? h("span.more", {}, `+${count - 8}`) : null;
+      previews.push(h("div.peek", {}, h("img", { src: api.folderPreview(form.folder, i), alt: "", loading: "lazy" }), more));
+    }
+    return h(
+      "div.source",
+      {},
+      form.photos === 0
+        ? h("p.problem", {}, "No photos in that folder")
+        : h("div.peeks", {}, previews),
+      h(
+        "div.source-line",
+        {},
+        h("span", {}, form.photos === null ? "Counting photos…" : `${count} photos · ${folderName(form.folder)}`),
+        h("button.link", { type: "button", onclick: chooseFolder }, form.photos === 0 ? "Choose another folder" : "Change folder"),
+      ),
+    );
+  }
+
+  function fitPart() {
+    const a = form.advice;
+    if (!a || !form.photos) return null;
+    if (a.level !== "wontfit") return a.message ? h("p.quiet.fit", {}, a.message) : null;
+    return h(
+      "div.note.fit",
+      {},
+      h("p", {}, `Not all your photos fit: ${form.spreads} spreads hold ${form.custom ? form.most * form.spreads : a.photos ?? 0} of ${a.photos ?? 0} photos.`),
+      a.suggestSpreads
+        ? h("button.quiet", { type: "button", onclick: () => ((form.spreads = within(a.suggestSpreads, 1, maxSpreads)), draw(), peek()) }, `Use ${a.suggestSpreads} spreads`)
+        : null,
+      a.suggestMost
+        ? h("button.quiet", { type: "button", onclick: () => ((form.custom = true), (form.most = within(a.suggestMost, 1, 99)), (form.least = Math.min(form.least, form.most)), draw(), peek()) }, `Allow ${a.suggestMost} photos on a spread`)
+        : null,
+    );
+  }
+
+  function draw() {
+    const reason = greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name });
+    const count = form.photos ?? 0;
+    const using = form.use > 0 && form.use < count ? form.use : count;
+    const page = form.spreads > 0 && using > 0 ? `${form.spreads * 2} pages · about ${Math.max(1, Math.round(using / form.spreads))} photos a spread` : "";
+    // An answer may arrive while a field is being typed in: the field keeps what was typed.
+    const active = back.contains(document.activeElement) ? document.activeElement : null;
+    const typing = active && active.name ? { name: active.name, value: active.value, tag: active.tagName } : null;
+    back.replaceChildren(
+      h(
+        "form.dialog.new-album",
+        {
+          role: "dialog",
+          "aria-label": "New album",
+          // The fields keep to their limits themselves; the browser's own checks would silently
+          // refuse a spacing between its steps.
+          noValidate: true,
+          onsubmit: async (e) => {
+            e.preventDefault();
+            if (form.creating || greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name })) return;
+            form.creating = true;
+            form.problem = "";
+            draw();
+            try {
+              await api.newProject(newAlbumRequest(form, settings));
+              close();
+              const { loadEverything } = await import("../app.js");
+              return loadEverything();
+            } catch (err) {
+              form.problem = err.message;
+            }
+            form.creating = false;
+            draw();
+          },
+        },
+        h("h2", {}, "New album"),
+        photosPart(),
+        h(
+          "div.fields",
+          {},
+          field("Album name", h("input", { name: "name", value: form.name, placeholder: "Anna & Tom", oninput: (e) => ((form.name = e.target.value), drawButton()) })),
+          field(
+            "Size",
+            h("div.size-line", {}, h("span.size-shape", { style: sizeShape(form.sizeName) }), h("select", { name: "sizeName", onchange: (e) => setSize(e.target.value) }, sizeChoices(form.sizeName))),
+          ),
+          lengthField("gap", "Space between photos", 1),
+          lengthField("margin", "Page edge", 2),
+          field(
+            "Photos",
+            number("use", form.use > 0 ? form.use : count || "", {
+              min: 1,
+              max: Math.max(1, count),
+              oninput: (v) => {
+                if (v === "" || !(Number(v) >= 1)) return;
+                const n = within(v, 1, Math.max(1, count), count);
+                form.use = n >= count ? 0 : n;
+                peekLater();
+              },
+              onchange: (v) => {
+                const n = within(v, 1, Math.max(1, count), count);
+                form.use = n >= count ? 0 : n;
+                draw();
+                peekLater();
+              },
+            }),
+            form.use === 0 || form.use >= count ? "Every photo is used." : `The best ${form.use} are used.`,
+          ),
+          field(
+            "Spreads",
+            number("spreads", form.spreads || "", {
+              min: 1,
+              max: maxSpreads,
+              // Typing asks the service as it goes (150 ms after the last key); leaving the field keeps
+              // the number within its limits.
+              oninput: (v) => {
+                if (v === "" || !(Number(v) >= 1)) return;
+                form.spreads = within(v, 1, maxSpreads);
+                peekSoon();
+              },
+              onchange: (v, input) => {
+                form.spreads = within(v, 1, maxSpreads, form.spreads || 1);
+                input.value = String(form.spreads);
+                draw();
+                peekSoon();
+              },
+            }),
+            page,
+          ),
+          field(
+            "Photos per spread",
+            h(
+              "div.per",
+              {},
+              h("select", { name: "per", onchange: (e) => ((form.custom = e.target.value === "custom"), draw(), peek()) }, h("option", { value: "auto", selected: !form.custom }, "Automatic"), h("option", { value: "custom", selected: form.custom }, "Custom")),
+              form.custom
+                ? [
+                    h("span.quiet", {}, "At least"),
+                    number("least", form.least, { min: 1, max: 99, onchange: (v) => ((form.least = within(v, 1, 99)), (form.most = Math.max(form.most, form.least)), draw(), peek()) }),
+                    h("span.quiet", {}, "At most"),
+                    number("most", form.most, { min: 1, max: 99, onchange: (v) => ((form.most = within(v, 1, 99)), (form.least = Math.min(form.least, form.most)), draw(), peek()) }),
+                  ]
+                : null,
+            ),
+          ),
+          kinds.length
+            ? field(
+                "Type of shoot",
+                h(
+                  "div.chips",
+                  {},
+                  [...kinds, { key: "other", label: "Other" }].map((k) =>
+                    h("button.chip", { type: "button", className: form.kind === k.key ? "chip on" : "chip", onclick: () => ((form.kind = form.kind === k.key ? "" : k.key), draw()) }, k.label),
+                  ),
+                ),
+              )
+            : null,
+        ),
+        fitPart(),
+        h("p.problem", { role: "alert" }, form.problem),
+        h(
+          "div.actions",
+          {},
+          h("button.quiet", { type: "button", onclick: close }, "Cancel"),
+          h("span.create-wrap", { title: reason }, h("button.primary.create", { type: "submit", disabled: !!reason || form.creating, title: reason }, form.creating ? "Creating…" : "Create album")),
+        ),
+      ),
+    );
+    if (typing) {
+      const again = back.querySelector(`[name="${typing.name}"]`);
+      if (again) {
+        if (typing.tag === "INPUT") again.value = typing.value;
+        again.focus();
+      }
+    }
+  }
+  // Typing a name changes only the button, so the field keeps its caret.
+  function drawButton() {
+    const reason = greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name });
+    const b = back.querySelector("button.create");
+    if (!b) return;
+    b.disabled = !!reason || form.creating;
+    b.title = reason;
+    b.parentElement.title = reason;
+  }
+
+  draw();
+  document.body.append(back);
+  back.querySelector("button.choose, input")?.focus();
+  api
+    .shootKinds()
+    .then((list) => {
+      kinds = Array.isArray(list) ? list : [];
+      draw();
+    })
+    .catch(() => {});
+  if (folder) useFolder(folder);
+}
+
+const sizes = ["8x8", "10x10", "12x12", "10x8", "11x8.5", "14x11", "8x10", "8.5x11", "11x14", "6x12"];
+function sizeChoices(current) {
+  const list = sizes.includes(current) ? sizes : [current, ...sizes];
+  return list.map((n) => h("option", { value: n, selected: n === current }, n));
+}
+function sizeShape(name) {
+  const p = pageOf(name) ?? { width: 1, height: 1 };
+  const w = p.width;
+  const ht = p.height;
+  const k = 18 / Math.max(w, ht);
+  return { width: `${Math.round(w * k)}px`, height: `${Math.round(ht * k)}px` };
+}
