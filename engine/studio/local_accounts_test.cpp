@@ -139,6 +139,8 @@ TEST_F(LocalAccounts, SigningUpWithANationalPhoneOpensTheApp) {
   struct stat st {};
   ASSERT_EQ(::stat(files[0].c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(accountsFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(readFile(files[0]).find('\n'), std::string::npos);
   EXPECT_TRUE(storedHash(id).starts_with("$2b$12$")) << storedHash(id);
   EXPECT_EQ(readFile(files[0]).find(kPassword), std::string::npos);
@@ -220,6 +222,55 @@ TEST_F(LocalAccounts, FiveWrongPasswordsPauseSigningInUntilANewPasswordIsSet) {
   ASSERT_EQ(in.status, 200) << in.body;
   EXPECT_EQ(body(in)["id"], id);
   EXPECT_EQ(call("GET", "/api/projects").status, 200);
+}
+
+TEST_F(LocalAccounts, LoggingOutEndsThatSessionOnly) {
+  ASSERT_EQ(signUp("ann@example.com").status, 200);
+  const std::string first = s_->loadAppState().token;
+  ASSERT_EQ(call("POST", "/api/account/logout").status, 204);
+  s_->accountWork.wait();
+  EXPECT_EQ(s_->loadAppState().token, "");
+  EXPECT_EQ(call("GET", "/api/projects").status, 401);
+
+  ASSERT_EQ(logIn("ann@example.com", kPassword).status, 200);
+  const std::string second = s_->loadAppState().token;
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(s_->changeAppState([&](appState& st) { st.token = first; }));
+  EXPECT_TRUE(body(call("GET", "/api/app"))["account"].is_null());
+  EXPECT_EQ(call("POST", "/api/account/logout-everywhere").body, kExpired);
+  ASSERT_TRUE(s_->changeAppState([&](appState& st) { st.token = second; }));
+  EXPECT_EQ(body(call("GET", "/api/app"))["account"]["email"], "ann@example.com");
+  EXPECT_EQ(call("GET", "/api/projects").status, 200);
+}
+
+TEST_F(LocalAccounts, TheProfileAndThePasswordChangeThroughTheRoutes) {
+  auto made = signUp("ann@example.com");
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string before = s_->loadAppState().token;
+
+  auto r = call("POST", "/api/account/profile", R"({"name":"  Ann B  ","studio":"Lumen","phone":"+44 7700 900 456"})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(body(r)["name"], "Ann B");
+  EXPECT_EQ(body(r)["phone"], "+447700900456");
+  EXPECT_EQ(s_->loadAppState().account.studio, "Lumen");
+  r = call("POST", "/api/account/profile", R"({"name":"   ","studio":"Lumen","phone":""})");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body, R"({"error":"Enter your name."})" "\n");
+
+  r = call("POST", "/api/account/password", R"({"password":"Lantern-Fields-43","newPassword":"Quiet-Harbour-77"})");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body, R"({"error":"Your current password is incorrect."})" "\n");
+  r = call("POST", "/api/account/password", R"({"password":"Lantern-Fields-42","newPassword":"short"})");
+  EXPECT_EQ(r.body, R"({"error":"Use at least 8 characters."})" "\n");
+  r = call("POST", "/api/account/password", R"({"password":"Lantern-Fields-42","newPassword":"Quiet-Harbour-77"})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(body(r)["name"], "Ann B");
+  const std::string after = s_->loadAppState().token;
+  EXPECT_NE(after, before);
+  EXPECT_EQ(body(call("GET", "/api/app"))["account"]["name"], "Ann B");
+  ASSERT_TRUE(s_->changeAppState([&](appState& st) { st.token = before; }));
+  EXPECT_EQ(call("POST", "/api/account/profile", R"({"name":"Ann","studio":"Lumen"})").body, kExpired);
+  EXPECT_EQ(logIn("ann@example.com", "Quiet-Harbour-77").status, 200);
 }
 
 TEST_F(LocalAccounts, AnOlderCheaperHashIsReplacedAtTheNextGoodSignIn) {
