@@ -1,9 +1,11 @@
-// The photographer's main road through the service, as the window drives it: start, sign in,
-// open a folder, build the album, edit, undo, save, reopen, export. Each step is here once the
-// service can take it; the steps still to come are named where they will stand.
+// The photographer's main road through the service, as the window drives it: start, sign up
+// and in, open a folder, build the album, edit, undo, save, export, reopen.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -11,6 +13,8 @@
 
 #include "core/json.h"
 #include "desktop/start.h"
+#include "photo/decode.h"
+#include "secrets/keychain.h"
 #include "studio/folders.h"
 #include "studio/studio.h"
 
@@ -30,6 +34,8 @@ class MainRoad : public ::testing::Test {
     setenv("HOME", home_.c_str(), 1);
     setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home_ + "/cache").c_str(), 1);
+    // The sign-in token stays out of this user's own keyring.
+    secrets::useKeychain(std::make_shared<secrets::FakeKeychain>());
     // The photos of the shoot: the sample shoot, copied where a photographer keeps photos.
     photos_ = home_ + "/Pictures/Wedding";
     fs::create_directories(photos_);
@@ -37,6 +43,7 @@ class MainRoad : public ::testing::Test {
   }
   void TearDown() override {
     studio_.reset();
+    secrets::useKeychain(nullptr);
     for (auto& [name, value] : saved_) {
       if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
     }
@@ -78,9 +85,34 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   ASSERT_TRUE(exportSaid);
   EXPECT_EQ((*exportSaid)["error"], "Log in to continue.");
 
-  // Sign in. Stand-in until accounts land: the signed-in flag is set the way the service's own
-  // tests set it, and this step becomes a sign-in with a local account.
-  studio_->hasAccount.store(true);
+  // Sign up: with no online service the account is kept on this computer and signed in at once.
+  const std::string signUpForm =
+      R"({"name":"Ana Reyes","studio":"Reyes Photography","email":"ana@example.com",)"
+      R"("password":"Lantern-Fields-42","country":"GB","phone":"07700 900123"})";
+  auto signedUp = call("POST", "/api/account/signup", signUpForm);
+  ASSERT_EQ(signedUp.status, 200) << signedUp.body;
+  auto account = core::json::parse(signedUp.body);
+  ASSERT_TRUE(account);
+  EXPECT_EQ((*account)["verified"], true);
+  EXPECT_EQ((*account)["phone"], "+447700900123");
+  const std::string accountID = (*account)["id"];
+  EXPECT_TRUE(fs::is_regular_file(folders.data + "/accounts.json.d/" + accountID + ".json"));
+  EXPECT_EQ(call("GET", "/api/album/saved").status, 200);
+
+  // Log out and in again with the same account.
+  EXPECT_EQ(call("POST", "/api/account/logout").status, 204);
+  EXPECT_EQ(call("GET", "/api/album/saved").status, 401);
+  auto signedIn = call("POST", "/api/account/login", R"({"email":"Ana@Example.com","password":"Lantern-Fields-42"})");
+  ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+  EXPECT_EQ((*core::json::parse(signedIn.body))["id"], accountID);
+  auto view = core::json::parse(call("GET", "/api/app").body);
+  ASSERT_TRUE(view);
+  EXPECT_EQ((*view)["account"]["id"], accountID);
+  EXPECT_TRUE(studio_->hasAccount.load());
+  // Auto-save every five minutes: within this road the folder's album is saved only when asked.
+  // An auto-saved copy would be carried on by the library album made for the same folder below,
+  // which then opens with nothing unsaved, so its shelf record would get no spread count.
+  EXPECT_EQ(call("POST", "/api/app/autosave", R"({"seconds":300})").status, 204);
 
   // Open the photo folder: the scan reads it in the background while the window polls the state.
   auto opened = call("POST", "/api/folder/open", R"({"folder":")" + photos_ + R"("})");
@@ -127,11 +159,89 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *album);
 
+  // Edit: another layout for the first spread that has a choice.
+  const core::json::Value builtSpreads = (*album)["spreads"];
+  int64_t edited = -1;
+  core::json::Value choices;
+  for (size_t i = 0; i < builtSpreads.size() && edited < 0; ++i) {
+    auto listed = call("GET", "/api/spreads/" + std::to_string(i) + "/layouts");
+    ASSERT_EQ(listed.status, 200) << listed.body;
+    choices = *core::json::parse(listed.body);
+    if (choices["layouts"].size() > 1) edited = static_cast<int64_t>(i);
+  }
+  ASSERT_GE(edited, 0) << "no spread offers a second layout";
+  const int64_t other = choices["shown"].get<int64_t>() == 0 ? 1 : 0;
+  auto changed = call("POST", "/api/spreads/" + std::to_string(edited) + "/layout",
+                      R"({"choice":)" + std::to_string(other) + "}");
+  ASSERT_EQ(changed.status, 200) << changed.body;
+  auto changedView = core::json::parse(changed.body);
+  ASSERT_TRUE(changedView);
+  EXPECT_NE((*changedView)["spreads"], builtSpreads);
+  EXPECT_EQ((*changedView)["canUndo"], true);
+  auto history = core::json::parse(call("GET", "/api/history").body);
+  ASSERT_TRUE(history);
+  EXPECT_EQ((*history)["done"], 1);
+  ASSERT_EQ((*history)["steps"].size(), 1u);
+  EXPECT_TRUE((*history)["steps"][0]["label"].get<std::string>().starts_with("Picked a layout for "))
+      << (*history)["steps"][0]["label"].dump();
+
+  // Undo it from the history: the album is as built again, and the change can be redone.
+  auto undone = call("POST", "/api/history/go", R"({"to":0})");
+  ASSERT_EQ(undone.status, 200) << undone.body;
+  auto undoneView = core::json::parse(undone.body);
+  ASSERT_TRUE(undoneView);
+  EXPECT_EQ((*undoneView)["spreads"], builtSpreads);
+  EXPECT_EQ((*undoneView)["canRedo"], true);
+  EXPECT_EQ((*core::json::parse(call("GET", "/api/album").body))["spreads"], builtSpreads);
+  EXPECT_EQ((*core::json::parse(call("GET", "/api/history").body))["done"], 0);
+
   // Save the album into the photo folder.
   auto saved = call("POST", "/api/save");
   ASSERT_EQ(saved.status, 200) << saved.body;
   EXPECT_EQ((*core::json::parse(saved.body))["path"], photos_ + "/tessavine-album.json");
   EXPECT_TRUE(fs::is_regular_file(photos_ + "/tessavine-album.json"));
+
+  // Export the print files: one JPEG a spread and the PDF of them all, beside the photos.
+  auto exporting = call("POST", "/api/print-files", "{}");
+  ASSERT_EQ(exporting.status, 200) << exporting.body;
+  const std::string exportFolder = (*core::json::parse(exporting.body))["folder"];
+  EXPECT_TRUE(exportFolder.starts_with(photos_ + "/Tessavine print files/")) << exportFolder;
+  core::json::Value progress;
+  for (int i = 0; i < 6000; ++i) {
+    progress = *core::json::parse(call("GET", "/api/print-files").body);
+    if (!progress["running"].get<bool>()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(progress["running"], false);
+  EXPECT_EQ(progress["error"], "");
+  EXPECT_EQ(progress["result"], exportFolder);
+  int spreadFiles = 0;
+  for (auto& f : fs::directory_iterator(exportFolder)) {
+    if (f.path().extension() != ".jpg") continue;
+    ++spreadFiles;
+    std::FILE* in = std::fopen(f.path().c_str(), "rb");
+    ASSERT_NE(in, nullptr) << f.path();
+    auto header = photo::ReadHeader(in);
+    std::rewind(in);
+    auto decoded = photo::DecodeJpegScaled(in, 8);  // every scan of the file, at an eighth
+    std::fclose(in);
+    ASSERT_TRUE(header) << f.path();
+    EXPECT_EQ(header->format, photo::Format::jpeg) << f.path();
+    EXPECT_GT(header->width, header->height) << f.path();  // a spread: two pages side by side
+    EXPECT_TRUE(decoded) << f.path() << ": " << decoded.error().message();
+  }
+  EXPECT_EQ(spreadFiles, static_cast<int>(builtSpreads.size()));
+  std::ifstream pdfFile(exportFolder + "/album.pdf", std::ios::binary);
+  ASSERT_TRUE(pdfFile) << "no album.pdf";
+  std::stringstream pdfBytes;
+  pdfBytes << pdfFile.rdbuf();
+  const std::string pdf = pdfBytes.str();
+  EXPECT_TRUE(pdf.starts_with("%PDF-"));
+  EXPECT_NE(pdf.find("%%EOF", pdf.size() > 16 ? pdf.size() - 16 : 0), std::string::npos);
+  EXPECT_NE(pdf.find("/Count " + std::to_string(builtSpreads.size()) + " "), std::string::npos);
+  if (std::system("command -v qpdf >/dev/null") == 0) {
+    EXPECT_EQ(std::system(("qpdf --check '" + exportFolder + "/album.pdf' >/dev/null").c_str()), 0);
+  }
 
   // Make the shoot a library album, then close it and open it again from the library.
   auto waitForScan = [&] {
@@ -166,8 +276,6 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   ASSERT_TRUE(reopenedState);
   EXPECT_EQ((*reopenedState)["projectId"], albumID);
   EXPECT_EQ((*reopenedState)["hasAlbum"], true);
-
-  // Still to come, each with its own issue: edit a spread; undo; export the print files.
 }
 
 }  // namespace
