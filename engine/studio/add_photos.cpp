@@ -19,6 +19,7 @@
 #include "photo/work_queue.h"
 #include "safego/safego.h"
 #include "studio/answers.h"
+#include "studio/passes.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
 #include "studio/saved_album.h"
@@ -101,15 +102,6 @@ core::Status copyWhole(const std::string& source, const std::string& destination
 
 bool sameStamp(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// The session's shoot becomes the photos under a new key, and what was worked out for the old
-// numbering is forgotten. The caller holds the album lock.
-void takeNewShoot(Studio& s, std::vector<photo::Photo> photos) {
-  s.sess.shoot = std::move(photos);
-  s.sess.shootKey = newShootKey(s.sess.folder);
-  s.sess.aiCache = peopleCache{};
-  s.sess.layoutsAnswered.reset();
 }
 
 // Where each photo of an old photo list stands in the new one, and the new list.
@@ -204,11 +196,6 @@ void handleAddPhotos(Studio& s, Response& w, const Request& r) {
 }  // namespace
 
 std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string newShootKey(const std::string& folder) {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
-  return shortHash(folder + std::to_string(ns.count()));
-}
 
 core::json::Value addedPhotos::json() const {
   core::json::Value v = core::json::Value::object();
@@ -391,7 +378,7 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
 
 void useAddedPhotos(Studio& s, std::vector<photo::Photo> shoot) {
   const size_t oldLength = s.sess.shoot.size();
-  takeNewShoot(s, std::move(shoot));
+  takeNewNumbers(s, std::move(shoot));
   const auto& now = s.sess.shoot;
   s.sess.facesPending = std::any_of(now.begin(), now.end(), [](const photo::Photo& p) { return p.FacesPending; });
   s.sess.photoAI = aiProgress{};

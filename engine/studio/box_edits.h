@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "core/json_fields.h"
 #include "photo/record.h"
+#include "studio/refusals.h"
 #include "studio/session.h"
 
 namespace studio {
@@ -33,10 +34,6 @@ struct boxArea {
   bool operator==(const boxArea&) const = default;
 };
 TV_WALK_FIELDS(boxArea, STUDIO_BOX_AREA_FIELDS)
-
-// The refusal of every tool that would move a photo box of the cover.
-inline constexpr std::string_view kCoverDecides =
-    "the cover's design decides where its photos sit: swap a photo or move it inside its frame";
 
 // The album's photo of a box; none for a number outside the photo list.
 const photo::Photo* photoFor(const session& sess, int64_t id);

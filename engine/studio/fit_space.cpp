@@ -201,7 +201,7 @@ core::Status session::fillSpace(int64_t index, const std::vector<int64_t>& ids, 
 core::Status session::spaceSelected(int64_t index, const std::vector<int64_t>& ids, std::optional<double> gap,
                                     bool even) {
   const album::Spread& s = design->spreads[index];
-  if (s.kind == "cover") return core::fail(std::string(kCoverKeepsItsPhotos));
+  if (s.kind == "cover") return core::fail(std::string(kCoverKeepsPhotos));
   if (ids.size() < 2) return core::fail("select two photos or more to fit them");
   const double fold = design->spec.pageWidth;
   constexpr std::array<std::string_view, 3> kPages = {"left", "right", "both"};

@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "album/album.h"
+#include "studio/refusals.h"
 
 namespace studio {
 
 class Studio;
 class Router;
 struct session;
-
-// What every tool that would change the cover's photo boxes answers.
-inline constexpr std::string_view kCoverKeepsItsPhotos =
-    "the cover keeps its own photos: drop a photo onto one of them to swap it in";
 
 // The smallest area holding every box; the boxes must not be empty.
 album::Area around(const std::vector<album::PhotoBox>& boxes);

@@ -11,6 +11,7 @@
 #include "album/album.h"
 #include "photo/record.h"
 #include "spread/option.h"
+#include "studio/refusals.h"
 #include "studio/session.h"
 
 namespace studio {
@@ -18,14 +19,6 @@ namespace studio {
 class Studio;
 class Router;
 struct layoutEngine;
-
-// The refusals several tools share.
-inline constexpr std::string_view kCoverKeepsPhotos =
-    "the cover keeps its own photos: drop a photo onto one of them to swap it in";
-inline constexpr std::string_view kCoverDecides =
-    "the cover's design decides where its photos sit: swap a photo or move it inside its frame";
-inline constexpr std::string_view kNoSuchPhoto = "there is no photo with that number";
-inline constexpr std::string_view kTooMany = "that's too many photos for one spread";
 
 // Title grids and designed looks laid in a photo order the photographer chose. Until they are
 // part of the program none can be laid; tests put in one that lays them.

@@ -11,6 +11,7 @@
 
 #include "photo/scan.h"
 #include "studio/answers.h"
+#include "studio/passes.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
 #include "studio/saving.h"

@@ -23,10 +23,6 @@ class Studio;
 // The last element of a path, as the folder spells it.
 std::string lastElement(const std::string& path);
 
-// A new shoot key for the folder: its short hash with the time in nanoseconds, so that passes
-// still working on the shoot as it was merge nothing.
-std::string newShootKey(const std::string& folder);
-
 // ---- adding photos ----
 // The answer of POST /api/album/add-photos.
 struct addedPhotos {
