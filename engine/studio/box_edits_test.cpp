@@ -321,9 +321,13 @@ TEST(Order, OnlyBackSendsABoxBehind) {
 TEST(LookAndFocus, SetOnTheBoxesOfThePhoto) {
   Service svc;
   album::Album a = editAlbum({""});
-  a.spreads[0].boxes.push_back(boxOf(0, 8));  // photo 0 shown twice
   a.spreads[0].boxes[0].zoom = 2;
   svc.open(a);
+  {
+    // Opening keeps copies apart, so photo 0 is shown twice only when put there afterwards.
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.design->spreads[0].boxes.push_back(boxOf(0, 8));
+  }
   ASSERT_EQ(svc.post("/api/spreads/0/focus", R"({"photoId":0,"focusX":1.4,"focusY":-0.2})").status, 200);
   album::Spread s = svc.albumNow().spreads[0];
   for (size_t i : {0u, 2u}) {
