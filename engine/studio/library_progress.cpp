@@ -117,6 +117,9 @@ void Studio::carryOnSavedAlbum() {
   sess.startAlbum(*a);
   sess.history.clear();
   sess.savedEdits = sess.edits;
+  // The album counts as saved, so no save would note its progress: a library album made over a
+  // folder that already had one would stay empty on the shelf.
+  noteProgress();
 }
 
 void Studio::noteProgress() {

@@ -284,6 +284,11 @@ TEST_F(Library, CarryingOnInstallsTheSavedAlbumWithoutHistory) {
   EXPECT_EQ(now.spreads.size(), 4u) << "the first build replaced the saved album";
   EXPECT_TRUE(now.spreads[1].made.has_value());
   EXPECT_EQ(bodyOf(svc.get("/api/album"))["canUndo"], false);
+  // Nothing is left to save, so the shelf learns the album's progress as it is carried on.
+  auto record = svc.s->library->Get(p.id);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->spreads, 3);
+  EXPECT_EQ(record->sizeName, a.spec.SizeName());
   std::lock_guard lock(svc.s->mu);
   EXPECT_FALSE(svc.s->sess.unsaved());
 }
