@@ -365,7 +365,7 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
   if (fast) {
     rememberShoot(s, folder, stamps, *grown);
   } else if (s.afterShoot.facesLater) {
-    safego::Go("faces", [&s, folder, newKey, stamps, photos = *grown, copies]() mutable {
+    s.passWork.go("faces", [&s, folder, newKey, stamps, photos = *grown, copies]() mutable {
       s.afterShoot.facesLater(s, folder, newKey, stamps, std::move(photos), copies->take());
     });
   }

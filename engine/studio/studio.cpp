@@ -1,5 +1,7 @@
 #include "studio/studio.h"
 
+#include <chrono>
+
 #include "accounts/client.h"
 #include "accounts/service.h"
 #include "studio/answers.h"
@@ -34,7 +36,16 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->keepSaving(s->loadAppState().autosaveSeconds);
   s->afterShoot.albumSteps = openAlbumSteps;
   s->afterShoot.lookCloser = startLookingCloser;
+  s->afterShoot.facesLater = findFacesLater;
   return s;
+}
+
+Studio::~Studio() {
+  // The jobs run on threads of their own and start passes of their own as they end: they stop
+  // before the passes are awaited, and both before any member they use goes away.
+  for (backgroundJob* job : {&scan, &printing, &proofing, &sending}) job->stop(std::chrono::seconds(20));
+  passWork.wait();
+  accountWork.wait();
 }
 
 void Studio::UseOnlineAccounts(std::string base) {

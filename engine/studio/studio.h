@@ -54,6 +54,8 @@ struct updater {
 class Studio {
  public:
   Studio() = default;
+  // Waits for the jobs and passes that reach into the service (asking the jobs to stop first).
+  ~Studio();
   Studio(const Studio&) = delete;
   Studio& operator=(const Studio&) = delete;
 
