@@ -88,7 +88,6 @@ TEST(Dock, RefusalsLeaveThePhotoListAndTheSpreadAlone) {
 }
 
 TEST(Dock, APhotoAlreadyOnTheSpreadIsPlacedAsACopy) {
-  GTEST_SKIP() << "needs the real placeable: the stand-in never makes a copy";
   Service svc;
   svc.open(editAlbum({"", ""}));
   const size_t photos = svc.albumNow().photos.size();
