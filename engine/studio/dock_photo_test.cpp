@@ -88,7 +88,6 @@ TEST(Dock, RefusalsLeaveThePhotoListAndTheSpreadAlone) {
 }
 
 TEST(Dock, APhotoAlreadyOnTheSpreadIsPlacedAsACopy) {
-  GTEST_SKIP() << "needs the real placeable: the stand-in never makes a copy";
   Service svc;
   svc.open(editAlbum({"", ""}));
   const size_t photos = svc.albumNow().photos.size();
@@ -112,24 +111,40 @@ album::Album onePage() {
   return a;
 }
 
+// Where onePage's boxes end up after M moves onto the top half of S: A grows right over M's old
+// place, then the page is refitted to the photos. A takes its photo's 3:2 (its shape is free)
+// beside a column of M over S, both keeping the 4.5 x 4.375 shape the halving gave them, the
+// row filling the page's 10.7 inches across (12 less both margins and the gutter) and centred
+// in its 9 inches down. With c the column's width and gaps of 0.25:
+// 1.5 * (2 * c * 4.375 / 4.5 + 0.25) + 0.25 + c = 10.7.
+struct onePageAfterMove {
+  album::Area a, m, s;
+};
+onePageAfterMove onePageRefitted() {
+  const double gap = 0.25, k = 4.5 / 4.375;
+  const double c = (10.7 - 1.5 * gap - gap) / (3 / k + 1);
+  const double h = 2 * c / k + gap, top = 5 - h / 2, x = 0.5 + 1.5 * h + gap;
+  return {{0.5, top, 1.5 * h, h}, {x, top, c, c / k}, {x, top + c / k + gap, c, c / k}};
+}
+
 TEST(MoveDock, OnOnePageThePhotoLeavesWithoutALayout) {
   Service svc;
   svc.open(onePage());
   ASSERT_EQ(svc.post("/api/spreads/1/dock", R"({"photoId":12,"withPhotoId":11,"side":"top","from":1})").status, 200);
   const album::Spread s = svc.albumNow().spreads[1];
   EXPECT_EQ(svc.s->sess.photoIDsOn(1), (std::vector<int64_t>{1, 12, 11}));
-  expectArea(s.boxes[1].area, {7, 5.125, 4.5, 4.375});
-  expectArea(s.boxes[2].area, {7, 0.5, 4.5, 4.375});
+  const onePageAfterMove want = onePageRefitted();
+  expectArea(s.boxes[1].area, want.s);
+  expectArea(s.boxes[2].area, want.m);
   EXPECT_EQ(s.layoutName, "Custom");
 }
 
 TEST(MoveDock, OnOnePageTheLeftNeighboursCloseTheHoleFirst) {
-  GTEST_SKIP() << "needs the real closeOver: the stand-in leaves every hole open";
   Service svc;
   svc.open(onePage());
   ASSERT_EQ(svc.post("/api/spreads/1/dock", R"({"photoId":12,"withPhotoId":11,"side":"top","from":1})").status, 200);
   const album::Spread s = svc.albumNow().spreads[1];
-  expectArea(s.boxes[0].area, {0.5, 0.5, 6.25, 9});
+  expectArea(s.boxes[0].area, onePageRefitted().a);
 }
 
 TEST(MoveDock, FromAnotherSpreadTheBoxTravelsWithItsLook) {
