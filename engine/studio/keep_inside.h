@@ -6,7 +6,7 @@
 namespace studio {
 
 // At least 0.5 inch each way, at most the spread's width and the page's height, moved back onto
-// the spread. The album's spec only: a spread's own spacing plays no part.
+// the spread. Only the album's page size counts: a spread's own spacing plays no part.
 album::Area keepInsideSpread(const album::Spec& spec, double x, double y, double width, double height);
 
 }  // namespace studio

@@ -195,6 +195,35 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   EXPECT_EQ((*core::json::parse(call("GET", "/api/album").body))["spreads"], builtSpreads);
   EXPECT_EQ((*core::json::parse(call("GET", "/api/history").body))["done"], 0);
 
+  // The spread tools on that spread: shuffle it, move one photo's box by hand, take another photo
+  // off; then go back through the history to the album as built.
+  const std::string spreadPath = "/api/spreads/" + std::to_string(edited);
+  const core::json::Value& boxes = builtSpreads[static_cast<size_t>(edited)]["boxes"];
+  ASSERT_GE(boxes.size(), 2u);
+  const int64_t moved = boxes[0]["photoId"].get<int64_t>();
+  const int64_t takenOff = boxes[1]["photoId"].get<int64_t>();
+  auto shuffled = call("POST", spreadPath + "/shuffle", R"({"step":1})");
+  ASSERT_EQ(shuffled.status, 200) << shuffled.body;
+  auto placed = call("POST", spreadPath + "/area",
+                     R"({"photoId":)" + std::to_string(moved) + R"(,"area":{"x":1,"y":1,"width":4,"height":3}})");
+  ASSERT_EQ(placed.status, 200) << placed.body;
+  auto placedView = core::json::parse(placed.body);
+  ASSERT_TRUE(placedView);
+  EXPECT_EQ((*placedView)["spreads"][static_cast<size_t>(edited)]["layoutName"], "Custom");
+  auto removed = call("POST", spreadPath + "/remove", R"({"photoId":)" + std::to_string(takenOff) + "}");
+  ASSERT_EQ(removed.status, 200) << removed.body;
+  auto removedView = core::json::parse(removed.body);
+  ASSERT_TRUE(removedView);
+  for (const auto& box : (*removedView)["spreads"][static_cast<size_t>(edited)]["boxes"]) {
+    EXPECT_NE(box["photoId"].get<int64_t>(), takenOff) << "the photo taken off is still on the spread";
+  }
+  auto toolSteps = core::json::parse(call("GET", "/api/history").body);
+  ASSERT_TRUE(toolSteps);
+  EXPECT_EQ((*toolSteps)["done"], 3);
+  auto backAgain = call("POST", "/api/history/go", R"({"to":0})");
+  ASSERT_EQ(backAgain.status, 200) << backAgain.body;
+  EXPECT_EQ((*core::json::parse(backAgain.body))["spreads"], builtSpreads);
+
   // Save the album into the photo folder.
   auto saved = call("POST", "/api/save");
   ASSERT_EQ(saved.status, 200) << saved.body;
