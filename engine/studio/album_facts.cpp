@@ -8,6 +8,7 @@
 #include "core/json_fields.h"
 #include "core/ids.h"
 #include "core/json.h"
+#include "studio/photo_files.h"
 
 namespace studio {
 
@@ -22,7 +23,6 @@ const photo::Photo* photoOf(const album::Album& a, int64_t id) {
   return &a.photos[static_cast<size_t>(id)];
 }
 
-std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "spread/respace.h"
 #include "studio/held.h"
 #include "studio/plan_build.h"
+#include "studio/photo_files.h"
 #include "studio/session.h"
 
 namespace studio {
@@ -30,11 +31,6 @@ shownPages pagesOf(const album::Spread& s) {
   if (s.kind == "closing") return {true, false};
   if (s.kind == "opening") return {false, true};
   return {};
-}
-
-std::string lastElement(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 

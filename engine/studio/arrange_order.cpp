@@ -86,7 +86,7 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
                                                                  const std::vector<int64_t>& together) {
   const album::Spread& s = design->spreads[index];
   if (!sameSet(order, photoIDsOn(index))) return core::fail("those aren't the photos on this spread");
-  const int64_t seedNow = spreadSeed(*this, index);
+  const int64_t seedNow = seeded(seed, index);
   const album::Spec spec = specFor(index);
   const auto& photos = design->photos;
   const orderedDesigns& designs = designsOf(*this);
@@ -102,7 +102,7 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
     for (int64_t id : together) onLeft[id] = page == "left";
     std::vector<int64_t> left, right;
     for (int64_t id : order) (onLeft[id] ? left : right).push_back(id);
-    const layoutEngine& engine = enginesOf(*this);
+    const layoutEngine& engine = engineOf(*this);
     auto plain = [&] { return onPages(engine, spec, photos, left, right, seedNow); };
     if (isFinish(s.design)) {
       std::vector<int64_t> both = left;

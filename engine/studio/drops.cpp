@@ -148,7 +148,7 @@ core::Status session::moveToPage(int64_t index, int64_t photo, std::string_view 
   std::sort(target.begin(), target.end());
   std::vector<album::PhotoBox> before(s->boxes.begin(), s->boxes.end());
   before.push_back(moving);
-  auto opts = enginesOf(*this).optionsOnPage(specFor(index), design->photos, target, page, 1, spreadSeed(*this, index));
+  auto opts = engineOf(*this).optionsOnPage(specFor(index), design->photos, target, page, 1, seeded(seed, index));
   if (!opts.empty()) {
     kept.insert(kept.end(), opts.front().Boxes.begin(), opts.front().Boxes.end());
     keepTweaks(kept, before, design->photos);

@@ -26,15 +26,6 @@ constexpr double kSlack = 0.05;
 
 }  // namespace
 
-const layoutEngine& enginesOf(const session& s) {
-  static const layoutEngine own;
-  return s.engine ? *s.engine : own;
-}
-
-int64_t spreadSeed(const session& s, int64_t spread) {
-  return static_cast<int64_t>(static_cast<uint64_t>(s.seed) + static_cast<uint64_t>(spread));
-}
-
 core::Status session::addPhoto(int64_t spread, int64_t photo) {
   if (isCover(spread)) return core::fail(std::string(kCoverKeepsPhotos));
   spreadsAside aside(*this, {spread});
@@ -137,7 +128,7 @@ bool session::relayPage(int64_t spread, const std::vector<int64_t>& leaving) {
   }
   if (again.empty()) return false;
   std::sort(again.begin(), again.end());
-  auto opts = enginesOf(*this).optionsOnPage(specFor(spread), design->photos, again, page, 1, spreadSeed(*this, spread));
+  auto opts = engineOf(*this).optionsOnPage(specFor(spread), design->photos, again, page, 1, seeded(seed, spread));
   if (opts.empty()) return false;
   std::optional<filledPage> filled;
   for (const auto& f : filledPages(spread))

@@ -43,12 +43,6 @@ struct orderedDesigns {
                                                                      std::string_view design, int64_t seed) const;
 };
 
-// The layout engine the session asks: its own, or the program's.
-const layoutEngine& enginesOf(const session& s);
-
-// The session's layout seed for one spread, wrapping round instead of overflowing.
-int64_t spreadSeed(const session& s, int64_t spread);
-
 // The original of a photo id: what a copy repeats, else the id itself (also for an id outside
 // the list).
 int64_t originalOf(const std::vector<photo::Photo>& photos, int64_t id);

@@ -10,6 +10,7 @@
 #include "photo/photo_ai.h"
 #include "photo/scan.h"
 #include "safego/safego.h"
+#include "studio/passes.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 
-void startLookingCloser(Studio& s, const std::string& folder, const std::string& key) {
+void askToLookCloser(Studio& s, const std::string& folder, const std::string& key) {
   if (s.afterShoot.lookCloser) s.afterShoot.lookCloser(s, folder, key);
 }
 
@@ -47,7 +48,7 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
     if (!scored) return std::string();
     rememberShoot(s, folder, stamps, *scored);
     std::string key = openShoot(s, folder, albumID, std::move(*scored));
-    startLookingCloser(s, folder, key);
+    askToLookCloser(s, folder, key);
     return folder;
   }
 
@@ -79,7 +80,7 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
   if (fast) {
     rememberShoot(s, folder, stamps, *photos);
     std::string key = openShoot(s, folder, albumID, std::move(*photos));
-    startLookingCloser(s, folder, key);
+    askToLookCloser(s, folder, key);
     return folder;
   }
   std::vector<photo::Photo> forFaces = *photos;
@@ -134,7 +135,7 @@ bool openRemembered(Studio& s, const std::string& folder, const std::string& alb
   if (!photos) return false;
   if (choosesFrom(s, albumID, *photos) > 0) return false;
   std::string key = openShoot(s, folder, albumID, std::move(*photos));
-  startLookingCloser(s, folder, key);
+  askToLookCloser(s, folder, key);
   return true;
 }
 
@@ -149,8 +150,7 @@ std::string openShoot(Studio& s, const std::string& folder, const std::string& a
   s.sess.projectID = albumID;
   auto record = albumID.empty() ? std::nullopt : s.library->Get(albumID);
   s.sess.story = record && record->story == "time" ? "time" : "";
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
-  s.sess.shootKey = shortHash(folder + std::to_string(ns.count()));
+  s.sess.shootKey = newShootKey(folder);
   s.sess.recommended = guide::Recommend(static_cast<int64_t>(s.sess.shoot.size()), sizeName);
   s.sess.guidelines = s.sess.recommended.Guidelines;
   if (s.afterShoot.loadProof) s.afterShoot.loadProof(s);
