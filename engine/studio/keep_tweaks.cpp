@@ -54,6 +54,13 @@ int64_t nextTextID(const std::vector<album::TextBox>& texts) {
   return top + 1;
 }
 
+int64_t largestTextID(const album::Album& a) {
+  int64_t top = 0;
+  for (const auto& sp : a.spreads)
+    for (const auto& t : sp.texts) top = std::max(top, t.id);
+  return top;
+}
+
 void rememberMade(std::vector<album::PhotoBox>& boxes) {
   for (auto& b : boxes) b.made = b.LookNow();
 }

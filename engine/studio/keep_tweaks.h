@@ -32,6 +32,10 @@ bool ownBorder(const album::PhotoBox& box);
 // One more than the largest text id on the spread, and at least 1.
 int64_t nextTextID(const std::vector<album::TextBox>& texts);
 
+// The largest text id on any spread of the album, 0 when it has no texts. Copies of spreads number
+// their texts on from here so that no two texts of the album share an id.
+int64_t largestTextID(const album::Album& a);
+
 // Records on every box the look its layout gave it, so that a later layout can tell it from one
 // set by hand.
 void rememberMade(std::vector<album::PhotoBox>& boxes);
