@@ -99,6 +99,7 @@ try {
   const page = context.pages()[0] ?? (await context.newPage());
   shownPage = page;
   page.on("pageerror", (err) => failures.push(`page error: ${err.message}`));
+  if (process.env.WEB_DEBUG) page.on("request", (r) => r.method() === "POST" && console.log(`  ${r.url()} ${r.postData()}`));
   // A piece of the page that fails is logged by the store; that is a fault too.
   page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && failures.push(`console error: ${m.text()}`));
 
@@ -378,6 +379,120 @@ try {
     }, sent[0]);
     assert.deepEqual(onLine, [true, true]);
     await page.unroute("**/api/spreads/*/area");
+  });
+
+  await step("drags resize with the neighbours, move rows, send to the other page or spread, rearrange and move several", async () => {
+    // The spread shown: two photos stacked on the left page and one on the right.
+    const ids = await page.evaluate(async () => {
+      const album = await (await fetch("/api/album")).json();
+      const spread = album.spreads[Number(document.querySelector(".stage .spread").dataset.index)];
+      const W = album.spec.pageWidth;
+      const left = spread.boxes.filter((b) => b.area.x + b.area.width <= W).sort((a, b) => a.area.y - b.area.y);
+      const right = spread.boxes.filter((b) => b.area.x >= W);
+      return { top: left[0]?.photoId, bottom: left[1]?.photoId, right: right[0]?.photoId, count: spread.boxes.length, W, perInch: document.querySelector(".stage .spread").getBoundingClientRect().width / (2 * W) };
+    });
+    assert.ok(ids.top && ids.bottom && ids.right && ids.count === 3, JSON.stringify(ids));
+    const centre = async (sel, fx = 0.5, fy = 0.5) => {
+      // The canvas is drawn again after each answer: a box found just before may be gone.
+      let r = null;
+      for (let i = 0; i < 20 && !r; i++) r = await page.locator(sel).boundingBox().catch(() => null);
+      return { x: r.x + r.width * fx, y: r.y + r.height * fy };
+    };
+    const photo = (id) => `.stage .box[data-photo="${id}"]`;
+    const looks = () => page.evaluate(() => [...document.querySelectorAll(".stage .box")].map((b) => b.getAttribute("style")).join("|"));
+    const before = await looks();
+    // One edit by dragging: the request it sends, then back by undo to the spread as it was.
+    const edit = async (route, drag, final = () => true) => {
+      const ours = (r) => r.method() === "POST" && r.url().endsWith(route) && final(r.postDataJSON());
+      const sent = page.waitForRequest(ours);
+      const done = page.waitForResponse((r) => ours(r.request()));
+      await drag();
+      const [request, answer] = await Promise.all([sent, done]);
+      const body = request.postDataJSON();
+      assert.equal(answer.status(), 200, `${route} answered: ${await answer.text()}`);
+      await page.waitForFunction(() => !document.querySelector(".stage.dragging"));
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction((b) => [...document.querySelectorAll(".stage .box")].map((x) => x.getAttribute("style")).join("|") === b, before);
+      return body;
+    };
+    const drag = async (from, to, { keys = [], after } = {}) => {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(from.x + 6, from.y + 6, { steps: 2 });
+      for (const k of keys) await page.keyboard.down(k);
+      await page.mouse.move(to.x, to.y, { steps: 10 });
+      await after?.();
+      await page.mouse.up();
+      for (const k of keys) await page.keyboard.up(k);
+    };
+    const pick = async (id) => {
+      await page.mouse.click(...Object.values(await centre(photo(id))));
+      await page.waitForSelector(`${photo(id)}.picked`);
+      await page.waitForTimeout(450); // the next click on it is not a second click
+    };
+
+    // Resizing the top photo's bottom edge down: the photo under it gives way by as much.
+    await pick(ids.top);
+    const grow = 0.4 * ids.perInch;
+    const handle = await centre(".stage .handle.s");
+    const resizedAreas = await edit("/areas", () => drag(handle, { x: handle.x, y: handle.y + grow }));
+    const byId = Object.fromEntries(resizedAreas.areas.map((a) => [a.photoId, a.area]));
+    assert.deepEqual(Object.keys(byId).map(Number).sort(), [ids.top, ids.bottom].sort());
+    const album0 = await page.evaluate(async () => (await (await fetch("/api/album")).json()).spreads[Number(document.querySelector(".stage .spread").dataset.index)].boxes);
+    const was = (id) => album0.find((b) => b.photoId === id).area;
+    const grew = byId[ids.top].y + byId[ids.top].height - (was(ids.top).y + was(ids.top).height);
+    assert.ok(grew > 0.2, `grew ${grew}`);
+    assert.ok(Math.abs(byId[ids.bottom].y - was(ids.bottom).y - grew) < 1e-6, "the photo under it shrinks by as much");
+
+    // Shift while moving the picked photo onto the one under it moves its row (an issue of its own
+    // answers that route; here it answers with the album as it is).
+    const rows = [];
+    await page.route("**/api/spreads/*/move-row", async (route) => {
+      rows.push(route.request().postDataJSON());
+      route.fulfill({ json: await (await route.fetch({ url: new URL("/api/album", route.request().url()).href, method: "GET" })).json() });
+    });
+    await drag(await centre(photo(ids.top)), await centre(photo(ids.bottom)), {
+      keys: ["Shift"],
+      after: () => page.waitForFunction(() => document.querySelector(".stage .drag-tag")?.textContent === "↕ Row goes here"),
+    });
+    for (let i = 0; i < 100 && rows.length === 0; i++) await page.waitForTimeout(30);
+    assert.deepEqual(rows, [{ photoId: ids.top, ontoId: ids.bottom }]);
+    await page.unroute("**/api/spreads/*/move-row");
+    await page.waitForFunction(() => !document.querySelector(".stage.dragging"));
+
+    // Lifting the right photo onto the left page's paper moves it to that page.
+    const paper = await centre(".stage .spread", 0.01, 0.5);
+    const toPage = await edit("/to-page", async () =>
+      drag(await centre(photo(ids.right)), paper, { after: () => page.waitForFunction(() => document.querySelector(".stage .drag-tag")?.textContent === "It goes on this page") }),
+    );
+    assert.deepEqual(toPage, { photoId: ids.right, page: "left" });
+
+    // Onto a spread of the strip: it goes to that spread, on the page half under the pointer.
+    const sent = await edit("/send", async () => drag(await centre(photo(ids.right)), await centre('.strip-item[data-index="3"] .spread', 0.75, 0.5)));
+    assert.deepEqual(sent, { photoIds: [ids.right], to: 3, page: "right" });
+
+    // Alt rearranges: the page makes room as the photo passes, and the order is kept on release.
+    const previews = [];
+    page.on("request", (r) => r.url().endsWith("/arrange") && r.postDataJSON()?.preview && previews.push(r.postDataJSON()));
+    const arranged = await edit("/arrange", async () => {
+      await drag(await centre(photo(ids.bottom)), await centre(photo(ids.top)), { keys: ["Alt"], after: () => page.waitForFunction(() => document.querySelector('.hints [data-hint="alt"].on')) });
+    }, (body) => body.preview === false);
+    assert.ok(previews.length >= 1, "a preview while dragging");
+    assert.equal(arranged.preview, false);
+    assert.equal(arranged.moved, ids.bottom);
+    assert.deepEqual(arranged.order.indexOf(ids.bottom) < arranged.order.indexOf(ids.top), true);
+
+    // Two picked photos move together by one offset.
+    await page.keyboard.down("Shift");
+    await page.mouse.click(...Object.values(await centre(photo(ids.right))));
+    await page.keyboard.up("Shift");
+    await page.waitForSelector(`${photo(ids.right)}.picked`);
+    const start = await centre(photo(ids.top));
+    const together = await edit("/areas", () => drag(start, { x: start.x - 0.3 * ids.perInch, y: start.y + 0.2 * ids.perInch }, { keys: ["Control"] }));
+    const moved = together.areas.map((a) => [a.photoId, a.area.x - was(a.photoId).x, a.area.y - was(a.photoId).y]);
+    assert.equal(moved.length, 2);
+    assert.ok(Math.abs(moved[0][1] - moved[1][1]) < 1e-9 && Math.abs(moved[0][2] - moved[1][2]) < 1e-9, JSON.stringify(moved));
+    await pick(ids.top);
   });
 
   await step("the shortcuts window lists every action by group", async () => {

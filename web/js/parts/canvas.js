@@ -6,7 +6,7 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { spreadView } from "./spread.js";
 import { measureGaps, pagesShown, sizeText, snapBox, snapLines } from "./canvas_aids.js";
-import { dockSide, dragStart, pressOutcome, resized, turnTo } from "./drags.js";
+import { dockSide, dragStart, orderWith, pageOfArea, pressOutcome, resized, rowMove, travellers, turnTo, withNeighbours } from "./drags.js";
 import { lengthText } from "../units.js";
 import { isMac } from "../keymap.js";
 
@@ -155,7 +155,8 @@ export function canvasView(s, index) {
         onBack();
         return;
       }
-      onMove(Object.assign(Object.create(last), { shiftKey: k.shiftKey, altKey: k.altKey, ctrlKey: k.ctrlKey, metaKey: k.metaKey, clientX: last.clientX, clientY: last.clientY }));
+      // The pointer where it last was, with the keys held now.
+      onMove({ clientX: last.clientX, clientY: last.clientY, pointerId: last.pointerId, shiftKey: k.shiftKey, altKey: k.altKey, ctrlKey: k.ctrlKey, metaKey: k.metaKey });
     };
     const move = (m) => ((last = m), onMove(m));
     const up = (u) => (end(), onUp(u));
@@ -187,48 +188,157 @@ export function canvasView(s, index) {
     }
   };
 
+  const boxes = spread.boxes ?? [];
+  const boxOf = (id) => el.querySelector(`.box[data-photo="${id}"]`);
+  const plain = !spread.kind; // not a cover, opening or closing page
+  const pageAt = (x) => (x < W ? "left" : "right");
+  const gapOf = (page) => spread.spacing?.[page === "right" ? "right" : "left"]?.gap ?? spec.gap ?? 0;
+  // The spread of the strip under the pointer (not the one shown) and the page half there.
+  const stripAt = (m) => {
+    const item = document.elementsFromPoint(m.clientX, m.clientY).map((x) => x.closest?.(".strip-item")).find(Boolean);
+    if (!item || Number(item.dataset.index) === index) return null;
+    const r = (item.querySelector(".spread") ?? item).getBoundingClientRect();
+    return { to: Number(item.dataset.index), page: m.clientX < r.left + r.width / 2 ? "left" : "right", item };
+  };
+  const markStrip = (hit) => {
+    for (const it of document.querySelectorAll(".strip-item.drop")) if (it !== hit?.item) it.classList.remove("drop");
+    hit?.item.classList.add("drop");
+  };
+  const redraw = () => store.set({ album: { ...album } });
+
   function press(e, box, boxEl) {
     if (e.button !== 0) return;
     e.preventDefault();
     const start = { x: e.clientX, y: e.clientY };
+    const cover = spread.kind === "cover";
+    const moving = cover ? [box.photoId] : travellers(box.photoId, [...picked], boxes);
+    // What the drag is without Alt; Alt rearranges the page on a spread of more than one photo.
+    const base = cover ? "lift" : moving.length > 1 ? "several" : picked.has(box.photoId) ? "move" : "lift";
+    const canArrange = !cover && boxes.length > 1;
     let dragging = null;
-    const wasPicked = picked.has(box.photoId) && spread.kind !== "cover";
     let area = box.area;
+    let areas = null; // several: the new areas by photo id
     let ghost = null;
     let target = null;
+    let strip = null;
+    const order0 = boxes.map((b) => b.photoId);
+    const page0 = pageOfArea(box.area, W);
+    let arranged = { order: order0, page: page0 === "both" ? pageAt(box.area.x + box.area.width / 2) : page0 };
+    let asked = 0;
+    const putBack = () => {
+      for (const b of boxes) {
+        const bEl = boxOf(b.photoId);
+        if (bEl) Object.assign(bEl.style, place(b.area, spec));
+        bEl?.classList.remove("moving", "lifted");
+      }
+      ghost?.remove();
+      ghost = null;
+      aid.replaceChildren();
+      tag("");
+    };
+    const arrange = (m) => {
+      const at = toInches(m);
+      const over = boxes.find((b) => !moving.includes(b.photoId) && inside(at.x, at.y, b.area));
+      // Always from the order the drag began with, so that the pointer resting on a photo settles.
+      const order = over ? orderWith(order0, moving, box.photoId, over.photoId) : arranged.order;
+      const page = pagesShown(spread.kind ?? "").left && pagesShown(spread.kind ?? "").right ? pageAt(at.x) : arranged.page;
+      light(["alt", "esc"]);
+      if (order.join() === arranged.order.join() && page === arranged.page) return;
+      arranged = { order, page };
+      const mine = ++asked;
+      api
+        .arrange(index, order, box.photoId, page, moving.filter((id) => id !== box.photoId), true)
+        .then((answer) => {
+          if (mine !== asked || dragging !== "arrange") return; // a newer ask is under way
+          for (const b of answer?.boxes ?? []) {
+            const bEl = boxOf(b.photoId);
+            if (bEl) Object.assign(bEl.style, place(b.area, spec));
+          }
+        })
+        .catch(() => {});
+    };
     follow(
       e,
       (m) => {
         const moved = Math.hypot(m.clientX - start.x, m.clientY - start.y);
         if (!dragging && moved < dragStart) return;
-        if (!dragging) dragging = wasPicked ? "move" : "lift";
+        const kind = canArrange && m.altKey ? "arrange" : base;
+        if (dragging && kind !== dragging) {
+          // Alt pressed or let go: the page goes back before the other kind of drag starts.
+          putBack();
+          asked++;
+          arranged = { order: order0, page: arranged.page };
+        }
+        dragging = kind;
+        strip = stripAt(m);
+        markStrip(strip);
+        if (dragging === "arrange") return arrange(m);
         const ppi = perInch();
+        const dx = (m.clientX - start.x) / ppi;
+        const dy = (m.clientY - start.y) / ppi;
+        if (dragging === "several") {
+          const group = boxes.filter((b) => moving.includes(b.photoId));
+          const round = group.reduce((r, b) => {
+            const a = b.area;
+            const x0 = Math.min(r.x, a.x);
+            const y0 = Math.min(r.y, a.y);
+            return { x: x0, y: y0, width: Math.max(r.x + r.width, a.x + a.width) - x0, height: Math.max(r.y + r.height, a.y + a.height) - y0 };
+          }, group[0].area);
+          const raw = { ...round, x: round.x + dx, y: round.y + dy };
+          const rest = boxes.filter((b) => !moving.includes(b.photoId)).map((b) => b.area);
+          const snapped = snapping(m) ? snapBox(raw, "move", snapLines(spec, rest), 7 / ppi) : { box: raw, lines: {} };
+          const ox = snapped.box.x - round.x;
+          const oy = snapped.box.y - round.y;
+          areas = group.map((b) => ({ photoId: b.photoId, area: { ...b.area, x: b.area.x + ox, y: b.area.y + oy } }));
+          for (const a of areas) {
+            const bEl = boxOf(a.photoId);
+            Object.assign(bEl.style, place(a.area, spec));
+            bEl.classList.add("moving");
+          }
+          drawAids(snapped.box, snapped.lines, null);
+          light(["ctrl", "esc"].concat(canArrange ? ["alt"] : []));
+          return;
+        }
         if (dragging === "move") {
-          const raw = { ...box.area, x: box.area.x + (m.clientX - start.x) / ppi, y: box.area.y + (m.clientY - start.y) / ppi };
+          const raw = { ...box.area, x: box.area.x + dx, y: box.area.y + dy };
           const snapped = snapping(m) ? snapBox(raw, "move", snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
           area = snapped.box;
           Object.assign(boxEl.style, place(area, spec));
           boxEl.classList.add("moving");
           drawAids(area, snapped.lines, box.photoId);
-          light(["swap", "front", "ctrl", "esc"]);
-        } else {
-          if (!ghost) {
-            const img = boxEl.querySelector("img");
-            ghost = h("img.ghost", { src: img?.src ?? "", alt: "" });
-            document.body.append(ghost);
-            boxEl.classList.add("lifted");
-          }
-          Object.assign(ghost.style, { left: `${m.clientX}px`, top: `${m.clientY}px` });
-          const at = toInches(m);
-          const over = (spread.boxes ?? []).find((b) => b.photoId !== box.photoId && inside(at.x, at.y, b.area));
-          const side = over && spread.kind !== "cover" ? dockSide(at.x, at.y, over.area) : "";
-          target = over ? { photoId: over.photoId, side } : null;
-          tag(!over ? "" : side ? `Dock on the ${side}` : "⇄ Swap", m);
-          light(["swap", "dock", "row", "esc", "frame"].concat(spread.kind === "cover" ? [] : ["alt"]));
+          const centre = { x: area.x + area.width / 2, y: area.y + area.height / 2 };
+          const over = boxes.find((b) => b.photoId !== box.photoId && inside(centre.x, centre.y, b.area));
+          const row = over && m.shiftKey ? rowMove(box.photoId, over.photoId, boxes, W) : "";
+          tag(row === "row" ? "↕ Row goes here" : row === "column" ? "↔ Column goes here" : "", m);
+          light(["swap", "front", "row", "ctrl", "esc"].concat(canArrange ? ["alt"] : []));
+          return;
         }
+        if (!ghost) {
+          const img = boxEl.querySelector("img");
+          ghost = h("img.ghost", { src: img?.src ?? "", alt: "" });
+          document.body.append(ghost);
+          boxEl.classList.add("lifted");
+        }
+        Object.assign(ghost.style, { left: `${m.clientX}px`, top: `${m.clientY}px` });
+        const at = toInches(m);
+        const over = boxes.find((b) => b.photoId !== box.photoId && inside(at.x, at.y, b.area));
+        target = null;
+        if (over) {
+          const side = cover ? "" : dockSide(at.x, at.y, over.area);
+          const row = !cover && !side && m.shiftKey ? rowMove(box.photoId, over.photoId, boxes, W) : "";
+          target = { photoId: over.photoId, side, row };
+        } else if (plain && at.x >= 0 && at.x <= 2 * W && at.y >= 0 && at.y <= H && pageAt(at.x) !== pageOfArea(box.area, W)) {
+          target = { page: pageAt(at.x) };
+        }
+        tag(
+          strip ? "" : !target ? "" : target.page ? "It goes on this page" : target.side ? `Dock on the ${target.side}` : target.row === "row" ? "↕ Row goes here" : target.row === "column" ? "↔ Column goes here" : "⇄ Swap",
+          m,
+        );
+        light(["swap", "paper", "dock", "row", "esc", "frame"].concat(canArrange ? ["alt"] : []));
       },
       (u) => {
         ghost?.remove();
+        markStrip(null);
         if (!dragging) {
           const now = performance.now();
           const outcome = pressOutcome({ moved: Math.hypot(u.clientX - start.x, u.clientY - start.y), shift: u.shiftKey, ctrl: ctrlKey(u), samePhoto: lastClick.id === box.photoId, sinceLast: now - lastClick.at });
@@ -242,22 +352,41 @@ export function canvasView(s, index) {
           else store.set({ picked: [box.photoId], cropping: null });
           return;
         }
+        if (strip) {
+          const ids = dragging === "several" ? moving : [box.photoId];
+          return edit(() => api.send(index, ids, strip.to, strip.page));
+        }
+        if (dragging === "arrange") {
+          asked++;
+          if (arranged.order.join() === order0.join() && arranged.page === page0) return redraw();
+          return edit(() => api.arrange(index, arranged.order, box.photoId, arranged.page, moving.filter((id) => id !== box.photoId), false));
+        }
+        if (dragging === "several") {
+          const first = areas && boxes.find((b) => b.photoId === areas[0].photoId).area;
+          if (!areas || (areas[0].area.x === first.x && areas[0].area.y === first.y)) return redraw(); // one offset for all
+          return edit(() => api.areas(index, areas));
+        }
         if (dragging === "move") {
           const centre = { x: area.x + area.width / 2, y: area.y + area.height / 2 };
-          const over = (spread.boxes ?? []).find((b) => b.photoId !== box.photoId && inside(centre.x, centre.y, b.area));
+          const over = boxes.find((b) => b.photoId !== box.photoId && inside(centre.x, centre.y, b.area));
+          if (over && u.shiftKey && rowMove(box.photoId, over.photoId, boxes, W)) return edit(() => api.moveRow(index, box.photoId, over.photoId));
           if (over && !u.shiftKey) return edit(() => api.swap(index, box.photoId, over.photoId, !!s.settings?.keepFrames));
-          if (area.x === box.area.x && area.y === box.area.y) return store.set({ album: { ...album } });
-          const front = (spread.boxes ?? []).some((b) => b.photoId !== box.photoId && overlap(area, b.area));
+          if (area.x === box.area.x && area.y === box.area.y) return redraw();
+          const front = boxes.some((b) => b.photoId !== box.photoId && overlap(area, b.area));
           return edit(() => api.area(index, box.photoId, area, front));
         }
         boxEl.classList.remove("lifted");
         if (!target) return;
+        if (target.page) return edit(() => api.toPage(index, box.photoId, target.page));
         if (target.side) return edit(() => api.dock(index, target.photoId, box.photoId, target.side));
+        if (target.row) return edit(() => api.moveRow(index, box.photoId, target.photoId));
         return edit(() => api.swap(index, box.photoId, target.photoId, !!s.settings?.keepFrames));
       },
       () => {
-        ghost?.remove();
-        store.set({ album: { ...album } });
+        asked++;
+        markStrip(null);
+        putBack();
+        redraw();
       },
     );
   }
@@ -267,18 +396,29 @@ export function canvasView(s, index) {
     e.preventDefault();
     e.stopPropagation();
     const start = { x: e.clientX, y: e.clientY };
-    const boxEl = el.querySelector(`.box[data-photo="${box.photoId}"]`);
+    const boxEl = boxOf(box.photoId);
     const frame = el.querySelector(".handles");
     const photo = (s.photos ?? []).find((p) => p.id === box.photoId);
     const aspect = photo?.width && photo?.height ? photo.width / photo.height : box.area.width / box.area.height;
+    const rest = boxes.filter((b) => b.photoId !== box.photoId);
     let area = box.area;
+    let changed = [];
     follow(
       e,
       (m) => {
         const ppi = perInch();
-        const raw = resized(box.area, edges, (m.clientX - start.x) / ppi, (m.clientY - start.y) / ppi, m.shiftKey && edges.length === 2, aspect);
-        const snapped = snapping(m) && !(m.shiftKey && edges.length === 2) ? snapBox(raw, edges, snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
-        area = snapped.box;
+        const keepShape = m.shiftKey && edges.length === 2;
+        const raw = resized(box.area, edges, (m.clientX - start.x) / ppi, (m.clientY - start.y) / ppi, keepShape, aspect);
+        const snapped = snapping(m) && !keepShape ? snapBox(raw, edges, snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
+        // Without Control (Command) the neighbours make room, or the linked photos keep in line.
+        const alone = ctrlKey(m);
+        const r = alone ? { box: snapped.box, changed: [] } : withNeighbours(box.area, snapped.box, rest, { W, gapOf, link: box.link ?? 0 });
+        area = r.box;
+        changed = r.changed;
+        for (const b of rest) {
+          const moved = changed.find((c) => c.photoId === b.photoId);
+          Object.assign(boxOf(b.photoId).style, place(moved ? moved.area : b.area, spec));
+        }
         Object.assign(boxEl.style, place(area, spec));
         Object.assign(frame.style, place(area, spec));
         drawAids(area, snapped.lines, box.photoId);
@@ -287,10 +427,11 @@ export function canvasView(s, index) {
       () => {
         const same = ["x", "y", "width", "height"].every((k) => area[k] === box.area[k]);
         if (same) return;
-        const front = (spread.boxes ?? []).some((b) => b.photoId !== box.photoId && overlap(area, b.area));
+        if (changed.length) return edit(() => api.areas(index, [{ photoId: box.photoId, area }, ...changed]));
+        const front = boxes.some((b) => b.photoId !== box.photoId && overlap(area, b.area));
         edit(() => api.area(index, box.photoId, area, front));
       },
-      () => store.set({ album: { ...album } }),
+      redraw,
     );
   }
 
