@@ -83,6 +83,19 @@ async function shot(page, name) {
   assert.deepEqual(overflow, [], `${name} overflows the window`);
 }
 
+// The screen at 1280×800 as it is, then at 1920×1080 in the dark and the light theme.
+async function shots(page, name) {
+  await shot(page, name);
+  const size = page.viewportSize();
+  await page.setViewportSize({ width: 1920, height: 1080 });
+  for (const theme of ["", "light"]) {
+    await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+    await shot(page, `${name}-1920-${theme || "dark"}`);
+  }
+  await page.evaluate(() => (document.documentElement.dataset.theme = ""));
+  await page.setViewportSize(size);
+}
+
 const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
 async function waitForScreen(page, name, timeout = 15000) {
   await page.waitForFunction((n) => document.body.dataset.screen === n, name, { timeout });
@@ -129,7 +142,7 @@ try {
     await waitForScreen(page, "onboarding");
     const bg = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     assert.equal(bg, "rgb(13, 14, 18)");
-    await shot(page, "onboarding");
+    await shots(page, "onboarding");
     for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowRight");
     await page.getByRole("button", { name: "Get started" }).click();
     await waitForScreen(page, "signin");
@@ -155,7 +168,7 @@ try {
     await page.getByRole("button", { name: "Create account" }).click();
     assert.equal(await page.locator(".problem").textContent(), "The two passwords are not the same.");
     await page.fill('input[name="again"]', "a long secret 7");
-    await shot(page, "signup");
+    await shots(page, "signup");
     await page.getByRole("button", { name: "Create account" }).click();
     await waitForScreen(page, "library");
   });
@@ -163,7 +176,7 @@ try {
   const shootFolder = join(work, "Lake wedding 2026");
   await step("the library shows the albums as books", async () => {
     await page.waitForSelector(".book, .empty");
-    await shot(page, "library");
+    await shots(page, "library");
   });
 
   const timed = async (what, p) => {
@@ -197,7 +210,7 @@ try {
     await dialog.getByRole("button", { name: "Choose the folder with your photos" }).click();
     await dialog.getByText("No photos in that folder").waitFor();
     await reason();
-    await shot(page, "new-album-empty");
+    await shots(page, "new-album-empty");
     await dialog.getByRole("button", { name: "Choose another folder" }).click();
     await dialog.locator(".peek img").first().waitFor();
     assert.equal(await dialog.locator('input[name="name"]').inputValue(), "Lake wedding 2026");
@@ -230,7 +243,7 @@ try {
     await dialog.locator('input[name="name"]').fill("Lake wedding");
     await timed("fit", page.waitForFunction(() => document.querySelector(".new-album .fit")?.textContent.includes("on 4 spreads")));
     assert.equal(await create.isDisabled(), false);
-    await shot(page, "new-album");
+    await shots(page, "new-album");
     await create.click();
     await timed("create", page.waitForFunction(() => !document.querySelector(".new-album") || document.querySelector(".new-album .problem")?.textContent));
     assert.equal(await dialog.count(), 0, await dialog.locator(".problem").textContent().catch(() => ""));
@@ -534,7 +547,7 @@ try {
     await page.evaluate(() => import("/js/api.js").then((m) => m.api.state().catch(() => {})));
     await waitForScreen(page, "signin");
     await page.waitForSelector('form[data-form="login"]');
-    await shot(page, "signin");
+    await shots(page, "signin");
   });
 
   await step("signing in again goes straight back to the open album", async () => {
@@ -567,6 +580,40 @@ try {
       await page.keyboard.press("Escape");
       await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor({ state: "detached" });
     }
+  });
+  await step("back to the library, the album on its shelf, and open again", async () => {
+    await page.getByRole("button", { name: "Albums" }).click();
+    await waitForScreen(page, "library");
+    await page.waitForSelector(".book .cover.pictured");
+    await page.waitForFunction(() => [...document.querySelectorAll(".book img")].every((i) => i.complete && i.naturalWidth > 0));
+    for (const theme of ["", "light"]) {
+      await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+      await shot(page, `library-albums-1920-${theme || "dark"}`);
+    }
+    await page.evaluate(() => (document.documentElement.dataset.theme = ""));
+    await page.locator(".book").first().click();
+    await waitForScreen(page, "editor", 60000);
+    await page.waitForSelector(".stage .spread");
+  });
+
+  await step("the reading screen at 1920×1080", async () => {
+    // The screen follows the state alone: with a scan running it is the reading screen.
+    await page.evaluate(async () => {
+      const { store } = await import("/js/store.js");
+      window.__kept = { scan: store.get().scan, launching: store.get().launching };
+      store.set({ scan: { running: true, done: 7, total: 12, stage: "" }, launching: { name: "Lake wedding" } });
+    });
+    await waitForScreen(page, "reading");
+    for (const theme of ["", "light"]) {
+      await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+      await shot(page, `reading-1920-${theme || "dark"}`);
+    }
+    await page.evaluate(async () => {
+      const { store } = await import("/js/store.js");
+      document.documentElement.dataset.theme = "";
+      store.set({ scan: window.__kept.scan ?? {}, launching: window.__kept.launching ?? null });
+    });
+    await waitForScreen(page, "editor");
   });
 } catch (err) {
   failures.push(String(err.stack ?? err));

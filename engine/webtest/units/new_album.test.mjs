@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { pageOf, proposedSpacing, offeredSize, within, lengthIn, lengthText, greyedReason, newAlbumRequest } from "../../../web/js/parts/new_album.js";
+import { pageOf, sizeGroup, proposedSpacing, offeredSize, within, lengthIn, lengthText, greyedReason, newAlbumRequest } from "../../../web/js/parts/new_album.js";
 
 test("a size proposes its page edge and gap from its shorter page side", () => {
   const cases = [
@@ -69,4 +69,9 @@ test("the request leaves out spacing that was only proposed", () => {
   assert.deepEqual(byHand.perSpread, { min: 2, max: 6 });
   assert.equal(byHand.use, 30);
   assert.deepEqual(byHand.rules, { minSpreads: 10 });
+});
+
+test("the size line names the group of the page's shape", () => {
+  const cases = [["12x12", "Square"], ["10x8", "Landscape"], ["8.5x11", "Portrait"], ["page 8x20", "Portrait"], ["6x12", "Square"], ["nonsense", "Square"]];
+  for (const [name, want] of cases) assert.equal(sizeGroup(name), want, name);
 });

@@ -23,6 +23,13 @@ export function pageOf(sizeName) {
 
 const hundredth = (x) => Math.round(x * 100) / 100;
 
+// The group a size belongs to by its page's shape: "Square", "Landscape" or "Portrait".
+export function sizeGroup(sizeName) {
+  const p = pageOf(sizeName);
+  if (!p || Math.abs(p.width - p.height) < 1e-9) return "Square";
+  return p.width > p.height ? "Landscape" : "Portrait";
+}
+
 // The page edge and the space between photos proposed for a size: from its shorter page side s,
 // s × 0.045 and s × 0.014, both to two decimals.
 export function proposedSpacing(sizeName) {

@@ -4,7 +4,7 @@ import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { debounced as debounce } from "../watchers.js";
-import { folderName, pageOf, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
+import { folderName, pageOf, sizeGroup, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
 
 
 export function openNewAlbumDialog({ folder = "" } = {}) {
@@ -201,7 +201,14 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
           field("Album name", h("input", { name: "name", value: form.name, placeholder: "Anna & Tom", oninput: (e) => ((form.name = e.target.value), drawButton()) })),
           field(
             "Size",
-            h("div.size-line", {}, h("span.size-shape", { style: sizeShape(form.sizeName) }), h("select", { name: "sizeName", onchange: (e) => setSize(e.target.value) }, sizeChoices(form.sizeName))),
+            h(
+              "div.size-line",
+              {},
+              // The open book at the size's shape: two pages and the fold.
+              h("span.size-shape", { style: sizeShape(form.sizeName), "aria-hidden": "true", title: `${sizeGroup(form.sizeName)} pages` }, h("span"), h("span")),
+              h("select", { name: "sizeName", "aria-label": "Size", onchange: (e) => setSize(e.target.value) }, sizeChoices(form.sizeName)),
+              h("span.size-group", {}, sizeGroup(form.sizeName)),
+            ),
           ),
           lengthField("gap", "Space between photos", 1),
           lengthField("margin", "Page edge", 2),
@@ -325,6 +332,6 @@ function sizeShape(name) {
   const p = pageOf(name) ?? { width: 1, height: 1 };
   const w = p.width;
   const ht = p.height;
-  const k = 18 / Math.max(w, ht);
-  return { width: `${Math.round(w * k)}px`, height: `${Math.round(ht * k)}px` };
+  const k = 22 / Math.max(2 * w, ht);
+  return { width: `${Math.round(2 * w * k)}px`, height: `${Math.round(ht * k)}px` };
 }

@@ -51,6 +51,7 @@ export function editorScreen() {
     root.classList.toggle("no-strip", !!s.stripHidden);
     header.replaceChildren(
       h("div.brand", {}, "Tessavine"),
+      h("button.quiet.small", { type: "button", title: "Save and go back to your albums", onclick: () => run("albums") }, "Albums"),
       h("div.album-name", {}, s.launching?.name || s.albumName || ""),
       h("div.grow"),
       h("div.quiet.counts", {}, album ? `${spreads.length} spreads · ${(s.photos ?? []).length} photos` : ""),
@@ -100,6 +101,12 @@ export function editorScreen() {
     redo: () => edit(() => api.redo()),
     save: () => edit(() => api.save()).then(() => say("Saved.")),
     shortcuts: () => openShortcuts(),
+    // The service saves the album as it closes it; with no photos the library shows.
+    albums: () =>
+      api
+        .closeAlbum()
+        .then(() => store.set({ album: null, photos: [], folder: "", shootKey: "", projectId: "", picked: [], cropping: null, current: 0 }))
+        .catch((err) => say(err.message)),
   };
   function run(id) {
     const act = actions[id];

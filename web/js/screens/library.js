@@ -41,12 +41,36 @@ export function libraryScreen() {
     return !q || String(a.name ?? "").toLowerCase().includes(q) || String(a.client ?? "").toLowerCase().includes(q);
   };
 
+  // The album's own shelf picture when it has one, else its first page drawn from the photos on it;
+  // the name stands on a plain cover until either arrives.
+  function coverOf(a) {
+    const cover = h("div.cover", {}, h("div.cover-name", {}, a.name));
+    const pictured = () => cover.classList.add("pictured");
+    const firstPage = () =>
+      api
+        .firstPage(a.id)
+        .then((v) => {
+          if (!v?.boxes?.length) return;
+          const page = h("div.first-page", { style: { background: v.paper || "#fff" } });
+          v.boxes.forEach((b, n) => {
+            const pc = (f) => `${(100 * f).toFixed(2)}%`;
+            page.append(h("img", { src: api.firstPagePhoto(a.id, n), alt: "", loading: "lazy", style: { left: pc(b.x), top: pc(b.y), width: pc(b.w), height: pc(b.h) } }));
+          });
+          cover.prepend(page);
+          pictured();
+        })
+        .catch(() => {});
+    if (a.hasCover || a.coverLook) {
+      cover.prepend(h("img", { src: api.projectCover(a.id, a.coverLook), alt: "", loading: "lazy", onload: pictured, onerror: (e) => (e.target.remove(), firstPage()) }));
+    } else firstPage();
+    return cover;
+  }
+
   function book(a) {
-    const cover = a.coverLook || a.coverId >= 0 ? h("img", { src: api.projectCover(a.id, a.coverLook), alt: "", loading: "lazy", onerror: (e) => e.target.remove() }) : null;
     return h(
       "button.book",
       { onclick: () => open(a), title: a.name },
-      h("div.cover", {}, cover, h("div.cover-name", {}, a.name)),
+      coverOf(a),
       h("div.book-name", {}, a.name),
       h("div.book-meta", {}, [a.client, a.spreads ? `${a.spreads} spreads` : "", a.sizeName].filter(Boolean).join(" · ")),
     );
@@ -71,6 +95,8 @@ export function libraryScreen() {
       const shelf = root.querySelector("#shelf");
       if (!shelf) return;
       const list = (albums ?? []).filter(matches);
+      // An empty library has no shelf board yet.
+      shelf.classList.toggle("bare", albums !== null && !problem && albums.length === 0);
       if (albums === null) shelf.replaceChildren(h("p.quiet", {}, "Loading your albums…"));
       else if (problem) shelf.replaceChildren(h("p.problem", {}, problem));
       else if (albums.length === 0)
