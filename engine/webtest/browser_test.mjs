@@ -43,7 +43,7 @@ function startServer() {
 }
 
 // Pictures of a shoot, painted by the browser so that no image library is needed here.
-async function makeShoot(page, folder, count) {
+async function makeShoot(page, folder, count, first = 1000) {
   mkdirSync(folder, { recursive: true });
   const pictures = await page.evaluate((n) => {
     const out = [];
@@ -67,7 +67,7 @@ async function makeShoot(page, folder, count) {
     }
     return out;
   }, count);
-  pictures.forEach((b64, i) => writeFileSync(join(folder, `IMG_${String(1000 + i)}.jpg`), Buffer.from(b64, "base64")));
+  pictures.forEach((b64, i) => writeFileSync(join(folder, `IMG_${String(first + i)}.jpg`), Buffer.from(b64, "base64")));
 }
 
 async function shot(page, name) {
@@ -517,6 +517,18 @@ try {
     await shot(page, "shortcuts");
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
+  });
+
+  await step("photo files dropped on the window join the album", async () => {
+    const more = join(work, "More photos");
+    await makeShoot(page, more, 1, 2000);
+    const drop = (paths) => page.evaluate((p) => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: p })), paths);
+    const said = (text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 30000 });
+    await drop([join(shootFolder, "IMG_1000.jpg")]);
+    await said("1 photo was in the album already.");
+    await drop([join(more, "IMG_2000.jpg")]);
+    await said("1 photo added.");
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 13);
   });
 
   await step("dropped files that add nothing say so", async () => {

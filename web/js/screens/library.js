@@ -52,6 +52,7 @@ export function libraryScreen() {
         .then((v) => {
           if (!v?.boxes?.length) return;
           const page = h("div.first-page", { style: { background: v.paper || "#fff" } });
+          if (v.aspect > 0) cover.style.aspectRatio = String(v.aspect);
           v.boxes.forEach((b, n) => {
             const pc = (f) => `${(100 * f).toFixed(2)}%`;
             page.append(h("img", { src: api.firstPagePhoto(a.id, n), alt: "", loading: "lazy", style: { left: pc(b.x), top: pc(b.y), width: pc(b.w), height: pc(b.h) } }));
