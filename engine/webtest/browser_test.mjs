@@ -217,19 +217,24 @@ try {
     assert.equal(await dialog.locator(".peek").count(), 9);
     assert.equal(await dialog.locator(".peek .more").textContent(), "+4");
     await page.waitForFunction(() => Number(document.querySelector('.new-album input[name="spreads"]')?.value) > 0);
+    // Typing waits until the fit check has answered: its answer draws the fields again.
+    const idle = () => page.waitForFunction(() => !document.querySelector(".dialog-back[data-asking]"));
     // Two spreads of at most one photo cannot hold twelve.
     await dialog.locator('select[name="per"]').selectOption("custom");
+    await idle();
     await dialog.locator('input[name="most"]').fill("1");
     await dialog.locator('input[name="most"]').press("Tab");
+    await idle();
     await dialog.locator('input[name="spreads"]').fill("2");
     await dialog.locator('input[name="spreads"]').press("Tab");
     await dialog.getByText("Not all your photos fit:", { exact: false }).waitFor();
     await reason();
+    await idle();
     await dialog.locator('input[name="spreads"]').fill("250");
     await dialog.locator('input[name="spreads"]').press("Tab");
     assert.equal(await dialog.locator('input[name="spreads"]').inputValue(), "200");
     await dialog.locator('select[name="per"]').selectOption("auto");
-    await page.waitForFunction(() => !document.querySelector(".new-album .note.fit"));
+    await page.waitForFunction(() => !document.querySelector(".new-album .note.fit") && !document.querySelector(".dialog-back[data-asking]"));
     await dialog.locator('input[name="spreads"]').fill("4");
     await dialog.locator('input[name="spreads"]').press("Tab");
     await dialog.locator('input[name="name"]').fill("");

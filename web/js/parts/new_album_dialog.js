@@ -40,9 +40,13 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
   const back = h("div.dialog-back");
   const close = () => back.remove();
 
+  // The dialog is marked while its fit check is asked or about to be, so that what it shows is
+  // known to be final once the mark is gone.
+  const asking = (on) => (on ? (back.dataset.asking = "") : delete back.dataset.asking);
   const peek = async () => {
-    if (!form.folder) return;
+    if (!form.folder) return asking(false);
     const mine = ++asked;
+    asking(true);
     try {
       const answer = await api.peek({
         folder: form.folder,
@@ -58,10 +62,13 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
     } catch (err) {
       if (mine === asked) form.problem = err.message;
     }
+    if (mine === asked) asking(false);
     draw();
   };
-  const peekSoon = debounce(peek, 150);
-  const peekLater = debounce(peek, 250);
+  const soon = debounce(peek, 150);
+  const later = debounce(peek, 250);
+  const peekSoon = () => (asking(true), soon());
+  const peekLater = () => (asking(true), later());
 
   const useFolder = (path) => {
     if (!path) return;
