@@ -613,6 +613,39 @@ try {
     await page.waitForSelector(".stage .spread");
   });
 
+  await step("a client's selection opens the new-album dialog and finds its folder", async () => {
+    // The selection service's routes are another issue's; here they answer with bodies of their shape.
+    const pending = { bytes: 52400000, count: 12, download: { state: "" }, gallery: "Anna & Tom · Wedding", name: "Anna's picks", problem: "", state: "ready" };
+    const uses = [];
+    let dismissed = 0;
+    await page.route("**/api/selection/pending", (route) => route.fulfill({ json: pending }));
+    await page.route("**/api/selection/dismiss", (route) => (dismissed++, route.fulfill({ json: {} })));
+    await page.route("**/api/selection/use", (route) => {
+      const body = route.request().postDataJSON();
+      uses.push(body);
+      const base = { total: 12, found: 12, missing: [], unreadable: [], different: [], notes: [], needCopyCount: 0, needCopyBytes: 0, missingBytes: 0 };
+      route.fulfill({ json: body.allowCopy ? { ...base, folder: shootFolder } : { ...base, folder: "", needCopyCount: 12, needCopyBytes: 41000000 } });
+    });
+    await page.route("**/api/folder/choose", (route) => route.fulfill({ json: { folder: shootFolder } }));
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
+    await dialog.waitFor();
+    assert.equal(await dialog.locator(".selection .lead").textContent(), "Anna's picks · Anna & Tom · Wedding · 12 photos");
+    await dialog.getByRole("button", { name: "Choose folder" }).click();
+    await page.getByRole("dialog", { name: "Copy the photos?" }).waitFor();
+    await page.getByRole("button", { name: "Copy", exact: true }).click();
+    await dialog.locator(".peek img").first().waitFor();
+    assert.deepEqual(uses, [{ folder: shootFolder, allowCopy: false }, { folder: shootFolder, allowCopy: true }]);
+    assert.equal(await dialog.locator('input[name="name"]').inputValue(), "Anna's picks");
+    await page.waitForFunction(() => [...document.querySelectorAll(".new-album .peek img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
+    await shot(page, "new-album-selection");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(dismissed, 1);
+    for (const r of ["pending", "dismiss", "use"]) await page.unroute(`**/api/selection/${r}`);
+    await page.unroute("**/api/folder/choose");
+  });
+
   await step("the reading screen at 1920×1080", async () => {
     // The screen follows the state alone: with a scan running it is the reading screen.
     await page.evaluate(async () => {

@@ -116,6 +116,11 @@ export const api = {
   proof: () => request("GET", "/api/proof"),
   cloudAlbums: () => request("GET", "/api/cloud-albums"),
   openFolder: (path) => request("POST", "/api/folder/open", { path }),
+  // The outside selection service's hand-off; its routes arrive with later work.
+  selectionPending: () => request("GET", "/api/selection/pending"),
+  selectionUse: (folder, allowCopy) => request("POST", "/api/selection/use", { folder, allowCopy }),
+  selectionDownload: (folder) => request("POST", "/api/selection/download", { folder }),
+  selectionDismiss: () => request("POST", "/api/selection/dismiss"),
   closeWindow: () => request("POST", "/api/window/close"),
   fullscreen: () => request("POST", "/api/window/fullscreen"),
   openSitePage: (page) => request("POST", "/api/open-site-page", { page }),

@@ -196,6 +196,16 @@ export function addedMessage({ added = 0, already = 0, notPhoto = 0 }) {
   return `${text[0].toUpperCase()}${text.slice(1)}.`;
 }
 
+// A client's selection waiting for the photographer opens the new-album dialog with it. The
+// service's word on it is quiet when it fails: the next change asks again.
+async function selectionArrived() {
+  if (!store.get().app?.account) return;
+  const pending = await api.selectionPending().catch(() => null);
+  if (pending?.state !== "ready") return;
+  const { openNewAlbumDialog } = await import("./parts/new_album_dialog.js");
+  openNewAlbumDialog({ selection: pending });
+}
+
 let closing = false;
 async function closeAsked() {
   if (closing) return;
@@ -232,6 +242,7 @@ function start() {
   showScreen(store.get());
   window.addEventListener("tessavine:close-asked", closeAsked);
   window.addEventListener("tessavine:photos-dropped", photosDropped);
+  window.addEventListener("tessavine:selection", selectionArrived);
   // Edits answer with the album view; each one starts the saved mark's wait again.
   let album = null;
   store.subscribe((s) => {
@@ -247,7 +258,7 @@ function start() {
     const id = s.app?.account?.id ?? null;
     if (id && s.app.onboarded && id !== loadedFor) {
       loadedFor = id;
-      loadEverything().then(() => followPhotoAI(reloadShoot));
+      loadEverything().then(() => (followPhotoAI(reloadShoot), selectionArrived()));
       syncHouse();
     }
     if (!id) loadedFor = null;

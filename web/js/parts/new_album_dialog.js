@@ -1,13 +1,13 @@
 // The new-album dialog: the photos, the album's name, size, spacing, photos and spreads, with the
 // service's word on how the photos would fit.
-import { h, say } from "../dom.js";
+import { ask, h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { debounced as debounce } from "../watchers.js";
 import { folderName, pageOf, sizeGroup, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
 
 
-export function openNewAlbumDialog({ folder = "" } = {}) {
+export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
   if (document.querySelector(".dialog.new-album")) return;
   const s = store.get();
   const settings = s.settings ?? {};
@@ -33,12 +33,20 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
     advice: null,
     creating: false,
     problem: "",
+    selection, // a client's selection (the pending answer) the album is made from
+    selectionNote: null, // what "use" found when it could not make the selection's folder
+    downloading: null, // the download's progress while it runs
   };
   let kinds = [];
   let asked = 0;
 
   const back = h("div.dialog-back");
-  const close = () => back.remove();
+  const close = () => {
+    back.remove();
+    window.removeEventListener("tessavine:selection", selectionChanged);
+    // A selection not made into an album is let go.
+    if (form.selection && !form.created) api.selectionDismiss().catch(() => {});
+  };
 
   // The dialog is marked while its fit check is asked or about to be, so that what it shows is
   // known to be final once the mark is gone.
@@ -81,6 +89,77 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
     draw();
     peek();
   };
+  // The selection's photos: the folder they were uploaded from, offered to the service, which
+  // makes a folder of just the chosen photos.
+  const useSelection = (answer) => {
+    form.selectionNote = null;
+    if (answer.folder && !(answer.missing ?? []).length) {
+      useFolder(answer.folder);
+      form.name = form.selection.name || form.name;
+      return draw();
+    }
+    form.selectionNote = answer;
+    draw();
+  };
+  const offerFolder = async (path, allowCopy = false) => {
+    try {
+      const answer = await api.selectionUse(path, allowCopy);
+      if (!allowCopy && answer.needCopyCount > 0) {
+        const yes = await ask({
+          title: "Copy the photos?",
+          message: `The drive can't link to ${answer.needCopyCount} of the photos. Tessavine can copy them into the selection's folder; the copy takes ${megabytes(answer.needCopyBytes)} MB.`,
+          actions: [{ label: "Copy", value: true }],
+        });
+        if (yes) return offerFolder(path, true);
+        return;
+      }
+      form.picked = path;
+      useSelection(answer);
+    } catch (err) {
+      form.problem = err.message;
+      draw();
+    }
+  };
+  const chooseSelectionFolder = async () => {
+    try {
+      const answer = await api.chooseFolder();
+      if (answer?.folder) await offerFolder(answer.folder);
+    } catch (err) {
+      say(err.message);
+    }
+  };
+  const download = async (into = "") => {
+    try {
+      await api.selectionDownload(into);
+      form.downloading = { done: 0, total: 0, doneBytes: 0 };
+      form.selectionNote = null;
+      draw();
+    } catch (err) {
+      form.problem = err.message;
+      draw();
+    }
+  };
+  // The service tells the page whenever the selection or its download changed.
+  async function selectionChanged() {
+    if (!form.downloading) return;
+    try {
+      const p = await api.selectionPending();
+      const d = p.download ?? {};
+      if (d.state === "done") {
+        form.downloading = null;
+        useFolder(d.folder);
+        form.name = form.selection.name || form.name;
+      } else if (d.state === "error") {
+        form.downloading = null;
+        form.problem = d.problem || "The download stopped.";
+      } else form.downloading = d;
+      draw();
+    } catch {
+      // The next change asks again.
+    }
+  }
+  window.addEventListener("tessavine:selection", selectionChanged);
+
   const chooseFolder = async () => {
     try {
       const answer = await api.chooseFolder();
@@ -124,7 +203,49 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
     );
   }
 
+  function selectionPart() {
+    const sel = form.selection;
+    const listed = (label, names = []) =>
+      names.length ? h("p", {}, `${label}: ${names.slice(0, 8).join(", ")}${names.length > 8 ? ` and ${names.length - 8} more` : ""}`) : null;
+    const n = form.selectionNote;
+    let note = null;
+    if (form.downloading) {
+      const d = form.downloading;
+      note = h("p.quiet", {}, d.total > 0 ? `Downloading… ${d.done} of ${d.total} photos · ${megabytes(d.doneBytes)} MB` : "Downloading…");
+    } else if (n && n.folder && n.missing?.length) {
+      note = h(
+        "div.note",
+        {},
+        h("p", {}, `Found ${n.found} of ${n.total} photos in that folder. The other ${n.total - n.found} take ${megabytes(n.missingBytes)} MB to download.`),
+        h("button.quiet", { type: "button", onclick: () => ((form.selectionNote = null), useFolder(n.folder), (form.name = sel.name || form.name), draw()) }, `Continue with ${n.found} photos`),
+        h("button.quiet", { type: "button", onclick: () => download(form.picked) }, `Download the other ${n.total - n.found}`),
+      );
+    } else if (n) {
+      note = h(
+        "div.note",
+        {},
+        h("p", {}, `That folder doesn't hold the selection: ${n.found} of ${n.total} photos found.`),
+        listed("Missing", n.missing),
+        listed("Only RAW files", n.unreadable),
+        listed("A different photo under the same name", n.different),
+      );
+    }
+    return h(
+      "div.source.selection",
+      {},
+      h("p.lead", {}, [sel.name, sel.gallery, `${sel.count} photos`].filter(Boolean).join(" · ")),
+      h(
+        "div.source-line",
+        {},
+        h("button.quiet", { type: "button", onclick: chooseSelectionFolder, disabled: !!form.downloading }, "Choose folder"),
+        h("button.quiet", { type: "button", onclick: () => download(""), disabled: !!form.downloading }, `Download from Galvoren (${sel.count} photos, ${megabytes(sel.bytes)} MB)`),
+      ),
+      note,
+    );
+  }
+
   function photosPart() {
+    if (form.selection && !form.folder) return selectionPart();
     if (!form.folder)
       return h("div.source", {}, h("button.quiet.choose", { type: "button", onclick: chooseFolder }, "Choose the folder with your photos"));
     const count = form.photos ?? 0;
@@ -178,7 +299,7 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
         "form.dialog.new-album",
         {
           role: "dialog",
-          "aria-label": "New album",
+          "aria-label": form.selection ? "Selection from Galvoren" : "New album",
           // The fields keep to their limits themselves; the browser's own checks would silently
           // refuse a spacing between its steps.
           noValidate: true,
@@ -190,6 +311,7 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
             draw();
             try {
               await api.newProject(newAlbumRequest(form, settings));
+              form.created = true;
               close();
               const { loadEverything } = await import("../app.js");
               return loadEverything();
@@ -200,7 +322,7 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
             draw();
           },
         },
-        h("h2", {}, "New album"),
+        h("h2", {}, form.selection ? "Selection from Galvoren" : "New album"),
         photosPart(),
         h(
           "div.fields",
@@ -329,6 +451,8 @@ export function openNewAlbumDialog({ folder = "" } = {}) {
     .catch(() => {});
   if (folder) useFolder(folder);
 }
+
+const megabytes = (bytes) => (Number(bytes) / 1e6).toFixed(1);
 
 const sizes = ["8x8", "10x10", "12x12", "10x8", "11x8.5", "14x11", "8x10", "8.5x11", "11x14", "6x12"];
 function sizeChoices(current) {
