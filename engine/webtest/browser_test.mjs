@@ -337,6 +337,7 @@ try {
     await page.keyboard.press("Control+z");
     await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n, spreads);
     await page.waitForFunction(() => document.querySelector(".history .step.undone .label")?.textContent === "Added a spread");
+    assert.doesNotMatch(await page.locator(".history").textContent(), /null|undefined/);
     await shot(page, "editor-history");
     await page.locator(".history .step.undone").first().click();
     await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n + 1, spreads);

@@ -108,6 +108,7 @@ export function canvasView(s, index) {
     const r = el.getBoundingClientRect();
     return { x: ((e.clientX - r.left) / r.width) * 2 * W, y: ((e.clientY - r.top) / r.height) * H };
   };
+  // Off by the setting, or with Control (Command) and Alt both held; a moved box also with Control alone.
   const snapping = (e) => s.settings?.snapping !== false && !(ctrlKey(e) && e.altKey);
   const units = s.settings?.units === "in" ? "in" : "cm";
 
@@ -286,7 +287,7 @@ export function canvasView(s, index) {
           }, group[0].area);
           const raw = { ...round, x: round.x + dx, y: round.y + dy };
           const rest = boxes.filter((b) => !moving.includes(b.photoId)).map((b) => b.area);
-          const snapped = snapping(m) ? snapBox(raw, "move", snapLines(spec, rest), 7 / ppi) : { box: raw, lines: {} };
+          const snapped = snapping(m) && !ctrlKey(m) ? snapBox(raw, "move", snapLines(spec, rest), 7 / ppi) : { box: raw, lines: {} };
           const ox = snapped.box.x - round.x;
           const oy = snapped.box.y - round.y;
           areas = group.map((b) => ({ photoId: b.photoId, area: { ...b.area, x: b.area.x + ox, y: b.area.y + oy } }));
@@ -301,7 +302,7 @@ export function canvasView(s, index) {
         }
         if (dragging === "move") {
           const raw = { ...box.area, x: box.area.x + dx, y: box.area.y + dy };
-          const snapped = snapping(m) ? snapBox(raw, "move", snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
+          const snapped = snapping(m) && !ctrlKey(m) ? snapBox(raw, "move", snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
           area = snapped.box;
           Object.assign(boxEl.style, place(area, spec));
           boxEl.classList.add("moving");

@@ -55,7 +55,7 @@ export function historyPanel() {
           ),
         ),
       ),
-      dropped ? h("p.quiet.hint", {}, "Changes older than these aren't kept.") : null,
+      ...(dropped ? [h("p.quiet.hint", {}, "Changes older than these aren't kept.")] : []),
     );
   };
   const refresh = async () => {
