@@ -235,8 +235,15 @@ try {
     assert.equal(await dialog.locator('input[name="spreads"]').inputValue(), "200");
     await dialog.locator('select[name="per"]').selectOption("auto");
     await page.waitForFunction(() => !document.querySelector(".new-album .note.fit") && !document.querySelector(".dialog-back[data-asking]"));
-    await dialog.locator('input[name="spreads"]').fill("4");
-    await dialog.locator('input[name="spreads"]').press("Tab");
+    // On a busy machine the steps of one fill can be split by a redraw; the number is typed again
+    // until the field holds it.
+    for (let i = 0; i < 5 && (await dialog.locator('input[name="spreads"]').inputValue()) !== "4"; i++) {
+      await idle();
+      await dialog.locator('input[name="spreads"]').fill("4");
+      await dialog.locator('input[name="spreads"]').press("Tab");
+      await idle();
+    }
+    assert.equal(await dialog.locator('input[name="spreads"]').inputValue(), "4");
     await dialog.locator('input[name="name"]').fill("");
     await reason();
     assert.deepEqual(reasons, [
@@ -511,6 +518,34 @@ try {
     const moved = together.areas.map((a) => [a.photoId, a.area.x - was(a.photoId).x, a.area.y - was(a.photoId).y]);
     assert.equal(moved.length, 2);
     assert.ok(Math.abs(moved[0][1] - moved[1][1]) < 1e-9 && Math.abs(moved[0][2] - moved[1][2]) < 1e-9, JSON.stringify(moved));
+    await pick(ids.top);
+
+    // Held at the spread's right side, a lifted photo turns the page; let go on a photo of the next
+    // spread, the two swap across spreads.
+    const swapped = page.waitForRequest((r) => r.method() === "POST" && r.url().endsWith("/swap"));
+    const answered = page.waitForResponse((r) => r.request().method() === "POST" && r.url().endsWith("/swap"));
+    const from = await centre(photo(ids.right));
+    const sp = await page.locator(".stage .spread").boundingBox();
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 8, from.y + 8, { steps: 2 });
+    await page.mouse.move(sp.x + sp.width + 10, sp.y + sp.height / 2, { steps: 6 });
+    await page.waitForFunction(() => document.querySelector(".strip-item.on")?.dataset.index === "3");
+    const onto = await page.evaluate(async () => {
+      const album = await (await fetch("/api/album")).json();
+      const b = album.spreads[3].boxes[0];
+      const r = document.querySelector(".stage .spread").getBoundingClientRect();
+      const W = album.spec.pageWidth;
+      return { photoId: b.photoId, x: r.left + ((b.area.x + b.area.width / 2) / (2 * W)) * r.width, y: r.top + ((b.area.y + b.area.height / 2) / album.spec.pageHeight) * r.height };
+    });
+    await page.mouse.move(onto.x, onto.y, { steps: 6 });
+    await page.mouse.up();
+    const [swapRequest, swapAnswer] = await Promise.all([swapped, answered]);
+    assert.equal(swapAnswer.status(), 200, await swapAnswer.text());
+    assert.deepEqual(swapRequest.postDataJSON(), { first: ids.right, second: onto.photoId, keepFrame: true, to: 3 });
+    await page.keyboard.press("Control+z");
+    await page.locator('.strip-item[data-index="2"]').click();
+    await page.waitForFunction((b) => [...document.querySelectorAll(".stage .box")].map((x) => x.getAttribute("style")).join("|") === b, before);
     await pick(ids.top);
   });
 

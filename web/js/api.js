@@ -103,8 +103,10 @@ export const api = {
   fit: (i) => request("POST", `/api/spreads/${i}/fit`),
   area: (i, photoId, area, front) => request("POST", `/api/spreads/${i}/area`, { photoId, area, front }),
   areas: (i, areas) => request("POST", `/api/spreads/${i}/areas`, { areas }),
-  swap: (i, first, second, keepFrame) => request("POST", `/api/spreads/${i}/swap`, { first, second, keepFrame }),
+  swap: (i, first, second, keepFrame, to) => request("POST", `/api/spreads/${i}/swap`, { first, second, keepFrame, ...(to === undefined ? {} : { to }) }),
   dock: (i, photoId, withPhotoId, side) => request("POST", `/api/spreads/${i}/dock`, { photoId, withPhotoId, side }),
+  // A photo of spread `from` docked beside a photo of spread `i`.
+  dockFrom: (i, photoId, withPhotoId, side, from) => request("POST", `/api/spreads/${i}/dock`, { photoId, withPhotoId, side, from }),
   send: (i, photoIds, to, page) => request("POST", `/api/spreads/${i}/send`, { photoIds, to, page }),
   toPage: (i, photoId, page) => request("POST", `/api/spreads/${i}/to-page`, { photoId, page }),
   arrange: (i, order, moved, page, together, preview) => request("POST", `/api/spreads/${i}/arrange`, { order, moved, page, together, preview }),

@@ -162,9 +162,9 @@ export function canvasView(s, index) {
     const move = (m) => ((last = m), onMove(m));
     const up = (u) => (end(), onUp(u));
     function end() {
-      target.removeEventListener("pointermove", move);
-      target.removeEventListener("pointerup", up);
-      target.removeEventListener("pointercancel", cancel);
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      window.removeEventListener("pointercancel", cancel);
       window.removeEventListener("keydown", key, true);
       window.removeEventListener("keyup", key, true);
       light([]);
@@ -172,9 +172,10 @@ export function canvasView(s, index) {
       aid.replaceChildren();
     }
     const cancel = () => (end(), onBack());
-    target.addEventListener("pointermove", move);
-    target.addEventListener("pointerup", up);
-    target.addEventListener("pointercancel", cancel);
+    // Heard on the window: a drag that turns the page outlives the canvas it began on.
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+    window.addEventListener("pointercancel", cancel);
     window.addEventListener("keydown", key, true);
     window.addEventListener("keyup", key, true);
   }
@@ -236,6 +237,38 @@ export function canvasView(s, index) {
       ghost = null;
       aid.replaceChildren();
       tag("");
+    };
+    // Held near a side of the spread, a lifted photo turns the pages: after 550 ms, then every
+    // 850 ms while it stays.
+    let shown = index;
+    let turnWait = null;
+    let turnSide = 0;
+    const stopTurning = () => {
+      clearTimeout(turnWait);
+      turnWait = null;
+      turnSide = 0;
+    };
+    const turning = (m) => {
+      const r = document.querySelector(".stage .spread")?.getBoundingClientRect();
+      let side = 0;
+      if (r && m.clientY >= r.top - 20 && m.clientY <= r.bottom + 20) {
+        if (m.clientX >= r.left - 24 && m.clientX <= r.left + 4) side = -1;
+        else if (m.clientX >= r.right - 4 && m.clientX <= r.right + 24) side = 1;
+      }
+      if (side === turnSide) return;
+      stopTurning();
+      turnSide = side;
+      if (!side) return;
+      const step = (wait) => {
+        turnWait = setTimeout(() => {
+          const next = shown + side;
+          if (next < 0 || next >= album.spreads.length) return;
+          shown = next;
+          store.set({ current: shown });
+          step(850);
+        }, wait);
+      };
+      step(550);
     };
     const arrange = (m) => {
       const at = toInches(m);
@@ -321,9 +354,25 @@ export function canvasView(s, index) {
           boxEl.classList.add("lifted");
         }
         Object.assign(ghost.style, { left: `${m.clientX}px`, top: `${m.clientY}px` });
+        turning(m);
+        target = null;
+        if (shown !== index) {
+          // On another spread: a photo there swaps across (or docks beside it), its paper takes it.
+          const there = album.spreads[shown];
+          const thereEl = document.querySelector(".stage .spread");
+          const r = thereEl?.getBoundingClientRect();
+          const inThere = r && m.clientX >= r.left && m.clientX <= r.right && m.clientY >= r.top && m.clientY <= r.bottom;
+          if (inThere && there.kind !== "cover") {
+            const at = { x: ((m.clientX - r.left) / r.width) * 2 * W, y: ((m.clientY - r.top) / r.height) * H };
+            const over = (there.boxes ?? []).find((b) => inside(at.x, at.y, b.area));
+            target = over ? { across: shown, photoId: over.photoId, side: dockSide(at.x, at.y, over.area) } : { across: shown, page: pageAt(at.x) };
+          }
+          tag(!target ? "" : target.page ? "It goes on this spread" : target.side ? `Dock on the ${target.side}` : "⇄ Swap", m);
+          light(["swap", "turnPage", "paper", "dock", "esc"]);
+          return;
+        }
         const at = toInches(m);
         const over = boxes.find((b) => b.photoId !== box.photoId && inside(at.x, at.y, b.area));
-        target = null;
         if (over) {
           const side = cover ? "" : dockSide(at.x, at.y, over.area);
           const row = !cover && !side && m.shiftKey ? rowMove(box.photoId, over.photoId, boxes, W) : "";
@@ -335,11 +384,12 @@ export function canvasView(s, index) {
           strip ? "" : !target ? "" : target.page ? "It goes on this page" : target.side ? `Dock on the ${target.side}` : target.row === "row" ? "↕ Row goes here" : target.row === "column" ? "↔ Column goes here" : "⇄ Swap",
           m,
         );
-        light(["swap", "paper", "dock", "row", "esc", "frame"].concat(canArrange ? ["alt"] : []));
+        light(["swap", "turnPage", "paper", "dock", "row", "esc", "frame"].concat(canArrange ? ["alt"] : []));
       },
       (u) => {
         ghost?.remove();
         markStrip(null);
+        stopTurning();
         if (!dragging) {
           const now = performance.now();
           const outcome = pressOutcome({ moved: Math.hypot(u.clientX - start.x, u.clientY - start.y), shift: u.shiftKey, ctrl: ctrlKey(u), samePhoto: lastClick.id === box.photoId, sinceLast: now - lastClick.at });
@@ -377,6 +427,12 @@ export function canvasView(s, index) {
           return edit(() => api.area(index, box.photoId, area, front));
         }
         boxEl.classList.remove("lifted");
+        if (shown !== index) {
+          if (!target) return store.set({ current: index }); // let go elsewhere: back where it began
+          if (target.page) return edit(() => api.send(index, [box.photoId], target.across, target.page));
+          if (target.side) return edit(() => api.dockFrom(target.across, target.photoId, box.photoId, target.side, index));
+          return edit(() => api.swap(index, box.photoId, target.photoId, !!s.settings?.keepFrames, target.across));
+        }
         if (!target) return;
         if (target.page) return edit(() => api.toPage(index, box.photoId, target.page));
         if (target.side) return edit(() => api.dock(index, target.photoId, box.photoId, target.side));
@@ -386,7 +442,9 @@ export function canvasView(s, index) {
       () => {
         asked++;
         markStrip(null);
+        stopTurning();
         putBack();
+        if (shown !== index) store.set({ current: index });
         redraw();
       },
     );
