@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "studio/held.h"
+#include "studio/joining_testing.h"
 #include "studio/keep_tweaks.h"
 #include "studio/open_album_testing.h"
 
@@ -17,18 +18,10 @@ namespace studio {
 namespace {
 
 using namespace albumtest;
+using jointest::at;
 
 // On a 12x12 album (margin 0.54, gutter 0.75, safe zone 0.5) the left page's mirror stands at
 // x 5.875 with boxes kept within 0.54 ... 10.71; the right page's at 18.125 within 13.29 ... 23.46.
-
-album::PhotoBox boxAt(int64_t photo, double x, double y, double w, double h) {
-  album::PhotoBox b;
-  b.photoId = photo;
-  b.area = {x, y, w, h};
-  b.focusX = 0.5;
-  b.focusY = 0.5;
-  return b;
-}
 
 album::TextBox textAt(int64_t id, double x) {
   album::TextBox t;
@@ -113,12 +106,12 @@ TEST(DuplicateSpread, TheCoverIsRefusedAndTheSecondPlainSpreadIsNamedInTheLabel)
 // ---- mirroring the whole spread ----
 
 void dressed(album::Spread& s) {
-  album::PhotoBox b = boxAt(1, 1, 1, 4, 3);
+  album::PhotoBox b = at(1, 1, 1, 4, 3);
   b.rotate = 5;
   b.focusX = 0.25;
   b.flip = true;
   b.holders = {album::Holder{"tape", 0.25, false, 10, ""}};
-  s.boxes = {b, boxAt(3, 13.5, 2, 5, 5)};
+  s.boxes = {b, at(3, 13.5, 2, 5, 5)};
   s.texts = {textAt(1, 2)};
   s.texts[0].rotate = -7.5;
   s.background = "#112233";
@@ -221,12 +214,12 @@ TEST(FlipPage, RefusalsComeBeforeAnyChange) {
     std::string want;
   };
   const refusal cases[] = {
-      {"no page", 1, "top", {boxAt(1, 1, 1, 3, 3)}, "choose the left or right page"},
+      {"no page", 1, "top", {at(1, 1, 1, 3, 3)}, "choose the left or right page"},
       {"the cover", 0, "left", {}, "the cover keeps its own photos: drop a photo onto one of them to swap it in"},
       // Centred on the mirror both ways.
-      {"symmetric both ways", 1, "left", {boxAt(1, 3.875, 4, 4, 4)}, "this page looks the same flipped"},
-      {"no photos on the page", 1, "right", {boxAt(1, 1, 1, 3, 3)}, "this page looks the same flipped"},
-      {"across the fold", 1, "left", {boxAt(1, 1, 1, 3, 3), boxAt(3, 10, 1, 4, 4)},
+      {"symmetric both ways", 1, "left", {at(1, 3.875, 4, 4, 4)}, "this page looks the same flipped"},
+      {"no photos on the page", 1, "right", {at(1, 1, 1, 3, 3)}, "this page looks the same flipped"},
+      {"across the fold", 1, "left", {at(1, 1, 1, 3, 3), at(3, 10, 1, 4, 4)},
        "a photo crosses the fold, so swap the pages instead"},
   };
   for (const auto& c : cases) {
@@ -241,10 +234,10 @@ TEST(FlipPage, RefusalsComeBeforeAnyChange) {
 
 TEST(FlipPage, SideToSideMovesThePagesArrangementAndLeavesTheRest) {
   Fixture f([](album::Spread& s) {
-    album::PhotoBox b = boxAt(1, 2, 1, 3, 3);
+    album::PhotoBox b = at(1, 2, 1, 3, 3);
     b.rotate = 4;
     b.holders = {album::Holder{"pin", 0.25, false, 10, ""}};
-    s.boxes = {b, boxAt(3, 14, 2, 4, 6)};
+    s.boxes = {b, at(3, 14, 2, 4, 6)};
     s.texts = {textAt(1, 2), textAt(2, 15)};
     s.texts[0].rotate = 2;
     album::Block ours, loose;
@@ -282,9 +275,9 @@ TEST(FlipPage, SideToSideMovesThePagesArrangementAndLeavesTheRest) {
 
 TEST(FlipPage, APageSymmetricSideToSideTurnsTopToBottom) {
   Fixture f([](album::Spread& s) {
-    album::PhotoBox b = boxAt(1, 13.5, 1, 4, 4);
+    album::PhotoBox b = at(1, 13.5, 1, 4, 4);
     b.holders = {album::Holder{"tape", 0.25, false, 10, ""}};
-    s.boxes = {b, boxAt(3, 18.75, 1, 4, 4)};
+    s.boxes = {b, at(3, 18.75, 1, 4, 4)};
   });
   ASSERT_EQ(f.post(1, "flip-page", R"({"page":"right"})").status, 200);
   album::Spread s = f.spread(1);
@@ -312,7 +305,7 @@ TEST(FlipPage, LooksSameAllowsLessThanAFiftiethOfAnInch) {
 
 TEST(ShufflePhotos, EachPhotoMovesOneBoxOnWithinItsGroup) {
   Fixture f([](album::Spread& s) {
-    s.boxes = {boxAt(4, 1, 1, 3, 3), boxAt(7, 1, 5, 3, 3), boxAt(9, 5, 1, 3, 3)};
+    s.boxes = {at(4, 1, 1, 3, 3), at(7, 1, 5, 3, 3), at(9, 5, 1, 3, 3)};
     for (auto& b : s.boxes) b.zoom = 2;
   });
   ASSERT_EQ(f.post(1, "shuffle-photos").status, 200);
@@ -325,7 +318,7 @@ TEST(ShufflePhotos, EachPhotoMovesOneBoxOnWithinItsGroup) {
 
 TEST(ShufflePhotos, BoxesOfOtherShapesOrPagesKeepTheirPhotosButAreRecropped) {
   Fixture f([](album::Spread& s) {
-    s.boxes = {boxAt(4, 1, 1, 6, 3), boxAt(5, 1, 5, 3, 6), boxAt(6, 13, 1, 6, 3), boxAt(8, 13, 5, 3, 6)};
+    s.boxes = {at(4, 1, 1, 6, 3), at(5, 1, 5, 3, 6), at(6, 13, 1, 6, 3), at(8, 13, 5, 3, 6)};
     for (auto& b : s.boxes) {
       b.zoom = 3;
       b.focusX = 0.1;
@@ -358,12 +351,12 @@ TEST(LayerStep, SwapsWithinTheListAndDoesNothingPastItsEnds) {
       {5, std::numeric_limits<int64_t>::min(), {4, 5, 6}},
   };
   for (const auto& c : cases) {
-    Fixture f([](album::Spread& s) { s.boxes = {boxAt(4, 1, 1, 3, 3), boxAt(5, 2, 2, 3, 3), boxAt(6, 3, 3, 3, 3)}; });
+    Fixture f([](album::Spread& s) { s.boxes = {at(4, 1, 1, 3, 3), at(5, 2, 2, 3, 3), at(6, 3, 3, 3, 3)}; });
     Response res = f.post(1, "layer", fmt::format(R"({{"photoId":{},"step":{}}})", c.photo, c.step));
     EXPECT_EQ(res.status, 200) << res.body;
     EXPECT_EQ(photosOn(f.spread(1)), c.want) << c.photo << " by " << c.step;
   }
-  Fixture f([](album::Spread& s) { s.boxes = {boxAt(4, 1, 1, 3, 3)}; });
+  Fixture f([](album::Spread& s) { s.boxes = {at(4, 1, 1, 3, 3)}; });
   EXPECT_EQ(errorOf(f.post(1, "layer", R"({"photoId":8,"step":1})")), "that photo isn't on this spread");
 }
 
@@ -371,7 +364,7 @@ TEST(LayerStep, SwapsWithinTheListAndDoesNothingPastItsEnds) {
 
 TEST(PhotoLook, EveryNumberIsHeldToItsRangeAndTheTiltOnlyChangesWhenSent) {
   Fixture f([](album::Spread& s) {
-    s.boxes = {boxAt(3, 1, 1, 3, 3)};
+    s.boxes = {at(3, 1, 1, 3, 3)};
     s.boxes[0].mono = true;
     s.boxes[0].tilt = 10;
   });
@@ -416,7 +409,7 @@ TEST(PhotoLook, EveryNumberIsHeldToItsRangeAndTheTiltOnlyChangesWhenSent) {
 }
 
 TEST(PhotoLook, SeveralPhotosStopAtTheFirstRefusalAndOneUndoTakesThemAllBack) {
-  Fixture f([](album::Spread& s) { s.boxes = {boxAt(3, 1, 1, 3, 3), boxAt(4, 5, 1, 3, 3)}; });
+  Fixture f([](album::Spread& s) { s.boxes = {at(3, 1, 1, 3, 3), at(4, 5, 1, 3, 3)}; });
   const album::Spread before = f.spread(1);
   Response res = f.post(1, "photo-look", R"({"photoIds":[3,9,4],"tone":"warm"})");
   EXPECT_EQ(res.status, 400);
