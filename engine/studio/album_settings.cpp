@@ -11,6 +11,7 @@
 #include "studio/photo_files.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
+#include "studio/spread_tools.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -181,6 +182,8 @@ void session::setSpacing(double margin, double gap) {
 void addTileRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/album/frames", withAlbum(s, handleFrames), "Frames for the whole album");
   routes.add("POST /api/album/spacing", withAlbum(s, handleSpacing), "Spacing for the whole album");
+  routes.add("POST /api/album/style", withAlbum(s, handleStyle), "Photo borders and corners for the whole album");
+  routes.add("POST /api/album/bleed", withAlbum(s, handleBleed), "Bleed for the whole album");
 }
 
 void addPhotoEditRoutes(Studio& s, Router& routes) {

@@ -4,6 +4,7 @@
 #include "studio/answers.h"
 #include "studio/routes.h"
 #include "studio/session.h"
+#include "studio/spread_tools.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -94,6 +95,14 @@ void handleRestoreLook(Studio& s, Response& w, const Request& r, int64_t index) 
 
 // The past looks of a spread go with the spread tools.
 void addSpreadToolRoutes(Studio& s, Router& routes) {
+  routes.add("POST /api/spreads/{index}/duplicate", withSpread(s, handleDuplicateSpread), spreadLabel("Copied %s"));
+  routes.add("POST /api/spreads/{index}/flip", withSpread(s, handleFlipSpread),
+             spreadLabel("Swapped the left and right pages of %s"));
+  routes.add("POST /api/spreads/{index}/flip-page", withSpread(s, handleFlipPage));
+  routes.add("POST /api/spreads/{index}/shuffle-photos", withSpread(s, handleShufflePhotos),
+             spreadLabel("Mixed up which photo goes where on %s"));
+  routes.add("POST /api/spreads/{index}/layer", withSpread(s, handleLayer), spreadLabel("Changed what's in front on %s"));
+  routes.add("POST /api/spreads/{index}/photo-look", withSpread(s, handlePhotoLook), spreadLabel("Photo look on %s"));
   routes.add("GET /api/spreads/{index}/past", withSpread(s, handlePastLooks));
   routes.add("POST /api/spreads/{index}/restore", withSpread(s, handleRestoreLook), spreadLabel("Put %s back as it was"));
 }
