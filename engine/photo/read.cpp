@@ -73,8 +73,8 @@ std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_
 // The picture faces are searched on: a larger decode when the small picture is a small preview.
 // When only the face finder looks at it, it is decoded no larger than the finder needs: the
 // decoder's work falls with the square of its shrink.
-const Image& look_for_faces(std::FILE* f, const Header& h, const Image& s, const ScanOptions& options,
-                            std::optional<Image>& larger) {
+Image& look_for_faces(std::FILE* f, const Header& h, Image& s, const ScanOptions& options,
+                      std::optional<Image>& larger) {
   if (std::max(s.width, s.height) >= 320 || !options.DecodeWhenNoPreview) return s;
   const bool onlyFaces = !options.OnLook && !options.LookCloser && !options.FacesLater;
   larger = decodeShrunk(f, h, onlyFaces ? kYunetFindingSide : kColourEdge);
@@ -197,7 +197,7 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   std::rewind(f);
   std::optional<Image> small = small_look(f, h, options.DecodeWhenNoPreview, facts);
   if (!small) return p;
-  const Image& s = *small;
+  Image& s = *small;
   const int t = static_cast<int>(facts.Turn);
 
   p.Sharpness = rawSharpness(s);
@@ -214,7 +214,7 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   }
   std::optional<Image> larger;
   bool closer = false;
-  const Image& faces_on = gray ? s : look_for_faces(f, h, s, options, larger);
+  Image& faces_on = gray ? s : look_for_faces(f, h, s, options, larger);
   if (gray) {
     GrayImage upright = turnedGray(std::move(*gray), t);
     if (options.FacesLater) {

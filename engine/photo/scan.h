@@ -56,7 +56,9 @@ struct ScanOptions {
   bool DecodeWhenNoPreview = false;
   int Workers = 0;  // below 1: one per processor
   std::function<void(int done, int total)> OnProgress;
-  std::function<void(const Photo&, const Image&)> OnLook;
+  // Called last for each photo, with the reader's own decoded picture: nothing reads it after, so
+  // the receiver may take its pixels over (move from it) instead of copying them.
+  std::function<void(const Photo&, Image&)> OnLook;
   bool FacesLater = false;
   std::function<void(FaceCopy)> OnFaceCopy;
   bool LookCloser = false;

@@ -41,6 +41,7 @@ namespace {
 double vips_rate = 0;
 double vips_cpu_rate = 0;
 double intake_rate = 0;
+double intake_cpu_rate = 0;
 double look_rate_at_intake_threads = 0;  // the scan with the look, at the intake's own thread count
 
 // Processor seconds used so far by this process, or by its finished children.
@@ -149,19 +150,23 @@ void BM_ScanWithLook(benchmark::State& state) {
   options.DecodeWhenNoPreview = true;
   options.Workers = state.range(0) == 0 ? photo::processorCount() : photo::PhotoAIWorkers();
   options.OnLook = [](const photo::Photo&, const photo::Image& picture) { benchmark::DoNotOptimize(picture.pix.data()); };
-  double rate = 0;
+  double rate = 0, cpu_rate = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
     auto shoot = photo::Scan(folder(), options);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
     if (!shoot) {
       state.SkipWithError(shoot.error().message().c_str());
       return;
     }
     rate = static_cast<double>(shoot->size()) / s;
+    cpu_rate = static_cast<double>(shoot->size()) / cpu;
   }
   if (state.range(0) != 0) look_rate_at_intake_threads = rate;
   state.counters["photos_per_second"] = rate;
+  state.counters["photos_per_cpu_second"] = cpu_rate;
   state.counters["threads"] = options.Workers;
 }
 
@@ -210,6 +215,10 @@ void BM_Vipsthumbnail1600(benchmark::State& state) {
 
 void BM_Intake(benchmark::State& state) {
   if (!ensure_photos(state)) return;
+  // The face finder the program carries, as BM_Scan has it, so that this runs alone the same.
+  photo::setBundleFolder(onnxtest::sourceShare());
+  photo::resetFastFinderForTest();
+  photo::setFastFinderMaker(photo::yunetFastFinder);
   auto home = std::filesystem::temp_directory_path() / ("tessavine-bench-intake-" + std::to_string(getpid()));
   size_t photos = 0;
   for (auto _ : state) {
@@ -220,6 +229,7 @@ void BM_Intake(benchmark::State& state) {
     auto handler = service->Handler();
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
     auto opened = handler(studio::NewRequest("POST", "/api/folder/open", R"({"folder":")" + folder() + R"("})"));
     if (opened.status != 202) {
       state.SkipWithError("the folder did not open");
@@ -233,15 +243,18 @@ void BM_Intake(benchmark::State& state) {
     // Without a fast face finder the memory is written by the faces pass that follows; the
     // reading itself ends here.
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
     if (st["scan"]["error"] != "") {
       state.SkipWithError(st["scan"]["error"].get<std::string>().c_str());
       return;
     }
     photos = st["photoCount"].get<size_t>();
     intake_rate = static_cast<double>(photos) / s;
+    intake_cpu_rate = static_cast<double>(photos) / cpu;
   }
   std::filesystem::remove_all(home);
   state.counters["photos_per_second"] = intake_rate;
+  state.counters["photos_per_cpu_second"] = intake_cpu_rate;
   state.counters["threads"] = photo::PhotoAIWorkers();
   state.counters["photos"] = static_cast<double>(photos);
 }
@@ -254,6 +267,8 @@ void BM_IntakeOverScan(benchmark::State& state) {
     return;
   }
   state.counters["intake_per_scan"] = intake_rate / yunet_rates.wall;
+  // By processor time: the work each photo costs, which a busy machine disturbs less.
+  if (yunet_rates.cpu > 0 && intake_cpu_rate > 0) state.counters["intake_per_scan_cpu"] = intake_cpu_rate / yunet_rates.cpu;
   // The intake reads with the look at its own thread count: the same work at the same threads.
   if (look_rate_at_intake_threads > 0) {
     state.counters["intake_per_look_scan_same_threads"] = intake_rate / look_rate_at_intake_threads;

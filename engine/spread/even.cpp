@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -71,11 +72,52 @@ const std::vector<LatticeCut>& cutsOf(int rows, int cols, int n) {
   return cutsMemo.emplace(key, std::move(result)).first->second;
 }
 
-// The number of different frame sizes (rows spanned, columns spanned) in a cut.
+// The number of different frame sizes (rows spanned, columns spanned) in a cut. A page's cut has
+// a dozen frames at most: they are told apart in place, without a set's nodes.
 size_t sizesIn(const LatticeCut& cut) {
-  std::set<std::pair<int, int>> sizes;
-  for (const auto& c : cut) sizes.emplace(c.r1 - c.r0, c.c1 - c.c0);
-  return sizes.size();
+  constexpr size_t kFew = 16;
+  if (cut.size() > kFew) {
+    std::set<std::pair<int, int>> sizes;
+    for (const auto& c : cut) sizes.emplace(c.r1 - c.r0, c.c1 - c.c0);
+    return sizes.size();
+  }
+  std::array<std::pair<int, int>, kFew> sizes;
+  size_t found = 0;
+  for (const auto& c : cut) {
+    const std::pair<int, int> size{c.r1 - c.r0, c.c1 - c.c0};
+    if (std::find(sizes.begin(), sizes.begin() + std::ptrdiff_t(found), size) == sizes.begin() + std::ptrdiff_t(found)) {
+      sizes[found++] = size;
+    }
+  }
+  return found;
+}
+
+// A frame's rectangle from its cells, for cells cw × ch apart by g: the one formula of every
+// path, so that all of them give the very same numbers.
+layout::Rect cellRect(const unitCell& c, double cw, double ch, double g) {
+  return layout::Rect{c.c0 * (cw + g), c.r0 * (ch + g), (c.c1 - c.c0) * cw + (c.c1 - c.c0 - 1) * g,
+                      (c.r1 - c.r0) * ch + (c.r1 - c.r0 - 1) * g};
+}
+
+// The indexes 0..count-1 sorted stably by shape class ascending, then by value descending: the
+// order of byShape from classes and values already worked out. A page holds a dozen photos at
+// most, where an insertion sort (stable too, so giving the very same order) needs no buffer.
+void orderByShape(size_t count, const int* bucket, const double* value, size_t* order) {
+  auto before = [&](size_t i, size_t j) {
+    if (bucket[i] != bucket[j]) return bucket[i] < bucket[j];
+    return value[i] > value[j];
+  };
+  for (size_t i = 0; i < count; ++i) order[i] = i;
+  if (count > 16) {
+    std::stable_sort(order, order + count, before);
+    return;
+  }
+  for (size_t i = 1; i < count; ++i) {
+    const size_t x = order[i];
+    size_t j = i;
+    for (; j > 0 && before(x, order[j - 1]); --j) order[j] = order[j - 1];
+    order[j] = x;
+  }
 }
 
 // NaN ranks last, so orders built on these values stay strict weak orders.
@@ -107,17 +149,23 @@ size_t latticeMemoSize() {
   return cutsMemo.size();
 }
 
-std::vector<layout::Rect> latticeRects(const LatticeCut& cut, int rows, int cols, const Space& space) {
+namespace {
+// The size of one cell of a rows × cols lattice of the space; none when cells have no size.
+std::optional<std::pair<double, double>> cellSize(int rows, int cols, const Space& space) {
   const double g = space.gap;
   const double cw = (space.width - (cols - 1) * g) / cols;
   const double ch = (space.height - (rows - 1) * g) / rows;
-  if (!(cw > 0) || !(ch > 0)) return {};
+  if (!(cw > 0) || !(ch > 0)) return std::nullopt;
+  return std::make_pair(cw, ch);
+}
+}  // namespace
+
+std::vector<layout::Rect> latticeRects(const LatticeCut& cut, int rows, int cols, const Space& space) {
+  const auto cell = cellSize(rows, cols, space);
+  if (!cell) return {};
   std::vector<layout::Rect> out;
   out.reserve(cut.size());
-  for (const auto& c : cut) {
-    out.push_back(layout::Rect{c.c0 * (cw + g), c.r0 * (ch + g), (c.c1 - c.c0) * cw + (c.c1 - c.c0 - 1) * g,
-                               (c.r1 - c.r0) * ch + (c.r1 - c.r0 - 1) * g});
-  }
+  for (const auto& c : cut) out.push_back(cellRect(c, cell->first, cell->second, space.gap));
   return out;
 }
 
@@ -137,14 +185,10 @@ std::vector<size_t> byShape(size_t count, const std::function<double(size_t)>& s
   std::vector<int> bucket(count);
   std::vector<double> value(count);
   for (size_t i = 0; i < count; ++i) {
-    order[i] = i;
     bucket[i] = shapeBucket(shape(i));
     value[i] = rankable(rank(i));
   }
-  std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
-    if (bucket[i] != bucket[j]) return bucket[i] < bucket[j];
-    return value[i] > value[j];
-  });
+  orderByShape(count, bucket.data(), value.data(), order.data());
   return order;
 }
 
@@ -174,16 +218,19 @@ bool holdsEvenly(double frameAspect, double crop, const photo::Photo& photo) {
   return true;
 }
 
-std::optional<layout::Arrangement> evenFit(const Photos& photos, const std::vector<double>& strengths,
-                                           const LatticeCut& cut, int rows, int cols, const Space& space) {
-  const auto rects = latticeRects(cut, rows, cols, space);
-  if (rects.empty() || rects.size() != photos.size()) return std::nullopt;
+namespace {
+// The photos in frames: the k-th photo of `order` in the k-th frame of `frames`.
+std::optional<layout::Arrangement> inFrames(const Photos& photos, const std::vector<double>& strengths,
+                                            const LatticeCut& cut, const std::vector<layout::Rect>& rects,
+                                            const size_t* frames, const size_t* order) {
   const size_t n = photos.size();
-  const auto frames = byShape(
-      n, [&](size_t i) { return rects[i].Width / rects[i].Height; },
-      [&](size_t i) { return rects[i].Width * rects[i].Height; });
-  const auto order = byShape(
-      n, [&](size_t i) { return photos[i]->Aspect; }, [&](size_t i) { return strengths[i]; });
+  // Most cuts fail a photo: they are told before anything is allocated.
+  for (size_t k = 0; k < n; ++k) {
+    const layout::Rect& frame = rects[frames[k]];
+    const photo::Photo& p = *photos[order[k]];
+    const double frameAspect = frame.Width / frame.Height;
+    if (!holdsEvenly(frameAspect, album::CropShare(p.Aspect, frameAspect), p)) return std::nullopt;
+  }
   layout::Arrangement a;
   a.Rects.resize(n);
   a.Crops.resize(n);
@@ -202,6 +249,23 @@ std::optional<layout::Arrangement> evenFit(const Photos& photos, const std::vect
   return a;
 }
 
+std::vector<size_t> photoOrder(const Photos& photos, const std::vector<double>& strengths) {
+  return byShape(
+      photos.size(), [&](size_t i) { return photos[i]->Aspect; }, [&](size_t i) { return strengths[i]; });
+}
+}  // namespace
+
+std::optional<layout::Arrangement> evenFit(const Photos& photos, const std::vector<double>& strengths,
+                                           const LatticeCut& cut, int rows, int cols, const Space& space) {
+  const auto rects = latticeRects(cut, rows, cols, space);
+  if (rects.empty() || rects.size() != photos.size()) return std::nullopt;
+  const size_t n = photos.size();
+  const auto frames = byShape(
+      n, [&](size_t i) { return rects[i].Width / rects[i].Height; },
+      [&](size_t i) { return rects[i].Width * rects[i].Height; });
+  return inFrames(photos, strengths, cut, rects, frames.data(), photoOrder(photos, strengths).data());
+}
+
 std::vector<layout::Arrangement> evenBest(const Photos& photos, const pageArea& area, int64_t n) {
   if (photos.empty() || photos.size() > 12) return {};
   std::vector<double> strengths;
@@ -210,12 +274,40 @@ std::vector<layout::Arrangement> evenBest(const Photos& photos, const pageArea& 
     strengths.push_back(p->Strength());
   }
   const int count = int(photos.size());
+  // What evenFit works out for every cut, with what is the same on many cuts worked out once:
+  // the photos' order, and the shape class of a frame, which only its spans decide.
+  const std::vector<size_t> order = photoOrder(photos, strengths);
+  const double g = area.space.gap;
+  std::vector<layout::Rect> rects;
+  std::array<size_t, 12> frames;
+  std::array<int, 12> bucket;
+  std::array<double, 12> value;
   std::vector<layout::Arrangement> kept;
   for (int rows = 1; rows <= 3; ++rows) {
     for (int cols = 1; cols <= 4; ++cols) {
       if (rows * cols < count) continue;
-      for (const auto& cut : latticeCuts(rows, cols, count)) {
-        if (auto a = evenFit(photos, strengths, cut, rows, cols, area.space)) kept.push_back(std::move(*a));
+      const auto& cuts = latticeCuts(rows, cols, count);
+      const auto cell = cellSize(rows, cols, area.space);
+      if (cuts.empty() || !cell) continue;
+      const auto [cw, ch] = *cell;
+      std::array<std::array<int, 5>, 4> spanBucket;  // by rows and columns spanned
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+          const layout::Rect f = cellRect(unitCell{0, 0, r, c}, cw, ch, g);
+          spanBucket[size_t(r)][size_t(c)] = shapeBucket(f.Width / f.Height);
+        }
+      }
+      for (const auto& cut : cuts) {
+        if (cut.size() != photos.size()) continue;
+        rects.clear();
+        for (size_t i = 0; i < cut.size(); ++i) {
+          const unitCell& c = cut[i];
+          rects.push_back(cellRect(c, cw, ch, g));
+          bucket[i] = spanBucket[size_t(c.r1 - c.r0)][size_t(c.c1 - c.c0)];
+          value[i] = rankable(rects[i].Width * rects[i].Height);
+        }
+        orderByShape(cut.size(), bucket.data(), value.data(), frames.data());
+        if (auto a = inFrames(photos, strengths, cut, rects, frames.data(), order.data())) kept.push_back(std::move(*a));
       }
     }
   }

@@ -132,6 +132,28 @@ TEST(Options, SameSeedSameOptionsForever) {
   EXPECT_EQ(digestOf(more), "0abb930ee22e5d8c") << "more options";
 }
 
+// The same for even frames, whose lattice search is made faster apart from the tree search.
+TEST(Options, EvenFramesSameSeedSameOptionsForever) {
+  auto even = [](album::Spec s) {
+    s.frames = "even";
+    return s;
+  };
+  struct Case {
+    album::Spec spec;
+    int photos;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {even(spec12(true)), 8, "6b2cffc2a35cd1e3"},
+      {even(edgeSpec()), 9, "ef635fbc7cbdfd28"},
+  };
+  for (const auto& c : cases) {
+    const auto options = Options(c.spec, edgyShoot(c.photos), idsOf(c.photos), 16, 1);
+    EXPECT_EQ(options.size(), 16u) << c.photos << " photos";
+    EXPECT_EQ(digestOf(options), c.digest) << c.photos << " photos";
+  }
+}
+
 TEST(Options, SingleLandscapePhoto) {
   photo::Photo p;
   p.Aspect = 1.5;

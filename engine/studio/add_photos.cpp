@@ -346,12 +346,12 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
   photo::ScanOptions options;
   options.DecodeWhenNoPreview = true;
   options.Workers = std::max(2, photo::processorCount() / 2);
-  options.OnLook = [&cache, &folder](const photo::Photo& p, const photo::Image& look) {
-    saveTrayThumb(cache, folder, look, p);
-  };
+  trayWriters copiesOut(cache, folder, trayWriterCount(options.Workers));
+  options.OnLook = [&copiesOut](const photo::Photo& p, photo::Image& look) { copiesOut.put(p, std::move(look)); };
   options.FacesLater = !fast;
   options.OnFaceCopy = [copies](photo::FaceCopy c) { copies->keep(std::move(c)); };
   auto grown = photo::AddToShoot(shoot, brought->toRead, options);
+  copiesOut.finish();
   if (!grown) return core::fail(core::errorf("The photos couldn't be read: {}", grown.error().message()));
 
   std::string newKey;

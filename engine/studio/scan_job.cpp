@@ -61,15 +61,15 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
   options.DecodeWhenNoPreview = true;
   options.Workers = photo::PhotoAIWorkers();
   options.OnProgress = [&report](int done, int total) { report(done, total); };
-  options.OnLook = [&cache, &folder](const photo::Photo& p, const photo::Image& look) {
-    saveTrayThumb(cache, folder, look, p);
-  };
+  trayWriters copiesOut(cache, folder, trayWriterCount(options.Workers));
+  options.OnLook = [&copiesOut](const photo::Photo& p, photo::Image& look) { copiesOut.put(p, std::move(look)); };
   options.FacesLater = !fast;
   options.OnFaceCopy = [copies](photo::FaceCopy c) { copies->keep(std::move(c)); };
   options.LookCloser = lookCloser;
   options.Stop = [&s] { return s.scan.stopped(); };
 
   auto read = photo::Scan(folder, options);
+  copiesOut.finish();
   if (!read) {
     if (read.error().is(photo::ErrStopped)) return std::string();
     return core::fail(read.error());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/error.h"
@@ -18,6 +19,7 @@
 #include "photo/decode.h"
 #include "photo/faces.h"
 #include "photo/record.h"
+#include "photo/work_queue.h"
 #include "atomicfile/atomicfile.h"
 #include "studio/http.h"
 #include "studio/router.h"
@@ -158,6 +160,35 @@ void dateCopy(const std::string& copy, const std::string& photoPath);
 // The scan's look callback: the copies from the pixels already decoded.
 void saveTrayThumb(const thumbCache& cache, const std::string& folder, const photo::Image& look,
                    const photo::Photo& p);
+// The tray copies of a scan written on threads of their own, so that the readers go on reading
+// while the copies are shrunk and encoded. `put` takes the reader's decoded picture over without
+// copying it; the queue is bounded, so a reader waits when the writers fall behind and at most
+// twice `threads` pictures are held at once. `finish` (and the destructor) waits until every
+// copy put is written.
+class trayWriters {
+ public:
+  trayWriters(thumbCache cache, std::string folder, int threads);
+  ~trayWriters();
+  trayWriters(const trayWriters&) = delete;
+  trayWriters& operator=(const trayWriters&) = delete;
+
+  void put(const photo::Photo& p, photo::Image&& look);
+  void finish();
+
+ private:
+  struct job {
+    photo::Photo photo;  // only its path and turn: what the copies need
+    photo::Image look;
+  };
+  void write();
+
+  const thumbCache cache_;
+  const std::string folder_;
+  photo::WorkQueue<job> jobs_;
+  std::vector<std::thread> threads_;
+};
+// The writer threads beside a scan's readers: the processors the readers leave free, at least one.
+int trayWriterCount(int readers);
 // One tray view per photo, in photo order, each with its tray facts when they are given.
 core::json::Value photoViews(const std::vector<photo::Photo>& photos, const std::vector<trayFacts>& facts = {});
 // Serves a regular file whole as a JPEG copy; false (nothing written) when it is not one.

@@ -315,6 +315,38 @@ TEST(ThumbCache, CopyOfAPhotoFromTheFutureKeepsItsTime) {
   EXPECT_FALSE(outOfDate(*copy, photoPath));
 }
 
+// More photos than the writers have room for: a reader waits rather than a copy being dropped,
+// and once finish returns every photo has both copies, turned upright from the picture taken over.
+TEST(TrayWriters, EveryCopyWrittenByFinish) {
+  testing::TempDir dir;
+  thumbCache cache{dir.path() + "/cache"};
+  std::vector<photo::Photo> photos;
+  {
+    trayWriters out(cache, dir.path(), 1);
+    for (int i = 0; i < 5; ++i) {
+      photo::Photo p;
+      p.Path = dir.path() + "/p" + std::to_string(i) + ".jpg";
+      writeJPEG(p.Path, 40, 30);
+      p.TurnClockwise = i % 2 == 0 ? 0 : 90;
+      photo::Image look(2000, 1000);
+      out.put(p, std::move(look));
+      EXPECT_EQ(look.pix.data(), nullptr) << "the picture is taken over, not copied";
+      photos.push_back(p);
+    }
+    out.finish();
+    for (const auto& p : photos) {
+      for (int size : {kTraySize, kSpreadSize}) {
+        auto copy = thumbs::Decode(cache.path(dir.path(), p.Path, size));
+        ASSERT_TRUE(copy) << p.Path << " " << size;
+        const auto b = picture::boundsOf(*copy);
+        const bool upright = p.TurnClockwise == 90;
+        EXPECT_EQ(upright ? b.dy() : b.dx(), size) << p.Path;
+        EXPECT_EQ(upright ? b.dx() : b.dy(), size / 2) << p.Path;
+      }
+    }
+  }
+}
+
 TEST(ShortHash, FirstSixteenDigitsOfTheDigest) {
   EXPECT_EQ(shortHash(""), "da39a3ee5e6b4b0d");
   EXPECT_EQ(shortHash("abc"), "a9993e364706816a");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include <sstream>
 
 #include "core/timeval.h"
+#include "gentle/gentle.h"
 #include "picture/picture.h"
+#include "safego/safego.h"
 #include "studio/analysis.h"
 #include "studio/answers.h"
 #include "studio/saving.h"
@@ -113,6 +116,37 @@ void saveTrayThumb(const thumbCache& cache, const std::string& folder, const pho
   }
   dateCopy(small, p.Path);
 }
+
+trayWriters::trayWriters(thumbCache cache, std::string folder, int threads)
+    : cache_(std::move(cache)), folder_(std::move(folder)), jobs_(static_cast<size_t>(std::max(threads, 1))) {
+  for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { write(); });
+}
+
+trayWriters::~trayWriters() { finish(); }
+
+void trayWriters::put(const photo::Photo& p, photo::Image&& look) {
+  job j;
+  j.photo.Path = p.Path;
+  j.photo.TurnClockwise = p.TurnClockwise;
+  j.look = std::move(look);
+  jobs_.put(std::move(j));
+}
+
+void trayWriters::finish() {
+  jobs_.close();
+  for (auto& t : threads_) {
+    if (t.joinable()) t.join();
+  }
+}
+
+void trayWriters::write() {
+  auto lowered = gentle::Thread();
+  while (auto j = jobs_.take()) {
+    safego::Run("writing tray copies", [&] { saveTrayThumb(cache_, folder_, j->look, j->photo); });
+  }
+}
+
+int trayWriterCount(int readers) { return std::max(1, photo::processorCount() - readers); }
 
 bool serveCopy(Response& w, const std::string& path, std::string_view cacheControl) {
   // Only a regular file is served: a copy's path never names anything else, and a folder or a
