@@ -161,7 +161,9 @@ TEST(DesignFile, AHugeTextIsNeverKeptAsItIs) {
   t.size = 1e9;
   t.area = {1, 1, 4, 2};
   a.spreads[0].texts = {t};
-  if (checkOutsideDesign(a)) EXPECT_LT(a.spreads[0].texts[0].size, 1e9);
+  if (checkOutsideDesign(a)) {
+    EXPECT_LT(a.spreads[0].texts[0].size, 1e9);
+  }
 }
 
 struct SaveDesignFile : ::testing::Test {

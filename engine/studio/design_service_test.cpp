@@ -82,6 +82,11 @@ struct DesignService : ::testing::Test {
   void signIn() {
     ASSERT_TRUE(svc.s->changeAppState([](appState& st) { st.token = "t-1"; }));
   }
+  // No sign-in token for the online service, the app itself still open.
+  void signOutOnline() {
+    ASSERT_TRUE(svc.s->changeAppState([](appState& st) { st.token.clear(); }));
+    svc.s->hasAccount = true;
+  }
   void change(const std::function<void(projects::Project&)>& edit) { ASSERT_TRUE(svc.s->library->Update(record.id, edit)); }
   projects::Project now() { return svc.s->library->Get(record.id).value(); }
   std::vector<std::string> seen() {
@@ -113,7 +118,7 @@ TEST_F(DesignService, WithoutADesignToTakeItIs409) {
   EXPECT_EQ(notAnID.status, 404) << "an id that may not name a file goes nowhere";
 
   change([](projects::Project& p) { p.designJob = "j1"; });
-  ASSERT_TRUE(svc.s->changeAppState([](appState& st) { st.token.clear(); }));
+  signOutOnline();
   EXPECT_EQ(svc.post("/api/projects/" + record.id + "/use-design").status, 409) << "not signed in online";
   EXPECT_TRUE(seen().empty());
 }
@@ -150,7 +155,7 @@ TEST_F(DesignService, TakingADesignInstallsItWhenItsAlbumOpens) {
   ASSERT_EQ(a->spreads[0].boxes.size(), 1u);
   EXPECT_EQ(fs::path(a->photos[static_cast<size_t>(a->spreads[0].boxes[0].photoId)].Path).filename(), "img_0042.jpg");
   EXPECT_EQ(fs::path(a->photos[static_cast<size_t>(a->spreads[1].boxes[0].photoId)].Path).filename(), "b.jpg");
-  EXPECT_EQ(bodyOf(svc.get("/api/history"))["canUndo"], false);
+  EXPECT_EQ(bodyOf(svc.get("/api/album"))["canUndo"], false);
 }
 
 TEST_F(DesignService, AServiceFailureIs502WithItsText) {
@@ -188,7 +193,8 @@ TEST_F(DesignService, AnIncomingDesignReplacesTheSavedAlbumForGood) {
   }
   EXPECT_FALSE(fs::exists(incoming()));
   EXPECT_EQ(now().designStatus, "opened");
-  EXPECT_EQ(svc.post("/api/undo").status / 100, 4) << "nothing to undo into";
+  EXPECT_EQ(bodyOf(svc.get("/api/album"))["canUndo"], false) << "nothing to undo into";
+  EXPECT_EQ(bodyOf(svc.get("/api/history"))["steps"].size(), 0u);
 }
 
 TEST_F(DesignService, ADesignThatDoesNotFitStaysInIncoming) {
@@ -261,7 +267,7 @@ TEST_F(DesignService, RefreshNotesNewerReviewsOnly) {
   EXPECT_EQ(designOf(r, record.id), "review") << "a newer review is shown";
 
   // Without a sign-in the list answers as it is and nothing is asked.
-  ASSERT_TRUE(svc.s->changeAppState([](appState& st) { st.token.clear(); }));
+  signOutOnline();
   const size_t asked = seen().size();
   r = svc.post("/api/designs/refresh");
   EXPECT_EQ(r.status, 200);
