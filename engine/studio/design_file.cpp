@@ -10,6 +10,7 @@
 #include "atomicfile/atomicfile.h"
 #include "studio/answers.h"
 #include "studio/keep_inside.h"
+#include "studio/photo_files.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
 #include "studio/texts.h"
@@ -23,10 +24,11 @@ namespace {
 // The largest page side, in inches, of any album a lab prints; a design beyond it is damaged.
 constexpr double kLargestPageSide = 30;
 
+// The last element of a path; a folder written with a closing "/" is named all the same.
 std::string baseNameOf(std::string_view path) {
   std::string p(path);
   while (p.size() > 1 && p.ends_with('/')) p.pop_back();
-  return fs::path(p).filename().string();
+  return lastElement(p);
 }
 
 std::string lowered(std::string s) {
