@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "studio/answers.h"
+#include "studio/design_service.h"
 #include "studio/plan_build.h"
 #include "studio/studio.h"
 
@@ -54,6 +55,7 @@ void Studio::designNewAlbum(const std::string& albumID) {
 
 void openAlbumSteps(Studio& s) {
   s.carryOnSavedAlbum();
+  useIncomingDesign(s);
   s.designNewAlbum(s.sess.projectID);
   s.useAlbumGuidelines();
 }

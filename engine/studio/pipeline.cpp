@@ -73,6 +73,7 @@ HTTPHandler Studio::Handler() {
   addPhotoAIRoutes(*this, *routes);
   addHouseRoutes(*this, *routes);
   addProjectRoutes(*this, *routes);
+  addDesignServiceRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

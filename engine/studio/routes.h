@@ -99,5 +99,8 @@ void addDirectRoutes(Studio& s, Router& routes);
 void addHistoryRoutes(Studio& s, Router& routes);
 // GET and PUT /api/house: the account-wide settings kept by the online service.
 void addHouseRoutes(Studio& s, Router& routes);
+// The design service: GET /api/send-for-design, POST /api/designs/refresh,
+// POST /api/projects/{id}/use-design and POST /api/album/design-file.
+void addDesignServiceRoutes(Studio& s, Router& routes);
 
 }  // namespace studio
