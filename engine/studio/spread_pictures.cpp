@@ -67,12 +67,12 @@ void handlePreviewPicture(Studio& s, Response& w, const Request& r) {
       return sendError(w, 500, drawn.error().message());
     }
   }
+  Response served;
+  served.headers.set("Content-Type", "image/jpeg");
+  served.headers.set("Cache-Control", "no-store");
   // A shoot opened in between may have emptied the folder again.
-  auto bytes = ::stat(target.c_str(), &st) == 0 ? atomicfile::ReadWhole(target) : std::nullopt;
-  if (!bytes) return sendError(w, 500, "the spread's picture couldn't be read");
-  w.headers.set("Content-Type", "image/jpeg");
-  w.headers.set("Cache-Control", "no-store");
-  serveFileBytes(w, r, std::move(*bytes), st.st_mtim.tv_sec);
+  if (!serveFile(served, r, target)) return sendError(w, 500, "the spread's picture couldn't be read");
+  w = std::move(served);
 }
 
 }  // namespace

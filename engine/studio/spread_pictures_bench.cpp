@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "studio/plan_build.h"
 #include "studio/spread_pictures.h"
 #include "studio/spread_pictures_testing.h"
 
@@ -14,15 +15,16 @@ namespace {
 
 // The shoot with every copy made, once for both benchmarks.
 picturetest::Shoot& shoot() {
-  static picturetest::Shoot* s = [] {
-    auto* made = new picturetest::Shoot({6}, 3000, 2000);
-    album::Album a = made->albumNow();
-    warmSpreadThumbs(*made->s, album::UsedPhotoIDs(a), std::vector<photo::Photo>(a.photos.begin(), a.photos.end()),
-                     made->folder);
-    made->s->warming.wait();
-    return made;
+  static picturetest::Shoot s({6}, 3000, 2000);
+  static const bool warmed = [] {
+    album::Album a = s.albumNow();
+    warmSpreadThumbs(*s.s, album::UsedPhotoIDs(a), std::vector<photo::Photo>(a.photos.begin(), a.photos.end()),
+                     s.folder);
+    s.s->warming.wait();
+    return true;
   }();
-  return *s;
+  (void)warmed;
+  return s;
 }
 
 void picture(benchmark::State& state, picturetest::Shoot& sh) {

@@ -1,5 +1,10 @@
 #include "studio/static_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -70,6 +75,34 @@ void serveFileBytes(Response& w, const Request& r, std::string bytes, std::time_
     return;
   }
   w.body = std::move(bytes);
+}
+
+bool serveFile(Response& w, const Request& r, const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  std::string bytes;
+  // Read in one go at the size the file has: a picture is served many times over.
+  bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (read) {
+    const auto size = static_cast<size_t>(st.st_size);
+    size_t got = 0;
+    // The buffer is filled by the reads, not cleared first.
+    bytes.resize_and_overwrite(size, [&](char* buf, size_t n) {
+      while (got < n) {
+        ssize_t part = ::read(fd, buf + got, n - got);
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<size_t>(part);
+      }
+      return got;
+    });
+    read = got == size;
+  }
+  ::close(fd);
+  if (!read) return false;
+  serveFileBytes(w, r, std::move(bytes), st.st_mtim.tv_sec);
+  return true;
 }
 
 }  // namespace studio

@@ -12,4 +12,8 @@ namespace studio {
 // `modified`, 206 or 416 for a Range, the whole file otherwise.
 void serveFileBytes(Response& w, const Request& r, std::string bytes, std::time_t modified);
 
+// Serves the regular file at the path through serveFileBytes; false, with nothing written, when it
+// cannot be opened or read.
+bool serveFile(Response& w, const Request& r, const std::string& path);
+
 }  // namespace studio
