@@ -17,6 +17,7 @@
 #include "studio/account_data.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
+#include "studio/static_file.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -36,44 +37,6 @@ std::string pictureType(std::string_view bytes) {
   return "";
 }
 
-std::string httpDate(std::time_t t) {
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return buf;
-}
-
-std::optional<std::time_t> parseHttpDate(const std::string& text) {
-  std::tm tm{};
-  const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  if (end == nullptr || *end != '\0') return std::nullopt;
-  return timegm(&tm);
-}
-
-// One range of "bytes=first-last", "bytes=first-" or "bytes=-suffix" within a file of `size`
-// bytes, as [first, last]; nothing when it asks for no byte of the file.
-std::optional<std::pair<size_t, size_t>> oneRange(std::string_view spec, size_t size) {
-  if (!spec.starts_with("bytes=") || size == 0) return std::nullopt;
-  spec.remove_prefix(6);
-  auto dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return std::nullopt;
-  auto first = parseWhole(spec.substr(0, dash));
-  auto last = parseWhole(spec.substr(dash + 1));
-  if (spec.substr(0, dash).empty()) {
-    if (!last || *last <= 0) return std::nullopt;
-    size_t n = std::min(static_cast<size_t>(*last), size);
-    return std::pair{size - n, size - 1};
-  }
-  if (!first || *first < 0 || static_cast<size_t>(*first) >= size) return std::nullopt;
-  size_t to = size - 1;
-  if (!spec.substr(dash + 1).empty()) {
-    if (!last || *last < *first) return std::nullopt;
-    to = std::min(static_cast<size_t>(*last), size - 1);
-  }
-  return std::pair{static_cast<size_t>(*first), to};
-}
-
 // Serves the picture file with its own type, answering conditional and range requests.
 void servePicture(Response& w, const Request& r, const std::string& path) {
   struct stat st {};
@@ -83,26 +46,7 @@ void servePicture(Response& w, const Request& r, const std::string& path) {
   w.headers.set("Cache-Control", "no-cache");
   w.headers.set("X-Content-Type-Options", "nosniff");
   w.headers.set("Content-Type", type);
-  w.headers.set("Last-Modified", httpDate(st.st_mtim.tv_sec));
-  w.headers.set("Accept-Ranges", "bytes");
-  if (auto since = parseHttpDate(r.headers.get("If-Modified-Since")); since && st.st_mtim.tv_sec <= *since) {
-    w.status = 304;
-    return;
-  }
-  if (std::string range = r.headers.get("Range"); !range.empty()) {
-    auto part = oneRange(range, bytes->size());
-    if (!part) {
-      w.status = 416;
-      w.headers.set("Content-Range", "bytes */" + std::to_string(bytes->size()));
-      return;
-    }
-    w.status = 206;
-    w.headers.set("Content-Range", "bytes " + std::to_string(part->first) + "-" + std::to_string(part->second) + "/" +
-                                       std::to_string(bytes->size()));
-    w.body = bytes->substr(part->first, part->second - part->first + 1);
-    return;
-  }
-  w.body = std::move(*bytes);
+  serveFileBytes(w, r, std::move(*bytes), st.st_mtim.tv_sec);
 }
 
 void handlePicture(Studio& s, Response& w, const Request& r) {

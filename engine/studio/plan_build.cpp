@@ -181,10 +181,6 @@ core::Status designSpreadWith(Studio&, int64_t, const std::string& design) {
   return core::fail(core::errorf("there is no design called {}", core::quote(design)));
 }
 
-void warmSpreadThumbs(Studio&, const std::set<int64_t>&, const std::vector<photo::Photo>&, const std::string&) {
-  // The spread-size copies are made on first use until the spread pictures warm them ahead.
-}
-
 void addPlanRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/plan", withStudio(s, handlePlan), "Changed the plan");
   routes.add("POST /api/build", withStudio(s, handleBuild), "Designed the album again");

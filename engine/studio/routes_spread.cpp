@@ -7,6 +7,7 @@
 #include "studio/print_finishes.h"
 #include "studio/shuffle.h"
 #include "studio/spread_paper.h"
+#include "studio/spread_pictures.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -64,6 +65,7 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addJoiningRoutes(s, routes);
   addShuffleRoutes(s, routes);
   addBoxEditRoutes(s, routes);
+  addPreviewRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -21,6 +21,7 @@
 #include "core/json.h"
 #include "guide/guide.h"
 #include "pick/pick.h"
+#include "printfile/photo_cuts.h"
 #include "studio/account_tasks.h"
 #include "projects/projects.h"
 #include "studio/analysis.h"
@@ -202,6 +203,9 @@ class Studio {
   // The guidelines become those of the open album and its library record. The caller holds the
   // album lock.
   void useAlbumGuidelines();
+  // The photo loader of screen renders (previews, proofs, the shelf picture): each photo from its
+  // 1600-pixel copy in the thumbnail cache of the folder, made when missing, already upright.
+  printfile::Loader fromSpreadCopies(const std::string& folder) const;
   // Puts a designed cover in front of an album that has none. The caller holds the album lock.
   void addDesignedCover();
   // Draws the open album's cover again with its own design. The caller holds the album lock.
@@ -268,6 +272,9 @@ class Studio {
   accountTasks accountWork;
   // The passes after opening a shoot (the photo AI, faces later), awaited the same way.
   accountTasks passWork;
+  // The workers making the spread-size copies after a build (warmSpreadThumbs), awaited the same
+  // way.
+  accountTasks warming;
   // The auto-save task. Declared last so that it stops before anything it reads goes away.
   std::unique_ptr<autosaveTicker> autosaver;
 };

@@ -1,0 +1,69 @@
+// The 1600-pixel copies of the photos on spreads: the photo loader that screen renders read them
+// through, and their warming after a build so that the first previews need not make them.
+#include <memory>
+
+#include "gentle/gentle.h"
+#include "photo/work_queue.h"
+#include "safego/safego.h"
+#include "studio/jobs.h"
+#include "studio/plan_build.h"
+#include "studio/spread_pictures.h"
+#include "studio/studio.h"
+#include "thumbs/thumbs.h"
+
+namespace studio {
+
+printfile::Loader Studio::fromSpreadCopies(const std::string& folder) const {
+  return [cache = thumbCache{cacheRoot}, folder](const photo::Photo& p) -> core::Result<printfile::Loaded> {
+    auto copy = cache.ensure(folder, kSpreadSize, p);
+    if (!copy) return core::fail(copy.error());
+    auto pixels = thumbs::Decode(*copy);
+    if (!pixels) return core::fail(pixels.error());
+    // The copy was turned upright when it was made.
+    return printfile::Loaded{std::move(*pixels), 0};
+  };
+}
+
+int warmingWorkers(int processors) { return std::max(processors / 2, 1); }
+
+void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector<photo::Photo>& photos,
+                      const std::string& folder) {
+  warmSpreadThumbs(s, ids, photos, folder, photo::processorCount());
+}
+
+void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector<photo::Photo>& photos,
+                      const std::string& folder, int processors) {
+  // Each worker has at most one photo in hand: the feeder waits for a free one.
+  auto queue = std::make_shared<photo::WorkQueue<photo::Photo>>(1);
+  auto background = std::make_shared<gentle::WorkHold>(gentle::Work());
+  struct ending {
+    std::shared_ptr<gentle::WorkHold> background;
+    ~ending() {
+      background->release();
+      handBackMemory();
+    }
+  };
+  // The last worker to let go of it ends the stretch of background work.
+  auto last = std::make_shared<ending>(ending{std::move(background)});
+  const thumbCache cache{s.cacheRoot};
+  const int workers = warmingWorkers(processors);
+  for (int i = 0; i < workers; ++i) {
+    s.warming.go("warming spread copies", [queue, last, cache, folder] {
+      gentle::ThreadHold restore = gentle::Thread();
+      while (auto p = queue->take()) {
+        // A photo that cannot be copied now is made on first use, or fails there with its reason.
+        safego::Run("a photo's copy", [&] { (void)cache.ensure(folder, kSpreadSize, *p); });
+      }
+      restore.release();
+    });
+  }
+  std::vector<photo::Photo> used;
+  for (const photo::Photo& p : photos)
+    if (ids.contains(p.ID)) used.push_back(p);
+  safego::Go("feeding spread copies", [queue, used = std::move(used)] {
+    for (const photo::Photo& p : used) queue->put(p);
+    queue->close();
+  });
+}
+
+}  // namespace studio

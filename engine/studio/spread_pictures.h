@@ -1,0 +1,38 @@
+#pragma once
+// Rendered pictures of spreads for the web interface, kept in the data folder's "preview" folder
+// under a key made from everything that decides their look, and the warming of the photo copies
+// they are painted from.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "album/album.h"
+#include "core/error.h"
+#include "photo/record.h"
+#include "studio/http.h"
+#include "studio/router.h"
+
+namespace studio {
+
+class Studio;
+
+// GET /api/spreads/{index}/picture.
+void addPreviewRoutes(Studio& s, Router& routes);
+
+// The name of a spread's picture: the short hash of [spec, style, spread, photo folder] as JSON.
+std::string previewKey(const album::Album& a, int64_t index, const std::string& folder);
+
+// Renders the spread of the album copy at screen size into the target file, through a work
+// folder of its own beside the target that is gone when this returns, whatever happened.
+core::Status drawPreview(const Studio& s, int64_t index, const std::string& folder, const std::string& target,
+                         const album::Album& copy);
+
+// How many warming workers a computer with that many processors runs: half, at least one.
+int warmingWorkers(int processors);
+
+// warmSpreadThumbs as on a computer with that many processors.
+void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector<photo::Photo>& photos,
+                      const std::string& folder, int processors);
+
+}  // namespace studio
