@@ -48,9 +48,11 @@ void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector
   const thumbCache cache{s.cacheRoot};
   const int workers = warmingWorkers(processors);
   for (int i = 0; i < workers; ++i) {
-    s.warming.go("warming spread copies", [queue, last, cache, folder] {
+    s.warming.go("warming spread copies", [queue, last, cache, folder, &goingAway = s.goingAway] {
       gentle::ThreadHold restore = gentle::Thread();
       while (auto p = queue->take()) {
+        // The rest of the list is taken off unmade so the feeder ends too.
+        if (goingAway) continue;
         // A photo that cannot be copied now is made on first use, or fails there with its reason.
         safego::Run("a photo's copy", [&] { (void)cache.ensure(folder, kSpreadSize, *p); });
       }

@@ -43,7 +43,9 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
 Studio::~Studio() {
   // The jobs run on threads of their own and start passes of their own as they end: they stop
   // before the passes are awaited, and both before any member they use goes away.
+  goingAway = true;
   for (backgroundJob* job : {&scan, &printing, &proofing, &sending}) job->stop(std::chrono::seconds(20));
+  warming.wait();
   passWork.wait();
   accountWork.wait();
 }

@@ -272,6 +272,9 @@ class Studio {
   accountTasks accountWork;
   // The passes after opening a shoot (the photo AI, faces later), awaited the same way.
   accountTasks passWork;
+  // Set when the service starts going away: work that only prepares for later (the warming of
+  // copies) lets the rest of its list go rather than hold the close up.
+  std::atomic<bool> goingAway{false};
   // The workers making the spread-size copies after a build (warmSpreadThumbs), awaited the same
   // way.
   accountTasks warming;
