@@ -96,6 +96,7 @@ void handleRestoreLook(Studio& s, Response& w, const Request& r, int64_t index) 
 void addSpreadToolRoutes(Studio& s, Router& routes) {
   routes.add("GET /api/spreads/{index}/past", withSpread(s, handlePastLooks));
   routes.add("POST /api/spreads/{index}/restore", withSpread(s, handleRestoreLook), spreadLabel("Put %s back as it was"));
+  addSavedLayoutRoutes(s, routes);
 }
 
 }  // namespace studio
