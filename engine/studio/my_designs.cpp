@@ -1,6 +1,8 @@
 // The saved layouts file. Several requests may change it at once (the list routes run without the
 // album lock), so every read-change-write holds the file's own lock, and a write goes through a
 // temporary file: a crash or a full disk never leaves half a list behind.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,14 +20,6 @@ namespace studio {
 namespace {
 
 constexpr std::string_view kNoFrames = "draw some boxes on the spread first, or put photos on it";
-
-core::Status writeDesigns(const std::string& data, const std::vector<myDesign>& list) {
-  if (data.empty()) return core::fail("there is no data folder to keep your layouts in");
-  if (auto st = atomicfile::Write(designsPath(data), core::json::to_text(list, 2), 0644, 0755); !st) {
-    return core::fail(core::wrapf(st.error(), "writing my-designs.json"));
-  }
-  return {};
-}
 
 // Moves a file that does not read out of the way, so that the next write cannot destroy what the
 // photographer may still want back.
@@ -88,24 +82,63 @@ std::vector<myDesign> designsFor(std::vector<myDesign> list, int64_t count) {
   return list;
 }
 
-std::vector<myDesign> Studio::loadDesigns() const {
-  if (data.empty()) return {};
-  return readDesignsFile(designsPath(data)).list;
+std::optional<designsStamp> stampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return designsStamp{.device = st.st_dev,
+                   .inode = st.st_ino,
+                   .size = st.st_size,
+                   .changedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+const designsRead& Studio::designsNow() {
+  static const designsRead none;
+  if (data.empty()) return none;
+  const std::string path = designsPath(data);
+  const std::optional<designsStamp> stamp = stampOf(path);
+  if (!stamp) {
+    designsSeen.reset();
+    return none;
+  }
+  // The stamp is taken before the reading: a change made meanwhile gives the next call another.
+  if (!designsSeen || designsSeen->stamp != *stamp) designsSeen = designsKnown{*stamp, readDesignsFile(path)};
+  return designsSeen->read;
+}
+
+core::Status Studio::writeDesigns(const std::vector<myDesign>& list) {
+  if (data.empty()) return core::fail("there is no data folder to keep your layouts in");
+  const std::string path = designsPath(data);
+  if (auto st = atomicfile::Write(path, core::json::to_text(list, 2), 0644, 0755); !st) {
+    designsSeen.reset();
+    return core::fail(core::wrapf(st.error(), "writing my-designs.json"));
+  }
+  if (auto stamp = stampOf(path)) {
+    designsSeen = designsKnown{*stamp, designsRead{.list = list}};
+  } else {
+    designsSeen.reset();
+  }
+  return {};
+}
+
+std::vector<myDesign> Studio::loadDesigns() {
+  std::lock_guard lock(designsMu);
+  return designsNow().list;
 }
 
 core::Status Studio::saveDesigns(const std::vector<myDesign>& list) {
   std::lock_guard lock(designsMu);
-  return writeDesigns(data, list);
+  return writeDesigns(list);
 }
 
 core::Status Studio::changeDesigns(const std::function<core::Status(std::vector<myDesign>&)>& edit) {
   std::lock_guard lock(designsMu);
-  designsRead now = data.empty() ? designsRead{} : readDesignsFile(designsPath(data));
-  if (auto st = edit(now.list); !st) return st;
+  const designsRead& now = designsNow();
+  std::vector<myDesign> list = now.list;
+  if (auto st = edit(list); !st) return st;
   if (now.damaged) {
     if (auto st = setAside(designsPath(data), now.fault); !st) return st;
   }
-  return writeDesigns(data, now.list);
+  return writeDesigns(list);
 }
 
 core::Result<std::vector<album::Area>> Studio::framesOf(int64_t index) const {

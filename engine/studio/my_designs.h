@@ -1,7 +1,10 @@
 #pragma once
 // The photographer's own saved layouts: frame arrangements kept in my-designs.json in the data
 // folder, shared by every album, and the order in which they are offered for a spread.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,26 @@ struct designsRead {
   std::string fault;  // why, when damaged
 };
 designsRead readDesignsFile(const std::string& path);
+
+// Which file a path named when it was read or written, and its size and time: a change made by
+// anyone else gives another stamp.
+struct designsStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t changedNs = 0;
+
+  bool operator==(const designsStamp&) const = default;
+};
+// None when nothing can be found at the path.
+std::optional<designsStamp> stampOf(const std::string& path);
+
+// The file as last read or written, kept so that a list of a thousand layouts is not read again
+// for every request.
+struct designsKnown {
+  designsStamp stamp;
+  designsRead read;
+};
 
 // The path of my-designs.json in a data folder.
 std::string designsPath(const std::string& data);

@@ -113,5 +113,30 @@ void BM_ApplyDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyDesign)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(500);
 
+// The parts of a save: reading the file, and writing it through a temporary file.
+void BM_ReadTheFile(benchmark::State& state) {
+  albumtest::Folder dir;
+  auto s = New(dir.path() + "/cache", dir.path() + "/data");
+  if (!s->saveDesigns(manyLayouts())) state.SkipWithError("could not write the layouts");
+  for (auto _ : state) benchmark::DoNotOptimize(readDesignsFile(designsPath(s->data)));
+}
+BENCHMARK(BM_ReadTheFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTheFile(benchmark::State& state) {
+  albumtest::Folder dir;
+  auto s = New(dir.path() + "/cache", dir.path() + "/data");
+  const std::vector<myDesign> list = manyLayouts();
+  for (auto _ : state) {
+    if (!s->saveDesigns(list)) state.SkipWithError("could not write the layouts");
+  }
+}
+BENCHMARK(BM_WriteTheFile)->Unit(benchmark::kMillisecond);
+
+void BM_ListText(benchmark::State& state) {
+  const std::vector<myDesign> list = manyLayouts();
+  for (auto _ : state) benchmark::DoNotOptimize(core::json::to_text(list, 2));
+}
+BENCHMARK(BM_ListText)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace studio

@@ -98,6 +98,7 @@ class Studio {
   // my-designs.json's lock: every read-change-write of the file holds it. Taken after `mu` where
   // both are held, never before it.
   std::mutex designsMu;
+  std::optional<designsKnown> designsSeen;  // guarded by designsMu
 
   // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
   online::Client ordinaryClient;
@@ -239,9 +240,13 @@ class Studio {
   // ---- saved layouts (studio/my_designs.cpp) ----
   // The saved layouts in file order; a missing file is none, a damaged one the layouts read
   // before the fault. Never fails.
-  std::vector<myDesign> loadDesigns() const;
+  std::vector<myDesign> loadDesigns();
   // Writes the whole list under designsMu.
   core::Status saveDesigns(const std::vector<myDesign>& list);
+  // What the file holds now, read again only when it changed. The caller holds designsMu.
+  const designsRead& designsNow();
+  // Writes the whole list. The caller holds designsMu.
+  core::Status writeDesigns(const std::vector<myDesign>& list);
   // One read-change-write of the file under designsMu. A file that does not read is kept aside
   // as my-designs.json.bad before anything is written; an edit that fails writes nothing.
   core::Status changeDesigns(const std::function<core::Status(std::vector<myDesign>&)>& edit);
