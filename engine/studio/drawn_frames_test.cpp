@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "studio/box_edits_testing.h"
 #include "studio/drawn_frames.h"
 #include "studio/my_designs.h"
@@ -136,17 +138,21 @@ struct Shapes : DrawnFrames {
     ASSERT_TRUE(svc.s->saveDesigns({d}));
     ASSERT_EQ(svc.post(fmt::format("/api/spreads/{}/apply-design", spread), R"({"id":"eeeeeeeeeeee"})").status, 200);
   }
+  // The photos of the spread's boxes in box order and the width of each box.
+  std::vector<std::pair<int64_t, double>> boxesOn(size_t i) {
+    std::vector<std::pair<int64_t, double>> out;
+    for (const auto& b : spread(i).boxes) out.emplace_back(b.photoId, std::round(b.area.width * 1e6) / 1e6);
+    return out;
+  }
 };
+
+using photoWidths = std::vector<std::pair<int64_t, double>>;
 
 TEST_F(Shapes, APanoramaChoosesFirstAndTakesTheWideFrame) {
   // A square frame (6 × 6 in) listed before a wide one (18 × 6 in), the square photo first.
   useLayout(0, {2, 0}, {{0.02, 0.1, 0.25, 0.5}, {0.3, 0.1, 0.75, 0.5}});
+  EXPECT_EQ(boxesOn(0), (photoWidths{{0, 18}, {2, 6}}));
   album::Spread s = spread(0);
-  ASSERT_EQ(s.boxes.size(), 2u);
-  EXPECT_EQ(s.boxes[0].photoId, 0);
-  EXPECT_NEAR(s.boxes[0].area.width, 18, 1e-9);
-  EXPECT_EQ(s.boxes[1].photoId, 2);
-  EXPECT_NEAR(s.boxes[1].area.width, 6, 1e-9);
   EXPECT_EQ(s.layoutName, "Mine");
   EXPECT_TRUE(s.slots.empty());
 }
@@ -154,13 +160,8 @@ TEST_F(Shapes, APanoramaChoosesFirstAndTakesTheWideFrame) {
 TEST_F(Shapes, APhotoOfUnknownSizeIsMatchedAsASquare) {
   // The 5:2 photo chooses first and takes the wide frame; the unknown one is left the square.
   useLayout(1, {3, 1}, {{0.02, 0.1, 0.75, 0.5}, {0.8, 0.1, 0.25, 0.5}});
-  album::Spread s = spread(1);
-  ASSERT_EQ(s.boxes.size(), 2u);
-  EXPECT_EQ(s.boxes[0].photoId, 1);
-  EXPECT_NEAR(s.boxes[0].area.width, 18, 1e-9);
-  EXPECT_EQ(s.boxes[1].photoId, 3);
-  EXPECT_NEAR(s.boxes[1].area.width, 6, 1e-9);
-  for (const auto& b : s.boxes) EXPECT_TRUE(std::isfinite(b.crop) && std::isfinite(b.focusX)) << b.photoId;
+  EXPECT_EQ(boxesOn(1), (photoWidths{{1, 18}, {3, 6}}));
+  for (const auto& b : spread(1).boxes) EXPECT_TRUE(std::isfinite(b.crop) && std::isfinite(b.focusX)) << b.photoId;
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "atomicfile/atomicfile.h"
 #include "core/log.h"
 #include "studio/box_edits_testing.h"
 #include "studio/my_designs.h"
@@ -16,12 +16,7 @@ namespace {
 using namespace boxtest;
 namespace fs = std::filesystem;
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream t;
-  t << in.rdbuf();
-  return t.str();
-}
+std::string fileText(const std::string& path) { return atomicfile::ReadWhole(path).value_or(""); }
 
 myDesign designOf(std::string id, std::string name, size_t frames, int64_t second) {
   myDesign d;
