@@ -105,6 +105,7 @@ void addSpreadToolRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/spreads/{index}/photo-look", withSpread(s, handlePhotoLook), spreadLabel("Photo look on %s"));
   routes.add("GET /api/spreads/{index}/past", withSpread(s, handlePastLooks));
   routes.add("POST /api/spreads/{index}/restore", withSpread(s, handleRestoreLook), spreadLabel("Put %s back as it was"));
+  addSavedLayoutRoutes(s, routes);
 }
 
 }  // namespace studio

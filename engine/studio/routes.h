@@ -93,6 +93,10 @@ void addPictureRoutes(Studio& s, Router& routes);  // GET, POST, DELETE /api/acc
 // POST /api/album/save-now, which goes with the account routes.
 void addSavingRoutes(Studio& s, Router& routes);
 void addSpreadToolRoutes(Studio& s, Router& routes);
+//   Part of the spread tool group registered from its own topic file:
+// The saved layouts (GET /api/designs, save-, apply- and update-design, rename and delete) and
+// the drawn frames (slots, fill-slot).
+void addSavedLayoutRoutes(Studio& s, Router& routes);
 // The desktop bridges: opening pages and folders, the window's own calls.
 void addDirectRoutes(Studio& s, Router& routes);
 // GET /api/history and POST /api/history/go, registered among the direct routes.

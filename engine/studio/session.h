@@ -26,6 +26,7 @@ struct decoratedLooks;
 struct layoutList;
 struct layoutListText;
 struct orderedDesigns;
+struct myDesign;
 
 // One page's own layout options and the one it shows.
 struct pageShuffle {
@@ -260,6 +261,21 @@ struct session {
 
   // Whether the photos of two pages show one scene, for the page shuffle.
   bool oneScene(const std::vector<int64_t>& firstPage, const std::vector<album::PhotoBox>& secondPage) const;
+
+  // ---- drawn frames and saved layouts ----
+  // The spread's empty frames become the areas drawn (tiny ones dropped, the rest kept on the
+  // spread); any frame kept makes the spread a drawn, custom one.
+  void setSlots(int64_t spread, const std::vector<album::Area>& areas);
+  // Puts the photos into the empty frames from `slot` on, wrapping round.
+  core::Status fillSlots(int64_t spread, const std::vector<int64_t>& ids, int64_t slot);
+  // Lays the saved layout's frames on the spread and fits the spread's photos into them.
+  core::Status useLayout(int64_t spread, const myDesign& layout);
+  // Matches photos to frames (in inches) by shape, the most elongated photos choosing first;
+  // gives their boxes in that order and the frames left empty in their own order.
+  std::pair<std::vector<album::PhotoBox>, std::vector<album::Area>> fillFrames(
+      const std::vector<album::Area>& frames, const std::vector<int64_t>& ids) const;
+  // The spread's own page gaps become the gaps measured between what was drawn on it.
+  void gapsAsDrawn(int64_t spread);
 
   // ---- past looks of one spread ----
   core::json::Value pastLooks(int64_t spread);

@@ -28,6 +28,7 @@
 #include "studio/app_state.h"
 #include "studio/http.h"
 #include "studio/jobs.h"
+#include "studio/my_designs.h"
 #include "studio/online.h"
 #include "studio/router.h"
 #include "studio/saving.h"
@@ -95,6 +96,10 @@ class Studio {
   updater updates;
   // First builds planned for new library albums, by album id. Guarded by mu.
   std::map<std::string, firstPlan> firstBuild;
+  // my-designs.json's lock: every read-change-write of the file holds it. Taken after `mu` where
+  // both are held, never before it.
+  std::mutex designsMu;
+  std::optional<designsKnown> designsSeen;  // guarded by designsMu
 
   // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
   online::Client ordinaryClient;
@@ -235,6 +240,27 @@ class Studio {
   // redrawCover for an album that is not the open one, changed in place; the open album and its
   // history stay as they were. The caller holds the album lock.
   void redrawCoverOf(album::Album& a);
+
+  // ---- saved layouts (studio/my_designs.cpp) ----
+  // The saved layouts in file order; a missing file is none, a damaged one the layouts read
+  // before the fault. Never fails.
+  std::vector<myDesign> loadDesigns();
+  // Writes the whole list under designsMu.
+  core::Status saveDesigns(const std::vector<myDesign>& list);
+  // What the file holds now, read again only when it changed. The caller holds designsMu.
+  const designsRead& designsNow();
+  // Writes the whole list. The caller holds designsMu.
+  core::Status writeDesigns(const std::vector<myDesign>& list);
+  // One read-change-write of the file under designsMu. A file that does not read is kept aside
+  // as my-designs.json.bad before anything is written; an edit that fails writes nothing.
+  core::Status changeDesigns(const std::function<core::Status(std::vector<myDesign>&)>& edit);
+  // The spread's empty drawn frames, then its boxes' areas, as fractions of the spread. The
+  // caller holds the album lock, as for the two below.
+  core::Result<std::vector<album::Area>> framesOf(int64_t index) const;
+  // Keeps the spread's frames as a new layout; an empty name becomes "<n> boxes".
+  core::Result<myDesign> saveSpreadAsDesign(int64_t index, std::string_view name);
+  // The layout takes the spread's frames; its name stays.
+  core::Result<myDesign> updateDesign(int64_t index, std::string_view id);
 
   // ---- the library ----
   // Installs the album saved for the open shoot, with an empty history and nothing unsaved;
