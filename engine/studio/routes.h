@@ -93,6 +93,9 @@ void addPictureRoutes(Studio& s, Router& routes);  // GET, POST, DELETE /api/acc
 // POST /api/album/save-now, which goes with the account routes.
 void addSavingRoutes(Studio& s, Router& routes);
 void addSpreadToolRoutes(Studio& s, Router& routes);
+// Texts, page kinds, the cover and the closing page, and the fonts, grain tiles and ornament
+// pictures the editor shows (those take no lock and need no album).
+void addPageRoutes(Studio& s, Router& routes);
 // The desktop bridges: opening pages and folders, the window's own calls.
 void addDirectRoutes(Studio& s, Router& routes);
 // GET /api/history and POST /api/history/go, registered among the direct routes.
