@@ -191,7 +191,8 @@ TEST(Texts, TheFirstChangeKeepsTheOldLookLaterOnesLeaveIt) {
   auto res = svc.post("/api/spreads/1/texts/5",
                       R"({"id":99,"text":"Anna & Ben","font":"Garamond","size":30,"wrote":"someone","was":{"font":"X"}})");
   ASSERT_EQ(res.status, 200) << res.body;
-  const album::TextBox* t = textOf(svc.albumNow().spreads[1], 5);
+  album::Album now = svc.albumNow();
+  const album::TextBox* t = textOf(now.spreads[1], 5);
   ASSERT_NE(t, nullptr) << "the path's id wins over the body's";
   EXPECT_EQ(t->font, "Garamond");
   ASSERT_TRUE(t->was.has_value());
@@ -199,7 +200,8 @@ TEST(Texts, TheFirstChangeKeepsTheOldLookLaterOnesLeaveIt) {
   EXPECT_EQ(t->wrote, "Anna");
 
   ASSERT_EQ(svc.post("/api/spreads/1/texts/5", R"({"text":"Anna","font":"Lato","size":12})").status, 200);
-  t = textOf(svc.albumNow().spreads[1], 5);
+  now = svc.albumNow();
+  t = textOf(now.spreads[1], 5);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->font, "Lato");
   EXPECT_EQ(*t->was, first);
