@@ -67,6 +67,7 @@ HTTPHandler Studio::Handler() {
   addSavingRoutes(*this, *routes);
   addSpreadToolRoutes(*this, *routes);
   addPhotoEditRoutes(*this, *routes);
+  addPageRoutes(*this, *routes);
   addPhotoAddRoutes(*this, *routes);
   addDirectRoutes(*this, *routes);
   addHistoryRoutes(*this, *routes);

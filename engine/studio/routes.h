@@ -97,6 +97,9 @@ void addSpreadToolRoutes(Studio& s, Router& routes);
 // The saved layouts (GET /api/designs, save-, apply- and update-design, rename and delete) and
 // the drawn frames (slots, fill-slot).
 void addSavedLayoutRoutes(Studio& s, Router& routes);
+// Texts, page kinds, the cover and the closing page, and the fonts, grain tiles and ornament
+// pictures the editor shows (those take no lock and need no album).
+void addPageRoutes(Studio& s, Router& routes);
 // The desktop bridges: opening pages and folders, the window's own calls.
 void addDirectRoutes(Studio& s, Router& routes);
 // GET /api/history and POST /api/history/go, registered among the direct routes.

@@ -276,6 +276,18 @@ struct session {
       const std::vector<album::Area>& frames, const std::vector<int64_t>& ids) const;
   // The spread's own page gaps become the gaps measured between what was drawn on it.
   void gapsAsDrawn(int64_t spread);
+  // ---- page kinds and texts ----
+  // Empty, "opening" or "closing"; the spread is laid out again for the pages the kind uses.
+  core::Status setKind(int64_t spread, std::string_view kind);
+  core::Status removeCover();
+  // Appends a closing page with its "Thank you"; the page stays even when the words cannot.
+  core::Status addClosingPage();
+  // Stores the checked box under the album's next text id and gives that id.
+  core::Result<int64_t> addText(int64_t spread, album::TextBox box);
+  // Replaces the spread's text of the box's id, keeping the look it had before any change by hand.
+  core::Status updateText(int64_t spread, album::TextBox box);
+  // All or none: on a refusal the spread's texts are as they were.
+  core::Status updateTexts(int64_t spread, const std::vector<album::TextBox>& boxes);
 
   // ---- past looks of one spread ----
   core::json::Value pastLooks(int64_t spread);

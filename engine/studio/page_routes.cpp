@@ -1,0 +1,224 @@
+// The page routes: texts, page kinds, the cover and the closing page, and the fonts, paper grain
+// tiles and ornament pictures the editor draws with.
+//
+// The asset routes take no album lock and need no album. Their names are looked up in the
+// program's own catalogues (and the user's fonts by key), so no part of a request ever names a
+// file; anything not found answers the plain 404 of the route table.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "album/json.h"
+#include "fonts/fonts.h"
+#include "ornament/ornament.h"
+#include "picture/encode.h"
+#include "studio/answers.h"
+#include "studio/routes.h"
+#include "studio/studio.h"
+#include "studio/texts.h"
+#include "texture/texture.h"
+
+namespace studio {
+
+namespace {
+
+// ---- the asset routes ----
+
+constexpr std::string_view kKeep = "max-age=31536000";
+
+void notFound(Response& w) { httpError(w, 404, "404 page not found"); }
+
+void sendBytes(Response& w, std::string_view type, std::string_view caching, std::string body) {
+  w.status = 200;
+  w.headers.set("Content-Type", std::string(type));
+  w.headers.set("Cache-Control", std::string(caching));
+  w.body = std::move(body);
+}
+
+// "linen.png" and "linen" name the same picture.
+std::string_view pictureName(const Request& r) {
+  std::string_view name = r.params.at("name");
+  if (name.size() > 4 && name.ends_with(".png")) name.remove_suffix(4);
+  return name;
+}
+
+void handleFonts(Response& w, Request&) { sendJSON(w, core::json::Text{fonts::toJSON(fonts::Available())}); }
+
+void handleTexture(Response& w, Request& r) {
+  const picture::NRGBA* tile = texture::ScreenTile(pictureName(r));
+  if (!tile) return notFound(w);
+  auto png = picture::encodePNG(*tile);
+  if (!png) throw std::runtime_error("encoding a grain tile: " + png.error().message());
+  sendBytes(w, "image/png", kKeep, std::move(*png));
+}
+
+void handleOrnament(Response& w, Request& r) {
+  auto bytes = ornament::File(pictureName(r));
+  if (!bytes) return notFound(w);
+  sendBytes(w, "image/png", kKeep, std::string(*bytes));
+}
+
+void handleBundledFont(Response& w, Request& r) {
+  auto bytes = fonts::BundledFile(r.params.at("name"));
+  if (!bytes) return notFound(w);
+  sendBytes(w, "font/ttf", kKeep, std::string(*bytes));
+}
+
+void handleYourFont(Response& w, Request& r) {
+  auto bytes = fonts::YourFile(r.params.at("key"));
+  if (!bytes) return notFound(w);
+  std::string_view type = bytes->starts_with("OTTO") ? "font/otf" : "font/ttf";
+  sendBytes(w, type, "no-cache", std::move(*bytes));
+}
+
+// ---- decorations ----
+
+void handleClearOrnaments(Studio& s, Response& w, const Request& r, int64_t index) {
+  s.sess.remember(r.changeLabel);
+  s.sess.design->spreads[static_cast<size_t>(index)].ornaments.clear();
+  answer(s, w, {});
+}
+
+struct partBody {
+  std::string kind;
+  int64_t index = 0;
+};
+
+core::Status readInto(const core::json::Value& v, partBody& b) {
+  if (auto s = core::json::get(v, "kind", b.kind); !s) return s;
+  return core::json::get(v, "index", b.index);
+}
+
+void handleRemovePart(Studio& s, Response& w, const Request& r, int64_t index) {
+  partBody b;
+  if (!readJSON(w, r, b)) return;
+  album::Spread& spread = s.sess.design->spreads[static_cast<size_t>(index)];
+  // Tried on a copy first: a removal that cannot be done leaves no undo step behind.
+  album::Spread changed = spread;
+  if (!changed.RemovePart(b.kind, b.index)) return httpError(w, 400, "That is no longer on the page.");
+  s.sess.remember(r.changeLabel);
+  spread.blocks = std::move(changed.blocks);
+  spread.ornaments = std::move(changed.ornaments);
+  answer(s, w, {});
+}
+
+// ---- texts ----
+
+struct textBody {
+  album::TextBox box;
+};
+
+core::Status readInto(const core::json::Value& v, textBody& b) { return album::Decode(v, b.box); }
+
+#define STUDIO_TEXTS_BODY_FIELDS(F) F(std::vector<album::TextBox>, texts, kept)
+struct textsBody {
+  TV_DECLARE_FIELDS(STUDIO_TEXTS_BODY_FIELDS)
+};
+TV_WALK_FIELDS(textsBody, STUDIO_TEXTS_BODY_FIELDS)
+
+core::Status readInto(const core::json::Value& v, textsBody& b) { return core::json::read_record(v, b); }
+
+void handleAddText(Studio& s, Response& w, const Request& r, int64_t index) {
+  textBody b;
+  if (!readJSON(w, r, b)) return;
+  s.sess.remember(r.changeLabel);
+  auto id = s.sess.addText(index, std::move(b.box));
+  if (!id) return sendError(w, 400, id.error().message());
+  sendJSON(w, core::json::Text{fmt::format(R"({{"album":{},"textId":{}}})", s.sess.albumView().text, *id)});
+}
+
+void handleUpdateTexts(Studio& s, Response& w, const Request& r, int64_t index) {
+  textsBody b;
+  if (!readJSON(w, r, b)) return;
+  s.sess.remember(r.changeLabel);
+  answer(s, w, s.sess.updateTexts(index, b.texts));
+}
+
+void handleUpdateText(Studio& s, Response& w, const Request& r, int64_t index) {
+  auto id = pathNumber(w, r, "id");
+  if (!id) return;
+  textBody b;
+  if (!readJSON(w, r, b)) return;
+  b.box.id = *id;
+  s.sess.remember(r.changeLabel);
+  answer(s, w, s.sess.updateText(index, std::move(b.box)));
+}
+
+void handleDeleteText(Studio& s, Response& w, const Request& r, int64_t index) {
+  auto id = pathNumber(w, r, "id");
+  if (!id) return;
+  s.sess.remember(r.changeLabel);
+  std::erase_if(s.sess.design->spreads[static_cast<size_t>(index)].texts,
+                [&](const album::TextBox& t) { return t.id == *id; });
+  answer(s, w, {});
+}
+
+// ---- page kinds, the cover and the closing page ----
+
+struct kindBody {
+  std::string kind;
+};
+
+core::Status readInto(const core::json::Value& v, kindBody& b) { return core::json::get(v, "kind", b.kind); }
+
+void handleKind(Studio& s, Response& w, const Request& r, int64_t index) {
+  kindBody b;
+  if (!readJSON(w, r, b)) return;
+  s.sess.remember(r.changeLabel);
+  answer(s, w, s.sess.setKind(index, b.kind));
+}
+
+struct coverBody {
+  bool add = false;
+};
+
+core::Status readInto(const core::json::Value& v, coverBody& b) { return core::json::get(v, "add", b.add); }
+
+core::Status putCover(Studio& s, bool add) {
+  if (!add) return s.sess.removeCover();
+  const auto& spreads = s.sess.design->spreads;
+  if (!spreads.empty() && spreads[0].kind == "cover") return core::fail("this album already has a cover");
+  s.addDesignedCover();
+  return {};
+}
+
+void handleCover(Studio& s, Response& w, const Request& r) {
+  coverBody b;
+  if (!readJSON(w, r, b)) return;
+  s.sess.remember(r.changeLabel);
+  answer(s, w, putCover(s, b.add));
+}
+
+void handleClosing(Studio& s, Response& w, const Request& r) {
+  s.sess.remember(r.changeLabel);
+  answer(s, w, s.sess.addClosingPage());
+}
+
+}  // namespace
+
+void addPageRoutes(Studio& s, Router& routes) {
+  routes.add("GET /api/fonts", handleFonts);
+  routes.add("GET /api/textures/{name}", handleTexture);
+  routes.add("GET /api/ornaments/{name}", handleOrnament);
+  routes.add("POST /api/spreads/{index}/ornaments/clear", withSpread(s, handleClearOrnaments),
+             spreadLabel("Removed flowers and drawings from %s"));
+  routes.add("POST /api/spreads/{index}/parts/remove", withSpread(s, handleRemovePart),
+             spreadLabel("Removed a decoration from %s"));
+  routes.add("GET /api/fonts/file/{name}", handleBundledFont);
+  routes.add("GET /api/fonts/yours/{key}", handleYourFont);
+  routes.add("POST /api/spreads/{index}/texts", withSpread(s, handleAddText), spreadLabel("Added words to %s"));
+  routes.add("POST /api/spreads/{index}/texts/several", withSpread(s, handleUpdateTexts),
+             spreadLabel("Changed words on %s"));
+  routes.add("POST /api/spreads/{index}/texts/{id}", withSpread(s, handleUpdateText), spreadLabel("Changed words on %s"));
+  routes.add("POST /api/spreads/{index}/texts/{id}/delete", withSpread(s, handleDeleteText),
+             spreadLabel("Deleted words on %s"));
+  routes.add("POST /api/spreads/{index}/kind", withSpread(s, handleKind), spreadLabel("Page type of %s"));
+  routes.add("POST /api/album/cover", withAlbum(s, handleCover), "Cover put on or taken off");
+  routes.add("POST /api/album/closing", withAlbum(s, handleClosing), "Added a closing page");
+}
+
+}  // namespace studio
