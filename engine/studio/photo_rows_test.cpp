@@ -18,7 +18,7 @@ album::PhotoBox boxAt(int64_t photo, double x, double y, double w, double h) {
 
 TEST(BandsOf, OverlapsOfAHundredthOrLessStandApartAndEqualStartsKeepTheirOrder) {
   const std::vector<album::PhotoBox> boxes = {
-      boxAt(0, 1, 6.5, 3, 2.5),   // C
+      boxAt(0, 1, 7.5, 3, 2.5),   // C
       boxAt(1, 1, 1, 3, 3),       // A: 1 to 4
       boxAt(2, 5, 3.995, 3, 2),   // overlaps A by 0.005: a row of its own
       boxAt(3, 9, 3.995, 3, 1),   // same start as 2: after it, in its row
