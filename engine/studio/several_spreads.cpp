@@ -206,28 +206,21 @@ StudioHandler severalHandler(severalOp op) {
 }  // namespace
 
 void addSeveralSpreadRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/several/delete", withAlbum(s, severalHandler([](session& sess, const severalBody& b) {
-               return deleteSpreads(sess, b.spreads);
-             })),
-             severalLabel("delete"));
-  routes.add("POST /api/spreads/several/duplicate",
-             withAlbum(s, severalHandler([](session& sess, const severalBody& b) {
-               return copySpreads(sess, b.spreads, b.after);
-             })),
-             severalLabel("duplicate"));
-  routes.add("POST /api/spreads/several/move", withAlbum(s, severalHandler([](session& sess, const severalBody& b) {
-               return moveBlock(sess, b.spreads, b.before);
-             })),
-             severalLabel("move"));
-  routes.add("POST /api/spreads/several/shuffle", withAlbum(s, severalHandler([](session& sess, const severalBody& b) {
-               return shuffleSpreads(sess, b.spreads);
-             })),
-             severalLabel("shuffle"));
-  routes.add("POST /api/spreads/several/background",
-             withAlbum(s, severalHandler([](session& sess, const severalBody& b) {
-               return backgroundFrom(sess, b.from, b.spreads);
-             })),
-             severalLabel("background"));
+  struct route {
+    std::string_view op;
+    severalOp run;
+  };
+  static constexpr route table[] = {
+      {"delete", [](session& sess, const severalBody& b) { return deleteSpreads(sess, b.spreads); }},
+      {"duplicate", [](session& sess, const severalBody& b) { return copySpreads(sess, b.spreads, b.after); }},
+      {"move", [](session& sess, const severalBody& b) { return moveBlock(sess, b.spreads, b.before); }},
+      {"shuffle", [](session& sess, const severalBody& b) { return shuffleSpreads(sess, b.spreads); }},
+      {"background", [](session& sess, const severalBody& b) { return backgroundFrom(sess, b.from, b.spreads); }},
+  };
+  for (const route& r : table) {
+    routes.add("POST /api/spreads/several/" + std::string(r.op), withAlbum(s, severalHandler(r.run)),
+               severalLabel(std::string(r.op)));
+  }
 }
 
 }  // namespace studio
