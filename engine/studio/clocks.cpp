@@ -25,6 +25,8 @@ void takeNewNumbers(Studio& s, std::vector<photo::Photo> photos) {
   // People, moments and chapters name photos by id; they are worked out afresh at next use.
   sess.aiCache = {};
   sess.layoutsAnswered.reset();
+  // Remembered arrangements name their photos by id too.
+  sess.layoutMemory.clear();
 }
 
 bool rebuildUntouched(Studio& s) {

@@ -60,6 +60,7 @@ HTTPHandler Studio::Handler() {
   addPeopleRoutes(*this, *routes);
   addPlanRoutes(*this, *routes);
   addSpreadRoutes(*this, *routes);
+  addSeveralSpreadRoutes(*this, *routes);
   addAlbumRoutes(*this, *routes);
   addPrintRoutes(*this, *routes);
   addTileRoutes(*this, *routes);

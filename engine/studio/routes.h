@@ -79,6 +79,9 @@ std::string fill(std::string_view pattern, std::string_view words);
 // The people group: people and faces, moments and shoot kinds, alike photos, moving chapters.
 void addPeopleRoutes(Studio& s, Router& routes);
 void addSpreadRoutes(Studio& s, Router& routes);
+// POST /api/spreads/several/delete, /duplicate, /move, /shuffle and /background: several spreads
+// of the overview's selection at once, each request one undo step.
+void addSeveralSpreadRoutes(Studio& s, Router& routes);
 void addAlbumRoutes(Studio& s, Router& routes);
 //   Parts of the album group registered from their own topic files:
 void addSavedMarkRoutes(Studio& s, Router& routes);  // GET /api/album/saved

@@ -3,9 +3,11 @@
 #include "studio/joining.h"
 #include "studio/box_edits.h"
 #include "studio/layout_choice.h"
+#include "studio/photo_rows.h"
 #include "studio/routes.h"
 #include "studio/print_finishes.h"
 #include "studio/shuffle.h"
+#include "studio/split_join.h"
 #include "studio/spread_paper.h"
 #include "studio/spread_pictures.h"
 #include "studio/studio.h"
@@ -66,6 +68,8 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addShuffleRoutes(s, routes);
   addBoxEditRoutes(s, routes);
   addPreviewRoutes(s, routes);
+  addSplitJoinRoutes(s, routes);
+  addPhotoRowRoutes(s, routes);
 }
 
 }  // namespace studio

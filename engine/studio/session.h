@@ -93,6 +93,9 @@ struct session {
   // rebuild it by themselves only while nobody has touched it since.
   std::optional<guide::Guidelines> autoBuilt;
   int64_t autoBuiltEdits = 0;
+  // Arrangements that a split or join took apart, by the photo set they held (photoSetKey):
+  // only the layout name and the boxes are kept. Emptied when the photos take new numbers.
+  std::map<std::string, album::Spread> layoutMemory;
 
   // ---- the open album ----
   // Makes a copy of the album the open album, keeping the one before as an undo step labelled
