@@ -229,6 +229,18 @@ TEST(SpreadPictures, WarmingCopiesOnlyThePlacedPhotosAndPassesOverFailures) {
   }
 }
 
+// Closing the program never waits for copies that only save time later.
+TEST(SpreadPictures, WarmingLetsItsListGoOnceTheServiceIsGoingAway) {
+  Shoot shoot({6, 2});
+  album::Album a = shoot.albumNow();
+  std::vector<photo::Photo> photos(a.photos.begin(), a.photos.end());
+  shoot.s->goingAway = true;
+  warmSpreadThumbs(*shoot.s, {0, 1, 2, 3, 4, 5, 6, 7}, photos, shoot.folder, 2);
+  shoot.s->warming.wait();
+  thumbCache cache{shoot.s->cacheRoot};
+  for (const photo::Photo& p : photos) EXPECT_FALSE(fs::exists(cache.path(shoot.folder, p.Path, kSpreadSize))) << p.ID;
+}
+
 TEST(SpreadPictures, ABuildWarmsTheCopiesOfThePhotosItPlaces) {
   albumtest::Service svc;
   const std::string folder = svc.dir.path() + "/shoot";

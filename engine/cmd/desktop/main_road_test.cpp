@@ -1,5 +1,6 @@
 // The photographer's main road through the service, as the window drives it: start, sign up
 // and in, open a folder, build the album, edit, undo, save, export, reopen.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,48 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   auto backAgain = call("POST", "/api/history/go", R"({"to":0})");
   ASSERT_EQ(backAgain.status, 200) << backAgain.body;
   EXPECT_EQ((*core::json::parse(backAgain.body))["spreads"], builtSpreads);
+
+  // Words on the spread, its preview picture, a cut and a join, a copy mirrored, the spread kept as
+  // a layout of one's own and the design file; then back through the history once more.
+  const size_t spreadCount = builtSpreads.size();
+  auto worded = call("POST", spreadPath + "/texts", R"({"text":"Our day"})");
+  ASSERT_EQ(worded.status, 200) << worded.body;
+  EXPECT_GT((*core::json::parse(worded.body))["textId"].get<int64_t>(), 0);
+  auto picture = call("GET", spreadPath + "/picture");
+  ASSERT_EQ(picture.status, 200) << picture.body;
+  EXPECT_EQ(picture.headers.get("Content-Type"), "image/jpeg");
+  EXPECT_EQ(picture.headers.get("Cache-Control"), "no-store");
+  EXPECT_EQ(call("GET", spreadPath + "/picture").body, picture.body);
+  std::vector<int64_t> onSpread;
+  for (const auto& box : builtSpreads[static_cast<size_t>(edited)]["boxes"]) onSpread.push_back(box["photoId"].get<int64_t>());
+  std::sort(onSpread.begin(), onSpread.end());
+  auto beforeCut = (*core::json::parse(call("GET", "/api/album").body))["spreads"][static_cast<size_t>(edited)];
+  auto cut = call("POST", spreadPath + "/split", R"({"after":)" + std::to_string(onSpread[0]) + "}");
+  ASSERT_EQ(cut.status, 200) << cut.body;
+  EXPECT_EQ((*core::json::parse(cut.body))["spreads"].size(), spreadCount + 1);
+  auto joined = call("POST", spreadPath + "/join-next");
+  ASSERT_EQ(joined.status, 200) << joined.body;
+  auto joinedView = *core::json::parse(joined.body);
+  ASSERT_EQ(joinedView["spreads"].size(), spreadCount);
+  EXPECT_EQ(joinedView["spreads"][static_cast<size_t>(edited)]["boxes"], beforeCut["boxes"]);
+  auto copied = call("POST", spreadPath + "/duplicate");
+  ASSERT_EQ(copied.status, 200) << copied.body;
+  ASSERT_EQ((*core::json::parse(copied.body))["spreads"].size(), spreadCount + 1);
+  auto mirrored = call("POST", "/api/spreads/" + std::to_string(edited + 1) + "/flip");
+  ASSERT_EQ(mirrored.status, 200) << mirrored.body;
+  auto kept = call("POST", spreadPath + "/save-design", R"({"name":" Road "})");
+  ASSERT_EQ(kept.status, 200) << kept.body;
+  auto designs = *core::json::parse(call("GET", "/api/designs").body);
+  ASSERT_EQ(designs.size(), 1u);
+  EXPECT_EQ(designs[0]["name"], "Road");
+  auto designFile = call("POST", "/api/album/design-file");
+  ASSERT_EQ(designFile.status, 200) << designFile.body;
+  const std::string designPath = (*core::json::parse(designFile.body))["path"].get<std::string>();
+  EXPECT_EQ(fs::path(designPath).parent_path(), fs::path(photos_));
+  EXPECT_TRUE(fs::is_regular_file(designPath));
+  auto backOnceMore = call("POST", "/api/history/go", R"({"to":0})");
+  ASSERT_EQ(backOnceMore.status, 200) << backOnceMore.body;
+  EXPECT_EQ((*core::json::parse(backOnceMore.body))["spreads"], builtSpreads);
 
   // Save the album into the photo folder.
   auto saved = call("POST", "/api/save");
