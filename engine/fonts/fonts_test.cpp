@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/home_testing.h"
+
 #include "fonts/fontfiles.h"
 
 namespace fonts {
@@ -13,21 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every test of this program shares one home folder, set before anything asks for a folder.
-struct Home : ::testing::Environment {
-  fs::path root;
-  void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "tv-fonts-XXXXXX").string();
-    root = ::mkdtemp(t.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-Home* home = static_cast<Home*>(::testing::AddGlobalTestEnvironment(new Home));
+coretest::TemporaryHome* home = coretest::useTemporaryHome("tv-fonts");
 
 fs::path userFolder() {
   fs::path p = fs::path(std::getenv("XDG_DATA_HOME")) / "fonts";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/home_testing.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,21 +24,7 @@ namespace fs = std::filesystem;
 using namespace boxtest;
 
 // Every test of this program shares one home folder, set before anything asks for a folder.
-struct Home : ::testing::Environment {
-  fs::path root;
-  void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "tv-pages-XXXXXX").string();
-    root = ::mkdtemp(t.data());
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-[[maybe_unused]] auto* home = ::testing::AddGlobalTestEnvironment(new Home);
+[[maybe_unused]] auto* home = coretest::useTemporaryHome("tv-pages");
 
 album::TextBox textWith(int64_t id, std::string words) {
   album::TextBox t;
