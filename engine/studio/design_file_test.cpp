@@ -152,9 +152,6 @@ TEST(DesignFile, AnOutsideDesignIsMadeFitOrRefused) {
 }
 
 TEST(DesignFile, AHugeTextIsNeverKeptAsItIs) {
-  album::TextBox probe;
-  probe.size = 1e9;
-  if (!checkText(probe) || probe.size == 1e9) GTEST_SKIP() << "the text check still stands in";
   album::Album a = albumOf({""});
   album::TextBox t;
   t.text = "Ana";

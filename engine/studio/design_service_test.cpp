@@ -208,10 +208,8 @@ TEST_F(DesignService, ADesignThatDoesNotFitStaysInIncoming) {
       {"none of the photos",
        R"({"kind":"tessavine-design","spreads":[{"boxes":[{"photoId":0}]}],"photoNames":["zz.jpg"]})"},
   };
-  album::TextBox probe;
-  probe.size = 1e9;
-  if (checkText(probe) && probe.size != 1e9) {
-    // Once texts are checked a huge one is limited, never installed as it stands.
+  {
+    // A huge text is limited, never installed as it stands.
     auto f = readDesignFile(designText());
     album::TextBox t;
     t.text = "Ana";
@@ -224,7 +222,8 @@ TEST_F(DesignService, ADesignThatDoesNotFitStaysInIncoming) {
     ASSERT_TRUE(saveIncoming(incoming(), c.text));
     openTheShoot();
     auto a = openAlbum();
-    if (c.name == "a 1e9-point text" && a) {
+    if (c.name == "a 1e9-point text") {
+      ASSERT_TRUE(a) << "the design with its text limited is installed";
       ASSERT_FALSE(a->spreads[0].texts.empty());
       EXPECT_LT(a->spreads[0].texts[0].size, 1e9);
       continue;
