@@ -17,7 +17,7 @@ TEST(KeepInsideSpread, ClampsEachWayAndNeverBelowHalfAnInch) {
   album::Spec spec;
   spec.pageWidth = 12;
   spec.pageHeight = 10;
-  spec.margin = 2;  // margins play no part
+  spec.margin = 2;  // margins do not matter here
   struct row {
     album::Area in, want;
   };
