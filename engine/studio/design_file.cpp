@@ -8,6 +8,7 @@
 
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
+#include "fonts/font.h"
 #include "studio/answers.h"
 #include "studio/keep_inside.h"
 #include "studio/photo_files.h"
@@ -29,13 +30,6 @@ std::string baseNameOf(std::string_view path) {
   std::string p(path);
   while (p.size() > 1 && p.ends_with('/')) p.pop_back();
   return lastElement(p);
-}
-
-std::string lowered(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
 }
 
 // Within lo..hi; a value that is no number at all is lo.
@@ -81,12 +75,12 @@ core::Result<album::Album> albumFrom(const std::vector<photo::Photo>& photos, co
     return core::fail(core::Error("that isn't a Tessavine design file"));
   }
   std::map<std::string, int64_t> idByName;
-  for (const photo::Photo& p : photos) idByName[lowered(baseNameOf(p.Path))] = p.ID;
+  for (const photo::Photo& p : photos) idByName[fonts::lowerCase(baseNameOf(p.Path))] = p.ID;
   // The shoot's photo id of a design's photo index; none when the design names no such photo or
   // the photo is not in this folder.
   auto mapped = [&](int64_t index) -> std::optional<int64_t> {
     if (index < 0 || index >= static_cast<int64_t>(f.photoNames.size())) return std::nullopt;
-    auto it = idByName.find(lowered(f.photoNames[static_cast<size_t>(index)]));
+    auto it = idByName.find(fonts::lowerCase(f.photoNames[static_cast<size_t>(index)]));
     if (it == idByName.end()) return std::nullopt;
     return it->second;
   };

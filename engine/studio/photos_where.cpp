@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "fonts/font.h"
 #include "studio/answers.h"
 #include "studio/library.h"
 #include "studio/photo_files.h"
@@ -19,11 +20,6 @@ namespace studio {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 struct folderBody {
   std::string folder;
@@ -109,8 +105,8 @@ bool holdsThePhotos(const std::string& folder, const std::vector<std::string>& n
   if (!stamps || stamps->empty()) return false;
   if (names.empty()) return true;
   std::set<std::string> here;
-  for (const auto& [name, stamp] : *stamps) here.insert(lower(name));
-  size_t found = std::count_if(names.begin(), names.end(), [&](const std::string& n) { return here.contains(lower(n)); });
+  for (const auto& [name, stamp] : *stamps) here.insert(fonts::lowerCase(name));
+  size_t found = std::count_if(names.begin(), names.end(), [&](const std::string& n) { return here.contains(fonts::lowerCase(n)); });
   return 2 * found >= names.size();
 }
 
