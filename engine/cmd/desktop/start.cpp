@@ -171,6 +171,37 @@ void closeTest(std::chrono::milliseconds after) {
   });
 }
 
+void saveBeforeExit(studio::Studio& s) {
+  if (auto saved = s.autosaveNow(); !saved) core::logf("the open album couldn't be saved: {}", saved.error().message());
+  // Installing a downloaded update comes with the updates.
+}
+
+int loopUntilQuit(Shell* shell, studio::Studio& s, ShutdownAction& shutdown) {
+  // Without a window the service runs until it is told to stop.
+  std::thread signals([] {
+    unsigned char sig = 0;
+    ssize_t n = 0;
+    do {
+      n = ::read(stopPipe[0], &sig, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1 || sig == 0) return;  // the run ended without a stop
+    if (!quitting()) core::logf("stopping on signal {}", int{sig});
+    closeNow();
+  });
+  if (shell != nullptr) {
+    runShell(*shell, s);
+  } else {
+    waitUntilQuitting();
+  }
+  shutdown();
+  // The signal thread may still wait when the run ended without a signal: wake it with none.
+  if (signals.joinable()) {
+    noteStop(0);
+    signals.join();
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   // Threads started below inherit a mask that keeps stops from the terminal or the session away
   // from them. Threads the window's libraries start before `main` do not, so a stop may land in
@@ -206,10 +237,7 @@ int run(int argc, char** argv) {
   // 6. The online accounts, only when the build names an online service.
   std::unique_ptr<studio::Studio> s = startService(folders, onlineAddress());
   // 7. The shutdown action.
-  ShutdownAction shutdown([&s] {
-    if (auto saved = s->autosaveNow(); !saved) core::logf("the open album couldn't be saved: {}", saved.error().message());
-    // Installing a downloaded update comes with the updates.
-  });
+  ShutdownAction shutdown([&s] { saveBeforeExit(*s); });
   // 8. The browser door.
   std::unique_ptr<studio::ProofServer> door;
   if (auto started = studio::ProofServer::Start(*s); started) {
@@ -234,30 +262,11 @@ int run(int argc, char** argv) {
   // 22. The close test.
   closeTest();
 
-  // 23. The event loop. Without a window the service runs until it is told to stop.
-  std::thread signals([] {
-    unsigned char sig = 0;
-    ssize_t n = 0;
-    do {
-      n = ::read(stopPipe[0], &sig, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n != 1 || sig == 0) return;  // the run ended without a stop
-    if (!quitting()) core::logf("stopping on signal {}", int{sig});
-    closeNow();
-  });
-  if (shell) {
-    runShell(*shell, *s);
-  } else {
-    waitUntilQuitting();
-  }
-  shutdown();
+  // 23. The event loop, until a quit from the window, the tray, the close test or a stop signal;
+  // then the shutdown action.
+  int status = loopUntilQuit(shell.get(), *s, shutdown);
   if (door) door->stop();
-  // The signal thread may still wait when the close test ended the run: wake it with no signal.
-  if (signals.joinable()) {
-    noteStop(0);
-    signals.join();
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace desktop

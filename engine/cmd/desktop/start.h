@@ -80,6 +80,16 @@ class ShutdownAction {
   std::once_flag once_;
 };
 
+// The shutdown action's work: the open album saved; a failure is logged, the exit goes on.
+void saveBeforeExit(studio::Studio& s);
+
+class Shell;
+
+// The event loop: the window's when there is a shell, else a wait; it ends on a quit from the
+// window, the tray, the close test or a stop signal. Then the shutdown action runs. Answers the
+// program's exit status.
+int loopUntilQuit(Shell* shell, studio::Studio& s, ShutdownAction& shutdown);
+
 // TESSAVINE_CLOSE_TEST: when set, quits the program 5 s after start (through `closeNow`), with a
 // log line naming the value. `after` is settable for tests.
 void closeTest(std::chrono::milliseconds after = std::chrono::seconds(5));
