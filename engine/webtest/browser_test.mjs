@@ -18,6 +18,8 @@ if (!serverProgram || !shotsFolder) {
 mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
+// The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
+const editorStepModules = [];
 let server, context, shownPage;
 
 async function step(name, fn) {
@@ -634,6 +636,13 @@ try {
       await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor({ state: "detached" });
     }
   });
+  // The editor's tools, one module of steps for each topic under steps/; each leaves the editor as
+  // it found it (spread 2 shown, nothing picked, no dialog open, the album as before).
+  for (const name of editorStepModules) {
+    const { default: run } = await import(`./steps/${name}.mjs`);
+    await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert });
+  }
+
   await step("back to the library, the album on its shelf, and open again", async () => {
     await page.getByRole("button", { name: "Albums" }).click();
     await waitForScreen(page, "library");

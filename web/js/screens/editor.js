@@ -11,13 +11,15 @@ import { preferences } from "../preferences.js";
 import { actionFor, keyName } from "../keymap.js";
 import { openShortcuts } from "../parts/shortcuts_dialog.js";
 import { toggleFullscreen } from "../window.js";
+import { toolsPanel } from "../parts/tools_panel.js";
 
 export function editorScreen() {
   const panel = photosPanel();
   const header = h("header.top");
   const canvas = h("main.canvas");
   const strip = h("footer.strip");
-  const work = h("div.work", {}, panel.el, canvas);
+  const tools = toolsPanel({ edit: (call) => edit(call), go: (i) => go(i) });
+  const work = h("div.work", {}, panel.el, canvas, tools.el);
   const root = h("div.screen.editor", {}, header, work, strip);
   if (store.get().guides === undefined) store.set({ guides: store.get().settings?.guidesOnStart !== false });
 
@@ -61,6 +63,7 @@ export function editorScreen() {
       h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => run("shortcuts") }, "Shortcuts"),
       h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => run("fullscreen") }, "Full screen"),
     );
+    tools.draw({ ...s, current });
     canvas.replaceChildren(
       ...(album && spreads.length
         ? [canvasView({ ...s, current }, current), h("div.caption", {}, spreadFullName(spreads, current))]

@@ -1,0 +1,28 @@
+// The tools panel on the right of the editor: sections for the spread shown (its layout, its
+// paper, its words), each drawn from the state by its own module.
+import { h } from "../dom.js";
+
+// Each section: { id, title, draw(state, ctx) → element or null }. `ctx.edit(call)` sends an edit
+// and draws the album view it answers; `ctx.go(i)` shows another spread.
+const sections = [];
+
+export function toolsPanel(ctx) {
+  const el = h("aside.tools", { "aria-label": "Tools" });
+  let open = null;
+  const draw = (s) => {
+    if (!s.album?.spreads?.length) return el.replaceChildren();
+    const shown = sections.map((sec) => ({ sec, body: sec.draw(s, ctx) })).filter((x) => x.body);
+    el.replaceChildren(
+      ...shown.map(({ sec, body }) =>
+        h(
+          "section.tool-section",
+          { "data-section": sec.id },
+          h("h2.tool-title", {}, sec.title),
+          body,
+        ),
+      ),
+    );
+    open = s;
+  };
+  return { el, draw, last: () => open };
+}
