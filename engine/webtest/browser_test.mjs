@@ -660,6 +660,13 @@ try {
     await page.getByRole("menu").getByRole(role, { name: label, exact: true }).click();
   };
   const listed = () => page.evaluate(async () => (await fetch("/api/projects")).json());
+  // The library's views at both sizes in both themes.
+  const shotsLight = async (name) => {
+    await shots(page, name);
+    await page.evaluate(() => (document.documentElement.dataset.theme = "light"));
+    await shot(page, `${name}-light`);
+    await page.evaluate(() => (document.documentElement.dataset.theme = ""));
+  };
   const coversLoaded = () => page.waitForFunction(() => [...document.querySelectorAll(".book img")].every((i) => i.complete), null, { timeout: 20000 });
 
   await step("the library renames and duplicates albums, filters them by status and shows them in pages", async () => {
@@ -711,7 +718,7 @@ try {
     assert.equal(await page.locator('.status-filters [data-status="designing"] .count').textContent(), "26");
     await page.locator('.status-filters [data-status=""]').click();
     await coversLoaded();
-    await shots(page, "library-shelf");
+    await shotsLight("library-shelf");
     // The menu opens over the book without opening the album.
     await books.first().locator(".book-menu").click();
     await page.getByRole("menu").waitFor();
@@ -732,7 +739,7 @@ try {
     await page.getByRole("button", { name: "Recently deleted" }).click();
     await page.waitForFunction(() => document.querySelectorAll(".library .deleted-row").length === 2);
     assert.deepEqual(await page.locator(".deleted-row .days-left").allTextContents(), ["30 days left", "30 days left"]);
-    await shots(page, "library-deleted");
+    await shotsLight("library-deleted");
     await page.locator(`.deleted-row[data-id="${kept.id}"]`).getByRole("button", { name: "Restore" }).click();
     await said(`“${kept.name}” is back on your shelf.`);
     await page.waitForFunction(() => document.querySelectorAll(".library .deleted-row").length === 1);

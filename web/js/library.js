@@ -122,6 +122,15 @@ export async function orderDesign(album, { notes = "", spreads = 0 } = {}, progr
   return placed ?? {};
 }
 
+// An upload that was under way before the page was shown again is followed from where it is.
+export async function followUpload(progress) {
+  const p = await api.sendingProgress().catch(() => null);
+  if (!p?.running) return false;
+  progress(p);
+  followSending(progress);
+  return true;
+}
+
 async function followSending(progress) {
   for (let failures = 0; failures < 5; ) {
     await wait(1000);

@@ -105,7 +105,8 @@ export function libraryScreen() {
     );
 
   function actionsOf(a) {
-    const syncing = a.sync === "on";
+    // An album without its own switch follows the general sync setting.
+    const syncing = a.sync === "on" || (a.sync !== "off" && !!store.get().app?.sync);
     const pending = !!a.design && a.design !== "opened" && !designReady(a);
     return [
       item("Open", () => library.openAlbum(a)),
@@ -144,15 +145,22 @@ export function libraryScreen() {
     ];
   }
 
+  const showSending = (name, code) => (p) => {
+    store.set({ sending: { name, code: code(), running: !!p.running, done: Number(p.done) || 0, total: Number(p.total) || 0, error: p.error ?? "" } });
+    drawSending();
+  };
   async function placeOrder(a, order) {
     let code = "";
-    const show = (p) => {
-      store.set({ sending: { name: a.name, code, running: !!p.running, done: Number(p.done) || 0, total: Number(p.total) || 0, error: p.error ?? "" } });
-      drawSending();
-    };
+    const show = showSending(a.name, () => code);
     const placed = await library.orderDesign(a, order, show);
     code = placed.code ?? "";
     show({ running: true });
+  }
+  // After the page was opened again, an upload still running is shown with the album it is for.
+  async function resumeSending() {
+    if (store.get().sending) return;
+    const name = () => (store.get().projects ?? []).find((a) => a.design === "uploading")?.name ?? "your album";
+    await library.followUpload((p) => showSending(name(), () => store.get().sending?.code ?? "")(p));
   }
 
   function openMenu(a, book) {
@@ -386,7 +394,7 @@ export function libraryScreen() {
     closeMenu();
     drawShelf();
   });
-  load();
+  load().then(resumeSending);
   if (view.deleted) loadDeleted();
   return {
     el: root,
