@@ -718,6 +718,7 @@ try {
     assert.equal(await page.locator('.status-filters [data-status="designing"] .count').textContent(), "26");
     await page.locator('.status-filters [data-status=""]').click();
     await coversLoaded();
+    assert.doesNotMatch(await page.locator(".screen.library").textContent(), /null|undefined|NaN/);
     await shotsLight("library-shelf");
     // The menu opens over the book without opening the album.
     await books.first().locator(".book-menu").click();
@@ -739,6 +740,7 @@ try {
     await page.getByRole("button", { name: "Recently deleted" }).click();
     await page.waitForFunction(() => document.querySelectorAll(".library .deleted-row").length === 2);
     assert.deepEqual(await page.locator(".deleted-row .days-left").allTextContents(), ["30 days left", "30 days left"]);
+    assert.doesNotMatch(await page.locator(".screen.library").textContent(), /null|undefined|NaN/);
     await shotsLight("library-deleted");
     await page.locator(`.deleted-row[data-id="${kept.id}"]`).getByRole("button", { name: "Restore" }).click();
     await said(`“${kept.name}” is back on your shelf.`);

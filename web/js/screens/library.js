@@ -303,25 +303,23 @@ export function libraryScreen() {
       );
       return;
     }
+    head.replaceChildren(h("div.titles", {}, h("h1", {}, "Your albums")), h("div.grow"));
+    if (!albums.length) return;
     const counts = statusCounts(albums, view.search);
-    head.replaceChildren(
-      h("div.titles", {}, h("h1", {}, "Your albums")),
-      h("div.grow"),
-      albums.length
-        ? h(
-            "div.chips.status-filters",
-            { role: "group", "aria-label": "Show albums" },
-            statusFilters.map((f) =>
-              h(
-                "button.chip",
-                { type: "button", className: `chip${view.status === f.key ? " on" : ""}${counts[f.key] ? "" : " none"}`, "aria-pressed": String(view.status === f.key), "data-status": f.key, onclick: () => setView({ status: f.key, page: 1 }) },
-                f.label,
-                h("span.count", {}, String(counts[f.key])),
-              ),
-            ),
-          )
-        : null,
-    );
+    const chip = (f) =>
+      h(
+        "button.chip",
+        {
+          type: "button",
+          className: `chip${view.status === f.key ? " on" : ""}${counts[f.key] ? "" : " none"}`,
+          "aria-pressed": String(view.status === f.key),
+          "data-status": f.key,
+          onclick: () => setView({ status: f.key, page: 1 }),
+        },
+        f.label,
+        h("span.count", {}, String(counts[f.key])),
+      );
+    head.append(h("div.chips.status-filters", { role: "group", "aria-label": "Show albums" }, statusFilters.map(chip)));
   }
 
   // Every book's share of the board shows the grain from where it stands on the row.
