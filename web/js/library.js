@@ -51,11 +51,12 @@ async function showOpened() {
   await loadEverything();
 }
 
-// Opens an album and shows it: the reading screen while its photos are read, then the editor.
-export async function openAlbum(album) {
-  store.set({ launching: { name: album.name } });
+// Asks the service to open an album and shows it: the reading screen while its photos are read,
+// then the editor.
+async function launch(name, opening) {
+  store.set({ launching: { name } });
   try {
-    await api.openProject(album.id);
+    await opening();
     await showOpened();
   } catch (err) {
     store.set({ launching: null });
@@ -63,17 +64,10 @@ export async function openAlbum(album) {
   }
 }
 
+export const openAlbum = (album) => launch(album.name, () => api.openProject(album.id));
+
 // The designers' design of an album that came back: taken in, then the album opens with it.
-export async function useDesign(album) {
-  store.set({ launching: { name: album.name } });
-  try {
-    await api.useDesign(album.id);
-    await showOpened();
-  } catch (err) {
-    store.set({ launching: null });
-    throw err;
-  }
-}
+export const useDesign = (album) => launch(album.name, () => api.useDesign(album.id));
 
 // Until the open album's photos are read; the reading screen follows the progress meanwhile.
 async function untilRead() {
@@ -103,14 +97,7 @@ export async function resizedCopy(album, sizeName) {
   }
   keepAlbums(made?.projects ?? (await api.projects()));
   const copy = (store.get().projects ?? []).find((a) => a.id === made.id) ?? { id: made.id, name: `${album.name} (copy)` };
-  store.set({ launching: { name: copy.name } });
-  try {
-    await api.openProject(made.id);
-    await showOpened();
-  } catch (err) {
-    store.set({ launching: null });
-    throw err;
-  }
+  await openAlbum(copy);
   return { id: made.id, relaid: Number(made.relaid) || 0 };
 }
 
