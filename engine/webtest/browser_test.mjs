@@ -698,10 +698,10 @@ try {
 
     // Enough albums for two pages, made by the real route from the copy.
     const copy = (await listed()).find((a) => a.id !== first.id);
-    await page.evaluate(async (id) => {
+    await timed("24 duplicates", page.evaluate(async (id) => {
       for (let i = 0; i < 24; i++) await fetch(`/api/projects/${id}/duplicate`, { method: "POST" });
       await (await import("/js/library.js")).loadAlbums();
-    }, copy.id);
+    }, copy.id));
     await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
     assert.equal(await books.count(), 24);
     await page.getByRole("button", { name: "Next", exact: true }).click();
@@ -717,13 +717,17 @@ try {
     await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
     assert.equal(await page.locator('.status-filters [data-status="designing"] .count').textContent(), "26");
     await page.locator('.status-filters [data-status=""]').click();
-    await coversLoaded();
+    await timed("covers", coversLoaded());
     assert.doesNotMatch(await page.locator(".screen.library").textContent(), /null|undefined|NaN/);
-    await shotsLight("library-shelf");
+    await timed("shelf shots", shotsLight("library-shelf"));
     // The menu opens over the book without opening the album.
     await books.first().locator(".book-menu").click();
     await page.getByRole("menu").waitFor();
     await shot(page, "library-menu");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowUp");
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "Move to Recently deleted");
     await page.keyboard.press("Escape");
     await page.getByRole("menu").waitFor({ state: "detached" });
     assert.equal(await shownScreen(page), "library");

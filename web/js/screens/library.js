@@ -80,6 +80,14 @@ export function libraryScreen() {
     if (menu && !menu.contains(e.target) && !e.target.closest?.(".book-menu")) closeMenu();
   }
   function onMenuKey(e) {
+    if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+      const items = [...(menu?.querySelectorAll(".menu-item:not(:disabled)") ?? [])];
+      if (!items.length) return;
+      e.preventDefault();
+      const at = items.indexOf(document.activeElement);
+      items[(at + (e.key === "ArrowDown" ? 1 : items.length - 1)) % items.length].focus();
+      return;
+    }
     if (e.key !== "Escape") return;
     e.stopPropagation();
     const button = menu?.parentElement?.querySelector(".book-menu");
