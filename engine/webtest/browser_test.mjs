@@ -658,6 +658,198 @@ try {
     await page.waitForSelector(".stage .spread");
   });
 
+  // The library's own controls, against the real service; only routes the service does not have
+  // yet (an album's sync switch, placing an order) are answered here.
+  const said = (text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 20000 });
+  const saidLike = (source) => page.waitForFunction((s) => new RegExp(s).test(document.getElementById("status").textContent), source, { timeout: 60000 });
+  const books = page.locator(".library .shelf .book");
+  const albumActions = async (album, action) => {
+    await page.locator(`.library .book[data-id="${album.id}"]`).getByRole("button", { name: `Actions for ${album.name}`, exact: true }).click();
+    const { role = "menuitem", name: label = action } = typeof action === "string" ? {} : action;
+    await page.getByRole("menu").getByRole(role, { name: label, exact: true }).click();
+  };
+  const listed = () => page.evaluate(async () => (await fetch("/api/projects")).json());
+  // The library's views at both sizes in both themes.
+  const shotsLight = async (name) => {
+    await shots(page, name);
+    await page.evaluate(() => (document.documentElement.dataset.theme = "light"));
+    await shot(page, `${name}-light`);
+    await page.evaluate(() => (document.documentElement.dataset.theme = ""));
+  };
+  const coversLoaded = () => page.waitForFunction(() => [...document.querySelectorAll(".book img")].every((i) => i.complete), null, { timeout: 20000 });
+
+  await step("the library renames and duplicates albums, filters them by status and shows them in pages", async () => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.getByRole("button", { name: "Albums" }).click();
+    await waitForScreen(page, "library");
+    await books.first().waitFor();
+    const [first] = await listed();
+    await albumActions(first, "Duplicate");
+    await said(`“${first.name} (copy)” is on your shelf.`);
+    assert.equal(await books.count(), 2);
+
+    // Renaming: a blank name is refused in the dialog; the new names are searchable at once.
+    await albumActions(first, "Rename…");
+    const rename = page.getByRole("dialog", { name: "Rename album" });
+    await rename.locator('input[name="name"]').fill("   ");
+    await rename.getByRole("button", { name: "Rename" }).click();
+    assert.equal(await rename.locator(".problem").textContent(), "Give the album a name.");
+    await rename.locator('input[name="name"]').fill("Lake wedding · Anna & Tom");
+    await rename.locator('input[name="client"]').fill("Anna Berg");
+    await rename.getByRole("button", { name: "Rename" }).click();
+    await rename.waitFor({ state: "detached" });
+    const renamed = (await listed()).find((a) => a.id === first.id);
+    assert.deepEqual([renamed.name, renamed.client], ["Lake wedding · Anna & Tom", "Anna Berg"]);
+    await page.locator(".library .search").fill("anna BERG");
+    await page.waitForFunction(() => document.querySelectorAll(".library .shelf .book").length === 1);
+    assert.equal(await books.first().locator(".book-name").textContent(), "Lake wedding · Anna & Tom");
+    await page.locator(".library .search").fill("");
+
+    // Enough albums for two pages, made by the real route from the copy.
+    const copy = (await listed()).find((a) => a.id !== first.id);
+    await timed("24 duplicates", page.evaluate(async (id) => {
+      for (let i = 0; i < 24; i++) await fetch(`/api/projects/${id}/duplicate`, { method: "POST" });
+      await (await import("/js/library.js")).loadAlbums();
+    }, copy.id));
+    await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
+    assert.equal(await books.count(), 24);
+    await page.getByRole("button", { name: "Next", exact: true }).click();
+    await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 2 of 2");
+    assert.equal(await books.count(), 2);
+    await page.getByRole("button", { name: "Previous", exact: true }).click();
+    await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
+
+    // Every album is still being designed: that filter keeps all, another keeps none.
+    await page.locator('.status-filters [data-status="approved"]').click();
+    await page.getByText("No album is marked “Approved” right now.").waitFor();
+    await page.locator('.status-filters [data-status="designing"]').click();
+    await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
+    assert.equal(await page.locator('.status-filters [data-status="designing"] .count').textContent(), "26");
+    await page.locator('.status-filters [data-status=""]').click();
+    await timed("covers", coversLoaded());
+    assert.doesNotMatch(await page.locator(".screen.library").textContent(), /null|undefined|NaN/);
+    await timed("shelf shots", shotsLight("library-shelf"));
+    // The menu opens over the book without opening the album.
+    await books.first().locator(".book-menu").click();
+    await page.getByRole("menu").waitFor();
+    await shot(page, "library-menu");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowUp");
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "Move to Recently deleted");
+    await page.keyboard.press("Escape");
+    await page.getByRole("menu").waitFor({ state: "detached" });
+    assert.equal(await shownScreen(page), "library");
+  });
+
+  await step("albums go to Recently deleted, come back, and are deleted for good after asking", async () => {
+    const copies = (await listed()).filter((a) => a.name.endsWith("(copy)"));
+    const [kept, gone] = [copies[0], copies[1]];
+    for (const a of [kept, gone]) {
+      await albumActions(a, "Move to Recently deleted");
+      await said(`“${a.name}” is in Recently deleted for 30 days.`);
+    }
+    assert.equal((await listed()).length, 24);
+    await page.getByRole("button", { name: "Recently deleted" }).click();
+    await page.waitForFunction(() => document.querySelectorAll(".library .deleted-row").length === 2);
+    assert.deepEqual(await page.locator(".deleted-row .days-left").allTextContents(), ["30 days left", "30 days left"]);
+    assert.doesNotMatch(await page.locator(".screen.library").textContent(), /null|undefined|NaN/);
+    await shotsLight("library-deleted");
+    await page.locator(`.deleted-row[data-id="${kept.id}"]`).getByRole("button", { name: "Restore" }).click();
+    await said(`“${kept.name}” is back on your shelf.`);
+    await page.waitForFunction(() => document.querySelectorAll(".library .deleted-row").length === 1);
+    await page.locator(`.deleted-row[data-id="${gone.id}"]`).getByRole("button", { name: "Delete now" }).click();
+    const confirm = page.getByRole("dialog", { name: `Delete “${gone.name}” for good?` });
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+    assert.equal(await page.locator(".library .deleted-row").count(), 1);
+    await page.locator(`.deleted-row[data-id="${gone.id}"]`).getByRole("button", { name: "Delete now" }).click();
+    await confirm.getByRole("button", { name: "Delete now" }).click();
+    await page.getByText("Nothing in Recently deleted").waitFor();
+    const ids = (await listed()).map((a) => a.id);
+    assert.ok(ids.includes(kept.id) && !ids.includes(gone.id));
+    assert.deepEqual(await page.evaluate(async () => (await fetch("/api/projects/deleted")).json()), []);
+    await page.getByRole("button", { name: "Back to your albums" }).click();
+    await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
+  });
+
+  await step("an album's client link, its sync switch and the design service from its menu", async () => {
+    const [album] = await listed();
+    await albumActions(album, "Client link…");
+    const link = page.getByRole("dialog", { name: "Client link" });
+    await link.getByText(`“${album.name}” has no client link yet.`, { exact: false }).waitFor();
+    await link.getByRole("button", { name: "Done" }).click();
+    await link.waitFor({ state: "detached" });
+
+    // The sync switch's route is not in the service yet: its refusal is told as it comes.
+    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
+    await page.waitForFunction(() => /went wrong|not found/i.test(document.getElementById("status").textContent));
+    const switched = [];
+    await page.route("**/api/projects/*/sync", async (route) => {
+      const on = route.request().postDataJSON().on;
+      switched.push(on);
+      const list = await (await route.fetch({ url: new URL("/api/projects", route.request().url()).href, method: "GET" })).json();
+      route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, sync: on ? "on" : "off" } : a)) });
+    });
+    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
+    await said(`“${album.name}” syncs online.`);
+    await books.first().locator(".synced").waitFor();
+    assert.deepEqual(switched, [true]);
+    await page.unroute("**/api/projects/*/sync");
+
+    // An order for the design service; placing it belongs to the orders' work and is answered here.
+    const orders = [];
+    await page.route("**/api/orders", (route) => (orders.push(route.request().postDataJSON()), route.fulfill({ status: 202, json: { id: "d-7f3a", code: "TV-4821" } })));
+    await albumActions(album, "Have our designers design it…");
+    const order = page.getByRole("dialog", { name: "Have our designers design it" });
+    await order.locator('textarea[name="notes"]').fill("The first dance on the opening spread.");
+    await order.locator('input[name="spreads"]').fill("12");
+    await shot(page, "library-order");
+    await order.getByRole("button", { name: "Send the order" }).click();
+    await order.waitFor({ state: "detached" });
+    assert.deepEqual(orders, [{ kind: "design", source: "album", projectId: album.id, notes: "The first dance on the opening spread.", spreads: 12 }]);
+    // The upload is followed through the real progress route until it ends.
+    await page.getByText("(order TV-4821)", { exact: false }).waitFor();
+    await page.unroute("**/api/orders");
+
+    // A design that came back is opened from the menu; the service has none for this album.
+    await page.route("**/api/projects", async (route) => {
+      const real = await route.fetch();
+      const list = await real.json();
+      route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, design: "review" } : a)) });
+    });
+    await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
+    await books.first().locator(".badge.ready").waitFor();
+    await albumActions(album, "Open our designers' design");
+    await said("There's no design for this album.");
+    await page.unroute("**/api/projects");
+    await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
+    assert.equal(await shownScreen(page), "library");
+  });
+
+  await step("a copy at another size opens in place of the album, which stays as it was", async () => {
+    const before = await listed();
+    const album = before.find((a) => a.name === "Lake wedding · Anna & Tom");
+    // The oldest album stands on the last page; the search finds it.
+    await page.locator(".library .search").fill("Anna Berg");
+    await albumActions(album, "Copy at another size…");
+    await page.locator(".library .search").fill("");
+    const dialog = page.getByRole("dialog", { name: "Copy at another size" });
+    await dialog.locator('select[name="sizeName"]').selectOption("10x8");
+    await dialog.getByRole("button", { name: "Make the copy" }).click();
+    await saidLike("^The 10x8 copy is open: \\d+ spreads? laid out again for the new shape\\. “Lake wedding · Anna & Tom” is unchanged\\.$");
+    await waitForScreen(page, "editor", 60000);
+    await page.waitForSelector(".stage .spread");
+    const after = await listed();
+    const copy = after.find((a) => !before.some((b) => b.id === a.id));
+    assert.equal(copy.name, "Lake wedding · Anna & Tom (copy)");
+    assert.match(copy.sizeName, /^10[x×]8$/);
+    const now = await page.evaluate(async () => [(await (await fetch("/api/state")).json()).projectId, (await (await fetch("/api/album")).json()).spec]);
+    assert.equal(now[0], copy.id);
+    assert.deepEqual([now[1].pageWidth, now[1].pageHeight], [10, 8]);
+    assert.equal(after.find((a) => a.id === album.id).sizeName, album.sizeName);
+    await page.setViewportSize({ width: 1920, height: 1080 });
+  });
+
   await step("a client's selection opens the new-album dialog and finds its folder", async () => {
     // The selection service's routes are another issue's; here they answer with bodies of their shape.
     const pending = { bytes: 52400000, count: 12, download: { state: "" }, gallery: "Anna & Tom · Wedding", name: "Anna's picks", problem: "", state: "ready" };

@@ -126,4 +126,20 @@ export const api = {
   closeWindow: () => request("POST", "/api/window/close"),
   fullscreen: () => request("POST", "/api/window/fullscreen"),
   openSitePage: (page) => request("POST", "/api/open-site-page", { page }),
+  // The library: album actions, Recently deleted, the client link, sync and the design service.
+  renameProject: (id, name, client) => request("POST", `/api/projects/${enc(id)}/rename`, { name, client }),
+  duplicateProject: (id) => request("POST", `/api/projects/${enc(id)}/duplicate`),
+  deleteProject: (id) => request("POST", `/api/projects/${enc(id)}/delete`),
+  deletedProjects: () => request("GET", "/api/projects/deleted"),
+  restoreProject: (id) => request("POST", `/api/projects/${enc(id)}/restore`),
+  deleteProjectNow: (id) => request("POST", `/api/projects/${enc(id)}/delete-now`),
+  resizeCopy: (sizeName) => request("POST", "/api/album/resize-copy", { sizeName }),
+  clientLink: (id) => request("GET", `/api/projects/${enc(id)}/client-link`),
+  // The album's own sync switch arrives with the online albums' work.
+  albumSync: (id, on) => request("POST", `/api/projects/${enc(id)}/sync`, { on }),
+  // Placing an order arrives with the orders' work; its upload is followed through send-for-design.
+  placeOrder: (order) => request("POST", "/api/orders", order),
+  sendingProgress: () => request("GET", "/api/send-for-design"),
+  refreshDesigns: () => request("POST", "/api/designs/refresh"),
+  useDesign: (id) => request("POST", `/api/projects/${enc(id)}/use-design`),
 };

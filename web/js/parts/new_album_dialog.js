@@ -454,7 +454,7 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
 
 const megabytes = (bytes) => (Number(bytes) / 1e6).toFixed(1);
 
-const sizes = ["8x8", "10x10", "12x12", "10x8", "11x8.5", "14x11", "8x10", "8.5x11", "11x14", "6x12"];
+export const sizes = ["8x8", "10x10", "12x12", "10x8", "11x8.5", "14x11", "8x10", "8.5x11", "11x14", "6x12"];
 function sizeChoices(current) {
   const list = sizes.includes(current) ? sizes : [current, ...sizes];
   return list.map((n) => h("option", { value: n, selected: n === current }, n));
