@@ -126,7 +126,7 @@ export default async ({ page, step, shots, assert }) => {
     await looks.first().waitFor();
     const past = await page.evaluate(() => fetch("/api/spreads/2/past").then((r) => r.json()));
     assert.equal(await looks.count(), past.length);
-    assert.equal(await looks.first().locator(".lay-look-label").textContent(), past[0].label);
+    assert.equal(await looks.first().locator(".lay-look-label").textContent(), `Before “${past[0].label}”`);
     const put = await sends("/spreads/2/restore", () => looks.nth(1).click());
     assert.deepEqual(put.body, { step: past[1].step });
   });
@@ -134,7 +134,6 @@ export default async ({ page, step, shots, assert }) => {
   await step("layout: a saved layout is kept, renamed, updated, used and deleted", async () => {
     await section.getByRole("button", { name: "Your layouts" }).click();
     await section.getByText("Layouts you save show here, ready for any spread.").waitFor();
-    await shots(page, "editor-layout");
     const count = (await shown()).boxes.length;
     await section.getByLabel("Name of the saved layout").fill("  Two and a wide one ");
     const saved = await sends("/spreads/2/save-design", () => section.getByRole("button", { name: "Save", exact: true }).click());
@@ -144,6 +143,13 @@ export default async ({ page, step, shots, assert }) => {
     const row = section.locator(`[data-design="${saved.answer.id}"]`);
     await row.waitFor();
     assert.equal(await row.locator(".lay-frame").count(), count);
+    // The pictures: the layouts on offer and the saved one, from the top of the panel.
+    await section.getByRole("button", { name: "Earlier looks" }).click();
+    const size = page.viewportSize();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.locator(".tools").evaluate((el) => el.scrollTo(0, 0));
+    await shots(page, "editor-layout");
+    await page.setViewportSize(size);
 
     await row.getByRole("button", { name: "Rename" }).click();
     await section.getByLabel("New name").fill("Our favourite");
@@ -170,7 +176,7 @@ export default async ({ page, step, shots, assert }) => {
     await page.evaluate((a) => window.__lay.set({ album: a, picked: [] }), album);
     assert.equal(JSON.stringify(await shown()), before);
     // The section's parts fold up again, as the next steps expect to find the panel.
-    for (const name of ["Choose a layout (L)", "Earlier looks", "Your layouts"]) await section.getByRole("button", { name }).click();
+    for (const name of ["Choose a layout (L)", "Your layouts"]) await section.getByRole("button", { name }).click();
     await page.evaluate(() => delete window.__lay);
     assert.equal(await page.evaluate(() => document.querySelector(".strip-item.on")?.dataset.index), "2");
   });

@@ -137,7 +137,7 @@ function foldButton(part, label, count) {
     "button.lay-open",
     { type: "button", "aria-expanded": String(ui[part]), onclick: () => ((ui[part] = !ui[part]), ui.refresh()) },
     h("span", {}, label),
-    h("span.quiet", {}, count ?? (ui[part] ? "▾" : "▸")),
+    h("span.quiet", { "aria-hidden": "true" }, count ?? (ui[part] ? "▾" : "▸")),
   );
 }
 
@@ -284,6 +284,9 @@ function buildSection(ctx) {
       if (answer.error) return h("p.quiet.lay-note", {}, answer.error);
       const list = answer.layouts ?? [];
       if (!list.length) return h("p.quiet.lay-note", {}, "No layouts fit the photos on this spread.");
+      // A look put back from earlier leaves the service's mark on the first choice; a choice is
+      // marked only when the spread wears its name.
+      const on = list[answer.shown]?.name === spread.layoutName ? answer.shown : -1;
       return h(
         "div.lay-choices",
         {},
@@ -292,9 +295,9 @@ function buildSection(ctx) {
             "button.lay-choice",
             {
               type: "button",
-              className: `lay-choice${n === answer.shown ? " on" : ""}`,
+              className: `lay-choice${n === on ? " on" : ""}`,
               title: v.kind === "decorative" ? `${v.name} (with decorations)` : v.name,
-              "aria-current": n === answer.shown ? "true" : undefined,
+              "aria-current": n === on ? "true" : undefined,
               "data-choice": String(n),
               onclick: () => ctx.edit(() => api.chooseLayout(i, n)),
             },
@@ -321,7 +324,7 @@ function buildSection(ctx) {
             h(
               "button.lay-look",
               { type: "button", title: "Put the spread back as it was before this change", "data-step": String(r.step), onclick: () => ctx.edit(() => api.restoreLook(i, r.step)) },
-              h("span.lay-look-label", {}, r.label),
+              h("span.lay-look-label", {}, `Before “${r.label}”`),
               h("span.quiet", {}, `${r.time} · ${r.photos}`),
             ),
           ),
@@ -440,10 +443,11 @@ function buildSection(ctx) {
         button("Reset layout", { title: noPhotos ?? "Lay the spread out afresh from its photos, with the album's spacing", disabled: empty, onclick: () => ctx.edit(() => api.resetLayout(i)) }),
       ),
       h("div", { "data-part": "choices" }, foldButton("choices", "Choose a layout (L)"), ui.choices ? choices() : null),
+      h("div", { "data-part": "mine" }, foldButton("mine", "Your layouts"), ui.mine ? mine() : null),
       h(
         "div",
         { "data-part": "spacing" },
-        h("div.lay-label.lay-head", {}, "Spacing on this spread", h("span.quiet", {}, spacing.own ? "its own" : "the album's")),
+        h("div.lay-label.lay-head", {}, "Spacing on this spread", h("span.quiet", {}, spacing.own ? "its own" : "as the album")),
         h("div.lay-pages", {}, spacingPage("left"), spacingPage("right")),
         button("Use the album's spacing", {
           title: spacing.own ? "Drop this spread's own spacing" : "This spread already uses the album's spacing.",
@@ -452,7 +456,6 @@ function buildSection(ctx) {
         }),
       ),
       h("div", { "data-part": "past" }, foldButton("past", "Earlier looks"), ui.past ? past() : null),
-      h("div", { "data-part": "mine" }, foldButton("mine", "Your layouts"), ui.mine ? mine() : null),
     );
     // The panel puts the section back after each redraw; whatever had the keyboard keeps it.
     const again = active?.dataset?.spacing ? root.querySelector(`[data-spacing="${active.dataset.spacing}"]`) : active === nameInput || active === renameInput ? active : null;
