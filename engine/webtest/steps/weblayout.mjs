@@ -28,6 +28,11 @@ export default async ({ page, step, shots, assert }) => {
     before = JSON.stringify(await shown());
     await section.waitFor();
     assert.equal(await section.locator(".lay-now-name").textContent(), (await shown()).layoutName);
+    // The cover has no layouts to offer: the section leaves the panel while it shows.
+    await page.keyboard.press("Home");
+    await section.waitFor({ state: "detached" });
+    await page.locator('.strip-item[data-index="2"]').click();
+    await section.waitFor();
     const next = await sends("/spreads/2/shuffle", () => section.getByRole("button", { name: "Shuffle ›" }).click());
     assert.deepEqual(next.body, { step: 1 });
     await page.waitForFunction((n) => document.querySelector('.tools [data-section="layout"] .lay-now-name')?.textContent === n, next.answer.spreads[2].layoutName);

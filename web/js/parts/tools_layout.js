@@ -132,19 +132,21 @@ function drawing(frames, spec, { empty = [] } = {}) {
 
 const button = (label, props) => h("button.quiet.small", { type: "button", ...props }, label);
 
-function foldButton(part, label, count) {
+function foldButton(part, label) {
   return h(
     "button.lay-open",
     { type: "button", "aria-expanded": String(ui[part]), onclick: () => ((ui[part] = !ui[part]), ui.refresh()) },
     h("span", {}, label),
-    h("span.quiet", { "aria-hidden": "true" }, count ?? (ui[part] ? "▾" : "▸")),
+    h("span.quiet", { "aria-hidden": "true" }, ui[part] ? "▾" : "▸"),
   );
 }
 
 export const layoutSection = {
   id: "layout",
   title: "Layout",
+  // The cover has its own design tools and no layouts to choose from.
   draw(s, ctx) {
+    if (s.album?.spreads?.[s.current]?.kind === "cover") return null;
     const el = sectionOf(ctx);
     el.update(s);
     return el.root;
@@ -432,8 +434,8 @@ function buildSection(ctx) {
         button("‹ Previous", { title: noPhotos ?? "Go back to the layout before (↑)", disabled: empty, onclick: act.previousLayout }),
         h("button.primary.small.lay-grow", { type: "button", title: noPhotos ?? "Try another layout for this spread (↓)", disabled: empty, onclick: act.shuffle }, "Shuffle ›"),
       ),
-      pageRow("left", "Left"),
-      pageRow("right", "Right"),
+      pageRow("left", "Left page"),
+      pageRow("right", "Right page"),
       h(
         "div.lay-grid2",
         {},
