@@ -181,7 +181,7 @@ export default async ({ page, step, shots, assert }) => {
     await page.evaluate((a) => window.__lay.set({ album: a, picked: [] }), album);
     assert.equal(JSON.stringify(await shown()), before);
     // The section's parts fold up again, as the next steps expect to find the panel.
-    for (const name of ["Choose a layout (L)", "Your layouts"]) await section.getByRole("button", { name }).click();
+    for (const name of ["Choose a layout", "Your layouts"]) await section.getByRole("button", { name }).click();
     await page.evaluate(() => delete window.__lay);
     assert.equal(await page.evaluate(() => document.querySelector(".strip-item.on")?.dataset.index), "2");
   });

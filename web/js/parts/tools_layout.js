@@ -6,6 +6,8 @@ import { h, ask } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { lengthText, lengthIn } from "../units.js";
+import { preferences } from "../preferences.js";
+import { keysOf, keyLabel } from "../keymap.js";
 
 // ---- pure pieces ----
 
@@ -132,10 +134,26 @@ function drawing(frames, spec, { empty = [] } = {}) {
 
 const button = (label, props) => h("button.quiet.small", { type: "button", ...props }, label);
 
-function foldButton(part, label) {
+// A control's tip with the keys the photographer gave its action, when it has any.
+function tip(text, keys, id) {
+  const own = keys.get(id) ?? [];
+  return own.length ? `${text} (${own.map((k) => keyLabel(k)).join(", ")})` : text;
+}
+
+function foldButton(part, label, title) {
   return h(
     "button.lay-open",
-    { type: "button", "aria-expanded": String(ui[part]), onclick: () => ((ui[part] = !ui[part]), ui.refresh()) },
+    {
+      type: "button",
+      title,
+      "aria-expanded": String(ui[part]),
+      onclick: () => {
+        ui[part] = !ui[part];
+        // Opened again, a part asks afresh: saved layouts may have changed in another album.
+        if (ui[part]) Object.assign(ui, { choices: { layoutsAsked: null }, past: { pastAsked: null }, mine: { designsFor: null } }[part]);
+        ui.refresh();
+      },
+    },
     h("span", {}, label),
     h("span.quiet", { "aria-hidden": "true" }, ui[part] ? "▾" : "▸"),
   );
@@ -208,6 +226,7 @@ function buildSection(ctx) {
     const pages = usablePages(spread);
     const picked = s.picked ?? [];
     const active = root.contains(document.activeElement) ? document.activeElement : null;
+    const keys = keysOf(preferences.read("shortcuts", {}));
 
     // Each open part asks again only when what it shows changed; answers to older asks are dropped.
     if (ui.choices && (ui.layoutsAsked?.album !== album || ui.layoutsAsked?.i !== i)) {
@@ -230,9 +249,9 @@ function buildSection(ctx) {
         "div.lay-row",
         {},
         h("span.lay-label", {}, label),
-        button("‹", { title: off ?? `The ${page} page's layout before (${page === "left" ? "Q" : "W"})`, "aria-label": `${cap} page: previous layout`, disabled: !!off, onclick: act[`${page}PagePrevious`] }),
-        button("›", { title: off ?? `Another layout for the ${page} page (${page === "left" ? "A" : "S"})`, "aria-label": `${cap} page: next layout`, disabled: !!off, onclick: act[`${page}PageNext`] }),
-        button("Mirror", { title: off ?? `Mirror the ${page} page's layout`, "aria-label": `Mirror the ${page} page`, disabled: !!off, onclick: act[`flip${cap}Page`] }),
+        button("‹", { title: off ?? tip(`The ${page} page's layout before`, keys, `${page}PagePrevious`), "aria-label": `${cap} page: previous layout`, disabled: !!off, onclick: act[`${page}PagePrevious`] }),
+        button("›", { title: off ?? tip(`Another layout for the ${page} page`, keys, `${page}PageNext`), "aria-label": `${cap} page: next layout`, disabled: !!off, onclick: act[`${page}PageNext`] }),
+        button("Mirror", { title: off ?? tip(`Mirror the ${page} page's layout`, keys, `flip${cap}Page`), "aria-label": `Mirror the ${page} page`, disabled: !!off, onclick: act[`flip${cap}Page`] }),
       );
     };
 
@@ -431,20 +450,20 @@ function buildSection(ctx) {
       h(
         "div.lay-row",
         {},
-        button("‹ Previous", { title: noPhotos ?? "Go back to the layout before (↑)", disabled: empty, onclick: act.previousLayout }),
-        h("button.primary.small.lay-grow", { type: "button", title: noPhotos ?? "Try another layout for this spread (↓)", disabled: empty, onclick: act.shuffle }, "Shuffle ›"),
+        button("‹ Previous", { title: noPhotos ?? tip("Go back to the layout before", keys, "previousLayout"), disabled: empty, onclick: act.previousLayout }),
+        h("button.primary.small.lay-grow", { type: "button", title: noPhotos ?? tip("Try another layout for this spread", keys, "shuffle"), disabled: empty, onclick: act.shuffle }, "Shuffle ›"),
       ),
       pageRow("left", "Left page"),
       pageRow("right", "Right page"),
       h(
         "div.lay-grid2",
         {},
-        button("Swap pages", { title: noPhotos ?? "Swap the left and right pages (X)", disabled: empty, onclick: act.swapPages }),
-        button("Mix up photos", { title: noPhotos ?? "Shuffle the photos among boxes of the same shape", disabled: empty, onclick: act.mixUp }),
-        button("Fit picked", { title: picked.length < 2 ? "Pick two photos or more to fit them to the page (F)" : "Fit the picked photos to the page (F)", disabled: picked.length < 2, onclick: act.fit }),
+        button("Swap pages", { title: noPhotos ?? tip("Swap the left and right pages", keys, "swapPages"), disabled: empty, onclick: act.swapPages }),
+        button("Mix up photos", { title: noPhotos ?? tip("Shuffle the photos among boxes of the same shape", keys, "mixUp"), disabled: empty, onclick: act.mixUp }),
+        button("Fit picked", { title: tip(picked.length < 2 ? "Pick two photos or more to fit them to the page" : "Fit the picked photos to the page", keys, "fit"), disabled: picked.length < 2, onclick: act.fit }),
         button("Reset layout", { title: noPhotos ?? "Lay the spread out afresh from its photos, with the album's spacing", disabled: empty, onclick: () => ctx.edit(() => api.resetLayout(i)) }),
       ),
-      h("div", { "data-part": "choices" }, foldButton("choices", "Choose a layout (L)"), ui.choices ? choices() : null),
+      h("div", { "data-part": "choices" }, foldButton("choices", "Choose a layout", tip("The layouts that fit this spread's photos", keys, "layouts")), ui.choices ? choices() : null),
       h("div", { "data-part": "mine" }, foldButton("mine", "Your layouts"), ui.mine ? mine() : null),
       h(
         "div",
