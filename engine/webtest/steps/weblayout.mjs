@@ -111,7 +111,8 @@ export default async ({ page, step, shots, assert }) => {
       el.dispatchEvent(new Event("input", { bubbles: true }));
       el.dispatchEvent(new Event("change", { bubbles: true }));
     }));
-    const want = units === "in" ? 1 : Math.round((2.5 / 2.54) * 1000) / 1000;
+    // The slider reads in the photographer's units: 1 cm or 1 in.
+    const want = units === "in" ? 1 : Math.round((1 / 2.54) * 1000) / 1000;
     assert.equal(set.body.left.margin, want);
     assert.equal(set.body.reset, false);
     assert.equal(set.answer.spreads[2].spacing.left.margin, want);

@@ -256,6 +256,8 @@ function buildSection(ctx) {
     };
 
     const spacing = spacingShown(spread, spec);
+    // The slider moves in the photographer's units: tenths of a centimetre or hundredths of an inch.
+    const perInch = units === "in" ? 1 : 2.54;
     const slider = (page, key, most, label) =>
       h(
         "label.lay-slider",
@@ -264,18 +266,15 @@ function buildSection(ctx) {
         h("input", {
           type: "range",
           min: "0",
-          max: String(most),
-          step: "0.01",
-          value: String(spacing[page][key]),
+          max: lengthText(most, units),
+          step: units === "in" ? "0.01" : "0.1",
+          value: lengthText(spacing[page][key], units),
           disabled: key === "margin" && spacing[page].fill,
           "aria-label": `${page === "left" ? "Left" : "Right"} page ${label.toLowerCase()}`,
           "data-spacing": `${page}.${key}`,
-          oninput: (e) => (e.target.parentElement.querySelector("output").textContent = `${lengthText(Number(e.target.value), units)} ${units}`),
-          // One undo step for each setting let go of, not one for each pixel the slider passed.
-          onchange: (e) => {
-            const inches = lengthIn(lengthText(Number(e.target.value), units), units, most);
-            ctx.edit(() => api.spreadSpacing(i, spacingBody(spacing, page, key, inches)));
-          },
+          oninput: (e) => (e.target.parentElement.querySelector("output").textContent = `${lengthText(Number(e.target.value) / perInch, units)} ${units}`),
+          // One undo step for each setting let go of, not one for each step the slider passed.
+          onchange: (e) => ctx.edit(() => api.spreadSpacing(i, spacingBody(spacing, page, key, lengthIn(e.target.value, units, most)))),
         }),
         h("output", {}, `${lengthText(spacing[page][key], units)} ${units}`),
       );
