@@ -19,7 +19,9 @@ mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
 // The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
-const editorStepModules = [];
+const editorStepModules = [
+  "weblayout",
+];
 let server, context, shownPage;
 
 async function step(name, fn) {
@@ -77,7 +79,7 @@ async function shot(page, name) {
     const d = document.documentElement;
     const wide = [...document.querySelectorAll("body *")].filter((el) => {
       const r = el.getBoundingClientRect();
-      return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos");
+      return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos,.tools");
     });
     return wide.slice(0, 3).map((el) => `${el.tagName}.${el.className}`);
   });
@@ -461,7 +463,9 @@ try {
 
     // Resizing the top photo's bottom edge down: the photo under it gives way by as much.
     await pick(ids.top);
-    const grow = 0.4 * ids.perInch;
+    // Far enough past the neighbour's gap line that 7 px of snapping cannot catch it, even on the
+    // narrower canvas beside the tools panel.
+    const grow = 0.6 * ids.perInch;
     const handle = await centre(".stage .handle.s");
     const resizedAreas = await edit("/areas", () => drag(handle, { x: handle.x, y: handle.y + grow }));
     const byId = Object.fromEntries(resizedAreas.areas.map((a) => [a.photoId, a.area]));

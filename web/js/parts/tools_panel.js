@@ -1,10 +1,13 @@
 // The tools panel on the right of the editor: sections for the spread shown (its layout, its
 // paper, its words), each drawn from the state by its own module.
 import { h } from "../dom.js";
+import { layoutSection } from "./tools_layout.js";
 
 // Each section: { id, title, draw(state, ctx) → element or null }. `ctx.edit(call)` sends an edit
 // and draws the album view it answers; `ctx.go(i)` shows another spread.
-const sections = [];
+const sections = [
+  layoutSection,
+];
 
 export function toolsPanel(ctx) {
   const el = h("aside.tools", { "aria-label": "Tools" });

@@ -12,6 +12,7 @@ import { actionFor, keyName } from "../keymap.js";
 import { openShortcuts } from "../parts/shortcuts_dialog.js";
 import { toggleFullscreen } from "../window.js";
 import { toolsPanel } from "../parts/tools_panel.js";
+import { layoutActions } from "../parts/tools_layout.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -86,9 +87,6 @@ export function editorScreen() {
     firstSpread: () => go(0),
     lastSpread: () => go((store.get().album?.spreads?.length ?? 1) - 1),
     fullscreen: () => toggleFullscreen(),
-    shuffle: () => edit(() => api.shuffle(store.get().current ?? 0, 1)),
-    previousLayout: () => edit(() => api.shuffle(store.get().current ?? 0, -1)),
-    fit: () => edit(() => api.fit(store.get().current ?? 0)),
     selectAll: () => store.set({ picked: (store.get().album?.spreads?.[store.get().current ?? 0]?.boxes ?? []).map((b) => b.photoId) }),
     crop: () => {
       const p = store.get().picked ?? [];
@@ -104,6 +102,7 @@ export function editorScreen() {
     redo: () => edit(() => api.redo()),
     save: () => edit(() => api.save()).then(() => say("Saved.")),
     shortcuts: () => openShortcuts(),
+    ...layoutActions({ edit, go, run }),
     // The service saves the album as it closes it; with no photos the library shows.
     albums: () =>
       api
