@@ -19,7 +19,7 @@ mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
 // The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
-const editorStepModules = [];
+const editorStepModules = ["webalbum"];
 let server, context, shownPage;
 
 async function step(name, fn) {

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { autosaveOf, exportProblem, exportRequest, initials, middleSquare, progressWords, rulesOf, shareOf, usualRulesOf } from "../../../web/js/parts/album_forms.js";
+import { autosaveOf, exportProblem, keptLength, exportRequest, initials, middleSquare, progressWords, rulesOf, shareOf, usualRulesOf } from "../../../web/js/parts/album_forms.js";
 
 const base = { kind: "print", which: "all", pages: "", quality: null, sharpen: "medium", fileNames: false, keepColours: false, into: "" };
 
@@ -61,4 +61,16 @@ test("a profile picture is the middle square, at most 512 pixels", () => {
   assert.deepEqual(middleSquare(512, 512), { x: 0, y: 0, side: 512, size: 512 });
   assert.equal(initials(" mara  lind berg"), "ML");
   assert.equal(initials(""), "?");
+});
+
+test("a length left as shown keeps the album's own value", () => {
+  const cases = [
+    ["0.17", 0.168, "in", 1, 0.168], // shown rounded, not typed: kept
+    ["0.4", 0.168, "cm", 1, 0.168],
+    ["0.2", 0.168, "in", 1, 0.2],
+    ["1", 0.168, "cm", 1, 0.394],
+    ["9", 0.5, "in", 2, 2],
+    ["x", 0.5, "in", 2, null],
+  ];
+  for (const [text, current, units, most, want] of cases) assert.equal(keptLength(text, current, units, most), want, `${text} ${units}`);
 });

@@ -2,6 +2,8 @@
 // the export request a form gives, the words for an export's progress, the lab rules and usual
 // settings typed in, the auto-save choices and the square cut of a profile picture.
 
+import { lengthIn, lengthText } from "../units.js";
+
 // What an export can make, in the order the dialog offers them.
 export const exportKinds = [
   { value: "print", name: "Print files", about: "One JPEG per spread at 300 dpi and album.pdf, for the lab." },
@@ -129,4 +131,11 @@ export function middleSquare(width, height, most = 512) {
 export function initials(name) {
   const words = String(name ?? "").trim().split(/\s+/).filter(Boolean);
   return words.slice(0, 2).map((w) => [...w][0].toUpperCase()).join("") || "?";
+}
+
+// A length field read back in inches: a field still showing the album's value as written gives
+// that value itself, so that changing one length never rounds the other.
+export function keptLength(text, current, units, most) {
+  if (String(text).trim() === lengthText(current ?? 0, units)) return current ?? 0;
+  return lengthIn(text, units, most);
 }

@@ -4,17 +4,17 @@
 import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
-import { lengthIn, lengthText } from "../units.js";
+import { lengthText } from "../units.js";
 import { choice, field, openDialog, section } from "./dialog_frame.js";
-import { rulesOf, shareOf } from "./album_forms.js";
+import { keptLength, rulesOf, shareOf } from "./album_forms.js";
 
 const frameChoices = [
   { value: "", name: "Whole photos in free frames" },
   { value: "even", name: "Even frames (photos cropped to fit)" },
 ];
 const storyChoices = [
-  { value: "", name: "Smart build: told as a story, moment by moment" },
-  { value: "time", name: "Normal build: in the order the photos were taken" },
+  { value: "", name: "Smart build" },
+  { value: "time", name: "Normal build" },
 ];
 
 // `edit(call)` sends an album edit and draws the album view it answers.
@@ -29,15 +29,16 @@ export function openAlbumSettings({ edit }) {
     h("input", { type: "number", name, min: 0, step: units() === "in" ? 0.01 : 0.1, "data-most": most, onchange: send });
   const number = (name, send) => h("input", { type: "number", name, min: 0, step: 1, placeholder: "Off", onchange: send });
   const slider = (name, send) => h("input", { type: "range", name, min: 0, max: 100, step: 1, onchange: send });
-  const inches = (name) => {
+  const inches = (name, current) => {
     const el = d.box.querySelector(`[name="${name}"]`);
-    return lengthIn(el.value, units(), Number(el.dataset.most));
+    return keptLength(el.value, current, units(), Number(el.dataset.most));
   };
   const value = (name) => d.box.querySelector(`[name="${name}"]`).value;
 
   const sendSpacing = () => {
-    const margin = inches("margin");
-    const gap = inches("gap");
+    const spec = album()?.spec ?? {};
+    const margin = inches("margin", spec.margin);
+    const gap = inches("gap", spec.gap);
     if (margin === null || gap === null) return say("Type the page edge and the space between photos as numbers.");
     edit(() => api.setSpacing(margin, gap));
   };
@@ -46,7 +47,7 @@ export function openAlbumSettings({ edit }) {
     edit(() => api.setStyle({ ...style, corner: shareOf(value("corner")), shadow: shareOf(value("shadow")) }));
   };
   const sendBleed = () => {
-    const bleed = inches("bleed");
+    const bleed = inches("bleed", album()?.spec?.bleed);
     if (bleed === null) return say("Type the bleed as a number.");
     edit(() => api.setBleed(bleed));
   };
@@ -68,7 +69,7 @@ export function openAlbumSettings({ edit }) {
           "Spacing",
           h("div.row", {}, field(`Page edge (${u})`, length("margin", 2, sendSpacing)), field(`Between photos (${u})`, length("gap", 1, sendSpacing))),
         ),
-        section("Frames", field("Frames", choice("frames", frameChoices, "", (e) => edit(() => api.setFrames(e.target.value))))),
+        section("Frames", field("Photos in their frames", choice("frames", frameChoices, "", (e) => edit(() => api.setFrames(e.target.value))))),
         section(
           "Photos",
           field("Corners", h("div.slider", {}, h("span.quiet", {}, "Square"), slider("corner", sendStyle), h("span.quiet", {}, "Round"))),
@@ -84,7 +85,7 @@ export function openAlbumSettings({ edit }) {
           h("div.row", {}, field("At least", number("minSpreads", sendRules)), field("At most", number("maxSpreads", sendRules)), field("In multiples of", number("multiple", sendRules))),
           warning,
         ),
-        section("Building", field("How the album is built", choice("story", storyChoices, "", sendStory))),
+        section("Building", field("How the album is built", choice("story", storyChoices, "", sendStory), "Smart build tells the shoot as a story, moment by moment; Normal build keeps the order the photos were taken in.")),
       ),
     ),
     h("p.quiet.small-note", {}, `Lengths in ${u === "in" ? "inches" : "centimetres"}; change the units in Settings. Every change here can be undone.`),

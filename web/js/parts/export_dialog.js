@@ -19,7 +19,7 @@ export function saveToRow(onChanged = () => {}) {
     row.replaceChildren(
       h("span.where", { title: into || "The album's photo folder" }, into ? into : "Beside the photos, in the album's folder"),
       h("button.quiet.small", { type: "button", onclick: change }, "Change…"),
-      into ? h("button.quiet.small", { type: "button", title: "Save the files beside the photos again", onclick: () => set("") }, "Beside the photos") : null,
+      ...(into ? [h("button.quiet.small", { type: "button", title: "Save the files beside the photos again", onclick: () => set("") }, "Beside the photos")] : []),
     );
   };
   const set = (path) => {

@@ -5,18 +5,19 @@ import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { applyTheme, themeOf, themes } from "../theme.js";
-import { lengthIn, lengthText } from "../units.js";
+import { lengthText } from "../units.js";
 import { changeSettings } from "../app.js";
 import { check, choice, field, openDialog, section } from "./dialog_frame.js";
-import { autosaveChoices, autosaveOf, lastName, shareOf, usualRulesOf } from "./album_forms.js";
+import { autosaveChoices, autosaveOf, keptLength, lastName, shareOf, usualRulesOf } from "./album_forms.js";
 import { saveToRow } from "./export_dialog.js";
+import { proposedSpacing } from "./new_album.js";
 
 const unitChoices = [
   { value: "cm", name: "Centimetres" },
   { value: "in", name: "Inches" },
 ];
 const frameChoices = [
-  { value: "", name: "Whole photos in free frames" },
+  { value: "", name: "Whole photos" },
   { value: "even", name: "Even frames" },
 ];
 const borderChoices = [
@@ -25,7 +26,7 @@ const borderChoices = [
   { value: "mix", name: "A mix of both" },
 ];
 const spacingChoices = [
-  { value: "size", name: "Proposed for each album size" },
+  { value: "size", name: "Proposed for each size" },
   { value: "own", name: "My own" },
 ];
 
@@ -65,11 +66,11 @@ export function openSettings() {
     }
     draw();
   };
-  const usualLength = (name, most) => {
-    const inches = lengthIn(value(name), units(), most);
-    return inches === null ? 0 : inches;
+  const usualLength = (name, current, most) => keptLength(value(name), current, units(), most) ?? current ?? 0;
+  const sendUsualSpacing = () => {
+    const was = settings().usualSpacing ?? {};
+    changeSettings({ usualSpacing: { margin: usualLength("usualMargin", was.margin, 2), gap: usualLength("usualGap", was.gap, 1) } });
   };
-  const sendUsualSpacing = () => changeSettings({ usualSpacing: { margin: usualLength("usualMargin", 2), gap: usualLength("usualGap", 1) } });
   const sendUsualRules = () => changeSettings({ usualRules: usualRulesOf({ minSpreads: value("usualMin"), maxSpreads: value("usualMax"), multiple: value("usualMultiple") }) });
 
   function draw() {
@@ -78,6 +79,7 @@ export function openSettings() {
     const app = store.get().app ?? {};
     const theme = themeOf(app.theme ?? "");
     const own = s.usualSpacing && typeof s.usualSpacing === "object";
+    const spacing = own ? s.usualSpacing : proposedSpacing(s.sizeName);
     const rules = s.usualRules ?? {};
     const length = (name, inches, most, send, disabled) =>
       h("input", { type: "number", name, min: 0, step: u === "in" ? 0.01 : 0.1, value: lengthText(inches ?? 0, u), disabled, onchange: send, title: disabled ? "Greyed out: each size proposes its own. Choose “My own” to set them." : "" });
@@ -85,7 +87,7 @@ export function openSettings() {
     d.box.replaceChildren(
       h("h2", {}, "Settings"),
       h(
-        "div.settings-columns",
+        "div.settings-columns.three",
         {},
         h(
           "div",
@@ -107,6 +109,14 @@ export function openSettings() {
             ),
           ),
           section(
+            "Saving",
+            field("Save the album", choice("autosave", autosaveChoices.map((c) => ({ value: String(c.seconds), name: c.name })), String(autosaveOf(app)), (e) => setAutosave(Number(e.target.value)))),
+          ),
+        ),
+        h(
+          "div",
+          {},
+          section(
             "Editing",
             field("Lengths in", choice("units", unitChoices, u, (e) => (changeSettings({ units: e.target.value }), draw()))),
             h(
@@ -119,10 +129,6 @@ export function openSettings() {
             ),
           ),
           section(
-            "Saving",
-            field("Save the album", choice("autosave", autosaveChoices.map((c) => ({ value: String(c.seconds), name: c.name })), String(autosaveOf(app)), (e) => setAutosave(Number(e.target.value)))),
-          ),
-          section(
             "Photo editing application",
             h(
               "div.save-to",
@@ -131,7 +137,7 @@ export function openSettings() {
               h("button.quiet.small", { type: "button", onclick: choosePhotoApp }, "Choose…"),
             ),
           ),
-          section("Print files", field("Save to", saveToRow())),
+          section("Print files go to", saveToRow()),
         ),
         h(
           "div",
@@ -142,16 +148,17 @@ export function openSettings() {
             field(
               "Spacing",
               choice("usualSpacingMode", spacingChoices, own ? "own" : "size", (e) => {
-                if (e.target.value === "own") sendUsualSpacing();
-                else changeSettings({ usualSpacing: null });
+                // My own starts from what the usual size proposes.
+                changeSettings({ usualSpacing: e.target.value === "own" ? proposedSpacing(s.sizeName) : null });
                 draw();
               }),
             ),
             h(
               "div.row",
               {},
-              field(`Page edge (${u})`, length("usualMargin", own ? s.usualSpacing.margin : 0, 2, sendUsualSpacing, !own)),
-              field(`Between photos (${u})`, length("usualGap", own ? s.usualSpacing.gap : 0, 1, sendUsualSpacing, !own)),
+              field(`Page edge (${u})`, length("usualMargin", spacing.margin, 2, sendUsualSpacing, !own)),
+              field(`Gap (${u})`, length("usualGap", spacing.gap, 1, sendUsualSpacing, !own)),
+              field(`Bleed (${u})`, length("usualBleed", s.usualBleed ?? 0.125, 0.5, () => changeSettings({ usualBleed: usualLength("usualBleed", settings().usualBleed, 0.5) }), false)),
             ),
             h(
               "div.row",
@@ -159,11 +166,14 @@ export function openSettings() {
               field("Frames", choice("usualFrames", frameChoices, s.usualFrames === "even" ? "even" : "", (e) => changeSettings({ usualFrames: e.target.value }))),
               field("Borders", choice("usualBorders", borderChoices, ["edge", "mix"].includes(s.usualBorders) ? s.usualBorders : "", (e) => changeSettings({ usualBorders: e.target.value }))),
             ),
-            field("Corners", h("div.slider", {}, h("span.quiet", {}, "Square"), h("input", { type: "range", name: "usualCorner", min: 0, max: 100, value: Math.round((s.usualCorner ?? 0) * 100), onchange: (e) => changeSettings({ usualCorner: shareOf(e.target.value) }) }), h("span.quiet", {}, "Round"))),
-            field("Shadow", h("div.slider", {}, h("span.quiet", {}, "None"), h("input", { type: "range", name: "usualShadow", min: 0, max: 100, value: Math.round((s.usualShadow ?? 0) * 100), onchange: (e) => changeSettings({ usualShadow: shareOf(e.target.value) }) }), h("span.quiet", {}, "Strong"))),
-            field(`Bleed (${u})`, length("usualBleed", s.usualBleed ?? 0.125, 0.5, () => changeSettings({ usualBleed: usualLength("usualBleed", 0.5) }), false)),
+            h(
+              "div.row",
+              {},
+              field("Corners", h("input", { type: "range", name: "usualCorner", min: 0, max: 100, title: "From square to round", value: Math.round((s.usualCorner ?? 0) * 100), onchange: (e) => changeSettings({ usualCorner: shareOf(e.target.value) }) })),
+              field("Shadow", h("input", { type: "range", name: "usualShadow", min: 0, max: 100, title: "From none to strong", value: Math.round((s.usualShadow ?? 0) * 100), onchange: (e) => changeSettings({ usualShadow: shareOf(e.target.value) }) })),
+            ),
             h("div.row", {}, field("At least", number("usualMin", rules.minSpreads)), field("At most", number("usualMax", rules.maxSpreads)), field("In multiples of", number("usualMultiple", rules.multiple))),
-            h("small.quiet", {}, "Spreads your lab asks for; blank means no rule."),
+            h("small.quiet", {}, "The spreads your lab asks for; blank means no rule."),
           ),
         ),
       ),
