@@ -36,7 +36,9 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
     await clearStatus();
     await page.keyboard.press("Control+s");
     await said("Saved.");
-    // The picker is the desktop shell's; here it answers with a photo the album holds already.
+    // The picker is the desktop shell's; here it answers with a photo the album holds already,
+    // which the real adding route (answered by an earlier step's stand-in until now) counts.
+    await page.unroute("**/api/album/add-photos");
     await page.route("**/api/album/choose-photos", (route) => route.fulfill({ json: { paths: [join(shootFolder, "IMG_1001.jpg")] } }));
     await menu("Add photos…");
     await said("1 photo was in the album already.");

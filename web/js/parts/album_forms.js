@@ -20,6 +20,12 @@ export const sharpenings = [
   { value: "high", name: "High" },
 ];
 
+// The frame styles of an album: whole photos in free frames, or even frames that crop them.
+export const frameChoices = [
+  { value: "", name: "Whole photos in free frames" },
+  { value: "even", name: "Even frames (photos cropped to fit)" },
+];
+
 // The JPEG quality each kind is made at when the photographer leaves it alone; proofs always
 // take their own.
 export function defaultQuality(kind) {

@@ -6,12 +6,8 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { lengthText } from "../units.js";
 import { choice, field, openDialog, section } from "./dialog_frame.js";
-import { keptLength, rulesOf, shareOf } from "./album_forms.js";
+import { frameChoices, keptLength, rulesOf, shareOf } from "./album_forms.js";
 
-const frameChoices = [
-  { value: "", name: "Whole photos in free frames" },
-  { value: "even", name: "Even frames (photos cropped to fit)" },
-];
 const storyChoices = [
   { value: "", name: "Smart build" },
   { value: "time", name: "Normal build" },

@@ -86,12 +86,11 @@ export function openExportDialog(tab = "print") {
     say(err.message);
     draw();
   };
-  const makePrintFiles = async () => {
-    problem = exportProblem(form);
-    if (problem) return draw();
+  // Starts the job `what` ("print" or "photos") through `call` and follows it.
+  const startJob = async (what, call) => {
     try {
-      job.what = "print";
-      await api.makePrintFiles(exportRequest({ ...form, into: exportFolder() }));
+      job.what = what;
+      await call();
       job.progress = { running: true, done: 0, total: 0 };
       draw();
       follow();
@@ -99,17 +98,14 @@ export function openExportDialog(tab = "print") {
       refused(err);
     }
   };
-  const exportPhotos = async () => {
+  const makePrintFiles = () => {
+    problem = exportProblem(form);
+    if (problem) return draw();
+    startJob("print", () => api.makePrintFiles(exportRequest({ ...form, into: exportFolder() })));
+  };
+  const exportPhotos = () => {
     problem = "";
-    try {
-      job.what = "photos";
-      await api.exportPhotos();
-      job.progress = { running: true, done: 0, total: 0 };
-      draw();
-      follow();
-    } catch (err) {
-      refused(err);
-    }
+    startJob("photos", () => api.exportPhotos());
   };
   const saveDesign = async () => {
     problem = "";

@@ -8,17 +8,13 @@ import { applyTheme, themeOf, themes } from "../theme.js";
 import { lengthText } from "../units.js";
 import { changeSettings } from "../app.js";
 import { check, choice, field, openDialog, section } from "./dialog_frame.js";
-import { autosaveChoices, autosaveOf, keptLength, lastName, shareOf, usualRulesOf } from "./album_forms.js";
+import { autosaveChoices, autosaveOf, frameChoices, keptLength, lastName, shareOf, usualRulesOf } from "./album_forms.js";
 import { saveToRow } from "./export_dialog.js";
 import { proposedSpacing } from "./new_album.js";
 
 const unitChoices = [
   { value: "cm", name: "Centimetres" },
   { value: "in", name: "Inches" },
-];
-const frameChoices = [
-  { value: "", name: "Whole photos" },
-  { value: "even", name: "Even frames" },
 ];
 const borderChoices = [
   { value: "", name: "White borders" },
@@ -160,12 +156,8 @@ export function openSettings() {
               field(`Gap (${u})`, length("usualGap", spacing.gap, 1, sendUsualSpacing, !own)),
               field(`Bleed (${u})`, length("usualBleed", s.usualBleed ?? 0.125, 0.5, () => changeSettings({ usualBleed: usualLength("usualBleed", settings().usualBleed, 0.5) }), false)),
             ),
-            h(
-              "div.row",
-              {},
-              field("Frames", choice("usualFrames", frameChoices, s.usualFrames === "even" ? "even" : "", (e) => changeSettings({ usualFrames: e.target.value }))),
-              field("Borders", choice("usualBorders", borderChoices, ["edge", "mix"].includes(s.usualBorders) ? s.usualBorders : "", (e) => changeSettings({ usualBorders: e.target.value }))),
-            ),
+            field("Frames", choice("usualFrames", frameChoices, s.usualFrames === "even" ? "even" : "", (e) => changeSettings({ usualFrames: e.target.value }))),
+            field("Borders", choice("usualBorders", borderChoices, ["edge", "mix"].includes(s.usualBorders) ? s.usualBorders : "", (e) => changeSettings({ usualBorders: e.target.value }))),
             h(
               "div.row",
               {},
