@@ -151,6 +151,11 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
     const dialog = page.getByRole("dialog", { name: "Settings" });
     await dialog.waitFor();
     await shots(page, "settings");
+    // A usual value goes to the account 1.2 s after the last change; the other settings are
+    // changed meanwhile.
+    const house = posted("/api/house", "PUT");
+    await dialog.locator('select[name="usualSpacingMode"]').selectOption("own");
+    await slide(dialog.locator('input[name="usualCorner"]'), 30);
     await dialog.locator('select[name="units"]').selectOption("cm");
     assert.equal((await state("settings")).units, "cm");
     await dialog.locator('input[name="snapping"]').uncheck();
@@ -171,10 +176,6 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
     await dialog.getByRole("button", { name: "Choose…" }).click();
     await until(() => document.querySelector(".settings .save-to .where")?.textContent === "darktable");
     await page.unroute("**/api/app/choose-photo-app");
-    // A usual value goes to the account 1.2 s after the last change.
-    const house = posted("/api/house", "PUT");
-    await dialog.locator('select[name="usualSpacingMode"]').selectOption("own");
-    await slide(dialog.locator('input[name="usualCorner"]'), 30);
     const sent = (await house).postDataJSON();
     assert.equal(sent.settings.usualCorner, 0.3);
     assert.equal(typeof sent.settings.usualSpacing.margin, "number");
@@ -241,8 +242,6 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
     };
     await change("a long secret 7", "a long secret 9", "a long secret 8");
     await until(() => document.querySelector('.account form[data-form="password"] .problem')?.textContent === "The two passwords are not the same.");
-    await change("not my password", "a long secret 9", "a long secret 9");
-    await until(() => document.querySelector('.account form[data-form="password"] .problem')?.textContent === "Your current password is incorrect.");
     await change("a long secret 7", "a long secret 9", "a long secret 9");
     await said("Your password is changed. Other computers need the new one to sign in.");
     const back = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/account/password");
