@@ -21,6 +21,7 @@ const failures = [];
 // The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
 const editorStepModules = [
   "weblayout",
+  "webalbum",
 ];
 let server, context, shownPage;
 

@@ -162,4 +162,32 @@ export const api = {
   updateDesign: (i, id) => request("POST", `/api/spreads/${i}/update-design`, { id }),
   renameDesign: (id, name, query = "") => request("POST", `/api/designs/${enc(id)}/rename${query}`, { name }),
   deleteDesign: (id, query = "") => request("POST", `/api/designs/${enc(id)}/delete${query}`),
+  // The album menu: exports, the album's settings, the application's settings and the account.
+  makePrintFiles: (body) => request("POST", "/api/print-files", body),
+  printProgress: () => request("GET", "/api/print-files"),
+  showExport: () => request("POST", "/api/print-files/open"),
+  exportPhotos: () => request("POST", "/api/album/export-photos"),
+  saveDesignFile: () => request("POST", "/api/album/design-file"),
+  choosePhotos: () => request("POST", "/api/album/choose-photos"),
+  saveNow: () => request("POST", "/api/album/save-now"),
+  setSpacing: (margin, gap) => request("POST", "/api/album/spacing", { margin, gap }),
+  setFrames: (frames) => request("POST", "/api/album/frames", { frames }),
+  setStyle: (style) => request("POST", "/api/album/style", style),
+  setBleed: (bleed) => request("POST", "/api/album/bleed", { bleed }),
+  setRules: (rules) => request("POST", "/api/album/rules", rules),
+  setStory: (story) => request("POST", "/api/album/story", { story }),
+  setAutosave: (seconds) => request("POST", "/api/app/autosave", { seconds }),
+  choosePhotoApp: () => request("POST", "/api/app/choose-photo-app"),
+  setProfile: (profile) => request("POST", "/api/account/profile", profile),
+  setPassword: (password, newPassword) => request("POST", "/api/account/password", { password, newPassword }),
+  logOutEverywhere: () => request("POST", "/api/account/logout-everywhere"),
+  picture: (version) => `/api/account/picture?v=${enc(version ?? "")}`,
+  // The picture goes as its own bytes, not as JSON.
+  setPicture: async (blob) => {
+    const answer = await fetch("/api/account/picture", { method: "POST", headers: { "Content-Type": blob.type || "image/jpeg" }, body: blob });
+    const read = readAnswer(answer.status, await answer.text());
+    if (read.error) throw new RequestError(read.error);
+    return read.body;
+  },
+  removePicture: () => request("DELETE", "/api/account/picture"),
 };

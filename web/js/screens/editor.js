@@ -13,6 +13,7 @@ import { openShortcuts } from "../parts/shortcuts_dialog.js";
 import { toggleFullscreen } from "../window.js";
 import { toolsPanel } from "../parts/tools_panel.js";
 import { layoutActions } from "../parts/tools_layout.js";
+import { albumMenuActions, albumMenuButton } from "../parts/album_menu.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -55,6 +56,7 @@ export function editorScreen() {
     header.replaceChildren(
       h("div.brand", {}, "Tessavine"),
       h("button.quiet.small", { type: "button", title: "Save and go back to your albums", onclick: () => run("albums") }, "Albums"),
+      albumMenuButton({ edit, run }),
       h("div.album-name", {}, s.launching?.name || s.albumName || ""),
       h("div.grow"),
       h("div.quiet.counts", {}, album ? `${spreads.length} spreads · ${(s.photos ?? []).length} photos` : ""),
@@ -109,6 +111,7 @@ export function editorScreen() {
         .closeAlbum()
         .then(() => store.set({ album: null, photos: [], folder: "", shootKey: "", projectId: "", picked: [], cropping: null, current: 0 }))
         .catch((err) => say(err.message)),
+    ...albumMenuActions({ edit, go, run }),
   };
   function run(id) {
     const act = actions[id];

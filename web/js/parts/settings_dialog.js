@@ -1,0 +1,176 @@
+// The settings window: how the editor behaves and looks, how often the album is saved, the photo
+// editing application, where print files go, and the usual choices for new albums (the house
+// settings, which follow the account to every computer).
+import { h, say } from "../dom.js";
+import { api } from "../api.js";
+import { store } from "../store.js";
+import { applyTheme, themeOf, themes } from "../theme.js";
+import { lengthText } from "../units.js";
+import { changeSettings } from "../app.js";
+import { check, choice, field, openDialog, section } from "./dialog_frame.js";
+import { autosaveChoices, autosaveOf, frameChoices, keptLength, lastName, shareOf, usualRulesOf } from "./album_forms.js";
+import { saveToRow } from "./export_dialog.js";
+import { proposedSpacing } from "./new_album.js";
+
+const unitChoices = [
+  { value: "cm", name: "Centimetres" },
+  { value: "in", name: "Inches" },
+];
+const borderChoices = [
+  { value: "", name: "White borders" },
+  { value: "edge", name: "Edge to edge" },
+  { value: "mix", name: "A mix of both" },
+];
+const spacingChoices = [
+  { value: "size", name: "Proposed for each size" },
+  { value: "own", name: "My own" },
+];
+
+export function openSettings() {
+  const d = openDialog({ cls: "settings", title: "Settings" });
+  if (!d) return;
+  const settings = () => store.get().settings ?? {};
+  const units = () => (settings().units === "in" ? "in" : "cm");
+  const value = (name) => d.box.querySelector(`[name="${name}"]`)?.value;
+
+  const setTheme = async (theme) => {
+    try {
+      await api.setTheme(theme);
+      applyTheme(theme);
+      store.set({ app: { ...store.get().app, theme } });
+    } catch (err) {
+      say(err.message);
+    }
+    draw();
+  };
+  const setAutosave = async (seconds) => {
+    try {
+      await api.setAutosave(seconds);
+      store.set({ app: { ...store.get().app, autosave: seconds } });
+    } catch (err) {
+      say(err.message);
+      draw();
+    }
+  };
+  const choosePhotoApp = async () => {
+    try {
+      const answer = await api.choosePhotoApp();
+      // An empty path: the picker was cancelled and the choice stays.
+      if (answer?.path) changeSettings({ editor: answer.path });
+    } catch (err) {
+      say(err.message);
+    }
+    draw();
+  };
+  const usualLength = (name, current, most) => keptLength(value(name), current, units(), most) ?? current ?? 0;
+  const sendUsualSpacing = () => {
+    const was = settings().usualSpacing ?? {};
+    changeSettings({ usualSpacing: { margin: usualLength("usualMargin", was.margin, 2), gap: usualLength("usualGap", was.gap, 1) } });
+  };
+  const sendUsualRules = () => changeSettings({ usualRules: usualRulesOf({ minSpreads: value("usualMin"), maxSpreads: value("usualMax"), multiple: value("usualMultiple") }) });
+
+  function draw() {
+    const s = settings();
+    const u = units();
+    const app = store.get().app ?? {};
+    const theme = themeOf(app.theme ?? "");
+    const own = s.usualSpacing && typeof s.usualSpacing === "object";
+    const spacing = own ? s.usualSpacing : proposedSpacing(s.sizeName);
+    const rules = s.usualRules ?? {};
+    const length = (name, inches, most, send, disabled) =>
+      h("input", { type: "number", name, min: 0, step: u === "in" ? 0.01 : 0.1, value: lengthText(inches ?? 0, u), disabled, onchange: send, title: disabled ? "Greyed out: each size proposes its own. Choose “My own” to set them." : "" });
+    const number = (name, v) => h("input", { type: "number", name, min: 0, step: 1, placeholder: "Off", value: v > 0 ? String(v) : "", onchange: sendUsualRules });
+    d.box.replaceChildren(
+      h("h2", {}, "Settings"),
+      h(
+        "div.settings-columns.three",
+        {},
+        h(
+          "div",
+          {},
+          section(
+            "Appearance",
+            h(
+              "div.themes",
+              { role: "radiogroup", "aria-label": "Theme" },
+              themes.map((t) =>
+                h(
+                  "label.theme",
+                  { className: t.value === theme ? "theme on" : "theme", "data-theme-choice": t.value || "dark" },
+                  h("input", { type: "radio", name: "theme", value: t.value, checked: t.value === theme, onchange: () => setTheme(t.value) }),
+                  h("span.name", {}, t.name),
+                  h("span.about", {}, t.description),
+                ),
+              ),
+            ),
+          ),
+          section(
+            "Saving",
+            field("Save the album", choice("autosave", autosaveChoices.map((c) => ({ value: String(c.seconds), name: c.name })), String(autosaveOf(app)), (e) => setAutosave(Number(e.target.value)))),
+          ),
+        ),
+        h(
+          "div",
+          {},
+          section(
+            "Editing",
+            field("Lengths in", choice("units", unitChoices, u, (e) => (changeSettings({ units: e.target.value }), draw()))),
+            h(
+              "div.checks",
+              {},
+              check("Snap photos into line while dragging", { name: "snapping", checked: s.snapping !== false, onchange: (e) => changeSettings({ snapping: e.target.checked }) }),
+              check("Show the guides when the editor opens", { name: "guidesOnStart", checked: s.guidesOnStart !== false, onchange: (e) => changeSettings({ guidesOnStart: e.target.checked }) }),
+              check("Keep a photo's frame when it is swapped or replaced", { name: "keepFrames", checked: s.keepFrames !== false, onchange: (e) => changeSettings({ keepFrames: e.target.checked }) }),
+              check("Show hints", { name: "hintsOn", checked: !!s.hintsOn, onchange: (e) => changeSettings({ hintsOn: e.target.checked }) }),
+            ),
+          ),
+          section(
+            "Photo editing application",
+            h(
+              "div.save-to",
+              {},
+              h("span.where", { title: s.editor || "" }, s.editor ? lastName(s.editor) : "None: photos show in the file manager"),
+              h("button.quiet.small", { type: "button", onclick: choosePhotoApp }, "Choose…"),
+            ),
+          ),
+          section("Print files go to", saveToRow()),
+        ),
+        h(
+          "div",
+          {},
+          section(
+            "Usual for new albums",
+            h("p.quiet.small-note", {}, "Kept with your account: every computer you sign in on starts new albums this way."),
+            field(
+              "Spacing",
+              choice("usualSpacingMode", spacingChoices, own ? "own" : "size", (e) => {
+                // My own starts from what the usual size proposes.
+                changeSettings({ usualSpacing: e.target.value === "own" ? proposedSpacing(s.sizeName) : null });
+                draw();
+              }),
+            ),
+            h(
+              "div.row",
+              {},
+              field(`Page edge (${u})`, length("usualMargin", spacing.margin, 2, sendUsualSpacing, !own)),
+              field(`Gap (${u})`, length("usualGap", spacing.gap, 1, sendUsualSpacing, !own)),
+              field(`Bleed (${u})`, length("usualBleed", s.usualBleed ?? 0.125, 0.5, () => changeSettings({ usualBleed: usualLength("usualBleed", settings().usualBleed, 0.5) }), false)),
+            ),
+            field("Frames", choice("usualFrames", frameChoices, s.usualFrames === "even" ? "even" : "", (e) => changeSettings({ usualFrames: e.target.value }))),
+            field("Borders", choice("usualBorders", borderChoices, ["edge", "mix"].includes(s.usualBorders) ? s.usualBorders : "", (e) => changeSettings({ usualBorders: e.target.value }))),
+            h(
+              "div.row",
+              {},
+              field("Corners", h("input", { type: "range", name: "usualCorner", min: 0, max: 100, title: "From square to round", value: Math.round((s.usualCorner ?? 0) * 100), onchange: (e) => changeSettings({ usualCorner: shareOf(e.target.value) }) })),
+              field("Shadow", h("input", { type: "range", name: "usualShadow", min: 0, max: 100, title: "From none to strong", value: Math.round((s.usualShadow ?? 0) * 100), onchange: (e) => changeSettings({ usualShadow: shareOf(e.target.value) }) })),
+            ),
+            h("div.row", {}, field("At least", number("usualMin", rules.minSpreads)), field("At most", number("usualMax", rules.maxSpreads)), field("In multiples of", number("usualMultiple", rules.multiple))),
+            h("small.quiet", {}, "The spreads your lab asks for; blank means no rule."),
+          ),
+        ),
+      ),
+      h("div.actions", {}, h("button.primary", { type: "button", onclick: d.close }, "Done")),
+    );
+  }
+  draw();
+}
