@@ -12,6 +12,7 @@ import { actionFor, keyName } from "../keymap.js";
 import { openShortcuts } from "../parts/shortcuts_dialog.js";
 import { toggleFullscreen } from "../window.js";
 import { toolsPanel } from "../parts/tools_panel.js";
+import { stripActions, stripMenu } from "../parts/strip_menu.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -110,7 +111,9 @@ export function editorScreen() {
         .closeAlbum()
         .then(() => store.set({ album: null, photos: [], folder: "", shootKey: "", projectId: "", picked: [], cropping: null, current: 0 }))
         .catch((err) => say(err.message)),
+    ...stripActions({ edit, go, run }),
   };
+  stripMenu(strip, { edit, go, run });
   function run(id) {
     const act = actions[id];
     if (act) act();
