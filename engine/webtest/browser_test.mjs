@@ -19,7 +19,9 @@ mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
 // The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
-const editorStepModules = [];
+const editorStepModules = [
+  "webstrip",
+];
 let server, context, shownPage;
 
 async function step(name, fn) {

@@ -110,7 +110,9 @@ export function openOverview(ctx) {
         h(
           "select",
           { name: "from", "aria-label": "Background from", disabled: !c.background.enabled, title: c.background.enabled ? "The spread whose background the others take" : c.background.why, onchange: (e) => (fromKey = e.target.value) },
-          froms.map((p) => h("option", { value: spreads[p].key, selected: spreads[p].key === fromKey }, spreadFullName(spreads, p))),
+          froms.length
+            ? froms.map((p) => h("option", { value: spreads[p].key, selected: spreads[p].key === fromKey }, spreadFullName(spreads, p)))
+            : h("option", { value: "" }, "a picked spread"),
         ),
       ),
       h("div.grow"),
@@ -142,6 +144,8 @@ export function openOverview(ctx) {
       picked = new Set([...picked].filter((k) => keys.has(k)));
     }
     count.textContent = `${spreads.length} spreads`;
+    // A short album shows its spreads larger.
+    grid.style.setProperty("--cell", spreads.length <= 6 ? "340px" : spreads.length <= 15 ? "270px" : "210px");
     for (const it of grid.children) {
       const on = picked.has(it.dataset.key);
       it.classList.toggle("on", on);

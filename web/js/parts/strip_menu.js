@@ -37,7 +37,7 @@ export function spreadEdits({ edit, go }) {
     if (!plain.length) return say("The cover, opening page and closing page cannot be copied."), false;
     copied = { keys: naming(spreads, plain).keys, words: plain.length === 1 ? spreadFullName(spreads, plain[0]) : `${plain.length} spreads` };
     const paste = keyHint("pasteSpreads");
-    say(`${copied.words} copied${paste ? `: ${paste} pastes ${plain.length === 1 ? "it" : "them"} after the spread shown` : ""}.`);
+    say(`${copied.words} copied${paste ? `: paste with ${paste}` : ""}.`);
     return true;
   };
   // Pastes after `after`; answers the positions of the copies made.
