@@ -110,6 +110,7 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(added.view.spreads[last + 1].layoutName, "Empty");
     const removed = await edit(`/api/spreads/${last + 1}/delete`, () => choose(last + 1, `Spread ${last + 1}`, "Delete"));
     assert.equal(removed.view.spreads.length, n + 2);
+    await said(`Spread ${last + 1} deleted: Ctrl+Z brings it back.`);
 
     // Dragged along the strip, spread 3 goes before spread 1; the cover does not move.
     const at = async (i, fx) => {
@@ -160,6 +161,7 @@ export default async ({ page, step, shot, assert }) => {
     const gone = await edit("/api/spreads/several/delete", () => act("delete").click());
     assert.deepEqual(gone.view.spreads.map((s) => s.key), keys);
     assert.equal(await lastLabel(), "Deleted 3 spreads");
+    await said("3 spreads deleted: Ctrl+Z brings them back.");
     assert.equal(await act("delete").isDisabled(), true);
     assert.match(await act("delete").getAttribute("title"), /^Pick spreads first/);
 

@@ -106,7 +106,7 @@ export function openPreview(ctx) {
   });
 
   const onKey = (e) => {
-    if (!back.isConnected) return;
+    if (!back.isConnected || document.querySelector(".dialog-back:not(.book-back)")) return;
     const keys = { ArrowLeft: -1, PageUp: -1, ArrowUp: -1, ArrowRight: 1, PageDown: 1, ArrowDown: 1, " ": 1 };
     if (e.key === "Escape") return e.preventDefault(), close();
     if (e.key === "Home" || e.key === "End") return e.preventDefault(), turn(e.key === "Home" ? -Infinity : Infinity);

@@ -53,11 +53,16 @@ export function openOverview(ctx) {
     const spreads = spreadsNow();
     const body = naming(spreads, positions());
     const answer = await ctx.edit(() => call(body));
-    if (!answer) return;
-    if (keep) setPicks(keep(spreads, answer.spreads));
+    if (answer && keep) setPicks(keep(spreads, answer.spreads));
+    return answer;
   };
   const act = {
-    delete: () => several((b) => api.severalDelete(b), () => []),
+    delete: async () => {
+      const n = positions().filter((p) => spreadsNow()[p].kind !== "cover").length;
+      const done = await several((b) => api.severalDelete(b), () => []);
+      const undo = ctx.keyHint?.("undo");
+      if (done) say(`${n === 1 ? "1 spread" : `${n} spreads`} deleted${undo ? `: ${undo} brings ${n === 1 ? "it" : "them"} back` : ""}.`);
+    },
     duplicate: () => several((b) => api.severalDuplicate({ ...b, after: Math.max(...positions()) }), newSpreads),
     copy: () => ctx.edits.copyPositions(positions()) && draw(),
     paste: async () => {
@@ -166,6 +171,7 @@ export function openOverview(ctx) {
   });
   grid.addEventListener("pointermove", (e) => {
     if (!press || e.pointerId !== press.id) return;
+    if (!(e.buttons & 1)) return release(false, e);
     if (!press.on) {
       if (Math.hypot(e.clientX - press.x, e.clientY - press.y) < 6) return;
       // A spread not picked is picked alone as it is lifted.
@@ -203,6 +209,13 @@ export function openOverview(ctx) {
     setPicks(next.picked);
   };
   grid.addEventListener("pointerup", (e) => release(true, e));
+  // Space or Enter on a spread picks it as a click does.
+  grid.addEventListener("click", (e) => {
+    const it = e.target.closest(".overview-item");
+    if (!it || e.detail !== 0) return;
+    press = { i: Number(it.dataset.index), on: false };
+    release(true, e);
+  });
   grid.addEventListener("pointercancel", (e) => release(false, e));
 
   const onKey = (e) => {

@@ -71,7 +71,11 @@ export function spreadEdits({ edit, go }) {
     remove: async (i) => {
       const current = shownSpread();
       const count = albumSpreads().length;
-      if (allowed(i, "deleteSpread") && (await edit(() => api.deleteSpread(i)))) go(followDelete(current, i, count));
+      const name = spreadFullName(albumSpreads(), i);
+      if (!allowed(i, "deleteSpread") || !(await edit(() => api.deleteSpread(i)))) return;
+      go(followDelete(current, i, count));
+      const undo = keyHint("undo");
+      say(`${name} deleted${undo ? `: ${undo} brings it back` : ""}.`);
     },
   };
 }
@@ -163,10 +167,12 @@ function showMenu(i, at, edits, returnFocus) {
     place();
     (el.querySelector(".menu-item:not(.off)") ?? el).focus();
   };
+  // Below the point when it fits, else above it (the strip is at the bottom of the window).
   const place = () => {
     const r = el.getBoundingClientRect();
+    const y = at.y + r.height <= innerHeight - 8 ? at.y : (at.above ?? at.y) - r.height;
     el.style.left = `${Math.max(8, Math.min(at.x, innerWidth - r.width - 8))}px`;
-    el.style.top = `${Math.max(8, Math.min(at.y, innerHeight - r.height - 8))}px`;
+    el.style.top = `${Math.max(8, Math.min(y, innerHeight - r.height - 8))}px`;
   };
   const onKey = (e) => {
     const items = [...el.querySelectorAll(".menu-item")];
@@ -217,7 +223,7 @@ export function stripMenu(strip, ctx) {
             e.stopPropagation();
             e.preventDefault();
             const r = e.currentTarget.getBoundingClientRect();
-            showMenu(indexOf(it), { x: r.left, y: r.bottom + 4 }, edits, it);
+            showMenu(indexOf(it), { x: r.left, y: r.bottom + 4, above: r.top - 4 }, edits, it);
           },
         }, "⋯"),
       );
@@ -243,7 +249,7 @@ export function stripMenu(strip, ctx) {
     e.preventDefault();
     // The menu key gives no pointer place: the menu opens under the spread.
     const r = e.target.closest(".strip-item").getBoundingClientRect();
-    const at = e.clientX || e.clientY ? { x: e.clientX, y: e.clientY } : { x: r.left, y: r.bottom + 4 };
+    const at = e.clientX || e.clientY ? { x: e.clientX, y: e.clientY } : { x: r.left, y: r.bottom + 4, above: r.top - 4 };
     showMenu(i, at, edits, e.target.closest(".strip-item"));
   });
 
@@ -282,6 +288,8 @@ export function stripMenu(strip, ctx) {
   };
   strip.addEventListener("pointermove", (e) => {
     if (!drag || e.pointerId !== drag.id) return;
+    // A press let go outside the strip before it became a drag ends here.
+    if (!(e.buttons & 1)) return end(false);
     const spreads = albumSpreads();
     if (!drag.on) {
       if (Math.abs(e.clientX - drag.x) < 6) return;
