@@ -102,14 +102,17 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(await shownIndex(), "4");
     assert.equal(await lastLabel(), "Copied a spread");
     await edit("/api/spreads/4/duplicate", () => page.keyboard.press("Control+d"));
+    assert.equal(await shownIndex(), "5");
+    await edit("/api/spreads/5/delete", () => page.keyboard.press("Control+Delete"));
+    await said("Spread 5 deleted: Ctrl+Z brings it back.");
 
     // A spread added after the last, then deleted from its own menu.
-    const last = n + 1;
+    const last = n;
     const added = await edit("/api/spreads/new", () => choose(last, `Spread ${last}`, "Add a spread after"));
     assert.deepEqual(added.body, { after: last });
     assert.equal(added.view.spreads[last + 1].layoutName, "Empty");
     const removed = await edit(`/api/spreads/${last + 1}/delete`, () => choose(last + 1, `Spread ${last + 1}`, "Delete"));
-    assert.equal(removed.view.spreads.length, n + 2);
+    assert.equal(removed.view.spreads.length, n + 1);
     await said(`Spread ${last + 1} deleted: Ctrl+Z brings it back.`);
 
     // Dragged along the strip, spread 3 goes before spread 1; the cover does not move.

@@ -80,7 +80,8 @@ export function spreadEdits({ edit, go }) {
   };
 }
 
-// The keyboard actions of the spread list, on the spread shown.
+// The keyboard actions of the spread list, on the spread shown. Deleting by key checks and tells
+// as the menu does.
 export function stripActions(ctx) {
   const edits = spreadEdits(ctx);
   return {
@@ -89,6 +90,7 @@ export function stripActions(ctx) {
     pasteSpreads: () => edits.paste(shownSpread()),
     moveSpreadEarlier: () => edits.earlier(shownSpread()),
     moveSpreadLater: () => edits.later(shownSpread()),
+    deleteSpread: () => edits.remove(shownSpread()),
     allSpreads: () => openOverview({ ...ctx, edits, keyHint }),
     preview: () => openPreview(ctx),
   };
