@@ -12,7 +12,15 @@ import { openOverview } from "./overview.js";
 import { openPreview } from "./book_preview.js";
 
 // The spreads copied with Ctrl+C, by their keys: a key names the same spread after others moved.
-let copied = { keys: [], words: "" };
+let copied = { keys: [] };
+// How many of the copied spreads are still in the album.
+const copiedCount = () => positionsOf(albumSpreads(), copied.keys).length;
+// The copied spreads in words as they stand now ("Spread 3", "2 spreads"), "" when none is left.
+function copiedWords() {
+  const spreads = albumSpreads();
+  const at = positionsOf(spreads, copied.keys);
+  return at.length === 1 ? spreadFullName(spreads, at[0]) : at.length ? `${at.length} spreads` : "";
+}
 
 const albumSpreads = () => store.get().album?.spreads ?? [];
 const shownSpread = () => Math.min(store.get().current ?? 0, Math.max(0, albumSpreads().length - 1));
@@ -27,7 +35,7 @@ export function keyHint(id) {
 // checks what the menu checks first: a refused edit would still leave a step in the history.
 export function spreadEdits({ edit, go }) {
   const allowed = (i, id) => {
-    const c = menuChoices(albumSpreads(), i, { copied: copied.keys.length })[id];
+    const c = menuChoices(albumSpreads(), i, { copied: copiedCount() })[id];
     if (!c.enabled) say(c.why);
     return c.enabled;
   };
@@ -35,9 +43,9 @@ export function spreadEdits({ edit, go }) {
     const spreads = albumSpreads();
     const plain = positions.filter((p) => spreads[p] && !spreads[p].kind);
     if (!plain.length) return say("The cover, opening page and closing page cannot be copied."), false;
-    copied = { keys: naming(spreads, plain).keys, words: plain.length === 1 ? spreadFullName(spreads, plain[0]) : `${plain.length} spreads` };
+    copied = { keys: naming(spreads, plain).keys };
     const paste = keyHint("pasteSpreads");
-    say(`${copied.words} copied${paste ? `: paste with ${paste}` : ""}.`);
+    say(`${copiedWords()} copied${paste ? `: paste with ${paste}` : ""}.`);
     return true;
   };
   // Pastes after `after`; answers the positions of the copies made.
@@ -57,7 +65,7 @@ export function spreadEdits({ edit, go }) {
     duplicate: async (i) => allowed(i, "duplicate") && (await edit(() => api.duplicateSpread(i))) && go(i + 1),
     copy: (i) => copyPositions([i]),
     copyPositions,
-    copiedCount: () => copied.keys.length,
+    copiedCount,
     pasteAfter,
     paste: async (i) => {
       const made = await pasteAfter(i);
@@ -97,7 +105,7 @@ export function stripActions(ctx) {
 }
 
 let openMenu = null;
-export function closeStripMenu() {
+function closeStripMenu() {
   openMenu?.();
   openMenu = null;
 }
@@ -108,7 +116,7 @@ function showMenu(i, at, edits, returnFocus) {
   const spreads = albumSpreads();
   if (!spreads[i]) return;
   const name = spreadFullName(spreads, i);
-  const choices = menuChoices(spreads, i, { copied: copied.keys.length });
+  const choices = menuChoices(spreads, i, { copied: copiedCount() });
   const el = h("div.strip-menu", { role: "menu", "aria-label": `${name} menu`, tabIndex: -1 });
   const item = (label, choice, act, { key = "", danger = false, more = false } = {}) =>
     h(
@@ -135,7 +143,7 @@ function showMenu(i, at, edits, returnFocus) {
     item("Add a spread after", { enabled: true }, () => edits.addAfter(i), { key: keyHint("addSpread") }),
     item("Duplicate", choices.duplicate, () => edits.duplicate(i), { key: keyHint("duplicate") }),
     item("Copy", choices.copySpreads, () => edits.copy(i), { key: keyHint("copySpreads") }),
-    item(copied.words ? `Paste ${copied.words} after` : "Paste after", choices.pasteSpreads, () => edits.paste(i), { key: keyHint("pasteSpreads") }),
+    item(copiedWords() ? `Paste ${copiedWords()} after` : "Paste after", choices.pasteSpreads, () => edits.paste(i), { key: keyHint("pasteSpreads") }),
     line(),
     item("Move earlier", choices.moveSpreadEarlier, () => edits.earlier(i), { key: keyHint("moveSpreadEarlier") }),
     item("Move later", choices.moveSpreadLater, () => edits.later(i), { key: keyHint("moveSpreadLater") }),
