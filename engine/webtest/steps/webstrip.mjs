@@ -172,6 +172,9 @@ export default async ({ page, step, shot, assert }) => {
     await item(0).click();
     assert.equal(await act("delete").getAttribute("title"), "The cover cannot be deleted from here.");
     assert.equal(await act("shuffle").getAttribute("title"), "None of these spreads have photos to shuffle.");
+    await page.keyboard.press("Control+a");
+    assert.deepEqual(await picked(), [0, 1, 2, 3, 4]);
+    assert.equal(await act("all").isDisabled(), true);
 
     await item(1).click();
     await item(3).click({ modifiers: ["Shift"] });
