@@ -22,6 +22,7 @@ const failures = [];
 const editorStepModules = [
   "weblayout",
   "webalbum",
+  "webstrip",
 ];
 let server, context, shownPage;
 

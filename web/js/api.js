@@ -190,4 +190,15 @@ export const api = {
     return read.body;
   },
   removePicture: () => request("DELETE", "/api/account/picture"),
+  // The spread list: the strip's menu, the overview of all spreads and the preview as a book.
+  duplicateSpread: (i) => request("POST", `/api/spreads/${i}/duplicate`),
+  moveSpread: (i, to) => request("POST", `/api/spreads/${i}/move`, { to }),
+  splitSpread: (i, after) => request("POST", `/api/spreads/${i}/split`, { after }),
+  joinNext: (i) => request("POST", `/api/spreads/${i}/join-next`),
+  severalDelete: (named) => request("POST", "/api/spreads/several/delete", named),
+  severalDuplicate: (named) => request("POST", "/api/spreads/several/duplicate", named),
+  severalMove: (named) => request("POST", "/api/spreads/several/move", named),
+  severalShuffle: (named) => request("POST", "/api/spreads/several/shuffle", named),
+  severalBackground: (named) => request("POST", "/api/spreads/several/background", named),
+  spreadPicture: (i) => `/api/spreads/${i}/picture`,
 };

@@ -14,6 +14,7 @@ import { toggleFullscreen } from "../window.js";
 import { toolsPanel } from "../parts/tools_panel.js";
 import { layoutActions } from "../parts/tools_layout.js";
 import { albumMenuActions, albumMenuButton } from "../parts/album_menu.js";
+import { stripActions, stripMenu } from "../parts/strip_menu.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -112,7 +113,9 @@ export function editorScreen() {
         .then(() => store.set({ album: null, photos: [], folder: "", shootKey: "", projectId: "", picked: [], cropping: null, current: 0 }))
         .catch((err) => say(err.message)),
     ...albumMenuActions({ edit, go, run }),
+    ...stripActions({ edit, go, run }),
   };
+  stripMenu(strip, { edit, go, run });
   function run(id) {
     const act = actions[id];
     if (act) act();
