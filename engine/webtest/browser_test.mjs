@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots>
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|tools|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,9 +10,11 @@ import { createInterface } from "node:readline";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
-const [serverProgram, shotsFolder] = process.argv.slice(2);
+// The part to run: "walk" (the screens from onboarding to the editor and back to the library),
+// "tools" (the editor's tool modules on an album made through the service), or both.
+const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder>");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|tools|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -26,7 +28,10 @@ const editorStepModules = [
 ];
 let server, context, shownPage;
 
+// Which part the steps below belong to; a step of the other part is left out.
+let group = "walk";
 async function step(name, fn) {
+  if (part !== "all" && part !== group) return;
   const began = Date.now();
   try {
     await fn();
@@ -644,10 +649,39 @@ try {
   });
   // The editor's tools, one module of steps for each topic under steps/; each leaves the editor as
   // it found it (spread 2 shown, nothing picked, no dialog open, the album as before).
+  group = "tools";
+  if (part === "tools") {
+    await step("an album made through the service opens in the editor on spread 2", async () => {
+      await page.goto(address);
+      const call = (method, path, body) =>
+        page.evaluate(
+          async ([m, p, b]) => {
+            const r = await fetch(p, { method: m, headers: { "Content-Type": "application/json" }, body: b === undefined ? undefined : JSON.stringify(b) });
+            return { status: r.status, body: await r.text() };
+          },
+          [method, path, body],
+        );
+      assert.equal((await call("POST", "/api/app/onboarded")).status, 204);
+      const account = { name: "Mara Lind", studio: "Lind Photography", email: "mara@lind.example", country: "SE", phone: "070 123 45 67", password: "a long secret 7" };
+      const signedUp = await call("POST", "/api/account/signup", account);
+      assert.equal(signedUp.status, 200, signedUp.body);
+      await makeShoot(page, shootFolder, 12);
+      const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
+      const created = await call("POST", "/api/projects", album);
+      assert.equal(created.status, 200, created.body);
+      await page.reload();
+      await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
+      await page.locator('.strip-item[data-index="2"]').click();
+      await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
+      assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
+    });
+  }
   for (const name of editorStepModules) {
+    if (part !== "all" && part !== "tools") break;
     const { default: run } = await import(`./steps/${name}.mjs`);
     await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert });
   }
+  group = "walk";
 
   await step("back to the library, the album on its shelf, and open again", async () => {
     await page.getByRole("button", { name: "Albums" }).click();
