@@ -269,7 +269,9 @@ try {
     await shots(page, "new-album");
     await create.click();
     await timed("create", page.waitForFunction(() => !document.querySelector(".new-album") || document.querySelector(".new-album .problem")?.textContent));
-    assert.equal(await dialog.count(), 0, await dialog.locator(".problem").textContent().catch(() => ""));
+    // The dialog's problem is read only when it stayed: on a dialog that is gone the read would
+    // wait out the locator's whole timeout.
+    if ((await dialog.count()) !== 0) assert.fail(`the dialog stayed: ${await dialog.locator(".problem").textContent({ timeout: 1000 }).catch(() => "")}`);
   });
 
   await step("the new album is read and opens in the editor", async () => {
