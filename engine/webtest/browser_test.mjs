@@ -21,6 +21,7 @@ const failures = [];
 // The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
 const editorStepModules = [
   "weblayout",
+  "webphoto",
 ];
 let server, context, shownPage;
 

@@ -13,6 +13,7 @@ import { openShortcuts } from "../parts/shortcuts_dialog.js";
 import { toggleFullscreen } from "../window.js";
 import { toolsPanel } from "../parts/tools_panel.js";
 import { layoutActions } from "../parts/tools_layout.js";
+import { photoActions } from "../parts/tools_photo.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -103,6 +104,7 @@ export function editorScreen() {
     save: () => edit(() => api.save()).then(() => say("Saved.")),
     shortcuts: () => openShortcuts(),
     ...layoutActions({ edit, go, run }),
+    ...photoActions({ edit }),
     // The service saves the album as it closes it; with no photos the library shows.
     albums: () =>
       api
