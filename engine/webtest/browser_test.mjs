@@ -25,6 +25,7 @@ const editorStepModules = [
   "weblayout",
   "webalbum",
   "webstrip",
+  "webphoto",
 ];
 let server, context, shownPage;
 

@@ -201,4 +201,16 @@ export const api = {
   severalShuffle: (named) => request("POST", "/api/spreads/several/shuffle", named),
   severalBackground: (named) => request("POST", "/api/spreads/several/background", named),
   spreadPicture: (i) => `/api/spreads/${i}/picture`,
+  // The Photo section: one picked photo, or several.
+  removePhotos: (i, photoIds) => request("POST", `/api/spreads/${i}/remove`, { photoIds }),
+  replacePhoto: (i, photoId, withPhotoId, keepFrame) => request("POST", `/api/spreads/${i}/replace`, { photoId, withPhotoId, keepFrame }),
+  zoom: (i, photoId, zoom) => request("POST", `/api/spreads/${i}/zoom`, { photoId, zoom }),
+  focus: (i, photoId, focusX, focusY) => request("POST", `/api/spreads/${i}/focus`, { photoId, focusX, focusY }),
+  recentre: (i, photoId) => request("POST", `/api/spreads/${i}/recentre`, { photoId }),
+  layer: (i, photoId, step) => request("POST", `/api/spreads/${i}/layer`, { photoId, step }),
+  order: (i, photoId, to) => request("POST", `/api/spreads/${i}/order`, { photoId, to }),
+  shape: (i, photoId, shape) => request("POST", `/api/spreads/${i}/shape`, { photoId, shape }),
+  fill: (i, photoId, where, edgeToEdge) => request("POST", `/api/spreads/${i}/fill`, { photoId, where, edgeToEdge }),
+  link: (i, photoIds, unlink) => request("POST", `/api/spreads/${i}/link`, { photoIds, unlink }),
+  photoLooks: (i, photoIds, look) => request("POST", `/api/spreads/${i}/photo-look`, { photoIds, ...look }),
 };

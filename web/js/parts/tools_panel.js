@@ -2,10 +2,12 @@
 // paper, its words), each drawn from the state by its own module.
 import { h } from "../dom.js";
 import { layoutSection } from "./tools_layout.js";
+import { photoSection } from "./tools_photo.js";
 
 // Each section: { id, title, draw(state, ctx) → element or null }. `ctx.edit(call)` sends an edit
 // and draws the album view it answers; `ctx.go(i)` shows another spread.
 const sections = [
+  photoSection,
   layoutSection,
 ];
 

@@ -15,6 +15,7 @@ import { toolsPanel } from "../parts/tools_panel.js";
 import { layoutActions } from "../parts/tools_layout.js";
 import { albumMenuActions, albumMenuButton } from "../parts/album_menu.js";
 import { stripActions, stripMenu } from "../parts/strip_menu.js";
+import { photoActions } from "../parts/tools_photo.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -106,6 +107,7 @@ export function editorScreen() {
     save: () => edit(() => api.save()).then(() => say("Saved.")),
     shortcuts: () => openShortcuts(),
     ...layoutActions({ edit, go, run }),
+    ...photoActions({ edit }),
     // The service saves the album as it closes it; with no photos the library shows.
     albums: () =>
       api
