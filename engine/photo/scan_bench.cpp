@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,8 +46,6 @@ double vips_rate = 0;
 double vips_cpu_rate = 0;
 double intake_rate = 0;
 double intake_cpu_rate = 0;
-double as_intake_rate = 0;  // the bare scan with the intake's options and threads
-double as_intake_cpu_rate = 0;
 
 // Processor seconds used so far by this process, or by its finished children.
 double cpu_seconds(int who) {
@@ -106,6 +105,31 @@ struct scanRates {
   double cpu = 0;
 };
 scanRates yunet_rates, cascade_rates;
+scanRates as_intake_rates;  // the bare scan with the intake's options and threads
+
+// Scans the folder once an iteration and keeps the rates of the last; the photos of each scan go
+// to `read`. False when a scan failed (the benchmark then says why).
+bool timedScans(benchmark::State& state, const photo::ScanOptions& options, scanRates& rates,
+                const std::function<void(const std::vector<photo::Photo>&)>& read = {}) {
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
+    auto shoot = photo::Scan(folder(), options);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
+    if (!shoot) {
+      state.SkipWithError(shoot.error().message().c_str());
+      return false;
+    }
+    if (read) read(*shoot);
+    rates.wall = static_cast<double>(shoot->size()) / s;
+    rates.cpu = static_cast<double>(shoot->size()) / cpu;
+  }
+  state.counters["photos_per_second"] = rates.wall;
+  state.counters["photos_per_cpu_second"] = rates.cpu;
+  state.counters["threads"] = options.Workers;
+  return true;
+}
 
 // The default scan, faces on, with the finder the program uses: YuNet from the files carried in
 // the source tree's share folder, or, with `cascade`, the face cascade alone.
@@ -122,26 +146,13 @@ void scanWith(benchmark::State& state, bool cascade, scanRates& rates) {
   options.DecodeWhenNoPreview = true;
   options.Workers = photo::processorCount();
   size_t photos = 0, faces = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    double c0 = cpu_seconds(RUSAGE_SELF);
-    auto shoot = photo::Scan(folder(), options);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
-    if (!shoot) {
-      state.SkipWithError(shoot.error().message().c_str());
-      return;
-    }
-    photos = shoot->size();
+  bool scanned = timedScans(state, options, rates, [&](const std::vector<photo::Photo>& shoot) {
+    photos = shoot.size();
     faces = 0;
-    for (const auto& p : *shoot) faces += p.Faces.size();
-    rates.wall = static_cast<double>(photos) / s;
-    rates.cpu = static_cast<double>(photos) / cpu;
-  }
-  state.counters["photos_per_second"] = rates.wall;
-  state.counters["photos_per_cpu_second"] = rates.cpu;
+    for (const auto& p : shoot) faces += p.Faces.size();
+  });
+  if (!scanned) return;
   state.SetLabel(finder ? "faces by " + *finder : "faces by the cascade");
-  state.counters["threads"] = options.Workers;
   state.counters["photos"] = static_cast<double>(photos);
   state.counters["faces"] = static_cast<double>(faces);
   useCarriedFinder();
@@ -159,23 +170,8 @@ void BM_ScanWithLook(benchmark::State& state) {
   options.DecodeWhenNoPreview = true;
   options.Workers = state.range(0) == 0 ? photo::processorCount() : photo::PhotoAIWorkers();
   options.OnLook = [](const photo::Photo&, const photo::Image& picture) { benchmark::DoNotOptimize(picture.pix.data()); };
-  double rate = 0, cpu_rate = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    double c0 = cpu_seconds(RUSAGE_SELF);
-    auto shoot = photo::Scan(folder(), options);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
-    if (!shoot) {
-      state.SkipWithError(shoot.error().message().c_str());
-      return;
-    }
-    rate = static_cast<double>(shoot->size()) / s;
-    cpu_rate = static_cast<double>(shoot->size()) / cpu;
-  }
-  state.counters["photos_per_second"] = rate;
-  state.counters["photos_per_cpu_second"] = cpu_rate;
-  state.counters["threads"] = options.Workers;
+  scanRates rates;
+  timedScans(state, options, rates);
 }
 
 void BM_Vipsthumbnail1600(benchmark::State& state) {
@@ -245,23 +241,7 @@ void BM_ScanAsIntake(benchmark::State& state) {
   };
   options.LookCloser = fast && photo::PhotoAINeeds().toFetch == 0 && photo::PhotoAIWorks();
   options.Stop = [] { return false; };
-  for (auto _ : state) {
-    faceCopies.clear();
-    auto t0 = std::chrono::steady_clock::now();
-    double c0 = cpu_seconds(RUSAGE_SELF);
-    auto shoot = photo::Scan(folder(), options);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
-    if (!shoot) {
-      state.SkipWithError(shoot.error().message().c_str());
-      return;
-    }
-    as_intake_rate = static_cast<double>(shoot->size()) / s;
-    as_intake_cpu_rate = static_cast<double>(shoot->size()) / cpu;
-  }
-  state.counters["photos_per_second"] = as_intake_rate;
-  state.counters["photos_per_cpu_second"] = as_intake_cpu_rate;
-  state.counters["threads"] = options.Workers;
+  if (!timedScans(state, options, as_intake_rates, [&](const std::vector<photo::Photo>&) { faceCopies.clear(); })) return;
   state.SetLabel(options.LookCloser ? "looking closer" : "without the closer look");
 }
 
@@ -312,16 +292,16 @@ void BM_Intake(benchmark::State& state) {
 void BM_IntakeOverScan(benchmark::State& state) {
   for (auto _ : state) {
   }
-  if (intake_rate <= 0 || (as_intake_rate <= 0 && yunet_rates.wall <= 0)) {
+  if (intake_rate <= 0 || (as_intake_rates.wall <= 0 && yunet_rates.wall <= 0)) {
     state.SkipWithError("the intake and a bare scan are needed for the ratio");
     return;
   }
   // The same scan, options and threads as the intake's, called bare: what the service adds.
-  if (as_intake_rate > 0) {
-    state.counters["intake_per_scan_as_intake"] = intake_rate / as_intake_rate;
+  if (as_intake_rates.wall > 0) {
+    state.counters["intake_per_scan_as_intake"] = intake_rate / as_intake_rates.wall;
     // By processor time: the work each photo costs, which a busy machine disturbs less.
-    if (as_intake_cpu_rate > 0 && intake_cpu_rate > 0) {
-      state.counters["intake_per_scan_as_intake_cpu"] = intake_cpu_rate / as_intake_cpu_rate;
+    if (as_intake_rates.cpu > 0 && intake_cpu_rate > 0) {
+      state.counters["intake_per_scan_as_intake_cpu"] = intake_cpu_rate / as_intake_rates.cpu;
     }
   }
   // Against the default scan on every processor.
