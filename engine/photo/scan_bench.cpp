@@ -10,7 +10,9 @@
 //
 // BM_Intake is the whole opening of the folder through the service: POST /api/folder/open, the
 // scan with both copies of every photo written and the shoot memory saved, until the state says
-// the scan has ended.
+// the scan has ended. BM_ScanAsIntake, run just before it, is photo::Scan called bare with the
+// intake's own options and threads; BM_IntakeOverScan gives the intake's share of that rate
+// (intake_per_scan_as_intake), which is what the service itself costs.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -20,6 +22,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +46,6 @@ double vips_rate = 0;
 double vips_cpu_rate = 0;
 double intake_rate = 0;
 double intake_cpu_rate = 0;
-double look_rate_at_intake_threads = 0;  // the scan with the look, at the intake's own thread count
 
 // Processor seconds used so far by this process, or by its finished children.
 double cpu_seconds(int who) {
@@ -90,19 +93,50 @@ bool ensure_photos(benchmark::State& state) {
   return true;
 }
 
+// The face finder the program carries: YuNet from the files in the source tree's share folder.
+void useCarriedFinder() {
+  photo::setBundleFolder(onnxtest::sourceShare());
+  photo::resetFastFinderForTest();
+  photo::setFastFinderMaker(photo::yunetFastFinder);
+}
+
 struct scanRates {
   double wall = 0;
   double cpu = 0;
 };
 scanRates yunet_rates, cascade_rates;
+scanRates as_intake_rates;  // the bare scan with the intake's options and threads
+
+// Scans the folder once an iteration and keeps the rates of the last; the photos of each scan go
+// to `read`. False when a scan failed (the benchmark then says why).
+bool timedScans(benchmark::State& state, const photo::ScanOptions& options, scanRates& rates,
+                const std::function<void(const std::vector<photo::Photo>&)>& read = {}) {
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
+    auto shoot = photo::Scan(folder(), options);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
+    if (!shoot) {
+      state.SkipWithError(shoot.error().message().c_str());
+      return false;
+    }
+    if (read) read(*shoot);
+    rates.wall = static_cast<double>(shoot->size()) / s;
+    rates.cpu = static_cast<double>(shoot->size()) / cpu;
+  }
+  state.counters["photos_per_second"] = rates.wall;
+  state.counters["photos_per_cpu_second"] = rates.cpu;
+  state.counters["threads"] = options.Workers;
+  return true;
+}
 
 // The default scan, faces on, with the finder the program uses: YuNet from the files carried in
 // the source tree's share folder, or, with `cascade`, the face cascade alone.
 void scanWith(benchmark::State& state, bool cascade, scanRates& rates) {
   if (!ensure_photos(state)) return;
-  photo::setBundleFolder(onnxtest::sourceShare());
-  photo::resetFastFinderForTest();
-  if (!cascade) photo::setFastFinderMaker(photo::yunetFastFinder);
+  useCarriedFinder();
+  if (cascade) photo::resetFastFinderForTest();
   auto finder = photo::FastFaces();
   if (!cascade && !finder) {
     state.SkipWithError("no YuNet finder (run engine/photo/setup.sh)");
@@ -112,30 +146,16 @@ void scanWith(benchmark::State& state, bool cascade, scanRates& rates) {
   options.DecodeWhenNoPreview = true;
   options.Workers = photo::processorCount();
   size_t photos = 0, faces = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    double c0 = cpu_seconds(RUSAGE_SELF);
-    auto shoot = photo::Scan(folder(), options);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
-    if (!shoot) {
-      state.SkipWithError(shoot.error().message().c_str());
-      return;
-    }
-    photos = shoot->size();
+  bool scanned = timedScans(state, options, rates, [&](const std::vector<photo::Photo>& shoot) {
+    photos = shoot.size();
     faces = 0;
-    for (const auto& p : *shoot) faces += p.Faces.size();
-    rates.wall = static_cast<double>(photos) / s;
-    rates.cpu = static_cast<double>(photos) / cpu;
-  }
-  state.counters["photos_per_second"] = rates.wall;
-  state.counters["photos_per_cpu_second"] = rates.cpu;
+    for (const auto& p : shoot) faces += p.Faces.size();
+  });
+  if (!scanned) return;
   state.SetLabel(finder ? "faces by " + *finder : "faces by the cascade");
-  state.counters["threads"] = options.Workers;
   state.counters["photos"] = static_cast<double>(photos);
   state.counters["faces"] = static_cast<double>(faces);
-  photo::resetFastFinderForTest();
-  photo::setFastFinderMaker(photo::yunetFastFinder);
+  useCarriedFinder();
 }
 
 void BM_Scan(benchmark::State& state) { scanWith(state, false, yunet_rates); }
@@ -150,24 +170,8 @@ void BM_ScanWithLook(benchmark::State& state) {
   options.DecodeWhenNoPreview = true;
   options.Workers = state.range(0) == 0 ? photo::processorCount() : photo::PhotoAIWorkers();
   options.OnLook = [](const photo::Photo&, const photo::Image& picture) { benchmark::DoNotOptimize(picture.pix.data()); };
-  double rate = 0, cpu_rate = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    double c0 = cpu_seconds(RUSAGE_SELF);
-    auto shoot = photo::Scan(folder(), options);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
-    if (!shoot) {
-      state.SkipWithError(shoot.error().message().c_str());
-      return;
-    }
-    rate = static_cast<double>(shoot->size()) / s;
-    cpu_rate = static_cast<double>(shoot->size()) / cpu;
-  }
-  if (state.range(0) != 0) look_rate_at_intake_threads = rate;
-  state.counters["photos_per_second"] = rate;
-  state.counters["photos_per_cpu_second"] = cpu_rate;
-  state.counters["threads"] = options.Workers;
+  scanRates rates;
+  timedScans(state, options, rates);
 }
 
 void BM_Vipsthumbnail1600(benchmark::State& state) {
@@ -213,12 +217,38 @@ void BM_Vipsthumbnail1600(benchmark::State& state) {
   state.counters["threads"] = threads;
 }
 
+// photo::Scan as the intake calls it (engine/studio/scan_job.cpp): its workers, the look handed
+// over and the face copies kept, faces later only without a fast finder, the photo AI looking
+// closer when it is here and works. Only the copies are not written: that is the service's work.
+void BM_ScanAsIntake(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  useCarriedFinder();
+  const bool fast = photo::FastFaces().has_value();
+  std::mutex mu;
+  std::vector<photo::FaceCopy> faceCopies;
+  photo::ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.Workers = photo::PhotoAIWorkers();
+  options.OnProgress = [](int done, int total) { benchmark::DoNotOptimize(done + total); };
+  options.OnLook = [](const photo::Photo&, photo::Image& look) {
+    photo::Image taken = std::move(look);
+    benchmark::DoNotOptimize(taken.pix.data());
+  };
+  options.FacesLater = !fast;
+  options.OnFaceCopy = [&](photo::FaceCopy c) {
+    std::lock_guard lock(mu);
+    faceCopies.push_back(std::move(c));
+  };
+  options.LookCloser = fast && photo::PhotoAINeeds().toFetch == 0 && photo::PhotoAIWorks();
+  options.Stop = [] { return false; };
+  if (!timedScans(state, options, as_intake_rates, [&](const std::vector<photo::Photo>&) { faceCopies.clear(); })) return;
+  state.SetLabel(options.LookCloser ? "looking closer" : "without the closer look");
+}
+
 void BM_Intake(benchmark::State& state) {
   if (!ensure_photos(state)) return;
   // The face finder the program carries, as BM_Scan has it, so that this runs alone the same.
-  photo::setBundleFolder(onnxtest::sourceShare());
-  photo::resetFastFinderForTest();
-  photo::setFastFinderMaker(photo::yunetFastFinder);
+  useCarriedFinder();
   auto home = std::filesystem::temp_directory_path() / ("tessavine-bench-intake-" + std::to_string(getpid()));
   size_t photos = 0;
   for (auto _ : state) {
@@ -262,17 +292,23 @@ void BM_Intake(benchmark::State& state) {
 void BM_IntakeOverScan(benchmark::State& state) {
   for (auto _ : state) {
   }
-  if (yunet_rates.wall <= 0 || intake_rate <= 0) {
-    state.SkipWithError("both runs are needed for the ratio");
+  if (intake_rate <= 0 || (as_intake_rates.wall <= 0 && yunet_rates.wall <= 0)) {
+    state.SkipWithError("the intake and a bare scan are needed for the ratio");
     return;
   }
-  state.counters["intake_per_scan"] = intake_rate / yunet_rates.wall;
-  // By processor time: the work each photo costs, which a busy machine disturbs less.
-  if (yunet_rates.cpu > 0 && intake_cpu_rate > 0) state.counters["intake_per_scan_cpu"] = intake_cpu_rate / yunet_rates.cpu;
-  // The intake reads with the look at its own thread count: the same work at the same threads.
-  if (look_rate_at_intake_threads > 0) {
-    state.counters["intake_per_look_scan_same_threads"] = intake_rate / look_rate_at_intake_threads;
+  // The same scan, options and threads as the intake's, called bare: what the service adds.
+  if (as_intake_rates.wall > 0) {
+    state.counters["intake_per_scan_as_intake"] = intake_rate / as_intake_rates.wall;
+    // By processor time: the work each photo costs, which a busy machine disturbs less.
+    if (as_intake_rates.cpu > 0 && intake_cpu_rate > 0) {
+      state.counters["intake_per_scan_as_intake_cpu"] = intake_cpu_rate / as_intake_rates.cpu;
+    }
   }
+  // Against the default scan on every processor.
+  if (yunet_rates.wall > 0) state.counters["intake_per_scan"] = intake_rate / yunet_rates.wall;
+  if (yunet_rates.cpu > 0 && intake_cpu_rate > 0) state.counters["intake_per_scan_cpu"] = intake_cpu_rate / yunet_rates.cpu;
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];
 }
 
 void BM_ScanOverVips(benchmark::State& state) {
@@ -300,5 +336,6 @@ BENCHMARK(BM_ScanCascade)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 BENCHMARK(BM_ScanWithLook)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanOverVips)->Iterations(1);
+BENCHMARK(BM_ScanAsIntake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Intake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_IntakeOverScan)->Iterations(1);

@@ -153,9 +153,11 @@ core::Status Make(const photo::Photo& photo, int longSide, const std::string& de
 
 core::Status SaveCopies(const Picture& p, const std::vector<vips::Copy>& copies, const photo::Photo& photo) {
   int turn = static_cast<int>(photo.TurnClockwise);
-  if (vips::SaveCopies(p, turn, copies)) return {};
   picture::Rect b = picture::boundsOf(p);
-  if (std::max(b.dx(), b.dy()) >= 1600 && vips::Ready()) {
+  // Opaque pixels are shrunk here: libvips's resize of the same pixels takes two to three times
+  // as long on one thread (studio_thumb_cache_bench), and a scan writes two copies of every photo
+  // beside reading it. A picture of another kind is read again from its file by libvips.
+  if (!std::holds_alternative<RGBA>(p) && std::max(b.dx(), b.dy()) >= 1600 && vips::Ready()) {
     bool all = true;
     for (const vips::Copy& c : copies) {
       if (!vips::SaveCopyOfFile(photo.Path, turn, c.Size, c.Path)) {

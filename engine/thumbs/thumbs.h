@@ -1,7 +1,8 @@
 #pragma once
 // Small copies of photos (the thumbnail cache's 1600 and 360 pixel files, smaller copies for the
 // online service, cut-out faces) and the decoding that previews and renders start from. Every
-// operation that writes a file offers the work to libvips first and otherwise does it here.
+// operation that writes a file from a file offers the work to libvips first and otherwise does it
+// here; copies of opaque pixels already decoded are made here.
 #include <functional>
 #include <string>
 #include <utility>
