@@ -117,7 +117,7 @@ test("house settings: a usual change stamps the time, the newer copy wins", asyn
 });
 
 test("dropped photos are told in one message", async () => {
-  const { addedMessage } = await import("../../../web/js/app.js");
+  const { addedMessage } = await import("../../../web/js/desktop.js");
   const cases = [
     [{ added: 0, already: 0, notPhoto: 0 }, "No new photos to add."],
     [{ added: 3, already: 0, notPhoto: 0 }, "3 photos added."],

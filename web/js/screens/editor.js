@@ -1,16 +1,12 @@
 // The editor: the spread in the middle, the shoot's photos and the history on the left, the
-// spreads along the bottom; keys run the actions of the shortcut table.
-import { h, say } from "../dom.js";
-import { api } from "../api.js";
+// spreads along the bottom; it offers the album's actions to the keys while it shows.
+import { h } from "../dom.js";
 import { store } from "../store.js";
 import { spreadView } from "../parts/spread.js";
 import { canvasView } from "../parts/canvas.js";
 import { spreadFullName, spreadShortName } from "../parts/canvas_aids.js";
 import { photosPanel } from "../parts/photos_panel.js";
-import { preferences } from "../preferences.js";
-import { actionFor, keyName } from "../keymap.js";
-import { openShortcuts } from "../parts/shortcuts_dialog.js";
-import { toggleFullscreen } from "../window.js";
+import { albumActions, editAlbum, goToSpread, offerActions, runAction } from "../actions.js";
 import { toolsPanel } from "../parts/tools_panel.js";
 import { layoutActions } from "../parts/tools_layout.js";
 import { albumMenuActions, albumMenuButton } from "../parts/album_menu.js";
@@ -22,27 +18,13 @@ export function editorScreen() {
   const header = h("header.top");
   const canvas = h("main.canvas");
   const strip = h("footer.strip");
-  const tools = toolsPanel({ edit: (call) => edit(call), go: (i) => go(i) });
+  // What the tools, the menus and the strip are given: an edit of the album, a spread to show, and
+  // the named actions.
+  const ctx = { edit: editAlbum, go: goToSpread, run: runAction };
+  const tools = toolsPanel(ctx);
   const work = h("div.work", {}, panel.el, canvas, tools.el);
   const root = h("div.screen.editor", {}, header, work, strip);
   if (store.get().guides === undefined) store.set({ guides: store.get().settings?.guidesOnStart !== false });
-
-  const go = (i) => {
-    const s = store.get();
-    const n = s.album?.spreads?.length ?? 0;
-    if (i < 0 || i >= n) return;
-    store.set({ current: i, picked: [], cropping: null });
-    if (s.projectId) preferences.write(`leftAt.${s.projectId}`, i);
-  };
-  const edit = async (call) => {
-    try {
-      const answer = await call();
-      if (answer && Array.isArray(answer.spreads)) store.set({ album: answer, saved: false });
-      return answer;
-    } catch (err) {
-      say(err.message);
-    }
-  };
 
   let seen = {};
   const draw = (s) => {
@@ -57,16 +39,16 @@ export function editorScreen() {
     root.classList.toggle("no-strip", !!s.stripHidden);
     header.replaceChildren(
       h("div.brand", {}, "Tessavine"),
-      h("button.quiet.small", { type: "button", title: "Save and go back to your albums", onclick: () => run("albums") }, "Albums"),
-      albumMenuButton({ edit, run }),
+      h("button.quiet.small", { type: "button", title: "Save and go back to your albums", onclick: () => runAction("albums") }, "Albums"),
+      albumMenuButton(ctx),
       h("div.album-name", {}, s.launching?.name || s.albumName || ""),
       h("div.grow"),
       h("div.quiet.counts", {}, album ? `${spreads.length} spreads · ${(s.photos ?? []).length} photos` : ""),
-      h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => run("undo") }, "Undo"),
-      h("button.quiet.small", { type: "button", title: "Redo (Ctrl+Y)", disabled: !album?.canRedo, onclick: () => run("redo") }, "Redo"),
-      h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => run("guides") }, "Guides"),
-      h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => run("shortcuts") }, "Shortcuts"),
-      h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => run("fullscreen") }, "Full screen"),
+      h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => runAction("undo") }, "Undo"),
+      h("button.quiet.small", { type: "button", title: "Redo (Ctrl+Y)", disabled: !album?.canRedo, onclick: () => runAction("redo") }, "Redo"),
+      h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => runAction("guides") }, "Guides"),
+      h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => runAction("shortcuts") }, "Shortcuts"),
+      h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => runAction("fullscreen") }, "Full screen"),
     );
     tools.draw({ ...s, current });
     canvas.replaceChildren(
@@ -77,71 +59,32 @@ export function editorScreen() {
     if (stripChanged) {
       strip.replaceChildren(
         ...spreads.map((sp, i) =>
-          h("button.strip-item", { className: i === current ? "strip-item on" : "strip-item", onclick: () => go(i), title: spreadFullName(spreads, i), "data-index": String(i) }, spreadView(sp, album.spec), h("span", {}, spreadShortName(spreads, i))),
+          h("button.strip-item", { className: i === current ? "strip-item on" : "strip-item", onclick: () => goToSpread(i), title: spreadFullName(spreads, i), "data-index": String(i) }, spreadView(sp, album.spec), h("span", {}, spreadShortName(spreads, i))),
         ),
       );
       strip.querySelector(".strip-item.on")?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
     }
   };
 
-  // The actions the editor runs now; the others say they are not here yet.
-  const actions = {
-    previousSpread: () => go((store.get().current ?? 0) - 1),
-    nextSpread: () => go((store.get().current ?? 0) + 1),
-    firstSpread: () => go(0),
-    lastSpread: () => go((store.get().album?.spreads?.length ?? 1) - 1),
-    fullscreen: () => toggleFullscreen(),
-    selectAll: () => store.set({ picked: (store.get().album?.spreads?.[store.get().current ?? 0]?.boxes ?? []).map((b) => b.photoId) }),
-    crop: () => {
-      const p = store.get().picked ?? [];
-      if (p.length === 1) store.set({ cropping: p[0] });
-    },
-    addSpread: () => edit(() => api.newSpread(store.get().current ?? 0)),
-    deleteSpread: () => edit(() => api.deleteSpread(store.get().current ?? 0)),
-    guides: () => store.set({ guides: !store.get().guides }),
-    photosPanel: () => store.set({ panelHidden: !store.get().panelHidden }),
-    spreadsStrip: () => store.set({ stripHidden: !store.get().stripHidden }),
-    history: () => panel.showTab(panel.tab() === "history" ? "photos" : "history"),
-    undo: () => edit(() => api.undo()),
-    redo: () => edit(() => api.redo()),
-    save: () => edit(() => api.save()).then(() => say("Saved.")),
-    shortcuts: () => openShortcuts(),
-    ...layoutActions({ edit, go, run }),
-    ...photoActions({ edit }),
-    // The service saves the album as it closes it; with no photos the library shows.
-    albums: () =>
-      api
-        .closeAlbum()
-        .then(() => store.set({ album: null, photos: [], folder: "", shootKey: "", projectId: "", picked: [], cropping: null, current: 0 }))
-        .catch((err) => say(err.message)),
-    ...albumMenuActions({ edit, go, run }),
-    ...stripActions({ edit, go, run }),
-  };
-  stripMenu(strip, { edit, go, run });
-  function run(id) {
-    const act = actions[id];
-    if (act) act();
-  }
+  // The actions of the open album, run by the keys, the buttons and the menus while the editor
+  // shows; the tools panel's sections and the menus add theirs.
+  const takeBack = offerActions({
+    ...albumActions({ showHistory: () => panel.showTab(panel.tab() === "history" ? "photos" : "history") }),
+    ...layoutActions(ctx),
+    ...photoActions(ctx),
+    ...albumMenuActions(ctx),
+    ...stripActions(ctx),
+  });
+  stripMenu(strip, ctx);
 
   draw(store.get());
   const stop = store.subscribe(draw);
-  const onKey = (e) => {
-    if (e.defaultPrevented || document.querySelector(".dialog-back")) return;
-    const t = e.target;
-    if (t instanceof HTMLInputElement || t instanceof HTMLTextAreaElement || t instanceof HTMLSelectElement || t?.isContentEditable) return;
-    if (e.key === "Escape" && store.get().cropping != null) return store.set({ cropping: null });
-    const id = actionFor(keyName(e), preferences.read("shortcuts", {}));
-    if (!id || !actions[id]) return;
-    e.preventDefault();
-    run(id);
-  };
-  document.addEventListener("keydown", onKey);
   return {
     el: root,
     leave: () => {
       stop();
       panel.leave();
-      document.removeEventListener("keydown", onKey);
+      takeBack();
     },
   };
 }
