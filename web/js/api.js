@@ -213,4 +213,9 @@ export const api = {
   fill: (i, photoId, where, edgeToEdge) => request("POST", `/api/spreads/${i}/fill`, { photoId, where, edgeToEdge }),
   link: (i, photoIds, unlink) => request("POST", `/api/spreads/${i}/link`, { photoIds, unlink }),
   photoLooks: (i, photoIds, look) => request("POST", `/api/spreads/${i}/photo-look`, { photoIds, ...look }),
+  // The new-album dialog's way to a client's selection: the selection service's connection, the
+  // connection asked for in the browser, and its page for choosing a selection.
+  galvoren: () => request("GET", "/api/galvoren"),
+  galvorenConnect: () => request("POST", "/api/galvoren/connect"),
+  galvorenChoose: () => request("POST", "/api/galvoren/choose"),
 };

@@ -52,12 +52,13 @@ export function addedMessage({ added = 0, already = 0, notPhoto = 0 }) {
   return `${text[0].toUpperCase()}${text.slice(1)}.`;
 }
 
-// A client's selection waiting for the photographer opens the new-album dialog with it. The
+// A client's selection waiting for the photographer opens the new-album dialog with it; one that
+// waits for the selection service's connection opens it too, to ask for the connection. The
 // service's word on it is quiet when it fails: the next change asks again.
 export async function selectionArrived() {
   if (!store.get().app?.account) return;
   const pending = await api.selectionPending().catch(() => null);
-  if (pending?.state !== "ready") return;
+  if (pending?.state !== "ready" && pending?.state !== "needsConnection") return;
   const { openNewAlbumDialog } = await import("./parts/new_album_dialog.js");
   openNewAlbumDialog({ selection: pending });
 }

@@ -70,6 +70,16 @@ export function greyedReason({ folder, photos, fits, name }) {
   return "";
 }
 
+// Where the photos may come from before a folder is chosen. Without a client's selection: "one"
+// source (a folder), or "two" when the selection service is connected (a folder, or a selection
+// chosen on the service's page). With one: its state ("needsConnection", "loading", "ready"), or
+// "gone" when it failed or is no longer waiting.
+export function photoSources(selection, connection) {
+  if (!selection) return connection?.connected === true ? "two" : "one";
+  const state = selection.state ?? "";
+  return ["needsConnection", "loading", "ready"].includes(state) ? state : "gone";
+}
+
 // The last part of a folder's path: the album's name until the photographer types another.
 export function folderName(folder) {
   const parts = String(folder ?? "").split(/[\\/]+/).filter(Boolean);

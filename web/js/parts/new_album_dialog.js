@@ -4,8 +4,7 @@ import { ask, h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { debounced as debounce } from "../watchers.js";
-import { folderName, pageOf, sizeGroup, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
-
+import { folderName, pageOf, photoSources, sizeGroup, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
 
 export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
   if (document.querySelector(".dialog.new-album")) return;
@@ -36,6 +35,8 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
     selection, // a client's selection (the pending answer) the album is made from
     selectionNote: null, // what "use" found when it could not make the selection's folder
     downloading: null, // the download's progress while it runs
+    connection: null, // the selection service's connection (GET /api/galvoren), once known
+    connectAsked: false,
   };
   let kinds = [];
   let asked = 0;
@@ -139,20 +140,32 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
       draw();
     }
   };
-  // The service tells the page whenever the selection or its download changed.
+  // The selection service's connection decides whether a client's selection can be chosen here.
+  // A service that does not answer counts as not connected.
+  const readConnection = async () => {
+    form.connection = await api.galvoren().catch(() => null);
+    draw();
+  };
+  // The service tells the page whenever the selection, its download or the connection changed.
   async function selectionChanged() {
-    if (!form.downloading) return;
+    if (!form.selection) return readConnection();
     try {
       const p = await api.selectionPending();
-      const d = p.download ?? {};
-      if (d.state === "done") {
-        form.downloading = null;
-        useFolder(d.folder);
-        form.name = form.selection.name || form.name;
-      } else if (d.state === "error") {
-        form.downloading = null;
-        form.problem = d.problem || "The download stopped.";
-      } else form.downloading = d;
+      if (form.downloading) {
+        const d = p.download ?? {};
+        if (d.state === "done") {
+          form.downloading = null;
+          useFolder(d.folder);
+          form.name = form.selection.name || form.name;
+        } else if (d.state === "error") {
+          form.downloading = null;
+          form.problem = d.problem || "The download stopped.";
+        } else form.downloading = d;
+      } else if (form.selection.state !== "ready") {
+        // Waiting for the connection or the list: the selection as it is now.
+        form.selection = p;
+        if (p.state === "needsConnection") form.connection = await api.galvoren().catch(() => null);
+      }
       draw();
     } catch {
       // The next change asks again.
@@ -168,6 +181,27 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
       say(err.message);
     }
   };
+  // The selection service's own page opens in the browser; the client's selection comes back
+  // later as a dialog of its own.
+  const chooseFromGalvoren = async () => {
+    try {
+      await api.galvorenChoose();
+      close();
+    } catch (err) {
+      form.problem = err.message;
+      draw();
+    }
+  };
+  const connect = async () => {
+    try {
+      await api.galvorenConnect();
+      form.connectAsked = true;
+      form.problem = "";
+    } catch (err) {
+      form.problem = err.message;
+    }
+    draw();
+  };
   const setSize = (name) => {
     form.sizeName = name;
     if (!form.spacingSetByHand && !form.spacingFromHouse) Object.assign(form, proposedSpacing(name));
@@ -176,35 +210,155 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
   };
 
   const fits = () => !form.advice || form.advice.level !== "wontfit";
+  const count = () => form.photos ?? 0;
 
+  // ---- The fields, made once ----
+  // The fields stay on the page from one drawing to the next, so that an answer arriving while
+  // the photographer types never takes the caret, the focus or half-typed text away. Their
+  // handlers read the form when they run.
   function field(label, control, hint) {
-    return h("label.field", {}, h("span", {}, label), control, hint ? h("small.quiet", {}, hint) : null);
+    return h("label.field", {}, h("span", {}, label), control, hint ?? null);
   }
-  function number(name, value, { min, max, step = 1, onchange, oninput }) {
-    return h("input", { type: "number", name, value: String(value), min: String(min), max: String(max), step: String(step), onchange: (e) => onchange(e.target.value, e.target), oninput: oninput ? (e) => oninput(e.target.value) : undefined });
+  function number(name, { min, max, step = 1, onchange, oninput }) {
+    return h("input", { type: "number", name, min: String(min), max: String(max), step: String(step), onchange: (e) => onchange(e.target.value, e.target), oninput: oninput ? (e) => oninput(e.target.value) : undefined });
   }
-  function lengthField(name, label, most) {
-    const step = units === "in" ? 0.05 : 0.1;
-    return field(
-      `${label} (${units})`,
-      number(name, lengthText(form[name], units), {
-        min: 0,
-        max: units === "in" ? most : Math.round(most * 254) / 100,
-        step,
-        onchange: (v) => {
-          const inches = lengthIn(v, units, most);
-          if (inches !== null) {
-            form[name] = inches;
-            form.spacingSetByHand = true;
-          }
-          draw();
-        },
-      }),
-    );
+  function lengthInput(name, most) {
+    return number(name, {
+      min: 0,
+      max: units === "in" ? most : Math.round(most * 254) / 100,
+      step: units === "in" ? 0.05 : 0.1,
+      onchange: (v, input) => {
+        const inches = lengthIn(v, units, most);
+        if (inches !== null) {
+          form[name] = inches;
+          form.spacingSetByHand = true;
+        }
+        input.value = lengthText(form[name], units);
+        draw();
+      },
+    });
   }
+  const nameInput = h("input", { name: "name", placeholder: "Anna & Tom", oninput: (e) => ((form.name = e.target.value), drawButton()) });
+  const sizeShapeEl = h("span.size-shape", { "aria-hidden": "true" }, h("span"), h("span"));
+  const sizeSelect = h("select", { name: "sizeName", "aria-label": "Size", onchange: (e) => setSize(e.target.value) });
+  const sizeGroupEl = h("span.size-group");
+  const gapInput = lengthInput("gap", 1);
+  const marginInput = lengthInput("margin", 2);
+  const keepUse = (v) => {
+    const n = within(v, 1, Math.max(1, count()), count());
+    form.use = n >= count() ? 0 : n;
+  };
+  const useInput = number("use", {
+    min: 1,
+    max: 1,
+    oninput: (v) => {
+      if (v === "" || !(Number(v) >= 1)) return;
+      keepUse(v);
+      peekLater();
+    },
+    onchange: (v, input) => {
+      keepUse(v);
+      input.value = String(form.use || count() || "");
+      draw();
+      peekLater();
+    },
+  });
+  const useHint = h("small.quiet");
+  // Typing asks the service as it goes (150 ms after the last key); leaving the field keeps the
+  // number within its limits.
+  const spreadsInput = number("spreads", {
+    min: 1,
+    max: maxSpreads,
+    oninput: (v) => {
+      if (v === "" || !(Number(v) >= 1)) return;
+      form.spreads = within(v, 1, maxSpreads);
+      peekSoon();
+    },
+    onchange: (v, input) => {
+      form.spreads = within(v, 1, maxSpreads, form.spreads || 1);
+      input.value = String(form.spreads);
+      draw();
+      peekSoon();
+    },
+  });
+  const spreadsHint = h("small.quiet");
+  const perSelect = h("select", { name: "per", onchange: (e) => ((form.custom = e.target.value === "custom"), draw(), peek()) }, h("option", { value: "auto" }, "Automatic"), h("option", { value: "custom" }, "Custom"));
+  const leastInput = number("least", { min: 1, max: 99, onchange: (v, input) => ((form.least = within(v, 1, 99)), (form.most = Math.max(form.most, form.least)), (input.value = String(form.least)), draw(), peek()) });
+  const mostInput = number("most", { min: 1, max: 99, onchange: (v, input) => ((form.most = within(v, 1, 99)), (form.least = Math.min(form.least, form.most)), (input.value = String(form.most)), draw(), peek()) });
+  const customParts = [h("span.quiet", {}, "At least"), leastInput, h("span.quiet", {}, "At most"), mostInput];
+  const chips = h("div.chips");
+  const kindsField = h("div.field", {}, h("span", {}, "Type of shoot"), chips);
 
+  const title = h("h2");
+  const photosSlot = h("div.photos-slot");
+  const fitSlot = h("div.fit-slot");
+  const problemLine = h("p.problem", { role: "alert" });
+  const createButton = h("button.primary.create", { type: "submit" });
+  const createWrap = h("span.create-wrap", {}, createButton);
+  const dialog = h(
+    "form.dialog.new-album",
+    {
+      role: "dialog",
+      // The fields keep to their limits themselves; the browser's own checks would silently
+      // refuse a spacing between its steps.
+      noValidate: true,
+      onsubmit: async (e) => {
+        e.preventDefault();
+        if (form.creating || greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name })) return;
+        form.creating = true;
+        form.problem = "";
+        draw();
+        try {
+          await api.newProject(newAlbumRequest(form, settings));
+          form.created = true;
+          close();
+          const { loadEverything } = await import("../app.js");
+          return loadEverything();
+        } catch (err) {
+          form.problem = err.message;
+        }
+        form.creating = false;
+        draw();
+      },
+    },
+    title,
+    photosSlot,
+    h(
+      "div.fields",
+      {},
+      field("Album name", nameInput),
+      field("Size", h("div.size-line", {}, sizeShapeEl, sizeSelect, sizeGroupEl)),
+      field(`Space between photos (${units})`, gapInput),
+      field(`Page edge (${units})`, marginInput),
+      field("Photos", useInput, useHint),
+      field("Spreads", spreadsInput, spreadsHint),
+      field("Photos per spread", h("div.per", {}, perSelect, customParts)),
+      kindsField,
+    ),
+    fitSlot,
+    problemLine,
+    h("div.actions", {}, h("button.quiet", { type: "button", onclick: close }, "Cancel"), createWrap),
+  );
+  back.append(dialog);
+
+  // ---- The parts drawn anew ----
   function selectionPart() {
     const sel = form.selection;
+    const state = photoSources(sel, form.connection);
+    if (state === "needsConnection") {
+      const c = form.connection;
+      const waiting = form.connectAsked || c?.connecting;
+      return h(
+        "div.source.selection",
+        {},
+        h("p.lead", {}, "A client's selection is waiting for you."),
+        h("p", {}, waiting ? "Approve the connection in your browser. The selection opens here as soon as Galvoren is connected." : "Connect Tessavine to your Galvoren account to open it."),
+        c?.problem ? h("p.problem", {}, c.problem) : null,
+        h("div.source-line", {}, h("button.primary.connect", { type: "button", onclick: connect }, waiting ? "Connect again" : "Connect Galvoren")),
+      );
+    }
+    if (state === "loading") return h("div.source.selection", {}, h("p.lead", {}, "Opening the client's selection…"));
+    if (state === "gone") return h("div.source.selection", {}, h("p.problem", {}, sel.problem || "The client's selection is no longer waiting."));
     const listed = (label, names = []) =>
       names.length ? h("p", {}, `${label}: ${names.slice(0, 8).join(", ")}${names.length > 8 ? ` and ${names.length - 8} more` : ""}`) : null;
     const n = form.selectionNote;
@@ -246,24 +400,29 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
 
   function photosPart() {
     if (form.selection && !form.folder) return selectionPart();
-    if (!form.folder)
+    if (!form.folder) {
+      if (photoSources(null, form.connection) === "two")
+        return h(
+          "div.source.two",
+          {},
+          h("button.quiet.choose", { type: "button", onclick: chooseFolder }, "From a folder"),
+          h("button.quiet.choose.galvoren", { type: "button", onclick: chooseFromGalvoren }, "From Galvoren"),
+        );
       return h("div.source", {}, h("button.quiet.choose", { type: "button", onclick: chooseFolder }, "Choose the folder with your photos"));
-    const count = form.photos ?? 0;
+    }
     const previews = [];
-    for (let i = 0; i < Math.min(9, count); i++) {
-      const more = i === 8 && count > 9 ? h("span.more", {}, `+${count - 8}`) : null;
+    for (let i = 0; i < Math.min(9, count()); i++) {
+      const more = i === 8 && count() > 9 ? h("span.more", {}, `+${count() - 8}`) : null;
       previews.push(h("div.peek", {}, h("img", { src: api.folderPreview(form.folder, i), alt: "", loading: "lazy" }), more));
     }
     return h(
       "div.source",
       {},
-      form.photos === 0
-        ? h("p.problem", {}, "No photos in that folder")
-        : h("div.peeks", {}, previews),
+      form.photos === 0 ? h("p.problem", {}, "No photos in that folder") : h("div.peeks", {}, previews),
       h(
         "div.source-line",
         {},
-        h("span", {}, form.photos === null ? "Counting photos…" : `${count} photos · ${folderName(form.folder)}`),
+        h("span", {}, form.photos === null ? "Counting photos…" : `${count()} photos · ${folderName(form.folder)}`),
         h("button.link", { type: "button", onclick: chooseFolder }, form.photos === 0 ? "Choose another folder" : "Change folder"),
       ),
     );
@@ -286,162 +445,62 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
     );
   }
 
+  // A field shows the form's value unless it is being typed in: then what is typed stays.
+  const show = (input, text) => {
+    if (input !== document.activeElement) input.value = text;
+  };
+
   function draw() {
-    const reason = greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name });
-    const count = form.photos ?? 0;
-    const using = form.use > 0 && form.use < count ? form.use : count;
-    const page = form.spreads > 0 && using > 0 ? `${form.spreads * 2} pages · about ${Math.max(1, Math.round(using / form.spreads))} photos a spread` : "";
-    // An answer may arrive while a field is being typed in: the field keeps what was typed.
-    const active = back.contains(document.activeElement) ? document.activeElement : null;
-    const typing = active && active.name ? { name: active.name, value: active.value, tag: active.tagName } : null;
-    back.replaceChildren(
-      h(
-        "form.dialog.new-album",
-        {
-          role: "dialog",
-          "aria-label": form.selection ? "Selection from Galvoren" : "New album",
-          // The fields keep to their limits themselves; the browser's own checks would silently
-          // refuse a spacing between its steps.
-          noValidate: true,
-          onsubmit: async (e) => {
-            e.preventDefault();
-            if (form.creating || greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name })) return;
-            form.creating = true;
-            form.problem = "";
-            draw();
-            try {
-              await api.newProject(newAlbumRequest(form, settings));
-              form.created = true;
-              close();
-              const { loadEverything } = await import("../app.js");
-              return loadEverything();
-            } catch (err) {
-              form.problem = err.message;
-            }
-            form.creating = false;
-            draw();
-          },
-        },
-        h("h2", {}, form.selection ? "Selection from Galvoren" : "New album"),
-        photosPart(),
-        h(
-          "div.fields",
-          {},
-          field("Album name", h("input", { name: "name", value: form.name, placeholder: "Anna & Tom", oninput: (e) => ((form.name = e.target.value), drawButton()) })),
-          field(
-            "Size",
-            h(
-              "div.size-line",
-              {},
-              // The open book at the size's shape: two pages and the fold.
-              h("span.size-shape", { style: sizeShape(form.sizeName), "aria-hidden": "true", title: `${sizeGroup(form.sizeName)} pages` }, h("span"), h("span")),
-              h("select", { name: "sizeName", "aria-label": "Size", onchange: (e) => setSize(e.target.value) }, sizeChoices(form.sizeName)),
-              h("span.size-group", {}, sizeGroup(form.sizeName)),
-            ),
-          ),
-          lengthField("gap", "Space between photos", 1),
-          lengthField("margin", "Page edge", 2),
-          field(
-            "Photos",
-            number("use", form.use > 0 ? form.use : count || "", {
-              min: 1,
-              max: Math.max(1, count),
-              oninput: (v) => {
-                if (v === "" || !(Number(v) >= 1)) return;
-                const n = within(v, 1, Math.max(1, count), count);
-                form.use = n >= count ? 0 : n;
-                peekLater();
-              },
-              onchange: (v) => {
-                const n = within(v, 1, Math.max(1, count), count);
-                form.use = n >= count ? 0 : n;
-                draw();
-                peekLater();
-              },
-            }),
-            form.use === 0 || form.use >= count ? "Every photo is used." : `The best ${form.use} are used.`,
-          ),
-          field(
-            "Spreads",
-            number("spreads", form.spreads || "", {
-              min: 1,
-              max: maxSpreads,
-              // Typing asks the service as it goes (150 ms after the last key); leaving the field keeps
-              // the number within its limits.
-              oninput: (v) => {
-                if (v === "" || !(Number(v) >= 1)) return;
-                form.spreads = within(v, 1, maxSpreads);
-                peekSoon();
-              },
-              onchange: (v, input) => {
-                form.spreads = within(v, 1, maxSpreads, form.spreads || 1);
-                input.value = String(form.spreads);
-                draw();
-                peekSoon();
-              },
-            }),
-            page,
-          ),
-          field(
-            "Photos per spread",
-            h(
-              "div.per",
-              {},
-              h("select", { name: "per", onchange: (e) => ((form.custom = e.target.value === "custom"), draw(), peek()) }, h("option", { value: "auto", selected: !form.custom }, "Automatic"), h("option", { value: "custom", selected: form.custom }, "Custom")),
-              form.custom
-                ? [
-                    h("span.quiet", {}, "At least"),
-                    number("least", form.least, { min: 1, max: 99, onchange: (v) => ((form.least = within(v, 1, 99)), (form.most = Math.max(form.most, form.least)), draw(), peek()) }),
-                    h("span.quiet", {}, "At most"),
-                    number("most", form.most, { min: 1, max: 99, onchange: (v) => ((form.most = within(v, 1, 99)), (form.least = Math.min(form.least, form.most)), draw(), peek()) }),
-                  ]
-                : null,
-            ),
-          ),
-          kinds.length
-            ? field(
-                "Type of shoot",
-                h(
-                  "div.chips",
-                  {},
-                  [...kinds, { key: "other", label: "Other" }].map((k) =>
-                    h("button.chip", { type: "button", className: form.kind === k.key ? "chip on" : "chip", onclick: () => ((form.kind = form.kind === k.key ? "" : k.key), draw()) }, k.label),
-                  ),
-                ),
-              )
-            : null,
-        ),
-        fitPart(),
-        h("p.problem", { role: "alert" }, form.problem),
-        h(
-          "div.actions",
-          {},
-          h("button.quiet", { type: "button", onclick: close }, "Cancel"),
-          h("span.create-wrap", { title: reason }, h("button.primary.create", { type: "submit", disabled: !!reason || form.creating, title: reason }, form.creating ? "Creating…" : "Create album")),
-        ),
+    if (nameInput === document.activeElement) form.name = nameInput.value;
+    const heading = form.selection ? "Selection from Galvoren" : "New album";
+    title.textContent = heading;
+    dialog.setAttribute("aria-label", heading);
+    photosSlot.replaceChildren(photosPart());
+
+    show(nameInput, form.name);
+    const offered = sizes.includes(form.sizeName) ? sizes : [form.sizeName, ...sizes];
+    if ([...sizeSelect.options].map((o) => o.value).join() !== offered.join()) sizeSelect.replaceChildren(...offered.map((n) => h("option", { value: n }, n)));
+    sizeSelect.value = form.sizeName;
+    Object.assign(sizeShapeEl.style, sizeShape(form.sizeName));
+    sizeShapeEl.title = `${sizeGroup(form.sizeName)} pages`;
+    sizeGroupEl.textContent = sizeGroup(form.sizeName);
+    show(gapInput, lengthText(form.gap, units));
+    show(marginInput, lengthText(form.margin, units));
+
+    const n = count();
+    useInput.max = String(Math.max(1, n));
+    show(useInput, String(form.use > 0 ? form.use : n || ""));
+    useHint.textContent = form.use === 0 || form.use >= n ? "Every photo is used." : `The best ${form.use} are used.`;
+    show(spreadsInput, String(form.spreads || ""));
+    const using = form.use > 0 && form.use < n ? form.use : n;
+    spreadsHint.textContent = form.spreads > 0 && using > 0 ? `${form.spreads * 2} pages · about ${Math.max(1, Math.round(using / form.spreads))} photos a spread` : "";
+    perSelect.value = form.custom ? "custom" : "auto";
+    for (const part of customParts) part.hidden = !form.custom;
+    show(leastInput, String(form.least));
+    show(mostInput, String(form.most));
+    kindsField.hidden = kinds.length === 0;
+    chips.replaceChildren(
+      ...[...kinds, { key: "other", label: "Other" }].map((k) =>
+        h("button.chip", { type: "button", className: form.kind === k.key ? "chip on" : "chip", onclick: () => ((form.kind = form.kind === k.key ? "" : k.key), draw()) }, k.label),
       ),
     );
-    if (typing) {
-      const again = back.querySelector(`[name="${typing.name}"]`);
-      if (again) {
-        if (typing.tag === "INPUT") again.value = typing.value;
-        again.focus();
-      }
-    }
+
+    fitSlot.replaceChildren(...[fitPart()].filter(Boolean));
+    problemLine.textContent = form.problem;
+    createButton.textContent = form.creating ? "Creating…" : "Create album";
+    drawButton();
   }
-  // Typing a name changes only the button, so the field keeps its caret.
+  // Typing a name changes only the button.
   function drawButton() {
     const reason = greyedReason({ folder: form.folder, photos: form.photos, fits: fits(), name: form.name });
-    const b = back.querySelector("button.create");
-    if (!b) return;
-    b.disabled = !!reason || form.creating;
-    b.title = reason;
-    b.parentElement.title = reason;
+    createButton.disabled = !!reason || form.creating;
+    createButton.title = reason;
+    createWrap.title = reason;
   }
 
   draw();
   document.body.append(back);
-  back.querySelector("button.choose, input")?.focus();
+  back.querySelector("button.choose, button.connect, input")?.focus();
   api
     .shootKinds()
     .then((list) => {
@@ -449,16 +508,13 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
       draw();
     })
     .catch(() => {});
+  if (!form.selection || form.selection.state === "needsConnection") readConnection();
   if (folder) useFolder(folder);
 }
 
 const megabytes = (bytes) => (Number(bytes) / 1e6).toFixed(1);
 
 export const sizes = ["8x8", "10x10", "12x12", "10x8", "11x8.5", "14x11", "8x10", "8.5x11", "11x14", "6x12"];
-function sizeChoices(current) {
-  const list = sizes.includes(current) ? sizes : [current, ...sizes];
-  return list.map((n) => h("option", { value: n, selected: n === current }, n));
-}
 function sizeShape(name) {
   const p = pageOf(name) ?? { width: 1, height: 1 };
   const w = p.width;
