@@ -926,6 +926,135 @@ try {
     await page.unroute("**/api/folder/choose");
   });
 
+  // The new-album dialog opened the way the library's button opens it.
+  const openNewAlbum = (folder) => page.evaluate((f) => import("/js/parts/new_album_dialog.js").then((m) => m.openNewAlbumDialog({ folder: f })), folder);
+
+  await step("the new-album dialog offers a folder, or a client's selection when the selection service is connected", async () => {
+    // The selection service's routes are another issue's; here they answer with bodies of their shape.
+    let connection = { account: "", connected: false, connecting: false, problem: "" };
+    let chosen = 0;
+    let refusal = null;
+    await page.route("**/api/galvoren", (route) => route.fulfill({ json: connection }));
+    await page.route("**/api/galvoren/choose", (route) => (chosen++, route.fulfill(refusal ?? { json: {} })));
+    const dialog = page.getByRole("dialog", { name: "New album" });
+    const sources = () => dialog.locator(".source button").evaluateAll((els) => els.map((e) => (e.querySelector(".way") ?? e).textContent));
+    const openKnowing = async () => {
+      const known = page.waitForResponse((r) => r.url().endsWith("/api/galvoren"));
+      await openNewAlbum("");
+      await known;
+      await dialog.locator(".source button").first().waitFor();
+    };
+    await openKnowing();
+    assert.deepEqual(await sources(), ["Choose the folder with your photos"]);
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+
+    connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-01T10:00:00Z" };
+    await openKnowing();
+    await dialog.getByRole("button", { name: "From Galvoren" }).waitFor();
+    assert.deepEqual(await sources(), ["From a folder", "From Galvoren"]);
+    await shots(page, "new-album-sources");
+    // Choosing on the service's page closes the dialog; the selection comes back as a dialog of its own.
+    await dialog.getByRole("button", { name: "From Galvoren" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(chosen, 1);
+
+    // A refusal is said in the dialog, which stays.
+    refusal = { status: 409, json: { error: "Connect Galvoren in Settings › Integrations first." } };
+    await openKnowing();
+    await dialog.getByRole("button", { name: "From Galvoren" }).click();
+    await dialog.locator(".problem", { hasText: "Connect Galvoren in Settings › Integrations first." }).waitFor();
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(chosen, 2);
+    await page.unroute("**/api/galvoren/choose");
+    await page.unroute("**/api/galvoren");
+  });
+
+  await step("a selection waiting for the connection asks to connect, then opens", async () => {
+    let pending = { bytes: 0, count: 0, download: { state: "" }, gallery: "", name: "", problem: "", state: "needsConnection" };
+    let connection = { account: "", connected: false, connecting: false, problem: "" };
+    let connects = 0;
+    let dismissed = 0;
+    await page.route("**/api/selection/pending", (route) => route.fulfill({ json: pending }));
+    await page.route("**/api/selection/dismiss", (route) => (dismissed++, route.fulfill({ json: {} })));
+    await page.route("**/api/galvoren", (route) => route.fulfill({ json: connection }));
+    await page.route("**/api/galvoren/connect", (route) => {
+      connects++;
+      connection = { ...connection, connecting: true };
+      route.fulfill({ json: {} });
+    });
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
+    await dialog.getByRole("button", { name: "Connect Galvoren" }).click();
+    await dialog.getByText("Approve the connection in your browser.", { exact: false }).waitFor();
+    assert.equal(connects, 1);
+    // Connected in the browser: the service fetches the selection and tells the page.
+    connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-16T20:00:00Z" };
+    pending = { bytes: 52400000, count: 12, download: { state: "" }, gallery: "Anna & Tom · Wedding", name: "Anna's picks", problem: "", state: "ready" };
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    await dialog.locator(".selection .lead", { hasText: "Anna's picks" }).waitFor();
+    assert.equal(await dialog.locator(".selection .lead").textContent(), "Anna's picks · Anna & Tom · Wedding · 12 photos");
+    assert.equal(await page.getByRole("dialog").count(), 1, "one dialog for the one selection");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(dismissed, 1);
+    for (const r of ["**/api/selection/pending", "**/api/selection/dismiss", "**/api/galvoren", "**/api/galvoren/connect"]) await page.unroute(r);
+  });
+
+  await step("the new-album dialog keeps the caret where the photographer types", async () => {
+    // The fit check is held back until the test lets it go, so that its answer lands mid-typing.
+    let hold = null;
+    const held = () => {
+      let release;
+      const p = new Promise((r) => (release = r));
+      return { p, release };
+    };
+    await page.route("**/api/folder/peek", async (route) => {
+      if (hold) await hold.p;
+      route.continue();
+    });
+    const dialog = page.getByRole("dialog", { name: "New album" });
+    const idle = () => page.waitForFunction(() => document.querySelector(".new-album") && !document.querySelector(".dialog-back[data-asking]"));
+    const peekAnswer = () => page.waitForResponse((r) => r.url().endsWith("/api/folder/peek"));
+    await openNewAlbum(shootFolder);
+    await page.waitForFunction(() => Number(document.querySelector('.new-album input[name="spreads"]')?.value) > 0);
+    await idle();
+
+    const name = dialog.locator('input[name="name"]');
+    assert.equal(await name.inputValue(), "Lake wedding 2026");
+    hold = held();
+    await dialog.locator('select[name="sizeName"]').selectOption("10x10");
+    await name.click();
+    await name.evaluate((el) => el.setSelectionRange(4, 4));
+    await page.keyboard.type("X");
+    const answered = peekAnswer();
+    hold.release();
+    hold = null;
+    await answered;
+    await idle();
+    await page.keyboard.type("Y");
+    assert.equal(await name.inputValue(), "LakeXY wedding 2026");
+    assert.deepEqual(await name.evaluate((el) => [document.activeElement === el, el.selectionStart]), [true, 6]);
+
+    // A number typed into, before its last digit, while its own fit check answers.
+    const spreads = dialog.locator('input[name="spreads"]');
+    await spreads.fill("2");
+    await spreads.press("Tab");
+    await idle();
+    await spreads.click();
+    await page.keyboard.press("Home");
+    const typed = peekAnswer();
+    await page.keyboard.type("1");
+    await typed;
+    await idle();
+    await page.keyboard.type("0");
+    assert.equal(await spreads.inputValue(), "102");
+    assert.equal(await spreads.evaluate((el) => document.activeElement === el), true);
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.unroute("**/api/folder/peek");
+  });
+
   await step("the reading screen at 1920×1080", async () => {
     // The screen follows the state alone: with a scan running it is the reading screen.
     await page.evaluate(async () => {

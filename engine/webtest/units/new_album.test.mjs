@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { pageOf, sizeGroup, proposedSpacing, offeredSize, within, lengthIn, lengthText, greyedReason, newAlbumRequest } from "../../../web/js/parts/new_album.js";
+import { pageOf, sizeGroup, proposedSpacing, offeredSize, within, lengthIn, lengthText, greyedReason, newAlbumRequest, photoSources } from "../../../web/js/parts/new_album.js";
 
 test("a size proposes its page edge and gap from its shorter page side", () => {
   const cases = [
@@ -74,4 +74,19 @@ test("the request leaves out spacing that was only proposed", () => {
 test("the size line names the group of the page's shape", () => {
   const cases = [["12x12", "Square"], ["10x8", "Landscape"], ["8.5x11", "Portrait"], ["page 8x20", "Portrait"], ["6x12", "Square"], ["nonsense", "Square"]];
   for (const [name, want] of cases) assert.equal(sizeGroup(name), want, name);
+});
+
+test("the photos come from a folder, a connected selection service, or a client's selection in its state", () => {
+  const connected = { account: "Lind", connected: true, connecting: false, problem: "" };
+  const cases = [
+    [null, null, "one"], // the service's word not there (yet): a folder only
+    [null, { connected: false, connecting: true }, "one"],
+    [null, connected, "two"],
+    [{ state: "needsConnection" }, null, "needsConnection"],
+    [{ state: "loading" }, connected, "loading"],
+    [{ state: "ready", name: "Anna's picks" }, connected, "ready"],
+    [{ state: "error", problem: "This link could not be opened." }, connected, "gone"],
+    [{ state: "" }, connected, "gone"],
+  ];
+  for (const [selection, connection, want] of cases) assert.equal(photoSources(selection, connection), want, JSON.stringify([selection, connection]));
 });

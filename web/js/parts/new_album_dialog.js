@@ -405,8 +405,8 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
         return h(
           "div.source.two",
           {},
-          h("button.quiet.choose", { type: "button", onclick: chooseFolder }, "From a folder"),
-          h("button.quiet.choose.galvoren", { type: "button", onclick: chooseFromGalvoren }, "From Galvoren"),
+          h("button.quiet.choose", { type: "button", onclick: chooseFolder }, h("span.way", {}, "From a folder"), h("small.quiet", {}, "Photos on this computer")),
+          h("button.quiet.choose.galvoren", { type: "button", onclick: chooseFromGalvoren }, h("span.way", {}, "From Galvoren"), h("small.quiet", {}, "A client's selection, chosen in your browser")),
         );
       return h("div.source", {}, h("button.quiet.choose", { type: "button", onclick: chooseFolder }, "Choose the folder with your photos"));
     }
