@@ -565,6 +565,90 @@ try {
     await pick(ids.top);
   });
 
+  await step("texts picked with photos move along in the one multiple edit", async () => {
+    const spreadNow = () =>
+      page.evaluate(async () => {
+        const album = await (await fetch("/api/album")).json();
+        const el = document.querySelector(".stage .spread");
+        const index = Number(el.dataset.index);
+        const W = album.spec.pageWidth;
+        return { index, W, H: album.spec.pageHeight, perInch: el.getBoundingClientRect().width / (2 * W), boxes: album.spreads[index].boxes, texts: album.spreads[index].texts ?? [] };
+      });
+    const was = await spreadNow();
+    const left = was.boxes.filter((b) => b.area.x + b.area.width <= was.W).sort((a, b) => a.area.y - b.area.y);
+    const right = was.boxes.find((b) => b.area.x >= was.W);
+    assert.ok(left.length === 2 && right, JSON.stringify(was.boxes));
+    // Words at the foot of the left page, clear of the photos' middles.
+    const area = { x: 0.6, y: was.H - 1.1, width: 2.6, height: 0.7 };
+    const textId = await page.evaluate(
+      async ({ index, area }) => {
+        const r = await fetch(`/api/spreads/${index}/texts`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ text: "Lake, June", area, font: "Gelasio", size: 18, colour: "#ffffff", align: "center" }) });
+        const answer = await r.json();
+        const { store } = await import("/js/store.js");
+        store.set({ album: answer.album });
+        return answer.textId;
+      },
+      { index: was.index, area },
+    );
+    const words = `.stage .words[data-text="${textId}"]`;
+    await page.locator(words).waitFor();
+    const middle = async (sel) => {
+      const r = await page.locator(sel).boundingBox();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    };
+    const photo = (id) => `.stage .box[data-photo="${id}"]`;
+    // The top photo picked, then the right photo and the words added with Shift.
+    await page.mouse.click(...Object.values(await middle(photo(left[0].photoId))));
+    await page.waitForSelector(`${photo(left[0].photoId)}.picked`);
+    await page.keyboard.down("Shift");
+    await page.mouse.click(...Object.values(await middle(photo(right.photoId))));
+    await page.waitForSelector(`${photo(right.photoId)}.picked`);
+    await page.mouse.click(...Object.values(await middle(words)));
+    await page.keyboard.up("Shift");
+    await page.waitForSelector(`${words}.picked`);
+    await shot(page, "editor-words");
+
+    const sent = page.waitForRequest((r) => r.method() === "POST" && r.url().endsWith("/areas"));
+    const answered = page.waitForResponse((r) => r.request().method() === "POST" && r.url().endsWith("/areas"));
+    const from = await middle(photo(left[0].photoId));
+    const to = { x: from.x - 0.3 * was.perInch, y: from.y + 0.2 * was.perInch };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 6, from.y + 6, { steps: 2 });
+    await page.keyboard.down("Control"); // no snapping: the offset is the pointer's
+    await page.mouse.move(to.x, to.y, { steps: 8 });
+    await page.mouse.up();
+    await page.keyboard.up("Control");
+    const [request, answer] = await Promise.all([sent, answered]);
+    assert.equal(answer.status(), 200, await answer.text());
+    const body = request.postDataJSON();
+    const areaOf = (list, key, id) => list.find((a) => a[key] === id).area;
+    assert.deepEqual(
+      body.areas.map((a) => (a.textId ? `text ${a.textId}` : `photo ${a.photoId}`)).sort(),
+      [`photo ${left[0].photoId}`, `photo ${right.photoId}`, `text ${textId}`].sort(),
+    );
+    const offsets = body.areas.map((a) => {
+      const before = a.textId ? area : areaOf(was.boxes, "photoId", a.photoId);
+      return [a.area.x - before.x, a.area.y - before.y, a.area.width - before.width];
+    });
+    for (const o of offsets) assert.ok(Math.abs(o[0] - offsets[0][0]) < 1e-9 && Math.abs(o[1] - offsets[0][1]) < 1e-9 && o[2] === 0, JSON.stringify(offsets));
+    assert.ok(offsets[0][0] < -0.2 && offsets[0][1] > 0.1, JSON.stringify(offsets));
+    // The album the service keeps, and the canvas that draws it, have the words where they went.
+    const after = await spreadNow();
+    const moved = after.texts.find((t) => t.id === textId).area;
+    assert.ok(Math.abs(moved.x - (area.x + offsets[0][0])) < 1e-9 && Math.abs(moved.y - (area.y + offsets[0][1])) < 1e-9, JSON.stringify(moved));
+    await page.waitForFunction(
+      ({ sel, left }) => Math.abs(parseFloat(document.querySelector(sel)?.style.left) - left) < 0.001 && !document.querySelector(".stage.dragging"),
+      { sel: words, left: (100 * moved.x) / (2 * was.W) },
+    );
+    // Back as it was: the move and the words undone.
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction((sel) => document.querySelector(sel)?.classList.contains("words"), words);
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction((sel) => !document.querySelector(sel), words);
+    assert.deepEqual((await spreadNow()).boxes.map((b) => b.area), was.boxes.map((b) => b.area));
+  });
+
   await step("the shortcuts window lists every action by group", async () => {
     await page.keyboard.press("Control+Slash");
     const dialog = page.getByRole("dialog", { name: "Keyboard shortcuts" });

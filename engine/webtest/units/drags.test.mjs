@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { withNeighbours, aloneIn, rowMove, travellers, orderWith, pageOfArea } from "../../../web/js/parts/drags.js";
+import { withNeighbours, aloneIn, rowMove, travellers, travellingTexts, offsetAreas, orderWith, pageOfArea } from "../../../web/js/parts/drags.js";
 
 // A spread of two 10 × 10 in pages; photos 0.14 in apart.
 const W = 10;
@@ -85,4 +85,28 @@ test("the photos that travel together and the order they make room in", () => {
     [[1, 2, 3], [1, 2], 1, 2, [1, 2, 3]], // onto a travelling photo: nothing changes
   ];
   for (const [order, moving, dragged, onto, want] of cases) assert.deepEqual(orderWith(order, moving, dragged, onto), want);
+});
+
+test("picked texts travel with a picked photo, in the one list of areas", () => {
+  const cases = [
+    // dragged, picked photos, picked texts → texts that travel
+    [1, [1, 2], [7], [7]],
+    [1, [1], [7, 8, 7], [7, 8]], // one picked photo and texts: they go together
+    [3, [1, 2], [7], []], // a photo not picked is lifted alone
+    [1, [1, 2], [], []],
+  ];
+  for (const [id, picked, texts, want] of cases) assert.deepEqual(travellingTexts(id, picked, texts), want, JSON.stringify([id, picked, texts]));
+
+  const boxes = [box(1, 1, 1, 3, 2), box(2, 11, 1, 4, 4), box(3, 1, 5, 3, 3)];
+  // Two texts share id 7: the service moves the first, and so does the edit.
+  const texts = [
+    { id: 7, area: { x: 2, y: 8, width: 4, height: 1 } },
+    { id: 7, area: { x: 12, y: 8, width: 4, height: 1 } },
+    { id: 9, area: { x: 5, y: 5, width: 1, height: 1 } },
+  ];
+  assert.deepEqual(offsetAreas(boxes, texts, [1, 2], [7, 4], -0.5, 0.25), [
+    { photoId: 1, area: { x: 0.5, y: 1.25, width: 3, height: 2 } },
+    { photoId: 2, area: { x: 10.5, y: 1.25, width: 4, height: 4 } },
+    { photoId: 0, textId: 7, area: { x: 1.5, y: 8.25, width: 4, height: 1 } },
+  ]);
 });

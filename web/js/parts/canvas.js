@@ -6,7 +6,7 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { spreadView } from "./spread.js";
 import { measureGaps, pagesShown, sizeText, snapBox, snapLines } from "./canvas_aids.js";
-import { dockSide, dragStart, orderWith, pageOfArea, pressOutcome, resized, rowMove, travellers, turnTo, withNeighbours } from "./drags.js";
+import { dockSide, dragStart, offsetAreas, orderWith, pageOfArea, pressOutcome, resized, rowMove, travellers, travellingTexts, turnTo, withNeighbours } from "./drags.js";
 import { lengthText } from "../units.js";
 import { isMac } from "../keymap.js";
 
@@ -40,6 +40,22 @@ const hintWords = {
   frame: "To move its frame: click it first",
 };
 
+// The words of a text box as the canvas shows them: its font, its size in points as a share of the
+// spread's width (the spread is their container), colour, alignment and turn.
+function wordsLook(t, spec) {
+  const points = t.fit > 0 ? t.fit : t.size > 0 ? t.size : 12;
+  const look = {
+    fontSize: `${((100 * points) / 72 / (2 * spec.pageWidth)).toFixed(4)}cqw`,
+    textAlign: ["left", "center", "right"].includes(t.align) ? t.align : "left",
+  };
+  if (t.font) look.fontFamily = `${JSON.stringify(t.font)}, serif`;
+  if (t.colour) look.color = t.colour;
+  if (t.bold) look.fontWeight = "700";
+  if (t.italic) look.fontStyle = "italic";
+  if (t.rotate) look.transform = `rotate(${t.rotate}deg)`;
+  return look;
+}
+
 // The last click, across redraws: a second click on the same photo in time starts cropping.
 let lastClick = { id: null, at: 0 };
 
@@ -51,6 +67,7 @@ export function canvasView(s, index) {
   const W = spec.pageWidth;
   const H = spec.pageHeight;
   const picked = new Set(s.picked ?? []);
+  const pickedTexts = new Set(s.pickedTexts ?? []);
   const el = spreadView(spread, spec, { size: "spread" });
   el.classList.add("live");
   const hints = h("div.hints", { "aria-hidden": "true" }, Object.entries(hintWords).map(([k, t]) => h("span", { "data-hint": k }, t)));
@@ -63,6 +80,18 @@ export function canvasView(s, index) {
     if (picked.has(box.photoId)) boxEl.classList.add("picked");
     if (s.cropping === box.photoId) boxEl.classList.add("cropping");
     boxEl.addEventListener("pointerdown", (e) => press(e, box, boxEl));
+  }
+  // The words in front of the photos (those printed under them behind). A click picks a text;
+  // picked with photos, it moves along when they are dragged.
+  const firstBox = el.querySelector(".box");
+  for (const t of spread.texts ?? []) {
+    const tEl = h("div.words", { style: { ...place(t.area, spec), ...wordsLook(t, spec) }, "data-text": String(t.id) }, t.text ?? "");
+    if (pickedTexts.has(t.id)) tEl.classList.add("picked");
+    tEl.addEventListener("pointerdown", (e) => pressWords(e, t));
+    if (t.under && firstBox) {
+      tEl.classList.add("under");
+      firstBox.before(tEl);
+    } else el.append(tEl);
   }
 
   // Guides.
@@ -192,6 +221,7 @@ export function canvasView(s, index) {
 
   const boxes = spread.boxes ?? [];
   const boxOf = (id) => el.querySelector(`.box[data-photo="${id}"]`);
+  const textOf = (id) => el.querySelector(`.words[data-text="${id}"]`);
   const plain = !spread.kind; // not a cover, opening or closing page
   const pageAt = (x) => (x < W ? "left" : "right");
   const gapOf = (page) => spread.spacing?.[page === "right" ? "right" : "left"]?.gap ?? spec.gap ?? 0;
@@ -214,12 +244,14 @@ export function canvasView(s, index) {
     const start = { x: e.clientX, y: e.clientY };
     const cover = spread.kind === "cover";
     const moving = cover ? [box.photoId] : travellers(box.photoId, [...picked], boxes);
+    const texts = cover ? [] : travellingTexts(box.photoId, [...picked], [...pickedTexts]);
     // What the drag is without Alt; Alt rearranges the page on a spread of more than one photo.
-    const base = cover ? "lift" : moving.length > 1 ? "several" : picked.has(box.photoId) ? "move" : "lift";
+    const base = cover ? "lift" : moving.length > 1 || texts.length > 0 ? "several" : picked.has(box.photoId) ? "move" : "lift";
     const canArrange = !cover && boxes.length > 1;
     let dragging = null;
     let area = box.area;
-    let areas = null; // several: the new areas by photo id
+    let areas = null; // several: the new areas of the photos and texts
+    let offset = { x: 0, y: 0 }; // several: how far they all moved
     let ghost = null;
     let target = null;
     let strip = null;
@@ -232,6 +264,11 @@ export function canvasView(s, index) {
         const bEl = boxOf(b.photoId);
         if (bEl) Object.assign(bEl.style, place(b.area, spec));
         bEl?.classList.remove("moving", "lifted");
+      }
+      for (const t of spread.texts ?? []) {
+        const tEl = textOf(t.id);
+        if (tEl) Object.assign(tEl.style, place(t.area, spec));
+        tEl?.classList.remove("moving");
       }
       ghost?.remove();
       ghost = null;
@@ -321,13 +358,12 @@ export function canvasView(s, index) {
           const raw = { ...round, x: round.x + dx, y: round.y + dy };
           const rest = boxes.filter((b) => !moving.includes(b.photoId)).map((b) => b.area);
           const snapped = snapping(m) && !ctrlKey(m) ? snapBox(raw, "move", snapLines(spec, rest), 7 / ppi) : { box: raw, lines: {} };
-          const ox = snapped.box.x - round.x;
-          const oy = snapped.box.y - round.y;
-          areas = group.map((b) => ({ photoId: b.photoId, area: { ...b.area, x: b.area.x + ox, y: b.area.y + oy } }));
+          offset = { x: snapped.box.x - round.x, y: snapped.box.y - round.y };
+          areas = offsetAreas(boxes, spread.texts ?? [], moving, texts, offset.x, offset.y);
           for (const a of areas) {
-            const bEl = boxOf(a.photoId);
-            Object.assign(bEl.style, place(a.area, spec));
-            bEl.classList.add("moving");
+            const aEl = a.textId ? textOf(a.textId) : boxOf(a.photoId);
+            Object.assign(aEl.style, place(a.area, spec));
+            aEl.classList.add("moving");
           }
           drawAids(snapped.box, snapped.lines, null);
           light(["ctrl", "esc"].concat(canArrange ? ["alt"] : []));
@@ -399,8 +435,8 @@ export function canvasView(s, index) {
             if (next.has(box.photoId)) next.delete(box.photoId);
             else next.add(box.photoId);
             store.set({ picked: [...next], cropping: null });
-          } else if (outcome === "crop") store.set({ picked: [box.photoId], cropping: box.photoId });
-          else store.set({ picked: [box.photoId], cropping: null });
+          } else if (outcome === "crop") store.set({ picked: [box.photoId], pickedTexts: [], cropping: box.photoId });
+          else store.set({ picked: [box.photoId], pickedTexts: [], cropping: null });
           return;
         }
         if (strip) {
@@ -413,8 +449,7 @@ export function canvasView(s, index) {
           return edit(() => api.arrange(index, arranged.order, box.photoId, arranged.page, moving.filter((id) => id !== box.photoId), false));
         }
         if (dragging === "several") {
-          const first = areas && boxes.find((b) => b.photoId === areas[0].photoId).area;
-          if (!areas || (areas[0].area.x === first.x && areas[0].area.y === first.y)) return redraw(); // one offset for all
+          if (!areas || (offset.x === 0 && offset.y === 0)) return redraw();
           return edit(() => api.areas(index, areas));
         }
         if (dragging === "move") {
@@ -447,6 +482,27 @@ export function canvasView(s, index) {
         if (shown !== index) store.set({ current: index });
         redraw();
       },
+    );
+  }
+
+  // A text is picked by a click; Shift, Control or Command add it to what is picked or take it out.
+  function pressWords(e, t) {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    const start = { x: e.clientX, y: e.clientY };
+    follow(
+      e,
+      () => {},
+      (u) => {
+        const outcome = pressOutcome({ moved: Math.hypot(u.clientX - start.x, u.clientY - start.y), shift: u.shiftKey, ctrl: ctrlKey(u) });
+        if (outcome === "toggle") {
+          const next = new Set(pickedTexts);
+          if (next.has(t.id)) next.delete(t.id);
+          else next.add(t.id);
+          store.set({ pickedTexts: [...next], cropping: null });
+        } else if (outcome === "select") store.set({ picked: [], pickedTexts: [t.id], cropping: null });
+      },
+      () => {},
     );
   }
 

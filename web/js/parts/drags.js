@@ -271,6 +271,24 @@ export function travellers(id, picked, boxes) {
   return boxes.map((b) => b.photoId).filter((p) => out.has(p));
 }
 
+// The texts that travel with a dragged photo: the picked texts, when the photo is picked too.
+export function travellingTexts(id, picked, pickedTexts) {
+  return picked.includes(id) ? [...new Set(pickedTexts)] : [];
+}
+
+// A move of several boxes by one offset as the one multiple edit sends it: the area of every
+// travelling photo and of every travelling text moved by (dx, dy) inches. A text is named by its
+// id; the service moves the first text box with that id, so that is the one moved here.
+export function offsetAreas(boxes, texts, photoIds, textIds, dx, dy) {
+  const by = (a) => ({ ...a, x: a.x + dx, y: a.y + dy });
+  const out = boxes.filter((b) => photoIds.includes(b.photoId)).map((b) => ({ photoId: b.photoId, area: by(b.area) }));
+  for (const id of textIds) {
+    const t = texts.find((x) => x.id === id);
+    if (t) out.push({ photoId: 0, textId: id, area: by(t.area) });
+  }
+  return out;
+}
+
 // The page's order with the travelling photos put just before `onto` (just after it when the
 // dragged photo came before it), keeping their own order.
 export function orderWith(order, moving, dragged, onto) {
