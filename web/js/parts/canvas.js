@@ -67,7 +67,8 @@ export function canvasView(s, index) {
   const W = spec.pageWidth;
   const H = spec.pageHeight;
   const picked = new Set(s.picked ?? []);
-  const pickedTexts = new Set(s.pickedTexts ?? []);
+  // Only texts still on this spread count (an undo may have taken one away).
+  const pickedTexts = new Set((s.pickedTexts ?? []).filter((id) => (spread.texts ?? []).some((t) => t.id === id)));
   const el = spreadView(spread, spec, { size: "spread" });
   el.classList.add("live");
   const hints = h("div.hints", { "aria-hidden": "true" }, Object.entries(hintWords).map(([k, t]) => h("span", { "data-hint": k }, t)));
