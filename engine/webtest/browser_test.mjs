@@ -19,7 +19,7 @@ mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
 // The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
-const editorStepModules = [];
+const editorStepModules = ["webpaper"];
 let server, context, shownPage;
 
 async function step(name, fn) {
@@ -77,7 +77,7 @@ async function shot(page, name) {
     const d = document.documentElement;
     const wide = [...document.querySelectorAll("body *")].filter((el) => {
       const r = el.getBoundingClientRect();
-      return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos");
+      return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos,.tools");
     });
     return wide.slice(0, 3).map((el) => `${el.tagName}.${el.className}`);
   });

@@ -1,10 +1,17 @@
 // The tools panel on the right of the editor: sections for the spread shown (its layout, its
 // paper, its words), each drawn from the state by its own module.
 import { h } from "../dom.js";
+import { paperSection } from "./tools_paper.js";
+import { wordsSection } from "./tools_words.js";
+import { pageSection } from "./tools_page.js";
 
 // Each section: { id, title, draw(state, ctx) → element or null }. `ctx.edit(call)` sends an edit
 // and draws the album view it answers; `ctx.go(i)` shows another spread.
-const sections = [];
+const sections = [
+  paperSection(),
+  wordsSection(),
+  pageSection(),
+];
 
 export function toolsPanel(ctx) {
   const el = h("aside.tools", { "aria-label": "Tools" });

@@ -12,6 +12,8 @@ import { actionFor, keyName } from "../keymap.js";
 import { openShortcuts } from "../parts/shortcuts_dialog.js";
 import { toggleFullscreen } from "../window.js";
 import { toolsPanel } from "../parts/tools_panel.js";
+import { paperActions } from "../parts/tools_paper.js";
+import { wordsActions } from "../parts/tools_words.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -104,6 +106,7 @@ export function editorScreen() {
     redo: () => edit(() => api.redo()),
     save: () => edit(() => api.save()).then(() => say("Saved.")),
     shortcuts: () => openShortcuts(),
+    ...paperActions(), ...wordsActions({ edit }),
     // The service saves the album as it closes it; with no photos the library shows.
     albums: () =>
       api
