@@ -118,3 +118,51 @@ export const pageKinds = [
   { kind: "opening", label: "Opening", tip: "The album's opening page: only the right page is used." },
   { kind: "closing", label: "Closing", tip: "The album's closing page: only the left page is used." },
 ];
+
+// One repeat of a pattern as a picture for CSS: its shapes (circles, or polygons of points, in
+// fractions of the repeat) in the pattern's colour on a clear ground.
+export function patternImage(design, colour) {
+  const n = (v) => Number(v || 0).toFixed(4);
+  const shapes = (design?.shapes ?? [])
+    .map((s) => (s.points?.length ? `<polygon points='${s.points.map((p) => `${n(p[0])},${n(p[1])}`).join(" ")}'/>` : `<circle cx='${n(s.x)}' cy='${n(s.y)}' r='${n(s.r)}'/>`))
+    .join("");
+  const svg = `<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'><g fill='${colourInput(colour)}'>${shapes}</g></svg>`;
+  return `url("data:image/svg+xml,${encodeURIComponent(svg)}")`;
+}
+
+// The layers of a spread's paper, bottom first, each placed in percentages of the spread: the
+// two pages' colours, the photo behind, the pattern or grain, the colour panels and the
+// ornaments. Photos and words lie above these and are not among them.
+export function paperLayers(spread, spec) {
+  const W = spec.pageWidth;
+  const H = spec.pageHeight;
+  const pc = (v, of) => `${((100 * v) / of).toFixed(3)}%`;
+  const place = (x, y, w, h) => ({ left: pc(x, 2 * W), top: pc(y, H), width: pc(w, 2 * W), height: pc(h, H) });
+  const over = (page) => (page === "left" ? { x: 0, w: W } : page === "right" ? { x: W, w: W } : { x: 0, w: 2 * W });
+  const onPage = (page) => {
+    const o = over(page);
+    return { place: place(o.x, 0, o.w, H), across: o.w };
+  };
+  const layers = [
+    { kind: "paper", place: place(0, 0, W, H), colour: pageColour(spread, "left") },
+    { kind: "paper", place: place(W, 0, W, H), colour: pageColour(spread, "right") },
+  ];
+  const d = spread.backdrop;
+  if (d) layers.push({ kind: "backdrop", place: onPage(d.page === "spread" ? "" : d.page).place, photoId: d.photoId, blur: d.blur ?? 0, fade: d.fade ?? 0, focusX: d.focusX ?? 0.5, focusY: d.focusY ?? 0.5 });
+  const p = spread.pattern;
+  if (p) {
+    const { place: at, across } = onPage(p.page);
+    layers.push({ kind: "pattern", place: at, name: p.name, colour: p.colour, opacity: p.opacity, tile: { width: pc(p.size, across), height: pc(p.size, H) } });
+  }
+  const t = spread.texture;
+  if (t) layers.push({ kind: "texture", place: onPage(t.page).place, name: t.name, strength: t.strength });
+  for (const b of spread.blocks ?? []) {
+    const a = b.area;
+    layers.push({ kind: "block", place: place(a.x, a.y, a.width, a.height), colour: b.colour, opacity: b.opacity > 0 && b.opacity <= 1 ? b.opacity : 1, rotate: b.rotate ?? 0 });
+  }
+  for (const o of spread.ornaments ?? []) {
+    const a = o.area;
+    layers.push({ kind: "ornament", place: place(a.x, a.y, a.width, a.height), name: o.name, opacity: o.opacity > 0 && o.opacity <= 1 ? o.opacity : 1, rotate: o.rotate ?? 0 });
+  }
+  return layers;
+}

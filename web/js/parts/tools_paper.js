@@ -5,7 +5,8 @@ import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { choices, colourField, keptBody, slider } from "./tool_controls.js";
-import { bandPage, colourChoices, colourInput, decorations, ornamentLabel, pageColour } from "./paper_words.js";
+import { bandPage, colourChoices, colourInput, decorations, ornamentLabel, pageColour, paperLayers, patternImage } from "./paper_words.js";
+import { boxPlace } from "./spread.js";
 
 const textures = [
   ["paper", "Paper"],
@@ -40,14 +41,37 @@ function loadPatterns(then) {
 
 // One tile of a pattern, three repeats across, in its colour on the page's paper.
 function patternTile(design, colour, paper) {
-  const n = (v) => Number(v || 0).toFixed(4);
-  const shapes = (design.shapes ?? [])
-    .map((s) => (s.points?.length ? `<polygon points="${s.points.map((p) => `${n(p[0])},${n(p[1])}`).join(" ")}"/>` : `<circle cx="${n(s.x)}" cy="${n(s.y)}" r="${n(s.r)}"/>`))
-    .join("");
-  const id = `pt-${design.name}`;
-  const el = h("span.tile-art");
-  el.innerHTML = `<svg viewBox="0 0 3 3" aria-hidden="true"><defs><pattern id="${id}" width="1" height="1" patternUnits="userSpaceOnUse"><g fill="${colourInput(colour)}">${shapes}</g></pattern></defs><rect width="3" height="3" fill="${colourInput(paper)}"/><rect width="3" height="3" fill="url(#${id})"/></svg>`;
-  return el;
+  return h("span.tile-art", { style: { backgroundColor: colourInput(paper), backgroundImage: patternImage(design, colour), backgroundSize: "33.333% 33.333%" } });
+}
+
+// The spread's paper as it will print, small, with the photos' places marked: the canvas shows
+// the photos, this shows what lies under them.
+function paperPreview(spread, spec) {
+  const layer = (l) => {
+    const style = { ...l.place };
+    if (l.kind === "paper") return h("div.layer", { style: { ...style, background: l.colour } });
+    if (l.kind === "backdrop")
+      return h(
+        "div.layer.backdrop",
+        { style },
+        h("img", { src: api.thumb(l.photoId), alt: "", style: { objectPosition: `${l.focusX * 100}% ${l.focusY * 100}%`, filter: `blur(${(l.blur * 4).toFixed(1)}px)` } }),
+        h("div.fade", { style: { opacity: String(l.fade) } }),
+      );
+    if (l.kind === "pattern") {
+      const design = (patterns ?? []).find((d) => d.name === l.name);
+      return h("div.layer", { style: { ...style, backgroundImage: patternImage(design, l.colour), backgroundSize: `${l.tile.width} ${l.tile.height}`, opacity: String(l.opacity) } });
+    }
+    if (l.kind === "texture") return h("div.layer.grain", { style: { ...style, backgroundImage: `url("${api.textureTile(l.name)}")`, opacity: String(l.strength) } });
+    if (l.kind === "block") return h("div.layer", { style: { ...style, background: l.colour, opacity: String(l.opacity), transform: l.rotate ? `rotate(${l.rotate}deg)` : "" } });
+    return h("img.layer", { src: api.ornamentPicture(l.name), alt: "", style: { ...style, opacity: String(l.opacity), transform: l.rotate ? `rotate(${l.rotate}deg)` : "" } });
+  };
+  return h(
+    "div.paper-preview",
+    { style: { aspectRatio: `${2 * spec.pageWidth} / ${spec.pageHeight}` }, "aria-hidden": "true" },
+    paperLayers(spread, spec).map(layer),
+    (spread.boxes ?? []).map((b) => h("div.photo-place", { style: boxPlace(b.area, spec) })),
+    h("div.fold"),
+  );
 }
 
 export function paperSection() {
@@ -251,6 +275,7 @@ export function paperSection() {
         : [];
 
     el.replaceChildren(
+      paperPreview(spread, spec),
       h("div.tool-row", { title: "The pages the colour, pattern and grain go on" }, h("span.tool-label", {}, "Pages"), choices("page", pages, target, (v) => ((target = v), body.refill()))),
       h("h3.tool-sub", {}, "Colour"),
       colourRow,

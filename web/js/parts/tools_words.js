@@ -81,6 +81,7 @@ export function wordsSection() {
         "aria-label": "Words",
         value: t.text,
         placeholder: "Type the words",
+        style: { fontFamily: `"${t.font}", Georgia, serif`, fontWeight: t.bold ? "700" : "400", fontStyle: t.italic ? "italic" : "normal" },
         onchange: () => words.value !== t.text && change(t, { text: words.value }),
         onkeydown: (e) => {
           if (e.key === "Enter" && (e.ctrlKey || e.metaKey)) words.blur();
@@ -114,11 +115,10 @@ export function wordsSection() {
         "li.text-card",
         { "data-text": String(t.id), className: t.id === justAdded ? "text-card new" : "text-card" },
         words,
-        h("div.tool-row", {}, font, size, h("span.unit.quiet", {}, "pt")),
+        h("div.tool-row", {}, font, size, h("span.unit.quiet", {}, "pt"), colourField("textColour", colourInput(t.colour), (c) => change(t, { colour: c }), "The words' colour")),
         h(
           "div.tool-row",
           {},
-          colourField("textColour", colourInput(t.colour), (c) => change(t, { colour: c }), "The words' colour"),
           choices("align", aligns, t.align || "center", (a) => change(t, { align: a })),
           h("div.choices", {}, toggle("bold", "B", "Bold"), toggle("italic", "I", "Italic")),
         ),
