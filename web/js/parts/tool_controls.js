@@ -50,7 +50,8 @@ export function colourField(name, value, send, tip = "") {
 // A section's body, drawn again only when what it shows has changed (so typing in it is not
 // cut off by the rest of the editor moving), keeping the focus within it when it is drawn again.
 export function keptBody(tag, fill) {
-  const el = h(tag);
+  // Made on the first draw: the module is loaded before there is a page.
+  let el = null;
   let key = [];
   let state = null;
   const refill = () => {
@@ -59,8 +60,8 @@ export function keptBody(tag, fill) {
     if (focused) queueMicrotask(() => el.querySelector(`[data-focus="${focused}"]`)?.focus());
   };
   return {
-    el,
     draw(s, deps) {
+      el ??= h(tag);
       state = s;
       if (deps.length !== key.length || deps.some((d, i) => d !== key[i])) {
         key = deps;
