@@ -461,7 +461,9 @@ try {
 
     // Resizing the top photo's bottom edge down: the photo under it gives way by as much.
     await pick(ids.top);
-    const grow = 0.4 * ids.perInch;
+    // Far enough that a snap (7 px, more inches as the panels narrow the canvas) cannot take
+    // the growth back under 0.2 in.
+    const grow = 0.6 * ids.perInch;
     const handle = await centre(".stage .handle.s");
     const resizedAreas = await edit("/areas", () => drag(handle, { x: handle.x, y: handle.y + grow }));
     const byId = Object.fromEntries(resizedAreas.areas.map((a) => [a.photoId, a.area]));
