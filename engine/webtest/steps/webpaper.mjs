@@ -106,19 +106,21 @@ export default async ({ page, step, shot, assert }) => {
 
   await step("the Paper section lists flowers and drawings and says when one is gone", async () => {
     // The walk's album has no decorations; one answer shows the section a spread that has.
-    await page.route("**/api/spreads/2/background", async (route) => {
+    const decorated = /\/api\/spreads\/2\/(background|ornaments\/restore)$/;
+    await page.route(decorated, async (route) => {
       const answer = await (await route.fetch()).json();
       answer.spreads[2].ornaments = [{ name: "fern", area: { x: 1, y: 1, width: 2, height: 2 } }];
       answer.spreads[2].made = { ornaments: answer.spreads[2].ornaments };
       route.fulfill({ json: answer });
     });
     await edit("/spreads/2/background", () => tools("paper").locator(".swatch").first().click());
-    await page.unroute("**/api/spreads/2/background");
     const row = tools("paper").locator('.part[data-kind="ornament"]');
     assert.equal(await row.locator(".part-name").textContent(), "Fern");
     // The service has no such drawing on the spread: its plain refusal is said in words.
     await edit("/spreads/2/parts/remove", () => row.locator("button.remove").click(), { status: 400 });
     await page.waitForFunction(() => document.getElementById("status").textContent === "That is no longer on the page.");
+    assert.equal(await edit("/spreads/2/ornaments/restore", () => tools("paper").locator('button[name="restoreOrnaments"]').click()), null);
+    await page.unroute(decorated);
     const cleared = await edit("/spreads/2/ornaments/clear", () => tools("paper").locator('button[name="clearOrnaments"]').click());
     assert.equal(cleared, null);
     assert.equal(await tools("paper").locator(".part").count(), 0);
@@ -164,7 +166,9 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(body.texts.length, (await view()).spreads[2].texts.length - 1);
     const texts = (await view()).spreads[2].texts;
     assert.ok(texts.every((t) => t.font === other && t.size === 36 && t.align === "left"), JSON.stringify(texts));
-    await shot(page, "editor-words-1920-light");
+    await page.evaluate(() => (document.documentElement.dataset.theme = ""));
+    await shot(page, "editor-words-1920-dark");
+    await page.evaluate(() => (document.documentElement.dataset.theme = "light"));
 
     for (const t of texts) await edit(`/spreads/2/texts/${t.id}/delete`, () => words.locator(`.text-card[data-text="${t.id}"] button[name="delete"]`).click());
     assert.deepEqual((await view()).spreads[2].texts ?? [], []);
@@ -199,6 +203,10 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(await pageTools.locator('button[name="closing"]').isDisabled(), true);
     // The closing page's words show in the Words section.
     assert.equal(await tools("words").locator("textarea").first().inputValue(), "Thank you");
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await tools("page").scrollIntoViewIfNeeded();
+    await shot(page, "editor-page");
+    await page.setViewportSize({ width: 1920, height: 1080 });
   });
 
   await step("the album goes back to how it was before the tools were used", async () => {

@@ -198,19 +198,19 @@ export function paperSection() {
     const drop = spread.backdrop;
     const dropLook = (change) => ({ photoId: drop?.photoId ?? 0, page: drop?.page ?? "spread", blur: drop?.blur ?? 0.4, fade: drop?.fade ?? 0.55, ...change });
     const ids = [...new Set((spread.boxes ?? []).map((b) => b.photoId))];
-    const backdropRow = h(
-      "div.backdrops",
-      {},
-      ids.length
-        ? ids.map((id) =>
+    const backdropRow = ids.length
+      ? h(
+          "div.backdrops",
+          {},
+          ids.map((id) =>
             h(
               "button.backdrop-photo",
               { type: "button", "data-photo": String(id), title: "Lay this photo behind the pages", "aria-pressed": String(drop?.photoId === id), onclick: () => edit(() => api.backdrop(i, dropLook({ photoId: id }))) },
               h("img", { src: api.thumb(id), alt: "", loading: "lazy" }),
             ),
-          )
-        : h("p.quiet.tool-note", {}, "Put photos on this spread to lay one behind it."),
-    );
+          ),
+        )
+      : h("p.quiet.tool-note", {}, "Put photos on this spread to lay one behind it.");
     const backdropMore = drop
       ? [
           choices(
