@@ -75,3 +75,15 @@ export function keptBody(tag, fill) {
     refill: () => state && refill(),
   };
 }
+
+// A tools section for the spread shown, drawn again when the album, the spread shown or the
+// editor changes; nothing when no spread is shown.
+export function spreadSection(id, title, tag, fill) {
+  const body = keptBody(tag, fill);
+  return {
+    id,
+    title,
+    refill: body.refill,
+    draw: (s, ctx) => (s.album?.spreads?.[s.current] ? body.draw({ ...s, ctx }, [s.album, s.current, ctx]) : null),
+  };
+}

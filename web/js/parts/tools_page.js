@@ -2,11 +2,11 @@
 // spread, the opening page or the closing page), the album's cover, and its closing page.
 import { h } from "../dom.js";
 import { api } from "../api.js";
-import { choices, keptBody } from "./tool_controls.js";
+import { choices, spreadSection } from "./tool_controls.js";
 import { pageKinds, shownAfterCover } from "./paper_words.js";
 
 export function pageSection() {
-  const body = keptBody("div.page-tools", fill);
+  const section = spreadSection("page", "Page", "div.page-tools", fill);
 
   function fill(el, s) {
     const { ctx, current: i, album } = s;
@@ -65,12 +65,5 @@ export function pageSection() {
     );
   }
 
-  return {
-    id: "page",
-    title: "Page",
-    draw(s, ctx) {
-      if (!s.album?.spreads?.[s.current]) return null;
-      return body.draw({ ...s, ctx }, [s.album, s.current, ctx]);
-    },
-  };
+  return section;
 }

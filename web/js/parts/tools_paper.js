@@ -4,7 +4,7 @@
 import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
-import { choices, colourField, keptBody, slider } from "./tool_controls.js";
+import { choices, colourField, spreadSection, slider } from "./tool_controls.js";
 import { bandPage, colourChoices, colourInput, decorations, ornamentLabel, pageColour, paperLayers, patternImage } from "./paper_words.js";
 import { boxPlace } from "./spread.js";
 
@@ -78,7 +78,7 @@ export function paperSection() {
   let target = "";
   // The colours suggested for the photos of the spread shown, by spread key and photos.
   let suggested = { key: "", colours: null };
-  const body = keptBody("div.paper-tools", fill);
+  const section = spreadSection("paper", "Paper", "div.paper-tools", fill);
 
   function fill(el, s) {
     const i = s.current;
@@ -94,7 +94,7 @@ export function paperSection() {
       suggested = { key: photoKey, colours: null };
       api
         .spreadColours(i)
-        .then((c) => suggested.key === photoKey && ((suggested.colours = c), body.refill()))
+        .then((c) => suggested.key === photoKey && ((suggested.colours = c), section.refill()))
         .catch(() => {});
     }
     const swatches = colourChoices(suggested.colours ?? {});
@@ -135,7 +135,7 @@ export function paperSection() {
     );
 
     // Pattern: none or one of the catalogue, in its colour, strength and size.
-    loadPatterns(body.refill);
+    loadPatterns(section.refill);
     const pat = spread.pattern;
     const patternLook = (change) => ({ name: pat?.name ?? "dots", colour: pat?.colour ?? "#1A1A1A", opacity: pat?.opacity ?? 0.15, size: pat?.size ?? 0.6, page: target, ...change });
     const patternGrid = h(
@@ -276,7 +276,7 @@ export function paperSection() {
 
     el.replaceChildren(
       paperPreview(spread, spec),
-      h("div.tool-row", { title: "The pages the colour, pattern and grain go on" }, h("span.tool-label", {}, "Pages"), choices("page", pages, target, (v) => ((target = v), body.refill()))),
+      h("div.tool-row", { title: "The pages the colour, pattern and grain go on" }, h("span.tool-label", {}, "Pages"), choices("page", pages, target, (v) => ((target = v), section.refill()))),
       h("h3.tool-sub", {}, "Colour"),
       colourRow,
       paperButtons,
@@ -295,15 +295,7 @@ export function paperSection() {
     );
   }
 
-  return {
-    id: "paper",
-    title: "Paper",
-    draw(s, ctx) {
-      const spread = s.album?.spreads?.[s.current];
-      if (!spread) return null;
-      return body.draw({ ...s, ctx }, [s.album, s.current, ctx]);
-    },
-  };
+  return section;
 }
 
 // The "background" action of the shortcut table: the Paper section brought into view.

@@ -3,7 +3,7 @@
 import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
-import { choices, colourField, keptBody } from "./tool_controls.js";
+import { choices, colourField, spreadSection } from "./tool_controls.js";
 import { colourInput, newText, sameLook, textBody } from "./paper_words.js";
 
 const aligns = [
@@ -62,7 +62,7 @@ export function addWords(ctx, i) {
 }
 
 export function wordsSection() {
-  const body = keptBody("div.words-tools", fill);
+  const section = spreadSection("words", "Words", "div.words-tools", fill);
 
   function fill(el, s) {
     const i = s.current;
@@ -70,7 +70,7 @@ export function wordsSection() {
     const texts = spread.texts ?? [];
     const edit = (call) => s.ctx.edit(call);
     const change = (t, what) => edit(() => api.changeText(i, textBody(t, what)));
-    loadFonts(body.refill);
+    loadFonts(section.refill);
     const names = (fonts ?? []).map((f) => f.name);
 
     const card = (t) => {
@@ -149,14 +149,7 @@ export function wordsSection() {
     }
   }
 
-  return {
-    id: "words",
-    title: "Words",
-    draw(s, ctx) {
-      if (!s.album?.spreads?.[s.current]) return null;
-      return body.draw({ ...s, ctx }, [s.album, s.current, ctx]);
-    },
-  };
+  return section;
 }
 
 // The "text" action of the shortcut table: new words on the spread shown.
