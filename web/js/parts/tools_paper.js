@@ -137,7 +137,7 @@ export function paperSection() {
     // Pattern: none or one of the catalogue, in its colour, strength and size.
     loadPatterns(section.refill);
     const pat = spread.pattern;
-    const patternLook = (change) => ({ name: pat?.name ?? "dots", colour: pat?.colour ?? "#1A1A1A", opacity: pat?.opacity ?? 0.15, size: pat?.size ?? 0.6, page: target, ...change });
+    const patternLook = (change) => ({ name: pat?.name ?? "dots", colour: pat?.colour ?? "#1A1A1A", opacity: pat?.opacity ?? 0.15, size: pat?.size ?? 0.6, page: pat?.page ?? "", ...change });
     const patternGrid = h(
       "div.tiles.patterns",
       {},
@@ -145,7 +145,7 @@ export function paperSection() {
       (patterns ?? []).map((d) =>
         h(
           "button.tile",
-          { type: "button", title: d.label, "data-name": d.name, "aria-pressed": String(pat?.name === d.name), onclick: () => edit(() => api.pattern(i, patternLook({ name: d.name }), false)) },
+          { type: "button", title: d.label, "data-name": d.name, "aria-pressed": String(pat?.name === d.name), onclick: () => edit(() => api.pattern(i, patternLook({ name: d.name, page: target }), false)) },
           patternTile(d, pat?.colour ?? "#1A1A1A", paper),
         ),
       ),
@@ -160,7 +160,7 @@ export function paperSection() {
 
     // Paper grain.
     const tex = spread.texture;
-    const grainLook = (change) => ({ name: tex?.name ?? "paper", strength: tex?.strength ?? 0.5, page: target, ...change });
+    const grainLook = (change) => ({ name: tex?.name ?? "paper", strength: tex?.strength ?? 0.5, page: tex?.page ?? "", ...change });
     const grainGrid = h(
       "div.tiles.grains",
       {},
@@ -168,7 +168,7 @@ export function paperSection() {
       textures.map(([name, label]) =>
         h(
           "button.tile",
-          { type: "button", title: label, "data-name": name, "aria-pressed": String(tex?.name === name), onclick: () => edit(() => api.texture(i, grainLook({ name }), false)) },
+          { type: "button", title: label, "data-name": name, "aria-pressed": String(tex?.name === name), onclick: () => edit(() => api.texture(i, grainLook({ name, page: target }), false)) },
           h("img", { src: api.textureTile(name), alt: "", loading: "lazy", style: { backgroundColor: paper } }),
         ),
       ),
