@@ -19,7 +19,9 @@ mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
 // The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
-const editorStepModules = ["webpaper"];
+const editorStepModules = [
+  "webpaper",
+];
 let server, context, shownPage;
 
 async function step(name, fn) {
@@ -461,8 +463,8 @@ try {
 
     // Resizing the top photo's bottom edge down: the photo under it gives way by as much.
     await pick(ids.top);
-    // Far enough that a snap (7 px, more inches as the panels narrow the canvas) cannot take
-    // the growth back under 0.2 in.
+    // Far enough past the neighbour's gap line that 7 px of snapping cannot catch it, even on the
+    // narrower canvas beside the tools panel.
     const grow = 0.6 * ids.perInch;
     const handle = await centre(".stage .handle.s");
     const resizedAreas = await edit("/areas", () => drag(handle, { x: handle.x, y: handle.y + grow }));
