@@ -26,6 +26,7 @@ const editorStepModules = [
   "webalbum",
   "webstrip",
   "webphoto",
+  "webpaper",
 ];
 let server, context, shownPage;
 

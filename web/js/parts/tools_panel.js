@@ -3,12 +3,18 @@
 import { h } from "../dom.js";
 import { layoutSection } from "./tools_layout.js";
 import { photoSection } from "./tools_photo.js";
+import { paperSection } from "./tools_paper.js";
+import { wordsSection } from "./tools_words.js";
+import { pageSection } from "./tools_page.js";
 
 // Each section: { id, title, draw(state, ctx) → element or null }. `ctx.edit(call)` sends an edit
 // and draws the album view it answers; `ctx.go(i)` shows another spread.
 const sections = [
   photoSection,
   layoutSection,
+  paperSection(),
+  wordsSection(),
+  pageSection(),
 ];
 
 export function toolsPanel(ctx) {

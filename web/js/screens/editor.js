@@ -12,6 +12,8 @@ import { layoutActions } from "../parts/tools_layout.js";
 import { albumMenuActions, albumMenuButton } from "../parts/album_menu.js";
 import { stripActions, stripMenu } from "../parts/strip_menu.js";
 import { photoActions } from "../parts/tools_photo.js";
+import { paperActions } from "../parts/tools_paper.js";
+import { wordsActions } from "../parts/tools_words.js";
 
 export function editorScreen() {
   const panel = photosPanel();
@@ -72,6 +74,8 @@ export function editorScreen() {
     ...albumActions({ showHistory: () => panel.showTab(panel.tab() === "history" ? "photos" : "history") }),
     ...layoutActions(ctx),
     ...photoActions(ctx),
+    ...paperActions(),
+    ...wordsActions(ctx),
     ...albumMenuActions(ctx),
     ...stripActions(ctx),
   });
