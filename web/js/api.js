@@ -241,4 +241,8 @@ export const api = {
   pageKind: (i, kind) => request("POST", `/api/spreads/${i}/kind`, { kind }),
   cover: (add) => request("POST", "/api/album/cover", { add }),
   closingPage: () => request("POST", "/api/album/closing"),
+  // Photos dragged from the tray: "place", "add" or "place-in-frame" on a spread; a photo opened in
+  // the photographer's photo editor.
+  dropOnSpread: (i, route, body) => request("POST", `/api/spreads/${i}/${route}`, body),
+  editPhoto: (id) => request("POST", `/api/photos/${enc(id)}/edit`, {}),
 };

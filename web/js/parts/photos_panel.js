@@ -7,6 +7,7 @@ import { preferences } from "../preferences.js";
 import { greyedOut, readSortKey, sortMenu, sortPhotos } from "./sorts.js";
 import { applyFilters, filterSections, matchNames, passesStars, pastedNames, starChoices, stillOffered, togetherAllowed } from "./filters.js";
 import { historyPanel } from "./history.js";
+import { editButton, trayPicked, trayPress } from "./tray_drop.js";
 
 const thumbSizes = [
   { name: "Small", px: 72 },
@@ -150,10 +151,11 @@ export function photosPanel() {
         const hidden = ctx.hidden.has(p.name);
         return h(
           "div.thumb",
-          { className: `thumb${used ? " used" : ""}${star ? " starred" : ""}`, title: p.name ?? "", "data-id": String(p.id), draggable: true, ondragstart: (e) => e.dataTransfer.setData("text/x-tessavine-photo", String(p.id)) },
+          { className: `thumb${used ? " used" : ""}${star ? " starred" : ""}${trayPicked(p.id) ? " picked" : ""}`, title: p.name ?? "", "data-id": String(p.id), onpointerdown: (e) => trayPress(e, p.id) },
           h("img", { src: api.thumb(p.id), alt: "", loading: "lazy", draggable: false }),
           h("button.mark.star", { type: "button", title: star ? "Take the star off" : "Star this photo", "aria-label": "Star", onclick: () => toggleIn("stars", p.name) }, star ? "★" : "☆"),
           h("button.mark.hide", { type: "button", title: hidden ? "Show this photo again" : "Hide this photo", "aria-label": hidden ? "Show" : "Hide", onclick: () => toggleIn("hidden", p.name) }, hidden ? "Show" : "Hide"),
+          editButton(p),
           local.names ? h("span.thumb-name", {}, p.name) : null,
         );
       }),
