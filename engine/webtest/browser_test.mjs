@@ -27,6 +27,7 @@ const editorStepModules = [
   "webstrip",
   "webphoto",
   "webpaper",
+  "webtray",
 ];
 let server, context, shownPage;
 
