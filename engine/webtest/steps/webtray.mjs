@@ -105,6 +105,33 @@ export default async ({ page, step, shot, assert }) => {
     await undoBack(before);
   });
 
+  await step("a tray photo dropped into an empty frame of the spread fills it", async () => {
+    const start = await read();
+    const before = JSON.stringify(start.spreads);
+    const W = start.spec.pageWidth;
+    const frame = { x: W + 1, y: 1, width: 3, height: 3 };
+    await page.evaluate(
+      async ({ i, frame }) => {
+        const r = await fetch(`/api/spreads/${i}/slots`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ slots: [frame] }) });
+        window.__trayStore.set({ album: await r.json() });
+      },
+      { i: start.i, frame },
+    );
+    await page.waitForFunction((i) => (window.__trayStore.get().album.spreads[i].slots ?? []).length === 1, start.i);
+    const drawn = (await read()).spreads[start.i].slots[0];
+    const [id] = await notOn(start.i);
+    const r = await page.locator(".stage .spread").boundingBox();
+    const to = { x: r.x + ((drawn.x + drawn.width / 2) / (2 * W)) * r.width, y: r.y + ((drawn.y + drawn.height / 2) / start.spec.pageHeight) * r.height };
+    const { body, view } = await editBy(async () => {
+      await dragFrom(id, to, { release: false });
+      await page.locator(".stage .spread .tray-drop").waitFor();
+      await page.mouse.up();
+    }, `/api/spreads/${start.i}/place-in-frame`);
+    assert.deepEqual(body, { photoId: id, area: drawn });
+    assert.ok(view.spreads[start.i].boxes.some((b) => b.photoId === id), "the photo is in the frame");
+    await undoBack(before);
+  });
+
   await step("photos picked in the tray go together onto a spread of the strip", async () => {
     const start = await read();
     const before = JSON.stringify(start.spreads);
