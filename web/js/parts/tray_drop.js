@@ -133,6 +133,6 @@ export function editButton(p) {
         }
       },
     },
-    "Edit",
+    "✎",
   );
 }
