@@ -80,7 +80,9 @@ export function trayPress(e, id) {
   const move = (m) => {
     if (!ghost) {
       if (Math.hypot(m.clientX - start.x, m.clientY - start.y) < 5) return;
-      ids = picks.has(id) ? [...picks] : [id];
+      // Only picks the tray still shows travel: a photo filtered or hidden since is left alone.
+      const inTray = new Set([...document.querySelectorAll(".tray .thumb")].map((t) => Number(t.dataset.id)));
+      ids = picks.has(id) ? [...picks].filter((p) => inTray.has(p)) : [id];
       ghost = h("div.ghost.tray-ghost", {}, h("img", { src: api.thumb(id), alt: "" }), ids.length > 1 ? h("span.count", {}, String(ids.length)) : null);
       document.body.append(ghost);
     }
