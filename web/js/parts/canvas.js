@@ -5,7 +5,7 @@ import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { spreadView } from "./spread.js";
-import { measureGaps, pagesShown, sizeText, snapBox, snapLines } from "./canvas_aids.js";
+import { inchesAt, measureGaps, pagesShown, sizeText, snapBox, snapLines } from "./canvas_aids.js";
 import { dockSide, dragStart, offsetAreas, orderWith, pageOfArea, pressOutcome, resized, rowMove, travellers, travellingTexts, turnTo, withNeighbours } from "./drags.js";
 import { lengthText } from "../units.js";
 import { isMac } from "../keymap.js";
@@ -134,10 +134,7 @@ export function canvasView(s, index) {
 
   const others = (id) => (spread.boxes ?? []).filter((b) => b.photoId !== id).map((b) => b.area);
   const perInch = () => el.getBoundingClientRect().width / (2 * W);
-  const toInches = (e) => {
-    const r = el.getBoundingClientRect();
-    return { x: ((e.clientX - r.left) / r.width) * 2 * W, y: ((e.clientY - r.top) / r.height) * H };
-  };
+  const toInches = (e) => inchesAt({ x: e.clientX, y: e.clientY }, el.getBoundingClientRect(), W, H);
   // Off by the setting, or with Control (Command) and Alt both held; a moved box also with Control alone.
   const snapping = (e) => s.settings?.snapping !== false && !(ctrlKey(e) && e.altKey);
   const units = s.settings?.units === "in" ? "in" : "cm";
@@ -400,7 +397,7 @@ export function canvasView(s, index) {
           const r = thereEl?.getBoundingClientRect();
           const inThere = r && m.clientX >= r.left && m.clientX <= r.right && m.clientY >= r.top && m.clientY <= r.bottom;
           if (inThere && there.kind !== "cover") {
-            const at = { x: ((m.clientX - r.left) / r.width) * 2 * W, y: ((m.clientY - r.top) / r.height) * H };
+            const at = inchesAt({ x: m.clientX, y: m.clientY }, r, W, H);
             const over = (there.boxes ?? []).find((b) => inside(at.x, at.y, b.area));
             target = over ? { across: shown, photoId: over.photoId, side: dockSide(at.x, at.y, over.area) } : { across: shown, page: pageAt(at.x) };
           }

@@ -87,6 +87,11 @@ export function measureGaps(box, spec, others = []) {
   };
 }
 
+// The screen point `p` in spread inches, on a spread drawn in the screen rectangle `r`.
+export function inchesAt(p, r, W, H) {
+  return { x: ((p.x - r.left) / (r.right - r.left)) * 2 * W, y: ((p.y - r.top) / (r.bottom - r.top)) * H };
+}
+
 export function sizeText(box, units) {
   return `${lengthText(box.width, units)} × ${lengthText(box.height, units)}`;
 }

@@ -4,6 +4,7 @@ import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { editAlbum } from "../actions.js";
+import { inchesAt } from "./canvas_aids.js";
 
 const inRect = (p, r) => !!r && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 const inArea = (x, y, a) => x >= a.x && x <= a.x + a.width && y >= a.y && y <= a.y + a.height;
@@ -19,9 +20,7 @@ export function dropTarget(p, shown, strip, ids) {
     if (it.index !== shown?.index && inRect(p, it.rect)) return { kind: "strip", index: it.index, route: "add", body: { photoIds: ids } };
   }
   if (!shown || !inRect(p, shown.rect)) return null;
-  const r = shown.rect;
-  const x = ((p.x - r.left) / (r.right - r.left)) * 2 * shown.W;
-  const y = ((p.y - r.top) / (r.bottom - r.top)) * shown.H;
+  const { x, y } = inchesAt(p, shown.rect, shown.W, shown.H);
   const at = { kind: "spread", index: shown.index };
   if (several) return { ...at, route: "add", body: { photoIds: ids } };
   const slot = (shown.slots ?? []).find((a) => inArea(x, y, a));
