@@ -758,6 +758,14 @@ try {
       const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
       const created = await call("POST", "/api/projects", album);
       assert.equal(created.status, 200, created.body);
+      // The passes after the reading (the closer look, faces) may still change the album: the
+      // tools start from an album they no longer touch, as the walk's steps do.
+      for (let settled = false, i = 0; !settled; i++) {
+        assert.ok(i < 600, "the passes after the reading did not end");
+        const st = JSON.parse((await call("GET", "/api/state")).body);
+        settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
+        if (!settled) await new Promise((r) => setTimeout(r, 100));
+      }
       await page.reload();
       await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
       await page.locator('.strip-item[data-index="2"]').click();
