@@ -883,8 +883,11 @@ try {
     const copies = (await listed()).filter((a) => a.name.endsWith("(copy)"));
     const [kept, gone] = [copies[0], copies[1]];
     for (const a of [kept, gone]) {
+      const before = (await listed()).length;
       await albumActions(a, "Move to Recently deleted");
       await said(`“${a.name}” is in Recently deleted for 30 days.`);
+      // Two copies share one name, so the second message may already stand: wait for the list.
+      for (let i = 0; i < 100 && (await listed()).length !== before - 1; i++) await new Promise((r) => setTimeout(r, 100));
     }
     assert.equal((await listed()).length, 24);
     await page.getByRole("button", { name: "Recently deleted" }).click();

@@ -167,8 +167,11 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
     await dialog.locator('[data-theme-choice="dark"]').click();
     await until(() => document.documentElement.dataset.theme === undefined);
     const autosave = posted("/api/app/autosave");
+    // The setting is read back only once the service has answered the change.
+    const autosaveAnswered = page.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === "/api/app/autosave", { timeout: 20000 });
     await dialog.locator('select[name="autosave"]').selectOption("10");
     assert.deepEqual((await autosave).postDataJSON(), { seconds: 10 });
+    await autosaveAnswered;
     assert.equal((await page.evaluate(async () => (await fetch("/api/app")).json())).autosave, 10);
     await dialog.locator('select[name="autosave"]').selectOption("3");
     // The application picker is the desktop shell's.
