@@ -250,6 +250,8 @@ StopWatch::StopWatch(std::function<void(int)> onStop) : state_(std::make_unique<
   state_->end = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   struct sigaction onStopSignal {};
   onStopSignal.sa_handler = noteStop;
+  // The thread a stop lands in is a library's: what it was waiting for goes on.
+  onStopSignal.sa_flags = SA_RESTART;
   sigemptyset(&onStopSignal.sa_mask);
   for (size_t i = 0; i < std::size(kStops); i++) sigaction(kStops[i], &onStopSignal, &state_->oldActions[i]);
   state_->thread = std::thread([st = state_.get()] { st->watch(); });
