@@ -3,6 +3,7 @@
 // so the shelf always shows what the service holds. Failures are thrown for the caller to tell.
 import { api } from "./api.js";
 import { store } from "./store.js";
+import { loadEverything } from "./opening.js";
 
 const listOf = (answer) => (Array.isArray(answer) ? answer : answer?.projects ?? []);
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -46,28 +47,23 @@ export async function restoreAlbum(id) {
 }
 export const deleteAlbumNow = async (id) => keepDeleted(await api.deleteProjectNow(id));
 
-async function showOpened() {
-  const { loadEverything } = await import("./app.js");
-  await loadEverything();
-}
-
-// Asks the service to open an album and shows it: the reading screen while its photos are read,
-// then the editor.
-async function launch(name, opening) {
-  store.set({ launching: { name } });
+// Asks the service to open an album and shows it: the reading screen (with the album's name and
+// its photo folder) while its photos are read, then the editor.
+async function launch(album, opening) {
+  store.set({ launching: { name: album.name, folder: album.folder ?? "" } });
   try {
     await opening();
-    await showOpened();
+    await loadEverything();
   } catch (err) {
     store.set({ launching: null });
     throw err;
   }
 }
 
-export const openAlbum = (album) => launch(album.name, () => api.openProject(album.id));
+export const openAlbum = (album) => launch(album, () => api.openProject(album.id));
 
 // The designers' design of an album that came back: taken in, then the album opens with it.
-export const useDesign = (album) => launch(album.name, () => api.useDesign(album.id));
+export const useDesign = (album) => launch(album, () => api.useDesign(album.id));
 
 // Until the open album's photos are read; the reading screen follows the progress meanwhile.
 async function untilRead() {
@@ -84,7 +80,7 @@ async function untilRead() {
 // opened first; then the copy opens in its place. Gives the copy's id and how many spreads were
 // laid out again. When the copy cannot be made, the album is closed again and the library stays.
 export async function resizedCopy(album, sizeName) {
-  store.set({ launching: { name: album.name } });
+  store.set({ launching: { name: album.name, folder: album.folder ?? "" } });
   let made;
   try {
     const opened = await api.openProject(album.id);
