@@ -28,6 +28,8 @@ const editorStepModules = [
   "webphoto",
   "webpaper",
   "webtray",
+  "webcanvas",
+  "webprint",
 ];
 let server, context, shownPage;
 
@@ -198,6 +200,37 @@ try {
     await p;
     if (Date.now() - t > 3000) console.log(`  (${what}: ${Date.now() - t} ms)`);
   };
+  // Faces found after the reading: once the service no longer has faces pending, the page asks
+  // again within a second, so that the photos and the album on screen are the service's.
+  const followedFaces = async () => {
+    const seen = await page.evaluate(async () => {
+      const { store } = await import("/js/store.js");
+      const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+      const state = async () => (await fetch("/api/state")).json();
+      let st = await state();
+      const pending = !!st.facesPending;
+      for (let i = 0; st.facesPending && i < 1200; i++) {
+        await wait(50);
+        st = await state();
+      }
+      const ended = performance.now();
+      for (;;) {
+        const album = await (await fetch("/api/album")).json();
+        const s = store.get();
+        const same = JSON.stringify(album.spreads) === JSON.stringify(s.album?.spreads) && !(s.photos ?? []).some((p) => p.facesPending);
+        if (same) return { pending, after: Math.round(performance.now() - ended), still: !!st.facesPending };
+        if (performance.now() - ended > 1000) return { pending, late: true, still: !!st.facesPending };
+        await wait(50);
+      }
+    });
+    console.log(`  (faces ${seen.pending ? "were pending" : "were read already"}; on screen ${seen.late ? "late" : `${seen.after} ms`} after)`);
+    assert.ok(!seen.still, "the faces were found");
+    assert.ok(!seen.late, "the page shows the album and photos the service holds within a second of the faces' pass");
+    // The best-faces sort is offered once the faces are read.
+    const why = await page.locator('.photos select[name="sort"] option[value="best-faces"]').getAttribute("title");
+    assert.notEqual(why, "Greyed out until faces have been analysed.");
+  };
+
   await step("the new-album dialog proposes, checks and creates an album", async () => {
     await makeShoot(page, shootFolder, 12);
     const empty = join(work, "empty");
@@ -236,6 +269,13 @@ try {
     // Two spreads of at most one photo cannot hold twelve.
     await dialog.locator('select[name="per"]').selectOption("custom");
     await idle();
+    // At 1280×800 the custom range stays inside the dialog.
+    const spill = await page.evaluate(() => {
+      const d = document.querySelector(".new-album").getBoundingClientRect();
+      const parts = [...document.querySelectorAll(".new-album .per > *")].map((el) => el.getBoundingClientRect());
+      return parts.filter((r) => r.right > d.right - 1 || r.left < d.left).length + (document.querySelector(".new-album").scrollWidth > document.querySelector(".new-album").clientWidth ? 1 : 0);
+    });
+    assert.equal(spill, 0, "Photos per spread → Custom stays inside the dialog");
     await dialog.locator('input[name="most"]').fill("1");
     await dialog.locator('input[name="most"]').press("Tab");
     await idle();
@@ -270,6 +310,17 @@ try {
     await timed("fit", page.waitForFunction(() => document.querySelector(".new-album .fit")?.textContent.includes("on 4 spreads")));
     assert.equal(await create.isDisabled(), false);
     await shots(page, "new-album");
+    // The screens shown from here to the editor, and what the reading screen says.
+    await page.evaluate(() => {
+      window.__screens = [];
+      const note = () => {
+        const name = document.body.dataset.screen;
+        const reading = name === "reading" ? [document.querySelector(".reading h1")?.textContent ?? "", document.querySelector(".reading .path")?.textContent ?? ""] : null;
+        if (window.__screens.at(-1)?.name !== name) window.__screens.push({ name, reading });
+      };
+      new MutationObserver(note).observe(document.body, { attributes: true, attributeFilter: ["data-screen"], subtree: false });
+      new MutationObserver(note).observe(document.getElementById("root"), { childList: true, subtree: true });
+    });
     await create.click();
     await timed("create", page.waitForFunction(() => !document.querySelector(".new-album") || document.querySelector(".new-album .problem")?.textContent));
     // The dialog's problem is read only when it stayed: on a dialog that is gone the read would
@@ -293,6 +344,23 @@ try {
       await page.reload();
     }
     await waitForScreen(page, "editor");
+    // The reading screen named the album and its folder, and the library never showed between it
+    // and the editor.
+    if (state.hasAlbum) {
+      const screens = await page.evaluate(() => window.__screens);
+      const reading = screens.find((x) => x.name === "reading");
+      assert.ok(reading, JSON.stringify(screens));
+      assert.deepEqual(reading.reading, ["Lake wedding", shootFolder]);
+      assert.deepEqual(screens.slice(screens.indexOf(reading)).map((x) => x.name).filter((n) => n !== "reading" && n !== ""), ["editor"], JSON.stringify(screens));
+    }
+    // A new album opens on its first spread while its cover has nothing on it yet.
+    const opened = await page.evaluate(async () => {
+      const album = await (await fetch("/api/album")).json();
+      const cover = album.spreads[0];
+      return { blank: cover.kind === "cover" && !cover.design && !(cover.boxes ?? []).length && !(cover.texts ?? []).length, caption: document.querySelector(".canvas .caption")?.textContent };
+    });
+    assert.equal(opened.caption, opened.blank ? "Spread 1" : "Cover");
+    await followedFaces();
     // The album opens on its cover; the first spread holds photos.
     await page.locator(".strip-item").nth(1).click();
     await page.waitForSelector(".stage .spread .box img");
@@ -565,6 +633,9 @@ try {
     await page.locator('.strip-item[data-index="2"]').click();
     await page.waitForFunction((b) => [...document.querySelectorAll(".stage .box")].map((x) => x.getAttribute("style")).join("|") === b, before);
     await pick(ids.top);
+    // Album answers that came back after a newer one (they would have put an older album on screen).
+    const dropped = await page.evaluate(async () => (await import("/js/album_view.js")).droppedAlbums());
+    if (dropped) console.log(`  (${dropped} album answers came after newer ones and were not shown)`);
   });
 
   await step("texts picked with photos move along in the one multiple edit", async () => {
@@ -776,7 +847,7 @@ try {
   for (const name of editorStepModules) {
     if (part !== "all" && part !== "tools") break;
     const { default: run } = await import(`./steps/${name}.mjs`);
-    await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert });
+    await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert, shotsFolder });
   }
   group = "walk";
 
@@ -1043,6 +1114,14 @@ try {
     };
     await openKnowing();
     assert.deepEqual(await sources(), ["Choose the folder with your photos"]);
+    // With albums on the shelf (the library spells their sizes its own way) each size is offered
+    // once, in the list's own spelling.
+    const { pageOf } = await import("../../web/js/parts/new_album.js");
+    const sizes = await page.evaluate(() => import("/js/parts/new_album_dialog.js").then((d) => d.sizes));
+    const offered = await dialog.locator('select[name="sizeName"] option').evaluateAll((els) => els.map((e) => e.value));
+    const pages = offered.map((n) => JSON.stringify(pageOf(n)));
+    assert.equal(new Set(pages).size, pages.length, `one entry a size: ${offered.join(", ")}`);
+    assert.ok(sizes.includes(await dialog.locator('select[name="sizeName"]').inputValue()), await dialog.locator('select[name="sizeName"]').inputValue());
     await dialog.getByRole("button", { name: "Cancel" }).click();
 
     connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-01T10:00:00Z" };
@@ -1113,7 +1192,11 @@ try {
     const dialog = page.getByRole("dialog", { name: "New album" });
     const idle = () => page.waitForFunction(() => document.querySelector(".new-album") && !document.querySelector(".dialog-back[data-asking]"));
     const peekAnswer = () => page.waitForResponse((r) => r.url().endsWith("/api/folder/peek"));
+    const firstPeek = page.waitForRequest((r) => r.url().endsWith("/api/folder/peek"));
     await openNewAlbum(shootFolder);
+    // The fit check asks with the size as the list spells it.
+    const sizes = await page.evaluate(() => import("/js/parts/new_album_dialog.js").then((d) => d.sizes));
+    assert.ok(sizes.includes((await firstPeek).postDataJSON().sizeName), (await firstPeek).postDataJSON().sizeName);
     await page.waitForFunction(() => Number(document.querySelector('.new-album input[name="spreads"]')?.value) > 0);
     await idle();
 

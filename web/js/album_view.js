@@ -8,14 +8,17 @@ import { store } from "./store.js";
 export function answerOrder() {
   let asked = 0;
   let shown = 0;
+  let dropped = 0;
   return {
     ask: () => ++asked,
     // Whether the answer to ask `n` is newer than every answer shown so far; it then counts as shown.
     take(n) {
-      if (n <= shown) return false;
+      if (n <= shown) return (dropped++, false);
       shown = n;
       return true;
     },
+    // How many answers came after a newer one and were not shown.
+    dropped: () => dropped,
   };
 }
 
@@ -32,6 +35,9 @@ export async function showAlbumFrom(call, members = {}) {
   if (isAlbumView(answer) && albums.take(n)) store.set({ album: answer, ...(typeof members === "function" ? members(answer) : members) });
   return answer;
 }
+
+// How many album views came back after a newer one and were not shown (for the record of a run).
+export const droppedAlbums = () => albums.dropped();
 
 // The album is gone (closed): an answer still on its way no longer shows it.
 export function dropAlbum(members = {}) {

@@ -10,6 +10,7 @@ import { followPhotoAI } from "./watchers.js";
 import { showAlbumFrom, showPhotosFrom } from "./album_view.js";
 import { firstSpreadShown } from "./parts/canvas_aids.js";
 import { loadFonts } from "./fonts.js";
+import { loadPatterns } from "./parts/spread_view.js";
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -19,6 +20,7 @@ export const facesEvery = 700;
 // Everything beyond the application state: the open shoot, its photos and its album.
 export async function loadEverything() {
   loadFonts();
+  loadPatterns();
   try {
     const st = await api.state();
     const members = {

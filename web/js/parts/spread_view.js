@@ -11,18 +11,20 @@ import { boxPlace, grown, placeWithin, turnedReach } from "./spread.js";
 import { paperLayers, patternImage } from "./paper_words.js";
 import { blockPiece, blockStyles, boxPiece, frameOf, lookFilter, photoStyles, tiltOutline, wordsPiece, wordsStyles, zoomPlace } from "./print_looks.js";
 
-// The pattern designs (GET /api/patterns), kept in the state once fetched.
+// The pattern designs (GET /api/patterns), kept in the state once fetched; the spreads are drawn
+// again when they arrive.
 let patternsAsked = false;
+export function loadPatterns() {
+  if (store.get().patterns || patternsAsked) return;
+  patternsAsked = true;
+  api
+    .patterns()
+    .then((l) => store.set({ patterns: Array.isArray(l) ? l : [] }))
+    .catch(() => (patternsAsked = false));
+}
 function patternDesign(name) {
-  const list = store.get().patterns;
-  if (!list && !patternsAsked) {
-    patternsAsked = true;
-    api
-      .patterns()
-      .then((l) => store.set({ patterns: Array.isArray(l) ? l : [] }))
-      .catch(() => (patternsAsked = false));
-  }
-  return (list ?? []).find((d) => d.name === name);
+  loadPatterns();
+  return (store.get().patterns ?? []).find((d) => d.name === name);
 }
 
 // The side of a grain's tile on paper, in inches: its screen tile is made at 75 pixels an inch.
@@ -110,6 +112,7 @@ export function paperLayer(l, ctx) {
     const el = h("div.layer.pattern", { style: { ...style, backgroundSize: `${l.tile.width} ${l.tile.height}`, opacity: String(l.opacity) } });
     const design = patternDesign(l.name);
     if (design) el.style.backgroundImage = patternImage(design, /^#[0-9a-fA-F]{6}$/.test(l.colour ?? "") ? l.colour : "#000000");
+    else if (!store.get().patterns) el.dataset.pending = "";
     return el;
   }
   if (l.kind === "texture") {

@@ -34,9 +34,9 @@ export function editorScreen() {
     const album = s.album;
     const spreads = album?.spreads ?? [];
     const current = Math.min(s.current ?? 0, Math.max(0, spreads.length - 1));
-    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects };
+    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects, patterns: s.patterns };
     if (Object.keys(now).every((k) => now[k] === seen[k])) return;
-    const stripChanged = now.album !== seen.album || now.current !== seen.current;
+    const stripChanged = now.album !== seen.album || now.current !== seen.current || now.patterns !== seen.patterns;
     seen = now;
     work.classList.toggle("no-panel", !!s.panelHidden);
     work.classList.toggle("no-tools", !!s.toolsHidden);
