@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|tools|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|tools|print|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,26 +11,23 @@ import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
 // The part to run: "walk" (the screens from onboarding to the editor and back to the library),
-// "tools" (the editor's tool modules on an album made through the service), or both.
+// "tools" (the editor's tool modules on an album made through the service), "print" (the canvas
+// against the service's pictures, on such an album), or all of them.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|tools|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|tools|print|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
-// The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
-const editorStepModules = [
-  "weblayout",
-  "webalbum",
-  "webstrip",
-  "webphoto",
-  "webpaper",
-  "webtray",
-  "webcanvas",
-  "webprint",
-];
+// The step modules (engine/webtest/steps/<name>.mjs) of the parts on an album made through the
+// service, in the order they run; WEB_STEPS (names joined by commas) runs only those, for working
+// on one topic.
+const stepModules = {
+  tools: ["weblayout", "webalbum", "webstrip", "webphoto", "webpaper", "webtray", "webcanvas"],
+  print: ["webprint"],
+};
 let server, context, shownPage;
 
 // Which part the steps below belong to; a step of the other part is left out.
@@ -807,47 +804,49 @@ try {
       await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor({ state: "detached" });
     }
   });
-  // The editor's tools, one module of steps for each topic under steps/; each leaves the editor as
-  // it found it (spread 2 shown, nothing picked, no dialog open, the album as before).
-  group = "tools";
-  if (part === "tools") {
-    await step("an album made through the service opens in the editor on spread 2", async () => {
-      await page.goto(address);
-      const call = (method, path, body) =>
-        page.evaluate(
-          async ([m, p, b]) => {
-            const r = await fetch(p, { method: m, headers: { "Content-Type": "application/json" }, body: b === undefined ? undefined : JSON.stringify(b) });
-            return { status: r.status, body: await r.text() };
-          },
-          [method, path, body],
-        );
-      assert.equal((await call("POST", "/api/app/onboarded")).status, 204);
-      const account = { name: "Mara Lind", studio: "Lind Photography", email: "mara@lind.example", country: "SE", phone: "070 123 45 67", password: "a long secret 7" };
-      const signedUp = await call("POST", "/api/account/signup", account);
-      assert.equal(signedUp.status, 200, signedUp.body);
-      await makeShoot(page, shootFolder, 12);
-      const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
-      const created = await call("POST", "/api/projects", album);
-      assert.equal(created.status, 200, created.body);
-      // The passes after the reading (the closer look, faces) may still change the album: the
-      // tools start from an album they no longer touch, as the walk's steps do.
-      for (let settled = false, i = 0; !settled; i++) {
-        assert.ok(i < 600, "the passes after the reading did not end");
-        const st = JSON.parse((await call("GET", "/api/state")).body);
-        settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
-        if (!settled) await new Promise((r) => setTimeout(r, 100));
-      }
-      await page.reload();
-      await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
-      await page.locator('.strip-item[data-index="2"]').click();
-      await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
-      assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
-    });
-  }
-  for (const name of editorStepModules) {
-    if (part !== "all" && part !== "tools") break;
-    const { default: run } = await import(`./steps/${name}.mjs`);
-    await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert, shotsFolder });
+  // The editor's tools, one module of steps for each topic under steps/, then the canvas against
+  // the print; each leaves the editor as it found it (spread 2 shown, nothing picked, no dialog
+  // open, the album as before).
+  const albumMade = async () => {
+    await page.goto(address);
+    const call = (method, path, body) =>
+      page.evaluate(
+        async ([m, p, b]) => {
+          const r = await fetch(p, { method: m, headers: { "Content-Type": "application/json" }, body: b === undefined ? undefined : JSON.stringify(b) });
+          return { status: r.status, body: await r.text() };
+        },
+        [method, path, body],
+      );
+    assert.equal((await call("POST", "/api/app/onboarded")).status, 204);
+    const account = { name: "Mara Lind", studio: "Lind Photography", email: "mara@lind.example", country: "SE", phone: "070 123 45 67", password: "a long secret 7" };
+    const signedUp = await call("POST", "/api/account/signup", account);
+    assert.equal(signedUp.status, 200, signedUp.body);
+    await makeShoot(page, shootFolder, 12);
+    const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
+    const created = await call("POST", "/api/projects", album);
+    assert.equal(created.status, 200, created.body);
+    // The passes after the reading (the closer look, faces) may still change the album: the
+    // tools start from an album they no longer touch, as the walk's steps do.
+    for (let settled = false, i = 0; !settled; i++) {
+      assert.ok(i < 600, "the passes after the reading did not end");
+      const st = JSON.parse((await call("GET", "/api/state")).body);
+      settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
+      if (!settled) await new Promise((r) => setTimeout(r, 100));
+    }
+    await page.reload();
+    await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
+    await page.locator('.strip-item[data-index="2"]').click();
+    await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
+    assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
+  };
+  for (const g of ["tools", "print"]) {
+    group = g;
+    if (part === g) await step("an album made through the service opens in the editor on spread 2", albumMade);
+    if (part !== "all" && part !== g) continue;
+    for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
+      const { default: run } = await import(`./steps/${name}.mjs`);
+      await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert, shotsFolder });
+    }
   }
   group = "walk";
 

@@ -128,8 +128,14 @@ export default async ({ page, step, shots, assert }) => {
   });
 
   await step("new words land on free paper; words move, resize and turn on their own; a click on the paper or Escape lets them go", async () => {
-    const { current } = await state();
+    const { current, spread: was, spec } = await state();
     const before = JSON.stringify(await page.evaluate(() => window.__canvasStore.get().album.spreads));
+    // Paper is made free: the right page's photo keeps to the page's upper half.
+    const right = was.boxes.find((b) => b.area.x >= spec.pageWidth);
+    await sent("/area", () => page.evaluate(async ([i, b, h]) => {
+      const [{ api }, { editAlbum }] = await Promise.all([import("/js/api.js"), import("/js/actions.js")]);
+      return editAlbum(() => api.area(i, b.photoId, { ...b.area, height: h }, false));
+    }, [current, right, spec.pageHeight / 2 - right.area.y]));
     const added = await sent(`/spreads/${current}/texts`, () => press("t"));
     const t = added.body;
     const { spread } = await state();

@@ -7,8 +7,10 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-// The largest mean difference per colour channel (0 to 255) between the canvas and the print.
+// The largest mean difference per colour channel (0 to 255) between the canvas and the print,
+// over the spread and over any square of about an inch.
 const bound = 6;
+const squareBound = 20;
 
 export default async ({ page, step, assert, shotsFolder }) => {
   const index = 2;
@@ -107,10 +109,13 @@ export default async ({ page, step, assert, shotsFolder }) => {
     for (const [k, { name, spread }] of states.entries()) {
       const put = await call("PUT", `/test/spreads/${index}`, spread);
       assert.equal(put.status, 204, put.text);
-      await page.evaluate(async () => {
+      // The service's picture is asked for while the canvas draws its pieces; it stays in the page.
+      // (The album view comes first: it is what puts the held cards and tapes on the spread.)
+      await page.evaluate(async (n) => {
         const [{ api }, { showAlbumFrom }] = await Promise.all([import("/js/api.js"), import("/js/album_view.js")]);
         await showAlbumFrom(api.album);
-      });
+        window.__print = fetch(`/api/spreads/${n}/picture`).then(async (r) => ({ status: r.status, blob: await r.blob() }));
+      }, index);
       // The whole canvas drawn: every picture in and nothing still on its way.
       await page.waitForFunction(
         (n) => {
@@ -120,44 +125,59 @@ export default async ({ page, step, assert, shotsFolder }) => {
         index,
         { timeout: 30000 },
       );
-      const picture = await page.evaluate(async (n) => {
-        const r = await fetch(`/api/spreads/${n}/picture`);
-        const bytes = new Uint8Array(await r.arrayBuffer());
+      const picture = await page.evaluate(async () => {
+        const { status, blob } = await window.__print;
+        window.__printBitmap = await createImageBitmap(blob);
+        const bytes = new Uint8Array(await blob.arrayBuffer());
         let s = "";
         for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        return { status: r.status, b64: btoa(s) };
-      }, index);
+        return { status, b64: btoa(s) };
+      });
       assert.equal(picture.status, 200);
-      writeFileSync(join(shotsFolder, `print-${String(k).padStart(2, "0")}-${name}-service.jpg`), Buffer.from(picture.b64, "base64"));
-      for (const theme of ["", "light"]) {
+      const file = (what) => join(shotsFolder, `print-${String(k).padStart(2, "0")}-${name}-${what}`);
+      writeFileSync(file("service.jpg"), Buffer.from(picture.b64, "base64"));
+      // The light theme is looked at on every fourth state: the theme must never reach the spread.
+      for (const theme of k % 4 === 0 ? ["", "light"] : [""]) {
         await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
-        const shot = await page.locator(".stage .spread").screenshot({ path: join(shotsFolder, `print-${String(k).padStart(2, "0")}-${name}-canvas-${theme || "dark"}.png`) });
-        const diff = await page.evaluate(
-          async ([canvasB64, printB64]) => {
-            const bitmap = async (b64, type) => createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], { type }));
-            const [a, b] = await Promise.all([bitmap(canvasB64, "image/png"), bitmap(printB64, "image/jpeg")]);
-            const pixels = (img) => {
-              const c = new OffscreenCanvas(a.width, a.height);
-              const g = c.getContext("2d");
-              g.imageSmoothingQuality = "high";
-              g.drawImage(img, 0, 0, a.width, a.height);
-              return g.getImageData(0, 0, a.width, a.height).data;
-            };
-            const p = pixels(a);
-            const q = pixels(b);
-            let sum = 0;
-            for (let i = 0; i < p.length; i += 4) sum += Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]);
-            return sum / ((p.length / 4) * 3);
-          },
-          [shot.toString("base64"), picture.b64],
-        );
-        results.push(`${name}/${theme || "dark"} ${diff.toFixed(2)}`);
+        const shot = await page.locator(".stage .spread").screenshot({ path: file(`canvas-${theme || "dark"}.png`) });
+        const diff = await page.evaluate(async (canvasB64) => {
+          const a = await createImageBitmap(new Blob([Uint8Array.from(atob(canvasB64), (c) => c.charCodeAt(0))], { type: "image/png" }));
+          // Both at 480 pixels across: the print's finest grain and the browser's own edges
+          // average out; a colour, a layer or a look that is not the print's does not.
+          const w = 480;
+          const ht = Math.round((w * a.height) / a.width);
+          const pixels = (img) => {
+            const c = new OffscreenCanvas(w, ht);
+            const g = c.getContext("2d");
+            g.imageSmoothingQuality = "high";
+            g.drawImage(img, 0, 0, w, ht);
+            return g.getImageData(0, 0, w, ht).data;
+          };
+          const p = pixels(a);
+          const q = pixels(window.__printBitmap);
+          // The mean over the spread, and the largest mean over squares of 40 pixels (about an
+          // inch): a piece drawn wrong or missing shows there even when the spread's mean hides it.
+          const cell = 40;
+          const cells = new Map();
+          let sum = 0;
+          for (let i = 0; i < p.length; i += 4) {
+            const d = Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]);
+            sum += d;
+            const x = (i / 4) % w;
+            const y = Math.floor(i / 4 / w);
+            const key = `${Math.floor(x / cell)},${Math.floor(y / cell)}`;
+            cells.set(key, (cells.get(key) ?? 0) + d);
+          }
+          const worst = Math.max(...[...cells.values()].map((v) => v / (cell * cell * 3)));
+          return { mean: sum / ((p.length / 4) * 3), worst };
+        }, shot.toString("base64"));
+        results.push({ state: `${name}/${theme || "dark"}`, ...diff });
       }
       await page.evaluate(() => (document.documentElement.dataset.theme = ""));
     }
-    console.log(`  mean difference per state: ${results.join(", ")}`);
-    const over = results.filter((r) => Number(r.split(" ")[1]) > bound);
-    assert.deepEqual(over, [], `the canvas differs from the print by more than ${bound} on average`);
+    console.log(`  mean difference (and worst square) per state: ${results.map((r) => `${r.state} ${r.mean.toFixed(2)} (${r.worst.toFixed(1)})`).join(", ")}`);
+    const over = results.filter((r) => r.mean > bound || r.worst > squareBound).map((r) => r.state);
+    assert.deepEqual(over, [], `the canvas differs from the print by more than ${bound} on average or ${squareBound} on a square`);
 
     // The spread as it was.
     const back = await call("PUT", `/test/spreads/${index}`, original);

@@ -99,23 +99,33 @@ export function newText(spread, spec, font = "Georgia", photos = []) {
   const H = spec.pageHeight;
   const m = spec.margin ?? 0.5;
   const pages = spread.kind === "closing" ? ["left"] : spread.kind === "opening" ? ["right"] : ["right", "left"];
-  const width = Math.max(W - 2 * m, W / 2);
+  const full = Math.max(W - 2 * m, W / 2);
   const height = 0.12 * H;
   const taken = [...(spread.boxes ?? []).map((b) => b.area), ...(spread.texts ?? []).map((t) => t.area)];
   const overlap = (a, b) => Math.max(0, Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y));
+  // Free paper first, then the page the spread prefers, then the wider line, then the spot
+  // nearest the usual one.
+  const better = (a, b) => {
+    for (let i = 0; i < a.length; i++) if (Math.abs(a[i] - b[i]) > 1e-9) return a[i] < b[i];
+    return false;
+  };
   let best = null;
   pages.forEach((page, p) => {
-    const x = (page === "left" ? 0 : W) + (W - width) / 2;
+    const start = page === "left" ? 0 : W;
     const top = Math.min(m, H - height);
-    const steps = 24;
-    for (let k = 0; k <= steps; k++) {
-      const y = top + ((H - height - 2 * top) * k) / steps;
-      const area = { x, y, width, height };
-      const covered = taken.reduce((sum, a) => sum + overlap(area, a), 0);
-      // Free paper first, then the page the spread prefers, then nearest the usual spot.
-      const score = [covered > 1e-9 ? covered : 0, p, Math.abs(y - 0.62 * H)];
-      if (!best || score[0] < best.score[0] - 1e-9 || (Math.abs(score[0] - best.score[0]) <= 1e-9 && (score[1] < best.score[1] || (score[1] === best.score[1] && score[2] < best.score[2])))) {
-        best = { area, page, score };
+    // Across the page, or half of it on either side when the whole width is not free.
+    const lines = [
+      { x: start + (W - full) / 2, width: full },
+      { x: start + m, width: full / 2 },
+      { x: start + W - m - full / 2, width: full / 2 },
+    ];
+    for (const line of lines) {
+      for (let k = 0; k <= 24; k++) {
+        const y = top + ((H - height - 2 * top) * k) / 24;
+        const area = { x: line.x, y, width: line.width, height };
+        const covered = taken.reduce((sum, a) => sum + overlap(area, a), 0);
+        const score = [covered > 1e-9 ? covered : 0, p, -line.width, Math.abs(y - 0.62 * H)];
+        if (!best || better(score, best.score)) best = { area, page, score };
       }
     }
   });

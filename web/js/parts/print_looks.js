@@ -148,6 +148,8 @@ export function wordsStyles(t, spec) {
     color: hex(t.colour) || "#000000",
     fontWeight: t.bold ? "700" : "400",
     fontStyle: t.italic ? "italic" : "normal",
+    // As printed: a face without a bold file is thickened, one without an italic file stays upright.
+    fontSynthesis: "weight",
   };
   if (t.font) text.fontFamily = `${JSON.stringify(t.font)}, serif`;
   if (t.spacing) text.letterSpacing = `${t.spacing}em`;
@@ -207,6 +209,7 @@ export function blockStyles(b, spec) {
   if (b.round) style.borderRadius = "50%";
   if (b.rotate) style.transform = `rotate(${b.rotate}deg)`;
   if (b.blend) style.mixBlendMode = b.blend;
-  const shadow = b.shadow > 0 ? { top: inches(0.05, spec), opacity: String(0.45 * Math.min(b.shadow, 1)), filter: `blur(${inches(0.096, spec)})`, borderRadius: b.round ? "50%" : "0", transform: style.transform ?? "" } : null;
+  // The shadow falls 0.05 in below the block (`drop`), a soft copy of its outline.
+  const shadow = b.shadow > 0 ? { drop: 0.05, opacity: String(0.45 * Math.min(b.shadow, 1)), filter: `blur(${inches(0.096, spec)})`, borderRadius: b.round ? "50%" : "0", transform: style.transform ?? "" } : null;
   return { style, shadow };
 }

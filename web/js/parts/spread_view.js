@@ -151,7 +151,8 @@ function blockLayer(l, ctx) {
   }
   if (!shadow) return el;
   // The shadow lies under the block only: a group keeps the two together in the paint order.
-  return h("div.layer.block-group", { style: { inset: "0" } }, h("div.layer.shadow", { style: { ...l.place, ...shadow } }), el);
+  const { drop, ...look } = shadow;
+  return h("div.layer.block-group", { style: { inset: "0" } }, h("div.layer.shadow", { style: { ...boxPlace({ ...b.area, y: b.area.y + drop }, spec), ...look } }), el);
 }
 
 // ---- photos ----
