@@ -1,8 +1,9 @@
-// The canvas against the print: spread 2 is dressed, one state after another, with every photo
-// look, pattern, grain, colour band, photo behind, drawing, kind of colour panel and kind of words;
-// each time the canvas is photographed and compared with the service's picture of the spread
-// (GET /api/spreads/2/picture) at the same size, in the dark and the light theme. The two may
-// differ (the browser's resampling, blurs and letters are its own) but only by a small mean.
+// The canvas against the print: the album's plain spreads are dressed, a state each at a time,
+// with every photo look, pattern, grain, colour band, photo behind, drawing, kind of colour panel
+// and kind of words; each state's canvas is photographed and compared with the service's picture
+// of the spread (GET /api/spreads/{i}/picture) at the same size, in the dark theme and, every
+// fourth state, the light one. The two may differ (the browser's resampling, blurs and letters are
+// its own) but only by a small mean, over the spread and over every square of about an inch.
 // Screenshots of the canvas and the service's pictures are kept in the screens folder.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -12,8 +13,36 @@ import { join } from "node:path";
 const bound = 6;
 const squareBound = 20;
 
+// Runs in the page: the canvas's screenshot (PNG, base64) against the service's picture kept in
+// `window.__printBitmap`, both at 480 pixels across, where the print's finest grain and the
+// browser's own edges average out while a colour, a layer or a look that is not the print's does
+// not. Gives the mean difference per channel and the largest mean over squares of 40 pixels.
+async function compare(canvasB64) {
+  const a = await createImageBitmap(new Blob([Uint8Array.from(atob(canvasB64), (c) => c.charCodeAt(0))], { type: "image/png" }));
+  const w = 480;
+  const ht = Math.round((w * a.height) / a.width);
+  const pixels = (img) => {
+    const c = new OffscreenCanvas(w, ht);
+    const g = c.getContext("2d");
+    g.imageSmoothingQuality = "high";
+    g.drawImage(img, 0, 0, w, ht);
+    return g.getImageData(0, 0, w, ht).data;
+  };
+  const p = pixels(a);
+  const q = pixels(window.__printBitmap);
+  const cell = 40;
+  const cells = new Map();
+  let sum = 0;
+  for (let i = 0; i < p.length; i += 4) {
+    const d = Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]);
+    sum += d;
+    const key = `${Math.floor(((i / 4) % w) / cell)},${Math.floor(i / 4 / w / cell)}`;
+    cells.set(key, (cells.get(key) ?? 0) + d);
+  }
+  return { mean: sum / ((p.length / 4) * 3), worst: Math.max(...[...cells.values()].map((v) => v / (cell * cell * 3))) };
+}
+
 export default async ({ page, step, assert, shotsFolder }) => {
-  const index = 2;
   const call = (method, path, body) =>
     page.evaluate(
       async ([m, p, b]) => {
@@ -25,7 +54,9 @@ export default async ({ page, step, assert, shotsFolder }) => {
 
   await step("the canvas draws each look, paper and decoration as the print does, in both themes", async () => {
     const album = JSON.parse((await call("GET", "/api/album")).text);
-    const original = album.spreads[index];
+    // The plain spreads take the states in turn, so that the service draws several at once.
+    const targets = album.spreads.map((sp, i) => (sp.kind ? -1 : i)).filter((i) => i >= 0);
+    assert.ok(targets.length >= 2, JSON.stringify(album.spreads.map((sp) => sp.kind)));
     const { pageWidth: W, pageHeight: H, bleed: B } = album.spec;
     const patterns = JSON.parse((await call("GET", "/api/patterns")).text).map((p) => p.name);
     assert.equal(patterns.length, 17);
@@ -79,10 +110,14 @@ export default async ({ page, step, assert, shotsFolder }) => {
       { text: "Under the photos", font: "Gelasio", size: 30, colour: "#445566", align: "left", under: true, bold: true, italic: true },
     ];
 
+    // Every look goes on some box, in turn.
+    let nextLook = 0;
     const states = patterns.map((name, k) => {
+      const index = targets[k % targets.length];
+      const original = album.spreads[index];
       const spread = JSON.parse(JSON.stringify(original));
-      spread.boxes = spread.boxes.map((b, n) => {
-        const look = looks[(3 * k + n) % looks.length];
+      spread.boxes = spread.boxes.map((b) => {
+        const look = looks[nextLook++ % looks.length];
         const { frame, ...rest } = look;
         return { ...b, ...rest, ...(frame ? { frame } : {}) };
       });
@@ -99,93 +134,71 @@ export default async ({ page, step, assert, shotsFolder }) => {
       });
       const w = words[k % words.length];
       spread.texts = [{ id: 900 + k, area: { x: 13, y: 4.2, width: 9.5, height: w.curve ? 6 : 2.4 }, ...w }];
-      return { name, spread };
+      return { name, spread, index };
     });
     await page.evaluate(async () => {
       const { store } = await import("/js/store.js");
-      store.set({ guides: false, picked: [], pickedTexts: [], cropping: null, current: 2 });
+      store.set({ guides: false, picked: [], pickedTexts: [], cropping: null });
     });
     const results = [];
-    for (const [k, { name, spread }] of states.entries()) {
-      const put = await call("PUT", `/test/spreads/${index}`, spread);
-      assert.equal(put.status, 204, put.text);
-      // The service's picture is asked for while the canvas draws its pieces; it stays in the page.
-      // (The album view comes first: it is what puts the held cards and tapes on the spread.)
-      await page.evaluate(async (n) => {
+    for (let first = 0; first < states.length; first += targets.length) {
+      const batch = states.slice(first, first + targets.length);
+      for (const { spread, index } of batch) {
+        const put = await call("PUT", `/test/spreads/${index}`, spread);
+        assert.equal(put.status, 204, put.text);
+      }
+      // The service's pictures are asked for at once, while the canvas draws; they stay in the
+      // page. (The album view comes first: it is what puts the held cards and tapes on a spread.)
+      await page.evaluate(async (indexes) => {
         const [{ api }, { showAlbumFrom }] = await Promise.all([import("/js/api.js"), import("/js/album_view.js")]);
         await showAlbumFrom(api.album);
-        window.__print = fetch(`/api/spreads/${n}/picture`).then(async (r) => ({ status: r.status, blob: await r.blob() }));
-      }, index);
-      // The whole canvas drawn: every picture in and nothing still on its way.
-      await page.waitForFunction(
-        (n) => {
-          const el = document.querySelector(".stage .spread");
-          return el && el.dataset.index === String(n) && !el.querySelector("[data-pending]") && [...el.querySelectorAll("img")].every((i) => i.complete) && document.fonts.status === "loaded";
-        },
-        index,
-        { timeout: 30000 },
-      );
-      const picture = await page.evaluate(async () => {
-        const { status, blob } = await window.__print;
-        window.__printBitmap = await createImageBitmap(blob);
-        const bytes = new Uint8Array(await blob.arrayBuffer());
-        let s = "";
-        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        return { status, b64: btoa(s) };
-      });
-      assert.equal(picture.status, 200);
-      const file = (what) => join(shotsFolder, `print-${String(k).padStart(2, "0")}-${name}-${what}`);
-      writeFileSync(file("service.jpg"), Buffer.from(picture.b64, "base64"));
-      // The light theme is looked at on every fourth state: the theme must never reach the spread.
-      for (const theme of k % 4 === 0 ? ["", "light"] : [""]) {
-        await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
-        const shot = await page.locator(".stage .spread").screenshot({ path: file(`canvas-${theme || "dark"}.png`) });
-        const diff = await page.evaluate(async (canvasB64) => {
-          const a = await createImageBitmap(new Blob([Uint8Array.from(atob(canvasB64), (c) => c.charCodeAt(0))], { type: "image/png" }));
-          // Both at 480 pixels across: the print's finest grain and the browser's own edges
-          // average out; a colour, a layer or a look that is not the print's does not.
-          const w = 480;
-          const ht = Math.round((w * a.height) / a.width);
-          const pixels = (img) => {
-            const c = new OffscreenCanvas(w, ht);
-            const g = c.getContext("2d");
-            g.imageSmoothingQuality = "high";
-            g.drawImage(img, 0, 0, w, ht);
-            return g.getImageData(0, 0, w, ht).data;
-          };
-          const p = pixels(a);
-          const q = pixels(window.__printBitmap);
-          // The mean over the spread, and the largest mean over squares of 40 pixels (about an
-          // inch): a piece drawn wrong or missing shows there even when the spread's mean hides it.
-          const cell = 40;
-          const cells = new Map();
-          let sum = 0;
-          for (let i = 0; i < p.length; i += 4) {
-            const d = Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]);
-            sum += d;
-            const x = (i / 4) % w;
-            const y = Math.floor(i / 4 / w);
-            const key = `${Math.floor(x / cell)},${Math.floor(y / cell)}`;
-            cells.set(key, (cells.get(key) ?? 0) + d);
-          }
-          const worst = Math.max(...[...cells.values()].map((v) => v / (cell * cell * 3)));
-          return { mean: sum / ((p.length / 4) * 3), worst };
-        }, shot.toString("base64"));
-        results.push({ state: `${name}/${theme || "dark"}`, ...diff });
+        window.__prints = Object.fromEntries(indexes.map((n) => [n, fetch(`/api/spreads/${n}/picture`).then(async (r) => ({ status: r.status, blob: await r.blob() }))]));
+      }, batch.map((st) => st.index));
+      for (const [j, { name, index }] of batch.entries()) {
+        const k = first + j;
+        await page.evaluate(async (n) => (await import("/js/store.js")).store.set({ current: n }), index);
+        // The whole canvas drawn: every picture in and nothing still on its way.
+        await page.waitForFunction(
+          (n) => {
+            const el = document.querySelector(".stage .spread");
+            return el && el.dataset.index === String(n) && !el.querySelector("[data-pending]") && [...el.querySelectorAll("img")].every((i) => i.complete) && document.fonts.status === "loaded";
+          },
+          index,
+          { timeout: 30000 },
+        );
+        const picture = await page.evaluate(async (n) => {
+          const { status, blob } = await window.__prints[n];
+          window.__printBitmap = await createImageBitmap(blob);
+          const bytes = new Uint8Array(await blob.arrayBuffer());
+          let s = "";
+          for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+          return { status, b64: btoa(s) };
+        }, index);
+        assert.equal(picture.status, 200);
+        const file = (what) => join(shotsFolder, `print-${String(k).padStart(2, "0")}-${name}-${what}`);
+        writeFileSync(file("service.jpg"), Buffer.from(picture.b64, "base64"));
+        // The light theme is looked at on every fourth state: the theme must never reach the spread.
+        for (const theme of k % 4 === 0 ? ["", "light"] : [""]) {
+          await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+          const shot = await page.locator(".stage .spread").screenshot({ path: file(`canvas-${theme || "dark"}.png`) });
+          results.push({ state: `${name}/${theme || "dark"}`, ...(await page.evaluate(compare, shot.toString("base64"))) });
+        }
+        await page.evaluate(() => (document.documentElement.dataset.theme = ""));
       }
-      await page.evaluate(() => (document.documentElement.dataset.theme = ""));
     }
     console.log(`  mean difference (and worst square) per state: ${results.map((r) => `${r.state} ${r.mean.toFixed(2)} (${r.worst.toFixed(1)})`).join(", ")}`);
     const over = results.filter((r) => r.mean > bound || r.worst > squareBound).map((r) => r.state);
     assert.deepEqual(over, [], `the canvas differs from the print by more than ${bound} on average or ${squareBound} on a square`);
 
-    // The spread as it was.
-    const back = await call("PUT", `/test/spreads/${index}`, original);
-    assert.equal(back.status, 204, back.text);
+    // The spreads as they were, spread 2 shown.
+    for (const index of targets) {
+      const back = await call("PUT", `/test/spreads/${index}`, album.spreads[index]);
+      assert.equal(back.status, 204, back.text);
+    }
     await page.evaluate(async () => {
       const [{ api }, { showAlbumFrom }, { store }] = await Promise.all([import("/js/api.js"), import("/js/album_view.js"), import("/js/store.js")]);
       await showAlbumFrom(api.album);
-      store.set({ guides: true });
+      store.set({ guides: true, current: 2 });
     });
   });
 };
