@@ -24,11 +24,10 @@ export function loadFonts(then = () => {}) {
 const variantLooks = { bold: { weight: "700" }, italic: { style: "italic" }, "bold italic": { weight: "700", style: "italic" } };
 function addFaces(font) {
   if (typeof FontFace === "undefined" || !document.fonts) return;
+  // Each face is read when words first use it.
   const add = (url, look = {}) => {
     try {
-      const face = new FontFace(font.name, `url("${url}")`, look);
-      document.fonts.add(face);
-      face.load().catch(() => {});
+      document.fonts.add(new FontFace(font.name, `url("${url}")`, look));
     } catch {
       // A font the browser cannot read shows in the fallback font; the page still prints it.
     }
