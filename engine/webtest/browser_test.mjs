@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|tools|print|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|library|tools|edit|print|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,12 +10,13 @@ import { createInterface } from "node:readline";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
-// The part to run: "walk" (the screens from onboarding to the editor and back to the library),
-// "tools" (the editor's tool modules on an album made through the service), "print" (the canvas
-// against the service's pictures, on such an album), or all of them.
+// The part to run: "walk" (the screens from onboarding to the editor), "library" (the library's
+// albums, its dialogs and the reading screen), "tools" and "edit" (the editor's tool modules, in
+// two halves), "print" (the canvas against the service's pictures), or all of them. Every part but
+// the walk starts from an album made through the service, so that each runs well inside its time.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|tools|print|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|library|tools|edit|print|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -25,7 +26,8 @@ const failures = [];
 // service, in the order they run; WEB_STEPS (names joined by commas) runs only those, for working
 // on one topic.
 const stepModules = {
-  tools: ["weblayout", "webalbum", "webstrip", "webphoto", "webpaper", "webtray", "webcanvas"],
+  tools: ["weblayout", "webalbum", "webstrip"],
+  edit: ["webphoto", "webpaper", "webtray", "webcanvas"],
   print: ["webprint"],
 };
 let server, context, shownPage;
@@ -109,6 +111,15 @@ async function shots(page, name) {
   await page.setViewportSize(size);
 }
 
+// Runs a route handler's work; a route already handled elsewhere (or let go) is no failure of it.
+async function settled(work) {
+  try {
+    await work();
+  } catch (err) {
+    if (!/already handled|Target page, context or browser has been closed/.test(String(err?.message))) throw err;
+  }
+}
+
 const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
 async function waitForScreen(page, name, timeout = 15000) {
   await page.waitForFunction((n) => document.body.dataset.screen === n, name, { timeout });
@@ -138,17 +149,20 @@ try {
   });
   // The library's list is another issue's route; until it answers, it is answered here with
   // records of its shape.
-  await page.route("**/api/projects", async (route) => {
-    const real = await route.fetch();
-    if (real.status() !== 404) return route.fulfill({ response: real });
-    route.fulfill({
-      json: [
-        { id: "a1b2c3d4e5f60718", name: "Anna & Tom", client: "Anna Berg", sizeName: "12x12", spreads: 24, coverId: -1 },
-        { id: "0f1e2d3c4b5a6978", name: "Miller family", client: "Jo Miller", sizeName: "10x10", spreads: 15, coverId: -1 },
-        { id: "1122334455667788", name: "Lake wedding", client: "", sizeName: "12x12", spreads: 30, coverId: -1 },
-      ],
-    });
-  });
+  // A handler whose route was let go meanwhile (a step's unroute while it waited) leaves it alone.
+  await page.route("**/api/projects", (route) =>
+    settled(async () => {
+      const real = await route.fetch();
+      if (real.status() !== 404) return route.fulfill({ response: real });
+      await route.fulfill({
+        json: [
+          { id: "a1b2c3d4e5f60718", name: "Anna & Tom", client: "Anna Berg", sizeName: "12x12", spreads: 24, coverId: -1 },
+          { id: "0f1e2d3c4b5a6978", name: "Miller family", client: "Jo Miller", sizeName: "10x10", spreads: 15, coverId: -1 },
+          { id: "1122334455667788", name: "Lake wedding", client: "", sizeName: "12x12", spreads: 30, coverId: -1 },
+        ],
+      });
+    }),
+  );
 
   await step("onboarding shows first and leads to sign-up", async () => {
     await page.goto(address);
@@ -613,19 +627,24 @@ try {
     await page.mouse.down();
     await page.mouse.move(from.x + 8, from.y + 8, { steps: 2 });
     await page.mouse.move(sp.x + sp.width + 10, sp.y + sp.height / 2, { steps: 6 });
-    await page.waitForFunction(() => document.querySelector(".strip-item.on")?.dataset.index === "3");
+    await page.waitForFunction(() => document.querySelector(".strip-item.on")?.dataset.index !== "2");
+    // Away from the arrow the pages stop turning; on a busy machine they may have turned once more
+    // before the pointer left it, so the photo goes to whichever spread shows.
+    await page.mouse.move(sp.x + sp.width / 2, sp.y + sp.height / 2, { steps: 2 });
     const onto = await page.evaluate(async () => {
       const album = await (await fetch("/api/album")).json();
-      const b = album.spreads[3].boxes[0];
+      const to = Number(document.querySelector(".strip-item.on").dataset.index);
+      const b = album.spreads[to].boxes[0];
       const r = document.querySelector(".stage .spread").getBoundingClientRect();
       const W = album.spec.pageWidth;
-      return { photoId: b.photoId, x: r.left + ((b.area.x + b.area.width / 2) / (2 * W)) * r.width, y: r.top + ((b.area.y + b.area.height / 2) / album.spec.pageHeight) * r.height };
+      return { to, photoId: b.photoId, x: r.left + ((b.area.x + b.area.width / 2) / (2 * W)) * r.width, y: r.top + ((b.area.y + b.area.height / 2) / album.spec.pageHeight) * r.height };
     });
+    assert.ok(onto.to > 2, "the page turned onwards");
     await page.mouse.move(onto.x, onto.y, { steps: 6 });
     await page.mouse.up();
     const [swapRequest, swapAnswer] = await Promise.all([swapped, answered]);
     assert.equal(swapAnswer.status(), 200, await swapAnswer.text());
-    assert.deepEqual(swapRequest.postDataJSON(), { first: ids.right, second: onto.photoId, keepFrame: true, to: 3 });
+    assert.deepEqual(swapRequest.postDataJSON(), { first: ids.right, second: onto.photoId, keepFrame: true, to: onto.to });
     await page.keyboard.press("Control+z");
     await page.locator('.strip-item[data-index="2"]').click();
     await page.waitForFunction((b) => [...document.querySelectorAll(".stage .box")].map((x) => x.getAttribute("style")).join("|") === b, before);
@@ -839,7 +858,7 @@ try {
     await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
     assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
   };
-  for (const g of ["tools", "print"]) {
+  for (const g of ["tools", "edit", "print"]) {
     group = g;
     if (part === g) await step("an album made through the service opens in the editor on spread 2", albumMade);
     if (part !== "all" && part !== g) continue;
@@ -848,7 +867,14 @@ try {
       await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert, shotsFolder });
     }
   }
-  group = "walk";
+  // The library, from the editor at 1920×1080 as the walk leaves it.
+  group = "library";
+  if (part === "library") {
+    await step("an album made through the service opens in the editor on spread 2", async () => {
+      await albumMade();
+      await page.setViewportSize({ width: 1920, height: 1080 });
+    });
+  }
 
   await step("back to the library, the album on its shelf, and open again", async () => {
     await page.getByRole("button", { name: "Albums" }).click();
@@ -1022,11 +1048,12 @@ try {
     await page.unroute("**/api/orders");
 
     // A design that came back is opened from the menu; the service has none for this album.
-    await page.route("**/api/projects", async (route) => {
-      const real = await route.fetch();
-      const list = await real.json();
-      route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, design: "review" } : a)) });
-    });
+    await page.route("**/api/projects", (route) =>
+      settled(async () => {
+        const list = await (await route.fetch()).json();
+        await route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, design: "review" } : a)) });
+      }),
+    );
     await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
     await books.first().locator(".badge.ready").waitFor();
     await albumActions(album, "Open our designers' design");

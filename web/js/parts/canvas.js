@@ -52,6 +52,16 @@ const hintWords = {
 // The last click, across redraws: a second click on the same photo in time starts cropping.
 let lastClick = { id: null, at: 0 };
 
+// Pointer work under way on the canvas. An album that arrives meanwhile is drawn once it ends, so
+// that a drag keeps the boxes, tag and aids it is moving.
+let pointerWork = 0;
+let afterWork = [];
+export const canvasBusy = () => pointerWork > 0;
+export function whenCanvasFree(fn) {
+  if (!pointerWork) return fn();
+  afterWork.push(fn);
+}
+
 // Draws the spread `index` of the album into a stage; `s` is the page's state.
 export function canvasView(s, index) {
   const album = s.album;
@@ -204,6 +214,8 @@ export function canvasView(s, index) {
     const target = e.currentTarget;
     target.setPointerCapture?.(e.pointerId);
     let last = e;
+    let ended = false;
+    pointerWork++;
     const key = (k) => {
       if (k.key === "Escape") {
         k.preventDefault();
@@ -217,6 +229,15 @@ export function canvasView(s, index) {
     const move = (m) => ((last = m), onMove(m));
     const up = (u) => (end(), onUp(u));
     function end() {
+      if (!ended) {
+        ended = true;
+        pointerWork--;
+        if (!pointerWork) {
+          const waiting = afterWork;
+          afterWork = [];
+          queueMicrotask(() => waiting.forEach((fn) => fn()));
+        }
+      }
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
       window.removeEventListener("pointercancel", cancel);

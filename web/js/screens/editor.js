@@ -3,7 +3,7 @@
 import { h } from "../dom.js";
 import { store } from "../store.js";
 import { spreadView } from "../parts/spread_view.js";
-import { canvasView } from "../parts/canvas.js";
+import { canvasBusy, canvasView, whenCanvasFree } from "../parts/canvas.js";
 import { spreadFullName, spreadShortName } from "../parts/canvas_aids.js";
 import { photosPanel } from "../parts/photos_panel.js";
 import { albumActions, editAlbum, goToSpread, offerActions, runAction } from "../actions.js";
@@ -36,6 +36,8 @@ export function editorScreen() {
     const current = Math.min(s.current ?? 0, Math.max(0, spreads.length - 1));
     const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects, patterns: s.patterns };
     if (Object.keys(now).every((k) => now[k] === seen[k])) return;
+    // An album that comes while a drag is under way waits for its end; a page the drag turned does not.
+    if (canvasBusy() && now.current === seen.current && now.album !== seen.album) return whenCanvasFree(() => draw(store.get()));
     const stripChanged = now.album !== seen.album || now.current !== seen.current || now.patterns !== seen.patterns;
     seen = now;
     work.classList.toggle("no-panel", !!s.panelHidden);
