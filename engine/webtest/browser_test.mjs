@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|library|tools|edit|print|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|frame|library|dialogs|tools|strip|edit|canvas|print|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,13 +10,15 @@ import { createInterface } from "node:readline";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
-// The part to run: "walk" (the screens from onboarding to the editor), "library" (the library's
-// albums, its dialogs and the reading screen), "tools" and "edit" (the editor's tool modules, in
-// two halves), "print" (the canvas against the service's pictures), or all of them. Every part but
-// the walk starts from an album made through the service, so that each runs well inside its time.
+// The part to run: "walk" (the screens from onboarding to the editor), "frame" (the page's frame
+// round the open album: shortcuts, dropped photos, closing, signing in again, themes), "library"
+// (the library's albums), "dialogs" (the new-album dialog's sources and fields, the reading
+// screen), "tools", "strip", "edit" and "canvas" (the editor's step modules), "print" (the canvas
+// against the service's pictures), or all of them. Every part but the walk starts from an album
+// made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|library|tools|edit|print|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|frame|library|dialogs|tools|strip|edit|canvas|print|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -26,8 +28,10 @@ const failures = [];
 // service, in the order they run; WEB_STEPS (names joined by commas) runs only those, for working
 // on one topic.
 const stepModules = {
-  tools: ["weblayout", "webalbum", "webstrip"],
-  edit: ["webphoto", "webpaper", "webtray", "webcanvas"],
+  tools: ["weblayout", "webalbum"],
+  strip: ["webstrip"],
+  edit: ["webphoto", "webpaper"],
+  canvas: ["webtray", "webcanvas"],
   print: ["webprint"],
 };
 let server, context, shownPage;
@@ -163,6 +167,49 @@ try {
       });
     }),
   );
+
+  // A part other than the walk starts from an album made through the service, in the editor on
+  // spread 2 (at 1920×1080 when the walk's steps before it leave it so).
+  const albumMade = async () => {
+    await page.goto(address);
+    const call = (method, path, body) =>
+      page.evaluate(
+        async ([m, p, b]) => {
+          const r = await fetch(p, { method: m, headers: { "Content-Type": "application/json" }, body: b === undefined ? undefined : JSON.stringify(b) });
+          return { status: r.status, body: await r.text() };
+        },
+        [method, path, body],
+      );
+    assert.equal((await call("POST", "/api/app/onboarded")).status, 204);
+    const account = { name: "Mara Lind", studio: "Lind Photography", email: "mara@lind.example", country: "SE", phone: "070 123 45 67", password: "a long secret 7" };
+    const signedUp = await call("POST", "/api/account/signup", account);
+    assert.equal(signedUp.status, 200, signedUp.body);
+    await makeShoot(page, shootFolder, 12);
+    const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
+    const created = await call("POST", "/api/projects", album);
+    assert.equal(created.status, 200, created.body);
+    // The passes after the reading (the closer look, faces) may still change the album: the
+    // tools start from an album they no longer touch, as the walk's steps do.
+    for (let settled = false, i = 0; !settled; i++) {
+      assert.ok(i < 600, "the passes after the reading did not end");
+      const st = JSON.parse((await call("GET", "/api/state")).body);
+      settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
+      if (!settled) await new Promise((r) => setTimeout(r, 100));
+    }
+    await page.reload();
+    await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
+    await page.locator('.strip-item[data-index="2"]').click();
+    await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
+    assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
+  };
+  const partStart = async (g, { wide = false } = {}) => {
+    group = g;
+    if (part !== g) return;
+    await step("an album made through the service opens in the editor on spread 2", async () => {
+      await albumMade();
+      if (wide) await page.setViewportSize({ width: 1920, height: 1080 });
+    });
+  };
 
   await step("onboarding shows first and leads to sign-up", async () => {
     await page.goto(address);
@@ -738,6 +785,9 @@ try {
     assert.deepEqual((await spreadNow()).boxes.map((b) => b.area), was.boxes.map((b) => b.area));
   });
 
+  // The frame of the page around the open album.
+  await partStart("frame");
+
   await step("the shortcuts window lists every action by group", async () => {
     await page.keyboard.press("Control+Slash");
     const dialog = page.getByRole("dialog", { name: "Keyboard shortcuts" });
@@ -826,41 +876,8 @@ try {
   // The editor's tools, one module of steps for each topic under steps/, then the canvas against
   // the print; each leaves the editor as it found it (spread 2 shown, nothing picked, no dialog
   // open, the album as before).
-  const albumMade = async () => {
-    await page.goto(address);
-    const call = (method, path, body) =>
-      page.evaluate(
-        async ([m, p, b]) => {
-          const r = await fetch(p, { method: m, headers: { "Content-Type": "application/json" }, body: b === undefined ? undefined : JSON.stringify(b) });
-          return { status: r.status, body: await r.text() };
-        },
-        [method, path, body],
-      );
-    assert.equal((await call("POST", "/api/app/onboarded")).status, 204);
-    const account = { name: "Mara Lind", studio: "Lind Photography", email: "mara@lind.example", country: "SE", phone: "070 123 45 67", password: "a long secret 7" };
-    const signedUp = await call("POST", "/api/account/signup", account);
-    assert.equal(signedUp.status, 200, signedUp.body);
-    await makeShoot(page, shootFolder, 12);
-    const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
-    const created = await call("POST", "/api/projects", album);
-    assert.equal(created.status, 200, created.body);
-    // The passes after the reading (the closer look, faces) may still change the album: the
-    // tools start from an album they no longer touch, as the walk's steps do.
-    for (let settled = false, i = 0; !settled; i++) {
-      assert.ok(i < 600, "the passes after the reading did not end");
-      const st = JSON.parse((await call("GET", "/api/state")).body);
-      settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
-      if (!settled) await new Promise((r) => setTimeout(r, 100));
-    }
-    await page.reload();
-    await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
-    await page.locator('.strip-item[data-index="2"]').click();
-    await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
-    assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
-  };
-  for (const g of ["tools", "edit", "print"]) {
-    group = g;
-    if (part === g) await step("an album made through the service opens in the editor on spread 2", albumMade);
+  for (const g of Object.keys(stepModules)) {
+    await partStart(g);
     if (part !== "all" && part !== g) continue;
     for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
       const { default: run } = await import(`./steps/${name}.mjs`);
@@ -868,13 +885,7 @@ try {
     }
   }
   // The library, from the editor at 1920×1080 as the walk leaves it.
-  group = "library";
-  if (part === "library") {
-    await step("an album made through the service opens in the editor on spread 2", async () => {
-      await albumMade();
-      await page.setViewportSize({ width: 1920, height: 1080 });
-    });
-  }
+  await partStart("library", { wide: true });
 
   await step("back to the library, the album on its shelf, and open again", async () => {
     await page.getByRole("button", { name: "Albums" }).click();
@@ -1086,6 +1097,9 @@ try {
     assert.equal(after.find((a) => a.id === album.id).sizeName, album.sizeName);
     await page.setViewportSize({ width: 1920, height: 1080 });
   });
+
+  // The new-album dialog's sources and fields, and the reading screen, over the open album.
+  await partStart("dialogs", { wide: true });
 
   await step("a client's selection opens the new-album dialog and finds its folder", async () => {
     // The selection service's routes are another issue's; here they answer with bodies of their shape.
