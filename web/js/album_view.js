@@ -1,6 +1,7 @@
-// The album view the page shows. Album views reach the page from edits, undo, loading and the
-// follow-ups of the passes after a reading, and their answers can come back in another order than
-// they were asked: each ask is numbered when it is made, and an answer is shown only when no
+// The album view the page shows, and the other lists that several asks can answer at once (the
+// shoot's photos, the library's albums). Album views reach the page from edits, undo, loading and
+// the follow-ups of the passes after a reading, and their answers can come back in another order
+// than they were asked: each ask is numbered when it is made, and an answer is shown only when no
 // answer to a later ask has been shown already. A view is shown whole, as the service answered it.
 import { store } from "./store.js";
 
@@ -58,4 +59,16 @@ export async function showPhotosFrom(call) {
   const photos = Array.isArray(answer) ? answer : answer?.photos ?? [];
   if (photoLists.take(n)) store.set({ photos });
   return photos;
+}
+
+const albumLists = answerOrder();
+
+// The library's album list (the answer of the list route or of a library action), in the same
+// order of asks. Gives the list.
+export async function showAlbumsFrom(call) {
+  const n = albumLists.ask();
+  const answer = await call();
+  const projects = Array.isArray(answer) ? answer : answer?.projects ?? [];
+  if (albumLists.take(n)) store.set({ projects });
+  return projects;
 }

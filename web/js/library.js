@@ -4,15 +4,11 @@
 import { api } from "./api.js";
 import { store } from "./store.js";
 import { loadEverything } from "./opening.js";
+import { showAlbumsFrom } from "./album_view.js";
 
 const listOf = (answer) => (Array.isArray(answer) ? answer : answer?.projects ?? []);
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function keepAlbums(answer) {
-  const projects = listOf(answer);
-  store.set({ projects });
-  return projects;
-}
 function keepDeleted(answer) {
   const deletedAlbums = listOf(answer);
   store.set({ deletedAlbums });
@@ -23,27 +19,27 @@ function keepDeleted(answer) {
 const designPending = (a) => ["uploading", "received", "designing", "changes"].includes(a?.design);
 
 export async function loadAlbums() {
-  const albums = keepAlbums(await api.projects());
+  const albums = await showAlbumsFrom(api.projects);
   if (!albums.some(designPending)) return albums;
   // The refresh answers the list as well; when the design service cannot be reached the list
   // already shown stays.
-  return api.refreshDesigns().then(keepAlbums, () => albums);
+  return showAlbumsFrom(api.refreshDesigns).catch(() => albums);
 }
 
 export const loadDeleted = async () => keepDeleted(await api.deletedProjects());
-export const renameAlbum = async (id, name, client) => keepAlbums(await api.renameProject(id, name, client));
-export const duplicateAlbum = async (id) => keepAlbums(await api.duplicateProject(id));
-export const setAlbumSync = async (id, on) => keepAlbums(await api.albumSync(id, on));
+export const renameAlbum = (id, name, client) => showAlbumsFrom(() => api.renameProject(id, name, client));
+export const duplicateAlbum = (id) => showAlbumsFrom(() => api.duplicateProject(id));
+export const setAlbumSync = (id, on) => showAlbumsFrom(() => api.albumSync(id, on));
 export const albumLink = (id) => api.clientLink(id);
 
 export async function deleteAlbum(id) {
-  keepAlbums(await api.deleteProject(id));
+  await showAlbumsFrom(() => api.deleteProject(id));
   // The deleted list is shown from the store; it is asked again only when it is looked at.
   store.set({ deletedAlbums: null });
 }
 export async function restoreAlbum(id) {
   keepDeleted(await api.restoreProject(id));
-  return keepAlbums(await api.projects());
+  return showAlbumsFrom(api.projects);
 }
 export const deleteAlbumNow = async (id) => keepDeleted(await api.deleteProjectNow(id));
 
@@ -91,7 +87,7 @@ export async function resizedCopy(album, sizeName) {
     store.set({ launching: null, scan: {} });
     throw err;
   }
-  keepAlbums(made?.projects ?? (await api.projects()));
+  await showAlbumsFrom(async () => made?.projects ?? (await api.projects()));
   const copy = (store.get().projects ?? []).find((a) => a.id === made.id) ?? { id: made.id, name: `${album.name} (copy)` };
   await openAlbum(copy);
   return { id: made.id, relaid: Number(made.relaid) || 0 };

@@ -7,7 +7,7 @@ import { store } from "./store.js";
 import { preferences } from "./preferences.js";
 import { say } from "./dom.js";
 import { followPhotoAI } from "./watchers.js";
-import { showAlbumFrom, showPhotosFrom } from "./album_view.js";
+import { showAlbumFrom, showAlbumsFrom, showPhotosFrom } from "./album_view.js";
 import { firstSpreadShown } from "./parts/canvas_aids.js";
 import { loadFonts } from "./fonts.js";
 import { loadPatterns } from "./parts/spread_view.js";
@@ -52,10 +52,7 @@ export async function loadEverything() {
 // page starts with an album open.
 function noteOpening(projectId) {
   if ((store.get().projects ?? []).some((p) => p.id === projectId)) return;
-  api
-    .projects()
-    .then((list) => store.set({ projects: Array.isArray(list) ? list : list?.projects ?? [] }))
-    .catch(() => {});
+  showAlbumsFrom(api.projects).catch(() => {});
 }
 
 async function loadShoot(hasAlbum, projectId) {
