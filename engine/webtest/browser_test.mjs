@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|frame|library|dialogs|tools|strip|edit|canvas|print|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|dialogs|tools|strip|edit|canvas|print|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,7 +10,8 @@ import { createInterface } from "node:readline";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
-// The part to run: "walk" (the screens from onboarding to the editor), "frame" (the page's frame
+// The part to run: "walk" (the screens from onboarding to the editor), "drags" (the photos panel,
+// the history and the drags on the canvas), "frame" (the page's frame
 // round the open album: shortcuts, dropped photos, closing, signing in again, themes), "library"
 // (the library's albums), "dialogs" (the new-album dialog's sources and fields, the reading
 // screen), "tools", "strip", "edit" and "canvas" (the editor's step modules), "print" (the canvas
@@ -18,7 +19,7 @@ import { chromium } from "playwright-core";
 // made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|frame|library|dialogs|tools|strip|edit|canvas|print|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|dialogs|tools|strip|edit|canvas|print|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -455,6 +456,9 @@ try {
     assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
   });
 
+  // The editor's photos panel, history and the drags on the canvas, on an album of their own.
+  await partStart("drags");
+
   await step("the photos panel sorts, filters, hides, stars and groups", async () => {
     const thumbs = page.locator(".photos .tray .thumb");
     await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 12);
@@ -524,15 +528,19 @@ try {
     const r = await box.boundingBox();
     const cx = r.x + r.width / 2;
     const cy = r.y + r.height / 2;
+    // The second press follows at once: waiting for the first one's handles on a busy machine
+    // could let the 400 ms of a double press run out.
     await page.mouse.move(cx, cy);
     await page.mouse.down();
     await page.mouse.move(cx + 4, cy, { steps: 2 });
     await page.mouse.up();
-    await page.waitForSelector(".stage .box.picked .handle, .stage .handles");
     await page.mouse.click(cx, cy);
     await page.waitForSelector(".stage .box.cropping");
     await page.keyboard.press("Escape");
     await page.waitForFunction(() => !document.querySelector(".stage .box.cropping"));
+    // Picked by the first press, it keeps its handles.
+    await page.waitForSelector(".stage .box.picked");
+    await page.waitForSelector(".stage .handles .handle");
     // The area route belongs to the spread tools; here it answers with the album as it is.
     const sent = [];
     await page.route("**/api/spreads/*/area", async (route) => {
