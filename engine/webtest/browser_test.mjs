@@ -281,32 +281,30 @@ try {
       return r.status;
     });
     assert.equal(moved, 200);
-    // How long the service takes to answer the two asks of the follow-up on this machine now.
+    // How long the service takes to answer the two asks of the follow-up on this machine now, and
+    // the album it holds, which the page is to show: the moment it does is noted in the page.
     const { stale, asking } = await page.evaluate(async () => {
       const { store } = await import("/js/store.js");
       const t = performance.now();
       await (await fetch("/api/state")).json();
-      const album = await (await fetch("/api/album")).json();
-      return { stale: JSON.stringify(store.get().album.spreads) !== JSON.stringify(album.spreads), asking: performance.now() - t };
+      const want = JSON.stringify((await (await fetch("/api/album")).json()).spreads);
+      const asking = performance.now() - t;
+      window.__shownAt = 0;
+      const shown = (s) => JSON.stringify(s.album?.spreads) === want && !(s.photos ?? []).some((p) => p.facesPending);
+      const stop = store.subscribe((s) => shown(s) && !window.__shownAt && ((window.__shownAt = performance.now()), stop()));
+      return { stale: !shown(store.get()), asking };
     });
     assert.ok(stale, "the album changed behind the page");
     facesHeld = false;
-    // Within a second, and the time the service takes to answer on a busy machine.
-    const bound = 1000 + Math.round(asking);
-    const seen = await page.evaluate(async (bound) => {
-      const { store } = await import("/js/store.js");
-      const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-      const ended = performance.now();
-      for (;;) {
-        const album = await (await fetch("/api/album")).json();
-        const s = store.get();
-        if (JSON.stringify(album.spreads) === JSON.stringify(s.album?.spreads) && !(s.photos ?? []).some((p) => p.facesPending)) return { after: Math.round(performance.now() - ended) };
-        if (performance.now() - ended > bound) return { late: true };
-        await wait(50);
-      }
-    }, bound);
+    await page.evaluate(() => (window.__released = performance.now()));
+    // Within a second on a quiet machine: one wait of 700 ms before the page asks again, then its
+    // two asks; on a busy machine those take longer, and so may the drawing after them.
+    const bound = Math.max(1000, Math.round(700 + 2 * asking + 300));
+    await page.waitForFunction(() => window.__shownAt > 0, null, { timeout: 15000 }).catch(() => {});
+    const after = await page.evaluate(() => (window.__shownAt ? Math.round(window.__shownAt - window.__released) : null));
+    const seen = after === null || after > bound ? { late: true, after } : { after };
     await page.unroute("**/api/state");
-    console.log(`  (the album the faces' pass changed is on screen ${seen.late ? "late" : `${seen.after} ms`} after the pass; answers take ${bound - 1000} ms)`);
+    console.log(`  (the album the faces' pass changed is on screen ${seen.after ?? "never"} ms after the pass, within ${bound} ms; the service answers in ${Math.round(asking)} ms)`);
     assert.ok(!seen.late, `the page shows the album and photos the service holds within ${bound} ms of the faces' pass`);
     // The best-faces sort is offered once the faces are read.
     const why = await page.locator('.photos select[name="sort"] option[value="best-faces"]').getAttribute("title");
