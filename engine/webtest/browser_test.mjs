@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|dialogs|tools|strip|edit|canvas|print|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,13 +13,14 @@ import { chromium } from "playwright-core";
 // The part to run: "walk" (the screens from onboarding to the editor), "drags" (the photos panel,
 // the history and the drags on the canvas), "frame" (the page's frame
 // round the open album: shortcuts, dropped photos, closing, signing in again, themes), "library"
-// (the library's albums), "dialogs" (the new-album dialog's sources and fields, the reading
-// screen), "tools", "strip", "edit" and "canvas" (the editor's step modules), "print" (the canvas
+// (the library's albums), "albums" (an album's own actions on the shelf), "dialogs" (the new-album
+// dialog's sources and fields, the reading screen), "tools", "album", "strip", "edit" and "canvas"
+// (the editor's step modules), "print" (the canvas
 // against the service's pictures), or all of them. Every part but the walk starts from an album
 // made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|dialogs|tools|strip|edit|canvas|print|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -29,7 +30,8 @@ const failures = [];
 // service, in the order they run; WEB_STEPS (names joined by commas) runs only those, for working
 // on one topic.
 const stepModules = {
-  tools: ["weblayout", "webalbum"],
+  tools: ["weblayout"],
+  album: ["webalbum"],
   strip: ["webstrip"],
   edit: ["webphoto", "webpaper"],
   canvas: ["webtray", "webcanvas"],
@@ -1048,6 +1050,21 @@ try {
     await page.getByRole("button", { name: "Back to your albums" }).click();
     await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
   });
+
+  // An album's own actions on the shelf. On an album of its own, the part starts on the library
+  // with the album renamed as the library's steps leave it.
+  group = "albums";
+  if (part === "albums") {
+    await step("an album made through the service, renamed, on the shelf", async () => {
+      await albumMade();
+      const [album] = await listed();
+      const renamed = await page.evaluate(async (id) => (await fetch(`/api/projects/${id}/rename`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ name: "Lake wedding · Anna & Tom", client: "Anna Berg" }) })).status, album.id);
+      assert.equal(renamed, 200);
+      await page.getByRole("button", { name: "Albums" }).click();
+      await waitForScreen(page, "library");
+      await books.first().waitFor();
+    });
+  }
 
   await step("an album's client link, its sync switch and the design service from its menu", async () => {
     const [album] = await listed();
