@@ -1,8 +1,7 @@
 // The canvas against the print: the album's plain spreads are dressed, a state each at a time,
 // with every photo look, pattern, grain, colour band, photo behind, drawing, kind of colour panel
 // and kind of words; each state's canvas is photographed and compared with the service's picture
-// of the spread (GET /api/spreads/{i}/picture) at the same size, in the dark theme and, every
-// fourth state, the light one. The two may differ (the browser's resampling, blurs and letters are
+// of the spread (GET /api/spreads/{i}/picture) at the same size, in the dark and the light theme. The two may differ (the browser's resampling, blurs and letters are
 // its own) but only by a small mean, over the spread and over every square of about an inch.
 // Screenshots of the canvas and the service's pictures are kept in the screens folder.
 import { writeFileSync } from "node:fs";
@@ -10,8 +9,8 @@ import { join } from "node:path";
 
 // The largest mean difference per colour channel (0 to 255) between the canvas and the print,
 // over the spread and over any square of about an inch.
-const bound = 6;
-const squareBound = 20;
+const bound = 5;
+const squareBound = 12;
 
 // Runs in the page: the canvas's screenshot (PNG, base64) against the service's picture kept in
 // `window.__printBitmap`, both at 480 pixels across, where the print's finest grain and the
@@ -177,10 +176,17 @@ export default async ({ page, step, assert, shotsFolder }) => {
         assert.equal(picture.status, 200);
         const file = (what) => join(shotsFolder, `print-${String(k).padStart(2, "0")}-${name}-${what}`);
         writeFileSync(file("service.jpg"), Buffer.from(picture.b64, "base64"));
-        // The light theme is looked at on every fourth state: the theme must never reach the spread.
-        for (const theme of k % 4 === 0 ? ["", "light"] : [""]) {
+        // Both themes: the theme must never reach the spread. The picture keeps to the whole pixels
+        // inside the spread, so that a row of the stage round it does not count as the spread's.
+        const clip = await page.evaluate(() => {
+          const r = document.querySelector(".stage .spread").getBoundingClientRect();
+          const x = Math.ceil(r.left);
+          const y = Math.ceil(r.top);
+          return { x, y, width: Math.floor(r.right) - x, height: Math.floor(r.bottom) - y };
+        });
+        for (const theme of ["", "light"]) {
           await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
-          const shot = await page.locator(".stage .spread").screenshot({ path: file(`canvas-${theme || "dark"}.png`) });
+          const shot = await page.screenshot({ path: file(`canvas-${theme || "dark"}.png`), clip });
           results.push({ state: `${name}/${theme || "dark"}`, ...(await page.evaluate(compare, shot.toString("base64"))) });
         }
         await page.evaluate(() => (document.documentElement.dataset.theme = ""));

@@ -130,3 +130,15 @@ test("words: their size fitted, their outline round them, their shadow beneath, 
   assert.deepEqual(fill, { hug: true, background: "rgba(51, 102, 153, 0.75)", borderRadius: "9999px" });
   assert.equal(wordsStyles({ size: 12 }, spec).fill, null);
 });
+
+test("words in a font the computer lacks fall back as the print's do: to Georgia, then the carried face", () => {
+  const cases = [
+    [{ font: "Great Vibes" }, '"Great Vibes", Georgia, "Tessavine Words"'],
+    [{ font: "Gelasio" }, '"Gelasio", Georgia, "Tessavine Words"'],
+    [{ font: "" }, 'Georgia, "Tessavine Words"'],
+    [{}, 'Georgia, "Tessavine Words"'],
+  ];
+  for (const [t, want] of cases) assert.equal(wordsStyles({ size: 12, ...t }, spec).text.fontFamily, want, JSON.stringify(t));
+  // Bold without a bold face is thickened as printed; italic without an italic face stays upright.
+  assert.equal(wordsStyles({ size: 12, bold: true, italic: true }, spec).text.fontSynthesis, "weight");
+});

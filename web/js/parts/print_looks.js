@@ -130,6 +130,9 @@ export function photoStyles(box, frame, spec) {
 
 // ---- words ----
 
+// The face carried with the program that stands in for Georgia (app.css names it).
+const wordsFallback = "Tessavine Words";
+
 // Words the print sets with effects of its own (round a circle, echoes, hollow or gold letters,
 // letters filled with a photo, stretched) are drawn by the engine; blended words are drawn here,
 // since they mix with what lies beneath them.
@@ -151,7 +154,9 @@ export function wordsStyles(t, spec) {
     // As printed: a face without a bold file is thickened, one without an italic file stays upright.
     fontSynthesis: "weight",
   };
-  if (t.font) text.fontFamily = `${JSON.stringify(t.font)}, serif`;
+  // A font this computer lacks (or none named) prints in Georgia, or where Georgia is missing too,
+  // in the face the program carries for it: the browser falls back the same way.
+  text.fontFamily = `${t.font ? `${JSON.stringify(t.font)}, ` : ""}Georgia, ${JSON.stringify(wordsFallback)}`;
   if (t.spacing) text.letterSpacing = `${t.spacing}em`;
   if (t.rotate) text.transform = `rotate(${t.rotate}deg)`;
   if (t.blend) text.mixBlendMode = t.blend;
