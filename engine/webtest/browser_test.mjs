@@ -600,6 +600,23 @@ try {
     };
     const photo = (id) => `.stage .box[data-photo="${id}"]`;
     const looks = () => page.evaluate(() => [...document.querySelectorAll(".stage .box")].map((b) => b.getAttribute("style")).join("|"));
+    // The spread as the service holds it is what undo comes back to. The step before let go of a
+    // photo whose answer may not be drawn yet (on a busy machine), and until then the canvas shows
+    // it where it was let go: the picture taken now must be the service's.
+    const held = await page.evaluate(async () => {
+      const { boxPlace } = await import("/js/parts/spread.js");
+      const album = await (await fetch("/api/album")).json();
+      const spread = album.spreads[Number(document.querySelector(".stage .spread").dataset.index)];
+      return spread.boxes.map((b) => [b.photoId, boxPlace(b.area, album.spec)]);
+    });
+    await page.waitForFunction(
+      (places) =>
+        places.every(([id, place]) => {
+          const style = document.querySelector(`.stage .box[data-photo="${id}"]`)?.style;
+          return !!style && Object.entries(place).every(([k, v]) => Math.abs(parseFloat(style[k]) - parseFloat(v)) < 0.002);
+        }),
+      held,
+    );
     const before = await looks();
     // One edit by dragging: the request it sends, then back by undo to the spread as it was.
     const edit = async (route, drag, final = () => true) => {
