@@ -10,6 +10,7 @@
 #include "studio/split_join.h"
 #include "studio/spread_paper.h"
 #include "studio/spread_pictures.h"
+#include "studio/spread_pieces.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -68,6 +69,7 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addShuffleRoutes(s, routes);
   addBoxEditRoutes(s, routes);
   addPreviewRoutes(s, routes);
+  addPieceRoutes(s, routes);
   addSplitJoinRoutes(s, routes);
   addPhotoRowRoutes(s, routes);
 }
