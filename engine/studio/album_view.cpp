@@ -12,7 +12,7 @@
 #include "studio/held.h"
 #include "studio/plan_build.h"
 #include "studio/photo_files.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

@@ -11,7 +11,7 @@
 #include "studio/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

@@ -15,7 +15,7 @@
 #include "core/json_fields.h"
 #include "photo/record.h"
 #include "studio/refusals.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

@@ -9,7 +9,7 @@
 
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

@@ -12,7 +12,7 @@
 #include "studio/keep_inside.h"
 #include "studio/my_designs.h"
 #include "studio/refusals.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

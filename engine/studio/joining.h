@@ -12,7 +12,7 @@
 #include "photo/record.h"
 #include "spread/option.h"
 #include "studio/refusals.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

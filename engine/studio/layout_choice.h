@@ -13,7 +13,7 @@
 #include "photo/record.h"
 #include "spread/option.h"
 #include "studio/http.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

@@ -7,7 +7,7 @@
 #include "pick/pick.h"
 #include "story/story.h"
 #include "studio/analysis.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

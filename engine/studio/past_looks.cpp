@@ -3,7 +3,7 @@
 #include "album/json.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/spread_tools.h"
 #include "studio/studio.h"
 

@@ -9,7 +9,7 @@
 #include "studio/held.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/studio.h"
 
 namespace studio {

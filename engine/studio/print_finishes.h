@@ -13,7 +13,7 @@
 #include "album/album.h"
 #include "photo/record.h"
 #include "spread/option.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

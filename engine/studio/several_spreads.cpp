@@ -8,7 +8,7 @@
 #include "studio/answers.h"
 #include "studio/keep_tweaks.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/studio.h"
 
 namespace studio {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "album/album.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

@@ -9,7 +9,7 @@
 #include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/studio.h"
 
 namespace studio {

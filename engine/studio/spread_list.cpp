@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/spread_paper.h"
 
 namespace studio {

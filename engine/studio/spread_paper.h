@@ -10,7 +10,7 @@
 
 #include "album/album.h"
 #include "photo/record.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 

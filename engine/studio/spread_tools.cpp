@@ -15,7 +15,7 @@
 #include "studio/layout_choice.h"
 #include "studio/refusals.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/studio.h"
 
 namespace studio {

@@ -32,7 +32,7 @@
 #include "studio/online.h"
 #include "studio/router.h"
 #include "studio/saving.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/shoot.h"
 
 namespace studio {

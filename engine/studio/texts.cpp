@@ -9,7 +9,7 @@
 
 #include "studio/keep_inside.h"
 #include "studio/keep_tweaks.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/spread_paper.h"
 
 namespace studio {

@@ -4,7 +4,7 @@
 
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/studio.h"
 
 namespace studio {

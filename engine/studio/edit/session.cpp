@@ -1,4 +1,4 @@
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 #include <unordered_set>
 
