@@ -19,7 +19,7 @@
 #include "studio/router.h"
 #include "studio/edit/session.h"
 #include "studio/shoot.h"
-#include "studio/undo.h"
+#include "studio/edit/undo.h"
 
 namespace studio {
 

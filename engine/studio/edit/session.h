@@ -16,7 +16,7 @@
 #include "photo/record.h"
 #include "spread/option.h"
 #include "studio/analysis.h"
-#include "studio/undo.h"
+#include "studio/edit/undo.h"
 
 namespace studio {
 

@@ -1,4 +1,4 @@
-#include "studio/undo.h"
+#include "studio/edit/undo.h"
 
 #include <utility>
 
