@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/analysis_testing.h"
 #include "studio/open_album_testing.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/analysis_testing.h"
 #include "studio/open_album_testing.h"
 #include "thumbs/thumbs.h"

@@ -24,7 +24,7 @@
 #include "printfile/photo_cuts.h"
 #include "studio/account_tasks.h"
 #include "projects/projects.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/app_state.h"
 #include "studio/http.h"
 #include "studio/jobs.h"

@@ -15,7 +15,7 @@
 #include "guide/guide.h"
 #include "photo/record.h"
 #include "spread/option.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/edit/undo.h"
 
 namespace studio {

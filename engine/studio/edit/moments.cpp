@@ -6,7 +6,7 @@
 #include "core/ids.h"
 #include "photo/photo_ai.h"
 #include "pick/pick.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 
 namespace studio {
 

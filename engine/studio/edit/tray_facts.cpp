@@ -7,7 +7,7 @@
 #include "photo/camera_clocks.h"
 #include "pick/pick.h"
 #include "story/story.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 
 namespace studio {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "photo/photo_ai.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 
 namespace studio {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "story/story.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 
 namespace studio {
 

@@ -2,7 +2,7 @@
 // shoot's analysis until that engine is here.
 #include <algorithm>
 
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 
 namespace studio {
 

@@ -6,7 +6,7 @@
 #include "photo/photo_ai.h"
 #include "pick/pick.h"
 #include "story/story.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/edit/session.h"
 
 namespace studio {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 
 namespace studio {
 
