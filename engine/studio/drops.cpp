@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "studio/arrangement.h"
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/joining.h"
 #include "studio/joining_aside.h"
 #include "studio/keep_tweaks.h"

@@ -1,4 +1,4 @@
-#include "studio/held.h"
+#include "studio/edit/held.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "album/focus.h"
 #include "spread/respace.h"
 #include "studio/arrangement.h"
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/joining.h"
 #include "studio/joining_aside.h"
 #include "studio/keep_tweaks.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "album/focus.h"
-#include "studio/held.h"
+#include "studio/edit/held.h"
 
 namespace studio {
 

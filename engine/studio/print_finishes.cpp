@@ -6,7 +6,7 @@
 #include "core/json_fields.h"
 #include "spread/respace.h"
 #include "studio/answers.h"
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"

@@ -10,7 +10,7 @@
 #include "core/format.h"
 #include "studio/answers.h"
 #include "studio/box_edits.h"
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/refusals.h"

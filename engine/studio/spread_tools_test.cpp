@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/joining_testing.h"
 #include "studio/keep_tweaks.h"
 #include "studio/open_album_testing.h"

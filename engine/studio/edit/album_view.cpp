@@ -9,7 +9,7 @@
 #include "printfile/texts.h"
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/plan_build.h"
 #include "studio/photo_files.h"
 #include "studio/edit/session.h"
