@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "studio/open_album_testing.h"
-#include "studio/tape_colour.h"
+#include "studio/edit/tape_colour.h"
 
 namespace studio {
 namespace {

@@ -12,7 +12,7 @@
 #include "studio/answers.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
-#include "studio/tape_colour.h"
+#include "studio/edit/tape_colour.h"
 
 namespace studio {
 

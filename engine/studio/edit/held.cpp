@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "studio/tape_colour.h"
+#include "studio/edit/tape_colour.h"
 
 namespace studio {
 

@@ -1,4 +1,4 @@
-#include "studio/tape_colour.h"
+#include "studio/edit/tape_colour.h"
 
 #include <algorithm>
 #include <cctype>
