@@ -8,7 +8,7 @@
 #include "spread/respace.h"
 #include "spread/safe.h"
 #include "studio/cover_photos.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/edit/session.h"

@@ -11,7 +11,7 @@
 #include "studio/edit/held.h"
 #include "studio/joining.h"
 #include "studio/joining_aside.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/layout_tiles.h"
 

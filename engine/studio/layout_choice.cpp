@@ -9,7 +9,7 @@
 #include "spread/onepage.h"
 #include "spread/options.h"
 #include "studio/answers.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/print_finishes.h"
 #include "studio/router.h"
 #include "studio/routes.h"

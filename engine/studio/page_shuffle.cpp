@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/layout_tiles.h"
 #include "studio/shuffle.h"

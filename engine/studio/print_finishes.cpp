@@ -7,7 +7,7 @@
 #include "spread/respace.h"
 #include "studio/answers.h"
 #include "studio/edit/held.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/studio.h"

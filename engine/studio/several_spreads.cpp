@@ -6,7 +6,7 @@
 
 #include "core/json_fields.h"
 #include "studio/answers.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/routes.h"
 #include "studio/edit/session.h"
 #include "studio/studio.h"

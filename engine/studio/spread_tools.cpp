@@ -11,7 +11,7 @@
 #include "studio/answers.h"
 #include "studio/box_edits.h"
 #include "studio/edit/held.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/refusals.h"
 #include "studio/routes.h"

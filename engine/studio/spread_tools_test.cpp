@@ -11,7 +11,7 @@
 
 #include "studio/edit/held.h"
 #include "studio/joining_testing.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {

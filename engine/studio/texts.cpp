@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "studio/keep_inside.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/edit/session.h"
 #include "studio/spread_paper.h"
 
