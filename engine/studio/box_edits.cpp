@@ -9,7 +9,7 @@
 #include "album/json.h"
 #include "studio/answers.h"
 #include "studio/cover_photos.h"
-#include "studio/keep_inside.h"
+#include "studio/edit/keep_inside.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 

@@ -10,7 +10,7 @@
 #include "atomicfile/atomicfile.h"
 #include "fonts/font.h"
 #include "studio/answers.h"
-#include "studio/keep_inside.h"
+#include "studio/edit/keep_inside.h"
 #include "studio/photo_files.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"

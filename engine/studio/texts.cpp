@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "studio/keep_inside.h"
+#include "studio/edit/keep_inside.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/session.h"
 #include "studio/spread_paper.h"

@@ -1,4 +1,4 @@
-#include "studio/keep_inside.h"
+#include "studio/edit/keep_inside.h"
 
 #include <algorithm>
 #include <cmath>
