@@ -7,7 +7,7 @@
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "spread/safe.h"
-#include "studio/cover_photos.h"
+#include "studio/edit/cover_photos.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/layout_choice.h"
 #include "studio/routes.h"

@@ -8,7 +8,7 @@
 #include "album/focus.h"
 #include "album/json.h"
 #include "studio/answers.h"
-#include "studio/cover_photos.h"
+#include "studio/edit/cover_photos.h"
 #include "studio/edit/keep_inside.h"
 #include "studio/routes.h"
 #include "studio/studio.h"

@@ -8,7 +8,7 @@
 
 #include "spread/drawn_space.h"
 #include "studio/box_edits.h"
-#include "studio/cover_photos.h"
+#include "studio/edit/cover_photos.h"
 #include "studio/edit/keep_inside.h"
 #include "studio/my_designs.h"
 #include "studio/refusals.h"

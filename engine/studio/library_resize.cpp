@@ -6,7 +6,7 @@
 
 #include "safego/safego.h"
 #include "studio/answers.h"
-#include "studio/cover_photos.h"
+#include "studio/edit/cover_photos.h"
 #include "studio/library.h"
 #include "studio/resized_copy.h"
 #include "studio/routes.h"

@@ -1,4 +1,4 @@
-#include "studio/cover_photos.h"
+#include "studio/edit/cover_photos.h"
 
 #include <algorithm>
 
