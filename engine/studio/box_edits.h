@@ -14,7 +14,7 @@
 #include "core/error.h"
 #include "core/json_fields.h"
 #include "photo/record.h"
-#include "studio/refusals.h"
+#include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
 
 namespace studio {

@@ -11,7 +11,7 @@
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/keep_inside.h"
 #include "studio/my_designs.h"
-#include "studio/refusals.h"
+#include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
 
 namespace studio {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "album/album.h"
-#include "studio/refusals.h"
+#include "studio/edit/refusals.h"
 
 namespace studio {
 

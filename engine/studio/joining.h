@@ -11,7 +11,7 @@
 #include "album/album.h"
 #include "photo/record.h"
 #include "spread/option.h"
-#include "studio/refusals.h"
+#include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
 
 namespace studio {

@@ -13,7 +13,7 @@
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/layout_choice.h"
-#include "studio/refusals.h"
+#include "studio/edit/refusals.h"
 #include "studio/routes.h"
 #include "studio/edit/session.h"
 #include "studio/studio.h"
