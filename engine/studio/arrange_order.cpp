@@ -5,7 +5,7 @@
 #include <map>
 
 #include "studio/joining.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/layout_tiles.h"
 
 namespace studio {

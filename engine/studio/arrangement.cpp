@@ -9,7 +9,7 @@
 #include "spread/safe.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/keep_tweaks.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/edit/session.h"
 

@@ -6,7 +6,7 @@
 #include "studio/answers.h"
 #include "studio/box_edits.h"
 #include "studio/edit/held.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 

@@ -13,7 +13,7 @@
 #include "album/cropshare.h"
 #include "spread/onepage.h"
 #include "studio/answers.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/router.h"
 #include "studio/routes.h"
 #include "studio/studio.h"

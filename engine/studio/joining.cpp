@@ -12,7 +12,7 @@
 #include "studio/joining.h"
 #include "studio/joining_aside.h"
 #include "studio/edit/keep_tweaks.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/layout_tiles.h"
 
 namespace studio {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 

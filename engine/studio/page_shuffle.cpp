@@ -3,7 +3,7 @@
 #include <string>
 
 #include "studio/edit/keep_tweaks.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/layout_tiles.h"
 #include "studio/shuffle.h"
 

@@ -7,7 +7,7 @@
 #include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/edit/held.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/edit/session.h"
 #include "studio/studio.h"

@@ -8,7 +8,7 @@
 #include "studio/answers.h"
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 

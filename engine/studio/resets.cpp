@@ -2,7 +2,7 @@
 // its paper and decorations, its ornaments, or one photo's crop centre.
 #include "studio/answers.h"
 #include "studio/box_edits.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/print_finishes.h"
 #include "studio/routes.h"
 #include "studio/studio.h"

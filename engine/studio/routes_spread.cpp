@@ -2,7 +2,7 @@
 #include "studio/answers.h"
 #include "studio/joining.h"
 #include "studio/box_edits.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/photo_rows.h"
 #include "studio/routes.h"
 #include "studio/print_finishes.h"

@@ -8,7 +8,7 @@
 
 #include "spread/onepage.h"
 #include "studio/fit_space.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 

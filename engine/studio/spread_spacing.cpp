@@ -4,7 +4,7 @@
 #include "spread/respace.h"
 #include "studio/answers.h"
 #include "studio/fit_space.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/router.h"
 #include "studio/routes.h"
 #include "studio/shuffle.h"

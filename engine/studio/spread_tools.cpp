@@ -12,7 +12,7 @@
 #include "studio/box_edits.h"
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/refusals.h"
 #include "studio/routes.h"
 #include "studio/edit/session.h"
