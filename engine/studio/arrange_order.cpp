@@ -6,7 +6,7 @@
 
 #include "studio/joining.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/layout_tiles.h"
+#include "studio/edit/layout_tiles.h"
 
 namespace studio {
 

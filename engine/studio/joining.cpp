@@ -13,7 +13,7 @@
 #include "studio/joining_aside.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/layout_tiles.h"
+#include "studio/edit/layout_tiles.h"
 
 namespace studio {
 

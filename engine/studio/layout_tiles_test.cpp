@@ -1,4 +1,4 @@
-#include "studio/layout_tiles.h"
+#include "studio/edit/layout_tiles.h"
 
 #include <gtest/gtest.h>
 

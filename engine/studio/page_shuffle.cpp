@@ -4,7 +4,7 @@
 
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/layout_tiles.h"
+#include "studio/edit/layout_tiles.h"
 #include "studio/shuffle.h"
 
 namespace studio {

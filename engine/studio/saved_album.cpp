@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "album/json.h"
-#include "studio/layout_tiles.h"
+#include "studio/edit/layout_tiles.h"
 #include "studio/plan_build.h"
 
 namespace studio {
