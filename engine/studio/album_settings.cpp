@@ -6,7 +6,7 @@
 
 #include "spread/respace.h"
 #include "studio/answers.h"
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/photo_files.h"
 #include "studio/plan_build.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/open_album_testing.h"
 #include "studio/resized_copy.h"

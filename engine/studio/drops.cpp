@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/held.h"
 #include "studio/joining.h"
 #include "studio/joining_aside.h"

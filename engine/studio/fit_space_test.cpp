@@ -4,7 +4,7 @@
 
 #include "album/cropshare.h"
 #include "spread/onepage.h"
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"

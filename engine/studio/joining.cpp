@@ -7,7 +7,7 @@
 #include "album/cropshare.h"
 #include "album/focus.h"
 #include "spread/respace.h"
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/held.h"
 #include "studio/joining.h"
 #include "studio/joining_aside.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/joining_testing.h"
 #include "studio/print_finishes.h"
 

@@ -1,4 +1,4 @@
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 
 #include <algorithm>
 #include <array>
