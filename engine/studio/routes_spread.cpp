@@ -6,7 +6,7 @@
 #include "studio/photo_rows.h"
 #include "studio/routes.h"
 #include "studio/print_finishes.h"
-#include "studio/shuffle.h"
+#include "studio/edit/shuffle.h"
 #include "studio/split_join.h"
 #include "studio/spread_paper.h"
 #include "studio/spread_pictures.h"

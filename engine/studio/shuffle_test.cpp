@@ -1,4 +1,4 @@
-#include "studio/shuffle.h"
+#include "studio/edit/shuffle.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "studio/edit/layout_choice.h"
 #include "studio/router.h"
 #include "studio/routes.h"
-#include "studio/shuffle.h"
+#include "studio/edit/shuffle.h"
 #include "studio/studio.h"
 
 namespace studio {

@@ -5,7 +5,7 @@
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"
-#include "studio/shuffle.h"
+#include "studio/edit/shuffle.h"
 
 namespace studio {
 
