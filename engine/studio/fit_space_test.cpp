@@ -1,4 +1,4 @@
-#include "studio/fit_space.h"
+#include "studio/edit/fit_space.h"
 
 #include <gtest/gtest.h>
 

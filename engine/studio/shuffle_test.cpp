@@ -7,7 +7,7 @@
 #include <map>
 
 #include "spread/onepage.h"
-#include "studio/fit_space.h"
+#include "studio/edit/fit_space.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"

@@ -3,7 +3,7 @@
 
 #include "spread/respace.h"
 #include "studio/answers.h"
-#include "studio/fit_space.h"
+#include "studio/edit/fit_space.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/router.h"
 #include "studio/routes.h"
