@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"
 

@@ -5,8 +5,8 @@
 
 #include "studio/edit/arrangement.h"
 #include "studio/edit/held.h"
-#include "studio/joining.h"
-#include "studio/joining_aside.h"
+#include "studio/edit/joining.h"
+#include "studio/edit/joining_aside.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"

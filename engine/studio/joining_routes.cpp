@@ -1,7 +1,7 @@
 // The routes that bring photos onto a spread, take them off, send them elsewhere, swap another
 // photo in, link them and arrange them in order.
 #include "studio/answers.h"
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 

@@ -1,4 +1,4 @@
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 
 #include <gtest/gtest.h>
 

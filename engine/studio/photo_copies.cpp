@@ -5,8 +5,8 @@
 #include <set>
 
 #include "album/focus.h"
-#include "studio/joining.h"
-#include "studio/joining_aside.h"
+#include "studio/edit/joining.h"
+#include "studio/edit/joining_aside.h"
 
 namespace studio {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 
 namespace studio {
 
