@@ -1,4 +1,4 @@
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 
 #include <gtest/gtest.h>
 

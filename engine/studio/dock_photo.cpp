@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "studio/answers.h"
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/edit/held.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/routes.h"

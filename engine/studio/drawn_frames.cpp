@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "spread/drawn_space.h"
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/keep_inside.h"
 #include "studio/my_designs.h"

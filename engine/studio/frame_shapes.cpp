@@ -5,7 +5,7 @@
 
 #include "spread/respace.h"
 #include "studio/answers.h"
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 

@@ -1,7 +1,7 @@
 // Resets: one part of one spread back to a known state while everything else stays — its layout,
 // its paper and decorations, its ornaments, or one photo's crop centre.
 #include "studio/answers.h"
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/print_finishes.h"
 #include "studio/routes.h"

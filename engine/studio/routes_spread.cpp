@@ -1,7 +1,7 @@
 // The frame of the per-spread routes and the spread list's own routes.
 #include "studio/answers.h"
 #include "studio/edit/joining.h"
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/photo_rows.h"
 #include "studio/routes.h"

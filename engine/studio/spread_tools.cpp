@@ -9,7 +9,7 @@
 
 #include "core/format.h"
 #include "studio/answers.h"
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
