@@ -11,7 +11,7 @@
 #include "studio/photo_files.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
-#include "studio/spread_tools.h"
+#include "studio/edit/spread_tools.h"
 #include "studio/studio.h"
 
 namespace studio {

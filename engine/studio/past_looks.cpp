@@ -4,7 +4,7 @@
 #include "studio/answers.h"
 #include "studio/routes.h"
 #include "studio/edit/session.h"
-#include "studio/spread_tools.h"
+#include "studio/edit/spread_tools.h"
 #include "studio/studio.h"
 
 namespace studio {

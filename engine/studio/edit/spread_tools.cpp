@@ -1,4 +1,4 @@
-#include "studio/spread_tools.h"
+#include "studio/edit/spread_tools.h"
 
 #include <algorithm>
 #include <array>
