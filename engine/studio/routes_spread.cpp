@@ -8,7 +8,7 @@
 #include "studio/print_finishes.h"
 #include "studio/edit/shuffle.h"
 #include "studio/split_join.h"
-#include "studio/spread_paper.h"
+#include "studio/edit/spread_paper.h"
 #include "studio/spread_pictures.h"
 #include "studio/studio.h"
 

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "studio/edit/session.h"
-#include "studio/spread_paper.h"
+#include "studio/edit/spread_paper.h"
 
 namespace studio {
 

@@ -10,7 +10,7 @@
 #include "studio/edit/keep_inside.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/session.h"
-#include "studio/spread_paper.h"
+#include "studio/edit/spread_paper.h"
 
 namespace studio {
 
