@@ -4,7 +4,7 @@
 
 #include "studio/edit/arrangement.h"
 #include "studio/joining_testing.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 
 namespace studio {
 namespace {

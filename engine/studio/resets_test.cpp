@@ -3,7 +3,7 @@
 #include "album/focus.h"
 #include "studio/edit/box_edits.h"
 #include "studio/box_edits_testing.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 
 namespace studio {
 namespace {

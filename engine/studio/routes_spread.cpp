@@ -5,7 +5,7 @@
 #include "studio/edit/layout_choice.h"
 #include "studio/photo_rows.h"
 #include "studio/routes.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 #include "studio/edit/shuffle.h"
 #include "studio/split_join.h"
 #include "studio/edit/spread_paper.h"

@@ -10,7 +10,7 @@
 #include "spread/options.h"
 #include "studio/answers.h"
 #include "studio/edit/keep_tweaks.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 #include "studio/router.h"
 #include "studio/routes.h"
 #include "studio/studio.h"

@@ -3,7 +3,7 @@
 #include "studio/answers.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 

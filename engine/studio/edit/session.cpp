@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "core/ids.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 
 namespace studio {
 
