@@ -7,7 +7,7 @@
 #include "studio/routes.h"
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/shuffle.h"
-#include "studio/split_join.h"
+#include "studio/edit/split_join.h"
 #include "studio/edit/spread_paper.h"
 #include "studio/spread_pictures.h"
 #include "studio/studio.h"

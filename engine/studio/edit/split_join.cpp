@@ -1,6 +1,6 @@
 // Cutting a spread in two and joining it with the next, with the memory of the arrangements
 // taken apart.
-#include "studio/split_join.h"
+#include "studio/edit/split_join.h"
 
 #include <algorithm>
 
