@@ -3,7 +3,7 @@
 #include "studio/edit/joining.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/photo_rows.h"
+#include "studio/edit/photo_rows.h"
 #include "studio/routes.h"
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/shuffle.h"

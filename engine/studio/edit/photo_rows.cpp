@@ -1,5 +1,5 @@
 // Moving a row (or a column) of photos to another row's place on the same page.
-#include "studio/photo_rows.h"
+#include "studio/edit/photo_rows.h"
 
 #include <algorithm>
 #include <string_view>
