@@ -1,5 +1,5 @@
 // Several spreads at once: the selection of the spread overview and what it can do.
-#include "studio/several_spreads.h"
+#include "studio/edit/several_spreads.h"
 
 #include <algorithm>
 #include <iterator>
