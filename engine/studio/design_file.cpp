@@ -14,7 +14,7 @@
 #include "studio/photo_files.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
-#include "studio/texts.h"
+#include "studio/edit/texts.h"
 
 namespace studio {
 

@@ -9,7 +9,7 @@
 
 #include "atomicfile/atomicfile.h"
 #include "studio/open_album_testing.h"
-#include "studio/texts.h"
+#include "studio/edit/texts.h"
 
 namespace studio {
 namespace {

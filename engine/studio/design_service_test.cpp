@@ -17,7 +17,7 @@
 #include "studio/open_album_testing.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
-#include "studio/texts.h"
+#include "studio/edit/texts.h"
 
 namespace studio {
 namespace {

@@ -19,7 +19,7 @@
 #include "studio/answers.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
-#include "studio/texts.h"
+#include "studio/edit/texts.h"
 #include "texture/texture.h"
 
 namespace studio {

@@ -15,7 +15,7 @@
 #include "fonts/fonts.h"
 #include "ornament/ornament.h"
 #include "studio/box_edits_testing.h"
-#include "studio/texts.h"
+#include "studio/edit/texts.h"
 
 namespace studio {
 namespace {

@@ -1,5 +1,5 @@
 // Words on a spread: what a text box may hold, and adding and changing texts.
-#include "studio/texts.h"
+#include "studio/edit/texts.h"
 
 #include <algorithm>
 #include <array>
