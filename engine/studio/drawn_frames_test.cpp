@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "studio/box_edits_testing.h"
-#include "studio/drawn_frames.h"
+#include "studio/edit/drawn_frames.h"
 #include "studio/my_designs.h"
 
 namespace studio {

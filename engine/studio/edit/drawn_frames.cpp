@@ -1,6 +1,6 @@
 // Layouts the photographer draws by hand: empty frames drawn on a spread, photos dropped into
 // them, and saved layouts laid on a spread with its photos matched to the frames by shape.
-#include "studio/drawn_frames.h"
+#include "studio/edit/drawn_frames.h"
 
 #include <algorithm>
 #include <cmath>
