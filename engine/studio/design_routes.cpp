@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "studio/answers.h"
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 #include "studio/routes.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"

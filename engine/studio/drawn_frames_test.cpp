@@ -4,7 +4,7 @@
 
 #include "studio/box_edits_testing.h"
 #include "studio/edit/drawn_frames.h"
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 
 namespace studio {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {

@@ -8,7 +8,7 @@
 #include "atomicfile/atomicfile.h"
 #include "core/log.h"
 #include "studio/box_edits_testing.h"
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 
 namespace studio {
 namespace {

@@ -28,7 +28,7 @@
 #include "studio/app_state.h"
 #include "studio/http.h"
 #include "studio/jobs.h"
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 #include "studio/online.h"
 #include "studio/router.h"
 #include "studio/saving.h"

@@ -10,7 +10,7 @@
 #include "studio/edit/box_edits.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/keep_inside.h"
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 #include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
 
