@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "atomicfile/atomicfile.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/library.h"
 #include "studio/saved_album.h"
 #include "studio/saving.h"

@@ -12,7 +12,7 @@
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
 #include "photo/scan_testing.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build_testing.h"
 #include "studio/saving.h"

@@ -13,7 +13,7 @@
 
 #include "photo/scan.h"
 #include "photo/scan_testing.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/open_album_testing.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"

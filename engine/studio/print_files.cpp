@@ -13,7 +13,7 @@
 #include "core/log.h"
 #include "photo/decode.h"
 #include "printfile/pdf.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/answers.h"
 #include "studio/page_lists.h"
 #include "studio/photo_files.h"

@@ -1,4 +1,4 @@
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 
 #include <algorithm>
 #include <fmt/format.h>
