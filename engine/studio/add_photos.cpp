@@ -22,7 +22,7 @@
 #include "studio/passes.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"

@@ -7,7 +7,7 @@
 
 #include "photo/camera_clocks.h"
 #include "studio/passes.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/studio.h"
 

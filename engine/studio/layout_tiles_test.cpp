@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "studio/open_album_testing.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 
 namespace studio {

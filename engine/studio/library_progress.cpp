@@ -8,7 +8,7 @@
 #include "atomicfile/atomicfile.h"
 #include "studio/edit/album_facts.h"
 #include "studio/library.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"

@@ -8,7 +8,7 @@
 #include "studio/answers.h"
 #include "studio/resized_copy.h"
 #include "studio/routes.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"

@@ -1,7 +1,7 @@
 // The album routes: saved mark, undo and redo, a new spread and carrying on the saved album.
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/studio.h"
 
 namespace studio {

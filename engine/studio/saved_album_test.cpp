@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "studio/open_album_testing.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 
 namespace studio {
 namespace {

@@ -1,4 +1,4 @@
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 
 #include <fstream>
 #include <sstream>
