@@ -1,4 +1,4 @@
-#include "studio/design_file.h"
+#include "studio/edit/design_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

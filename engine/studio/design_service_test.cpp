@@ -13,7 +13,7 @@
 #include "atomicfile/atomicfile.h"
 #include "photo/scan_testing.h"
 #include "secrets/keychain.h"
-#include "studio/design_file.h"
+#include "studio/edit/design_file.h"
 #include "studio/open_album_testing.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"

@@ -1,4 +1,4 @@
-#include "studio/design_file.h"
+#include "studio/edit/design_file.h"
 
 #include <algorithm>
 #include <cmath>
