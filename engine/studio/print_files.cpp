@@ -15,7 +15,7 @@
 #include "printfile/pdf.h"
 #include "studio/edit/album_facts.h"
 #include "studio/answers.h"
-#include "studio/page_lists.h"
+#include "studio/edit/page_lists.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
 #include "studio/studio.h"

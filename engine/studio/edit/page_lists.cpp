@@ -1,4 +1,4 @@
-#include "studio/page_lists.h"
+#include "studio/edit/page_lists.h"
 
 #include <algorithm>
 #include <fmt/format.h>
