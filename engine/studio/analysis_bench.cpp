@@ -60,7 +60,7 @@ void BM_RefreshAICache(benchmark::State& state) {
   useShoot(*svc.s, state.range(0));
   for (auto _ : state) {
     std::lock_guard lock(svc.s->mu);
-    svc.s->refreshAICache();
+    refreshAICache(svc.s->sess, editContextOf(*svc.s));
     benchmark::DoNotOptimize(svc.s->sess.aiCache.chapters.list.data());
   }
   state.counters["chapters"] = static_cast<double>(svc.s->sess.aiCache.chapters.list.size());

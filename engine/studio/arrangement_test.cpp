@@ -3,7 +3,7 @@
 #include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/open_album_testing.h"
-#include "studio/resized_copy.h"
+#include "studio/edit/resized_copy.h"
 
 namespace studio {
 namespace {

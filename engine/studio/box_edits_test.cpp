@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "studio/edit/keep_inside.h"
+#include "album/rules.h"
 #include "studio/box_edits_testing.h"
 
 namespace studio {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <limits>
 
+#include "album/rules.h"
 #include "atomicfile/atomicfile.h"
 #include "studio/open_album_testing.h"
-#include "studio/edit/texts.h"
 
 namespace studio {
 namespace {

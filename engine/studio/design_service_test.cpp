@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "album/rules.h"
 #include "accounts/testing.h"
 #include "atomicfile/atomicfile.h"
 #include "photo/scan_testing.h"
@@ -17,7 +18,6 @@
 #include "studio/open_album_testing.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
-#include "studio/edit/texts.h"
 
 namespace studio {
 namespace {

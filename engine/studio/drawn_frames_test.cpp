@@ -135,7 +135,7 @@ struct Shapes : DrawnFrames {
     d.id = "eeeeeeeeeeee";
     d.name = "Mine";
     d.frames = std::move(frames);
-    ASSERT_TRUE(svc.s->saveDesigns({d}));
+    ASSERT_TRUE(svc.s->layouts.saveDesigns({d}));
     ASSERT_EQ(svc.post(fmt::format("/api/spreads/{}/apply-design", spread), R"({"id":"eeeeeeeeeeee"})").status, 200);
   }
   // The photos of the spread's boxes in box order and the width of each box.

@@ -45,7 +45,7 @@ struct Layouts : ::testing::Test {
     EXPECT_EQ(res.status, 200) << res.body;
     return bodyOf(res);
   }
-  void keep(const std::vector<myDesign>& list) { ASSERT_TRUE(svc.s->saveDesigns(list)); }
+  void keep(const std::vector<myDesign>& list) { ASSERT_TRUE(svc.s->layouts.saveDesigns(list)); }
 };
 
 TEST_F(Layouts, ASpreadIsSavedAsItsDrawnFramesThenItsBoxesAndNamedByTheirCount) {

@@ -171,6 +171,20 @@ TEST(Renumbered, BoxesCopiesAndMissingPhotosFollowTheirFiles) {
   EXPECT_EQ(a.spreads[1].boxes[0].photoId, 1);
 }
 
+TEST(Renumbered, EveryKindOfPhotoReferenceFollowsItsFile) {
+  for (const auto& ref : albumtest::photoReferences()) {
+    SCOPED_TRACE(ref.kind);
+    // c.jpg is photo 1 of the shoot; after adding a.jpg it is photo 2.
+    album::Album a = albumtest::albumOf({""});
+    a.photos = album::List<photo::Photo>(std::vector<photo::Photo>{shot(0, "/f/b.jpg"), shot(1, "/f/c.jpg")});
+    a.spreads[0].boxes.clear();
+    ref.put(a.spreads[0], 1);
+    album::Album got = renumbered(2, {shot(0, "/f/a.jpg"), shot(1, "/f/b.jpg"), shot(2, "/f/c.jpg")}, a);
+    ASSERT_EQ(ref.read(got.spreads[0]), 2);
+    EXPECT_EQ(got.photos[2].Path, "/f/c.jpg");
+  }
+}
+
 TEST(UseAddedPhotos, RenumbersTheAlbumAndEveryUndoCopy) {
   albumtest::Service svc;
   album::Album a = albumtest::albumOf({"", ""});

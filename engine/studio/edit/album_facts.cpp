@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include <set>
+#include <unordered_map>
 
 #include "album/json.h"
+#include "album/photo_refs.h"
 #include "core/json_fields.h"
 #include "core/ids.h"
 #include "core/json.h"
-#include "studio/photo_files.h"
+#include "studio/edit/saved_album.h"
 
 namespace studio {
 
@@ -84,8 +86,9 @@ std::string missingProblem(const std::vector<int>& spreads, const album::Album& 
   };
   for (size_t i = 0; i < a.spreads.size(); ++i) {
     if (!chosen(spreads, i)) continue;
-    for (const auto& box : a.spreads[i].boxes) note(box.photoId);
-    if (a.spreads[i].backdrop) note(a.spreads[i].backdrop->photoId);
+    album::WalkPhotoRefs(a.spreads[i], [&](album::PhotoRef ref, int64_t id) {
+      if (album::Shown(ref)) note(id);
+    });
   }
   if (names.empty()) return "";
   bool one = names.size() == 1;
@@ -95,6 +98,26 @@ std::string missingProblem(const std::vector<int>& spreads, const album::Album& 
       "{} missing from the album's folder: {}. Put {} back in the folder and open the album again, or swap or remove "
       "{}, then export.",
       count, namesInWords(names), it, it);
+}
+
+progressCounts countProgress(const album::Album& a) {
+  progressCounts out;
+  out.spreads = static_cast<int>(
+      std::count_if(a.spreads.begin(), a.spreads.end(), [](const album::Spread& sp) { return sp.kind.empty(); }));
+  std::unordered_map<int64_t, int64_t> copyOf;
+  for (const auto& p : a.photos) {
+    if (p.CopyOf > 0) copyOf.emplace(p.ID, p.CopyOf - 1);
+  }
+  std::set<int64_t> placed;
+  for (const auto& sp : a.spreads) {
+    for (const auto& b : sp.boxes) {
+      auto it = copyOf.find(b.photoId);
+      // A copy of a photo counts as the photo it repeats.
+      placed.insert(it != copyOf.end() ? it->second : b.photoId);
+    }
+  }
+  out.photos = static_cast<int>(placed.size());
+  return out;
 }
 
 }  // namespace studio

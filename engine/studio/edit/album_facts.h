@@ -27,4 +27,11 @@ std::string missingProblem(const std::vector<int>& spreads, const album::Album& 
 // "a.jpg", "a.jpg and b.jpg", "a.jpg, b.jpg and c.jpg", "a.jpg, b.jpg, c.jpg, d.jpg and 3 more".
 std::string namesInWords(const std::vector<std::string>& names);
 
+// How far an album has come, as its library record shows it.
+struct progressCounts {
+  int spreads = 0;  // plain spreads: no cover, opening or closing page
+  int photos = 0;   // different photos placed, a copy counting as the photo it repeats
+};
+progressCounts countProgress(const album::Album& a);
+
 }  // namespace studio

@@ -1,78 +1,17 @@
-// Settings of the whole open album: the frame style, the spacing, the lab's page rules and the
-// story mode.
+// Settings of the whole open album: the frame style, the spacing and the lab's page rules.
+#include "studio/edit/album_settings.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "spread/respace.h"
-#include "studio/answers.h"
 #include "studio/edit/arrangement.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/photo_files.h"
-#include "studio/plan_build.h"
-#include "studio/routes.h"
-#include "studio/edit/spread_tools.h"
-#include "studio/studio.h"
 
 namespace studio {
 
 namespace {
-
-struct framesBody {
-  std::string frames;
-};
-
-core::Status readInto(const core::json::Value& v, framesBody& b) { return core::json::get(v, "frames", b.frames); }
-
-struct spacingBody {
-  double margin = 0;
-  double gap = 0;
-};
-
-core::Status readInto(const core::json::Value& v, spacingBody& b) {
-  if (auto s = core::json::get(v, "margin", b.margin); !s) return s;
-  return core::json::get(v, "gap", b.gap);
-}
-
-struct rulesBody {
-  album::PageRules rules;
-};
-
-core::Status readInto(const core::json::Value& v, rulesBody& b) {
-  if (auto s = core::json::get(v, "minSpreads", b.rules.minSpreads); !s) return s;
-  if (auto s = core::json::get(v, "maxSpreads", b.rules.maxSpreads); !s) return s;
-  return core::json::get(v, "multiple", b.rules.multiple);
-}
-
-struct storyBody {
-  std::string story;
-};
-
-core::Status readInto(const core::json::Value& v, storyBody& b) { return core::json::get(v, "story", b.story); }
-
-void handleFrames(Studio& s, Response& w, const Request& r) {
-  framesBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  s.sess.setFrames(body.frames);
-  answer(s, w, {});
-}
-
-void handleSpacing(Studio& s, Response& w, const Request& r) {
-  spacingBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  s.sess.setSpacing(body.margin, body.gap);
-  answer(s, w, {});
-}
-
-void handlePageRules(Studio& s, Response& w, const Request& r) {
-  rulesBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  s.sess.design->rules = noNegativeRules(body.rules);
-  answer(s, w, {});
-}
 
 // The share of the photo a frame of aspect a hides, for a photo of aspect p.
 double hiddenShare(double a, double p) { return p > a ? 1 - a / p : 1 - p / a; }
@@ -86,27 +25,7 @@ album::PageRules noNegativeRules(album::PageRules r) {
   return r;
 }
 
-void handleStoryMode(Studio& s, Response& w, const Request& r) {
-  storyBody body;
-  if (!readJSON(w, r, body)) return;
-  if (!body.story.empty() && body.story != "time") {
-    sendError(w, 400, "Choose Smart build or Normal build.");
-    return;
-  }
-  std::lock_guard lock(s.mu);
-  s.sess.story = body.story;
-  if (!s.sess.projectID.empty()) {
-    // The answer stands whether or not the library could be written.
-    (void)s.library->Update(s.sess.projectID, [&](projects::Project& p) { p.story = body.story; });
-  }
-  if (s.sess.design) {
-    sendJSON(w, s.sess.albumView());
-    return;
-  }
-  core::json::Value v = core::json::Value::object();
-  v["story"] = body.story;
-  sendJSON(w, v);
-}
+void setPageRules(session& sess, const album::PageRules& rules) { sess.design->rules = noNegativeRules(rules); }
 
 bool hidesPartOfAPhoto(const std::vector<album::PhotoBox>& boxes, const album::Album& a, const album::Spec& spec) {
   const double least = std::max(0.005, spec.tidy + 0.002);
@@ -125,7 +44,7 @@ bool showWholePhotos(album::Album& a) {
   bool changed = a.spec.maxCrop != 0;
   a.spec.maxCrop = 0;
   for (auto& s : a.spreads) {
-    const album::Spec spec = specOfSpread(a.spec, s);
+    const album::Spec spec = album::specOfSpread(a.spec, s);
     if (spec.fill || spec.RightFill() || !hidesPartOfAPhoto(s.boxes, a, spec)) continue;
     s.boxes = spread::FitPhotosOn(spec, a.photos, s.boxes, std::nullopt);
     changed = true;
@@ -177,20 +96,6 @@ void session::setSpacing(double margin, double gap) {
     if (s.boxes.empty() || s.kind == "cover") continue;
     respaced(static_cast<int64_t>(i), before[i]);
   }
-}
-
-void addTileRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/album/frames", withAlbum(s, handleFrames), "Frames for the whole album");
-  routes.add("POST /api/album/spacing", withAlbum(s, handleSpacing), "Spacing for the whole album");
-  routes.add("POST /api/album/style", withAlbum(s, handleStyle), "Photo borders and corners for the whole album");
-  routes.add("POST /api/album/bleed", withAlbum(s, handleBleed), "Bleed for the whole album");
-}
-
-void addPhotoEditRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/album/rules", withAlbum(s, handlePageRules), "Lab rules");
-  routes.add("POST /api/photos/{id}/edit", withStudio(s, handleEditPhoto));
-  routes.add("POST /api/photos/{id}/refresh", withStudio(s, handleRefreshPhoto));
-  routes.add("POST /api/photos/refresh-changed", withStudio(s, handleRefreshChanged));
 }
 
 }  // namespace studio

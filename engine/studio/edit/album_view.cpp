@@ -9,9 +9,9 @@
 #include "printfile/texts.h"
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
+#include "studio/edit/album_settings.h"
 #include "studio/edit/held.h"
-#include "studio/plan_build.h"
-#include "studio/photo_files.h"
+#include "studio/edit/saved_album.h"
 #include "studio/edit/session.h"
 
 namespace studio {

@@ -1,31 +1,20 @@
 #include "studio/edit/arrangement.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "spread/safe.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/designs.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/routes.h"
 #include "studio/edit/session.h"
 
 namespace studio {
 
 namespace {
-
-// The made looks: a spread named after one keeps its arrangement.
-constexpr std::array<std::string_view, 11> kMadeLooks = {"taped",    "washi",    "clipped", "pinned",
-                                                        "corners",  "polaroids", "stamps",  "textured",
-                                                        "twotone",  "block",    "ghost"};
-
-bool isDesignedLayoutName(std::string_view name) {
-  return std::any_of(kMadeLooks.begin(), kMadeLooks.end(),
-                     [&](std::string_view id) { return name == id || name == designName(id); });
-}
 
 const photo::Photo* photoOf(const std::vector<photo::Photo>& photos, int64_t id) {
   if (id < 0 || id >= static_cast<int64_t>(photos.size())) return nullptr;
@@ -62,7 +51,7 @@ std::vector<album::PhotoBox> idsAsBoxes(const std::vector<int64_t>& ids) {
 }
 
 bool keepsItsArrangement(const album::Spread& s) {
-  return s.layoutName == "Custom" || !s.design.empty() || isDesignedLayoutName(s.layoutName);
+  return s.layoutName == "Custom" || !s.design.empty() || isMadeLook(s.layoutName);
 }
 
 void respaceDrawn(album::Spread& s, const album::Spec& oldSpec, const album::Spec& newSpec) {

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <optional>
 
+#include "album/rules.h"
 #include "album/cropshare.h"
 #include "album/focus.h"
 #include "album/json.h"
-#include "studio/answers.h"
 #include "studio/edit/cover_photos.h"
-#include "studio/edit/keep_inside.h"
-#include "studio/routes.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -73,7 +70,7 @@ core::Status setBoxArea(session& sess, int64_t spread, int64_t photo, double x, 
   if (isCover(s)) return core::fail(std::string(kCoverDecides));
   album::PhotoBox* box = firstBoxOf(s, photo);
   if (!box) return core::fail("that photo isn't on this spread");
-  box->area = keepInsideSpread(sess.design->spec, x, y, w, h);
+  box->area = album::keepInsideSpread(sess.design->spec, x, y, w, h);
   cropAndShape(sess, *box);
   box->kept = false;
   sess.markCustom(spread);
@@ -151,7 +148,7 @@ core::Status placePhoto(session& sess, int64_t spread, int64_t photo, double x, 
   const double height = width / aspect;
   album::PhotoBox box;
   box.photoId = *id;
-  box.area = keepInsideSpread(spec, x - width / 2, y - height / 2, width, height);
+  box.area = album::keepInsideSpread(spec, x - width / 2, y - height / 2, width, height);
   if (isCover(s)) {
     // A cover box stays on the page of the drop point: the back or the front of the book.
     const double page = x >= W ? W : 0;
@@ -176,7 +173,7 @@ core::Status placeInFrame(session& sess, int64_t spread, int64_t photo, double x
   if (!id) return core::fail(id.error());
   const photo::Photo* p = photoFor(sess, *id);
   if (!p) return core::fail("there is no photo with that number");
-  const album::Area frame = keepInsideSpread(sess.design->spec, x, y, w, h);
+  const album::Area frame = album::keepInsideSpread(sess.design->spec, x, y, w, h);
   album::PhotoBox box = wholeIn(*p, frame.x, frame.y, frame.width, frame.height);
   box.photoId = *id;
   box.zoom = 0;
@@ -225,7 +222,7 @@ core::Status setAreas(session& sess, int64_t spread, const std::vector<boxArea>&
       continue;
     }
     auto t = std::ranges::find(s.texts, e.textId, &album::TextBox::id);
-    t->area = keepInsideSpread(sess.design->spec, a.x, a.y, a.width, a.height);
+    t->area = album::keepInsideSpread(sess.design->spec, a.x, a.y, a.width, a.height);
   }
   return {};
 }
@@ -254,241 +251,6 @@ core::Status setLook(session& sess, int64_t spread, int64_t photo, bool mono, bo
 void tidySpread(session& sess, int64_t spread) {
   std::vector<int64_t> ids = sess.photoIDsOn(spread);
   sess.relayout(spread, ids);
-}
-
-// ---- the routes ----
-
-namespace {
-
-core::Status readArea(const core::json::Value& v, album::Area& out) {
-  const core::json::Value* m = core::json::find(v, "area");
-  if (m == nullptr || m->is_null()) return {};
-  if (auto s = album::Decode(*m, out); !s) return core::fail(core::json::in_field("area", s.error()));
-  return {};
-}
-
-struct areaBody {
-  int64_t photoId = 0;
-  album::Area area;
-  bool front = false;
-};
-
-core::Status readInto(const core::json::Value& v, areaBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  if (auto s = readArea(v, b.area); !s) return s;
-  return core::json::get(v, "front", b.front);
-}
-
-void handleArea(Studio& s, Response& w, const Request& r, int64_t index) {
-  areaBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  const album::Area& a = b.area;
-  core::Status st = setBoxArea(s.sess, index, b.photoId, a.x, a.y, a.width, a.height);
-  if (st && b.front) st = reorder(s.sess, index, b.photoId, "front");
-  answer(s, w, st);
-}
-
-struct swapBody {
-  int64_t first = 0;
-  int64_t second = 0;
-  bool keepFrame = false;
-  std::optional<int64_t> to;
-};
-
-core::Status readInto(const core::json::Value& v, swapBody& b) {
-  if (auto s = core::json::get(v, "first", b.first); !s) return s;
-  if (auto s = core::json::get(v, "second", b.second); !s) return s;
-  if (auto s = core::json::get(v, "keepFrame", b.keepFrame); !s) return s;
-  return core::json::get(v, "to", b.to);
-}
-
-void handleSwap(Studio& s, Response& w, const Request& r, int64_t index) {
-  swapBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  if (b.to && *b.to != index) {
-    answer(s, w, swapAcross(s.sess, index, b.first, *b.to, b.second, b.keepFrame));
-    return;
-  }
-  answer(s, w, swapPhotos(s.sess, index, b.first, b.second, b.keepFrame));
-}
-
-struct placeBody {
-  int64_t photoId = 0;
-  double x = 0;
-  double y = 0;
-  bool arrange = false;
-};
-
-core::Status readInto(const core::json::Value& v, placeBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  if (auto s = core::json::get(v, "x", b.x); !s) return s;
-  if (auto s = core::json::get(v, "y", b.y); !s) return s;
-  return core::json::get(v, "arrange", b.arrange);
-}
-
-void handlePlace(Studio& s, Response& w, const Request& r, int64_t index) {
-  placeBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  if (b.arrange) {
-    answer(s, w, s.sess.addArranged(index, b.photoId, b.x, b.y));
-    return;
-  }
-  answer(s, w, placePhoto(s.sess, index, b.photoId, b.x, b.y));
-}
-
-struct zoomBody {
-  int64_t photoId = 0;
-  double zoom = 0;
-};
-
-core::Status readInto(const core::json::Value& v, zoomBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  return core::json::get(v, "zoom", b.zoom);
-}
-
-void handleZoom(Studio& s, Response& w, const Request& r, int64_t index) {
-  zoomBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setZoom(s.sess, index, b.photoId, b.zoom));
-}
-
-struct frameBody {
-  int64_t photoId = 0;
-  album::Area area;
-};
-
-core::Status readInto(const core::json::Value& v, frameBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  return readArea(v, b.area);
-}
-
-void handlePlaceInFrame(Studio& s, Response& w, const Request& r, int64_t index) {
-  frameBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  const album::Area& a = b.area;
-  answer(s, w, placeInFrame(s.sess, index, b.photoId, a.x, a.y, a.width, a.height));
-}
-
-struct fillBody {
-  int64_t photoId = 0;
-  std::string where;
-  bool edgeToEdge = false;
-};
-
-core::Status readInto(const core::json::Value& v, fillBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  if (auto s = core::json::get(v, "where", b.where); !s) return s;
-  return core::json::get(v, "edgeToEdge", b.edgeToEdge);
-}
-
-void handleFill(Studio& s, Response& w, const Request& r, int64_t index) {
-  fillBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, fillWith(s.sess, index, b.photoId, b.where, b.edgeToEdge));
-}
-
-#define STUDIO_AREAS_BODY_FIELDS(F) F(std::vector<boxArea>, areas, kept)
-struct areasBody {
-  TV_DECLARE_FIELDS(STUDIO_AREAS_BODY_FIELDS)
-};
-TV_WALK_FIELDS(areasBody, STUDIO_AREAS_BODY_FIELDS)
-
-core::Status readInto(const core::json::Value& v, areasBody& b) { return core::json::read_record(v, b); }
-
-void handleAreas(Studio& s, Response& w, const Request& r, int64_t index) {
-  areasBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setAreas(s.sess, index, b.areas));
-}
-
-struct orderBody {
-  int64_t photoId = 0;
-  std::string to;
-};
-
-core::Status readInto(const core::json::Value& v, orderBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  return core::json::get(v, "to", b.to);
-}
-
-void handleOrder(Studio& s, Response& w, const Request& r, int64_t index) {
-  orderBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, reorder(s.sess, index, b.photoId, b.to));
-}
-
-struct lookBody {
-  int64_t photoId = 0;
-  bool mono = false;
-  bool flip = false;
-};
-
-core::Status readInto(const core::json::Value& v, lookBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  if (auto s = core::json::get(v, "mono", b.mono); !s) return s;
-  return core::json::get(v, "flip", b.flip);
-}
-
-void handleLook(Studio& s, Response& w, const Request& r, int64_t index) {
-  lookBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setLook(s.sess, index, b.photoId, b.mono, b.flip));
-}
-
-struct focusBody {
-  int64_t photoId = 0;
-  double focusX = 0;
-  double focusY = 0;
-};
-
-core::Status readInto(const core::json::Value& v, focusBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  if (auto s = core::json::get(v, "focusX", b.focusX); !s) return s;
-  return core::json::get(v, "focusY", b.focusY);
-}
-
-// Moving a photo inside its frame never refuses: a photo that is not on the spread changes nothing.
-void handleFocus(Studio& s, Response& w, const Request& r, int64_t index) {
-  focusBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  const double fx = std::clamp(b.focusX, 0.0, 1.0);
-  const double fy = std::clamp(b.focusY, 0.0, 1.0);
-  for (auto& box : spreadAt(s.sess, index).boxes) {
-    if (box.photoId != b.photoId) continue;
-    box.focusX = fx;
-    box.focusY = fy;
-  }
-  answer(s, w, {});
-}
-
-}  // namespace
-
-void addBoxEditRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/{index}/focus", withSpread(s, handleFocus),
-             spreadLabel("Moved a photo inside its frame on %s"));
-  routes.add("POST /api/spreads/{index}/area", withSpread(s, handleArea), spreadLabel("Moved or resized a photo on %s"));
-  routes.add("POST /api/spreads/{index}/swap", withSpread(s, handleSwap), spreadLabel("Swapped two photos on %s"));
-  routes.add("POST /api/spreads/{index}/place-in-frame", withSpread(s, handlePlaceInFrame),
-             spreadLabel("Placed a photo on %s"));
-  routes.add("POST /api/spreads/{index}/place", withSpread(s, handlePlace), spreadLabel("Placed a photo on %s"));
-  routes.add("POST /api/spreads/{index}/zoom", withSpread(s, handleZoom), spreadLabel("Zoomed a photo on %s"));
-  routes.add("POST /api/spreads/{index}/fill", withSpread(s, handleFill), spreadLabel("A photo filled a page on %s"));
-  routes.add("POST /api/spreads/{index}/areas", withSpread(s, handleAreas), spreadLabel("Moved photos on %s"));
-  routes.add("POST /api/spreads/{index}/order", withSpread(s, handleOrder), spreadLabel("Photo order on %s"));
-  routes.add("POST /api/spreads/{index}/look", withSpread(s, handleLook), spreadLabel("Photo look on %s"));
-  addFrameShapeRoutes(s, routes);
-  addDockRoutes(s, routes);
-  addResetRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -19,9 +19,6 @@
 
 namespace studio {
 
-class Studio;
-class Router;
-
 // One entry of a multiple move: a photo box by its photo id, or with a text id of 1 or more a
 // text box, and its new area.
 #define STUDIO_BOX_AREA_FIELDS(F) \
@@ -104,12 +101,5 @@ void restoreOrnaments(session& sess, int64_t spread);
 core::Status recentre(session& sess, int64_t spread, int64_t photo);
 // The automatic focus of every box of the spread, by photo id.
 std::vector<std::pair<int64_t, std::pair<double, double>>> centres(const session& sess, int64_t spread);
-
-// The box edit, shape, dock and reset routes, all under /api/spreads/{index}/.
-void addBoxEditRoutes(Studio& s, Router& routes);
-// Parts of that group registered from their own topic files.
-void addFrameShapeRoutes(Studio& s, Router& routes);
-void addDockRoutes(Studio& s, Router& routes);
-void addResetRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

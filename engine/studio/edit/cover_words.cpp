@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "studio/shoot.h"
-#include "studio/studio.h"
+#include "core/text.h"
+#include "studio/edit/build.h"
 
 namespace studio {
 
@@ -16,12 +16,12 @@ constexpr std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",
 
 }  // namespace
 
-std::string coupleNames(Studio& s) {
-  if (s.sess.projectID.empty()) return {};
-  auto record = s.library->Get(s.sess.projectID);
+std::string coupleNames(const session& sess, const editContext& ctx) {
+  if (sess.projectID.empty()) return {};
+  const auto& record = ctx.record;
   if (!record) return {};
-  std::string client = trimSpace(record->client);
-  return client.empty() ? trimSpace(record->name) : client;
+  std::string client = core::trim_space(record->client);
+  return client.empty() ? core::trim_space(record->name) : client;
 }
 
 std::string shootDate(const std::vector<photo::Photo>& photos) {

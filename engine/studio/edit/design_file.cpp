@@ -6,15 +6,13 @@
 #include <map>
 #include <optional>
 
+#include "album/rules.h"
 #include "album/json.h"
+#include "album/photo_refs.h"
 #include "atomicfile/atomicfile.h"
 #include "fonts/font.h"
-#include "studio/answers.h"
-#include "studio/edit/keep_inside.h"
-#include "studio/photo_files.h"
-#include "studio/shoot.h"
-#include "studio/studio.h"
-#include "studio/edit/texts.h"
+#include "core/text.h"
+#include "studio/edit/saved_album.h"
 
 namespace studio {
 
@@ -84,15 +82,6 @@ core::Result<album::Album> albumFrom(const std::vector<photo::Photo>& photos, co
     if (it == idByName.end()) return std::nullopt;
     return it->second;
   };
-  auto mapBackdrop = [&](std::optional<album::Backdrop>& b) {
-    if (!b) return;
-    if (auto id = mapped(b->photoId)) {
-      b->photoId = *id;
-    } else {
-      b.reset();
-    }
-  };
-
   album::Album a;
   a.spec = f.spec;
   a.style = f.style;
@@ -100,29 +89,13 @@ core::Result<album::Album> albumFrom(const std::vector<photo::Photo>& photos, co
   a.photos = album::List<photo::Photo>(photos);
   a.spreads = f.spreads;
   bool anyKept = false;
-  for (album::Spread& sp : a.spreads) {
-    album::List<album::PhotoBox> kept;
-    kept.MarkArray(!sp.boxes.IsNull());
-    for (album::PhotoBox& b : sp.boxes) {
-      auto id = mapped(b.photoId);
-      if (!id) continue;
-      b.photoId = *id;
-      kept.push_back(std::move(b));
-    }
-    anyKept = anyKept || !kept.empty();
-    sp.boxes = std::move(kept);
-    mapBackdrop(sp.backdrop);
-    if (sp.made) mapBackdrop(sp.made->backdrop);
-    if (sp.paperBefore) mapBackdrop(sp.paperBefore->backdrop);
-    for (album::TextBox& t : sp.texts) {
-      if (!t.photo) continue;
-      if (auto id = mapped(t.photo->photoId)) {
-        t.photo->photoId = *id;
-      } else {
-        t.photo.reset();
-      }
-    }
-  }
+  album::WalkPhotoRefs(a, [&](album::PhotoRef ref, int64_t& index) {
+    auto id = mapped(index);
+    if (!id) return false;
+    index = *id;
+    anyKept = anyKept || ref == album::PhotoRef::Box;
+    return true;
+  });
   if (!anyKept) return core::fail(core::Error("none of the design's photos are in this album's folder"));
   return a;
 }
@@ -139,10 +112,10 @@ core::Status checkOutsideDesign(album::Album& a) {
       limitSpacing(sp.spacing->left.margin, sp.spacing->left.gap);
       limitSpacing(sp.spacing->right.margin, sp.spacing->right.gap);
     }
-    for (album::PhotoBox& b : sp.boxes) b.area = keepInsideSpread(spec, b.area.x, b.area.y, b.area.width, b.area.height);
-    for (album::Area& slot : sp.slots) slot = keepInsideSpread(spec, slot.x, slot.y, slot.width, slot.height);
+    for (album::PhotoBox& b : sp.boxes) b.area = album::keepInsideSpread(spec, b.area.x, b.area.y, b.area.width, b.area.height);
+    for (album::Area& slot : sp.slots) slot = album::keepInsideSpread(spec, slot.x, slot.y, slot.width, slot.height);
     for (album::TextBox& t : sp.texts) {
-      if (auto checked = checkText(t); !checked) return checked;
+      if (auto checked = album::checkText(t); !checked) return checked;
     }
   }
   return {};
@@ -151,31 +124,23 @@ core::Status checkOutsideDesign(album::Album& a) {
 std::string safeFileName(std::string_view name) {
   static constexpr std::string_view refused = "<>:\"/\\|?*";
   std::string out;
-  for (char c : trimSpace(name)) {
+  for (char c : core::trim_space(name)) {
     if (static_cast<unsigned char>(c) < 32 || refused.find(c) != std::string_view::npos) continue;
     out.push_back(c);
   }
   return out.empty() ? "Album" : out;
 }
 
-void handleSaveDesignFile(Studio& s, Response& w, const Request&) {
-  std::string name;
-  if (auto record = s.library->Get(s.sess.projectID)) {
-    name = record->name;
-  } else {
-    name = baseNameOf(s.sess.folder);
-  }
-  const std::string path = (fs::path(s.sess.folder) / (safeFileName(name) + std::string(kDesignExtension))).string();
+std::string folderName(std::string_view path) { return baseNameOf(path); }
+
+core::Result<std::string> saveDesignFile(const std::string& folder, const std::string& name, const album::Album& a) {
+  const std::string path = (fs::path(folder) / (safeFileName(name) + std::string(kDesignExtension))).string();
   // Through a file beside it and a rename, so that a failed write never leaves half a design over
   // the one the photographer saved before.
-  if (auto written = atomicfile::Write(path, designFileText(designFileOf(name, *s.sess.design)), 0644, 0755);
-      !written) {
-    sendError(w, 500, "The design file couldn't be saved: " + written.error().message());
-    return;
+  if (auto written = atomicfile::Write(path, designFileText(designFileOf(name, a)), 0644, 0755); !written) {
+    return core::fail(written.error());
   }
-  core::json::Value v = core::json::Value::object();
-  v["path"] = path;
-  sendJSON(w, v);
+  return path;
 }
 
 }  // namespace studio

@@ -11,11 +11,8 @@
 #include "core/json.h"
 #include "core/json_fields.h"
 #include "photo/record.h"
-#include "studio/http.h"
 
 namespace studio {
-
-class Studio;
 
 inline constexpr std::string_view kDesignKind = "tessavine-design";
 // What design files were called before the rename; they read the same.
@@ -56,9 +53,10 @@ core::Status checkOutsideDesign(album::Album& a);
 // The name without white space at either end, control characters and the characters file
 // systems refuse (< > : " / \ | ? *); "Album" when nothing is left.
 std::string safeFileName(std::string_view name);
-
-// POST /api/album/design-file, behind the album wrapper: writes the open album's design file into
-// its photo folder and answers {"path"}.
-void handleSaveDesignFile(Studio& s, Response& w, const Request& r);
+// The last element of a folder's path, a closing "/" aside: the name of an album without a record.
+std::string folderName(std::string_view path);
+// Writes the album's design file, named after `name`, into the folder, whole or not at all; gives
+// its path.
+core::Result<std::string> saveDesignFile(const std::string& folder, const std::string& name, const album::Album& a);
 
 }  // namespace studio

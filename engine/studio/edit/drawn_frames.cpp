@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "album/rules.h"
 #include "spread/drawn_space.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/cover_photos.h"
-#include "studio/edit/keep_inside.h"
 #include "studio/edit/my_designs.h"
 #include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr double kSmallestDrawn = 0.3;
 
 album::Area keptInside(const album::Spec& spec, const album::Area& a) {
-  return keepInsideSpread(spec, a.x, a.y, a.width, a.height);
+  return album::keepInsideSpread(spec, a.x, a.y, a.width, a.height);
 }
 
 // A photo whose size is unknown is matched as a square one.

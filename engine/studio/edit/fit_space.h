@@ -12,8 +12,6 @@
 
 namespace studio {
 
-class Studio;
-class Router;
 struct session;
 
 // The smallest area holding every box; the boxes must not be empty.
@@ -59,8 +57,5 @@ std::vector<album::PhotoBox> splitInto(const std::vector<album::PhotoBox>& boxes
 // An edit that repeats while the user drags: the first call stores the undo step, the calls that
 // continue it only count as edits.
 void rememberOrCount(session& sess, bool continuing, std::string_view label);
-
-// POST /api/spreads/{index}/fit.
-void addFitRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

@@ -4,10 +4,7 @@
 #include <algorithm>
 
 #include "spread/respace.h"
-#include "studio/answers.h"
 #include "studio/edit/box_edits.h"
-#include "studio/routes.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -100,31 +97,6 @@ album::Area spaceRound(const album::Spec& spec, const album::Spread& s, const al
     }
   }
   return {left, top, rightEdge - left, bottom - top};
-}
-
-namespace {
-
-struct shapeBody {
-  int64_t photoId = 0;
-  double shape = 0;
-};
-
-core::Status readInto(const core::json::Value& v, shapeBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  return core::json::get(v, "shape", b.shape);
-}
-
-void handleShape(Studio& s, Response& w, const Request& r, int64_t index) {
-  shapeBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setShape(s.sess, index, b.photoId, b.shape));
-}
-
-}  // namespace
-
-void addFrameShapeRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/{index}/shape", withSpread(s, handleShape), spreadLabel("Photo shape on %s"));
 }
 
 }  // namespace studio

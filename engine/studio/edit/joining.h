@@ -16,8 +16,6 @@
 
 namespace studio {
 
-class Studio;
-class Router;
 struct layoutEngine;
 
 // Title grids and designed looks laid in a photo order the photographer chose. Until they are
@@ -64,8 +62,5 @@ std::vector<album::PhotoBox>& keepLooks(std::vector<album::PhotoBox>& fresh, con
 
 // The two lists hold the same numbers, each as often, in any order.
 bool sameSet(const std::vector<int64_t>& a, const std::vector<int64_t>& b);
-
-// The add, remove, send, to-page, replace, link and arrange routes of a spread.
-void addJoiningRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

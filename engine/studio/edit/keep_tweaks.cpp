@@ -75,13 +75,13 @@ album::Spread withLayout(const album::Spread& s, const spread::Option& option) {
   std::string_view style = option.Style;
   out.design = style.starts_with(kDesigned) ? std::string(style.substr(kDesigned.size())) : std::string();
   if (!out.design.empty()) {
-    out.background = option.Background;
-    out.rightPaper = option.RightPaper;
-    out.backdrop = option.Backdrop;
-    out.blocks = option.Blocks;
-    out.texture = option.Texture;
-    out.ornaments = option.Ornaments;
-    out.pattern.reset();
+    // A designed look replaces the whole look; it has no pattern.
+    out.PutLook(album::Look{.background = option.Background,
+                            .rightPaper = option.RightPaper,
+                            .backdrop = option.Backdrop,
+                            .texture = option.Texture,
+                            .blocks = option.Blocks,
+                            .ornaments = option.Ornaments});
     for (const auto& t : option.Texts) {
       album::TextBox added = t;
       added.id = nextTextID(out.texts);

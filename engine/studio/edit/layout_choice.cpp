@@ -8,12 +8,8 @@
 #include "spread/collage.h"
 #include "spread/onepage.h"
 #include "spread/options.h"
-#include "studio/answers.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/print_finishes.h"
-#include "studio/router.h"
-#include "studio/routes.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -129,32 +125,16 @@ core::json::Value toJSON(const layoutView& v) {
   return *core::json::parse(w.text());
 }
 
-album::Spec specOfSpread(const album::Spec& spec, const album::Spread& s) {
-  album::Spec out = spec;
-  if (s.spacing) {
-    out.margin = s.spacing->left.margin;
-    out.gap = s.spacing->left.gap;
-    out.fill = s.spacing->left.fill;
-    out.right = s.spacing->right;
-  }
-  return out;
-}
-
 std::string_view pageOfBox(const album::PhotoBox& box, double pageWidth) {
   bool startsLeft = box.area.x < pageWidth - 0.01;
   if (startsLeft && box.area.x + box.area.width > pageWidth + 0.01) return "both";
   return startsLeft ? "left" : "right";
 }
 
-bool isFinish(std::string_view design) {
-  static constexpr std::array<std::string_view, 7> finishes = {"taped",   "washi",     "clipped", "pinned",
-                                                               "corners", "polaroids", "stamps"};
-  return std::find(finishes.begin(), finishes.end(), design) != finishes.end();
-}
 
 // ---- the session's option cache ----
 
-album::Spec session::specFor(int64_t spread) const { return specOfSpread(design->spec, design->spreads[spread]); }
+album::Spec session::specFor(int64_t spread) const { return album::specOfSpread(design->spec, design->spreads[spread]); }
 
 std::vector<int64_t> session::photoIDsOn(int64_t spread) const {
   std::vector<int64_t> ids;
@@ -316,33 +296,6 @@ std::string layoutsText(session& s, int64_t spread) {
   auto made = std::make_shared<layoutListText>(layoutListText{spread, cur, opts, list.shown, w.take()});
   s.layoutsAnswered = made;
   return made->text;
-}
-
-void handleLayouts(Studio& s, Response& w, const Request&, int64_t index) {
-  w.headers.set("Content-Type", "application/json");
-  w.body = layoutsText(s.sess, index) + "\n";
-}
-
-namespace {
-
-struct chooseBody {
-  int64_t choice = 0;
-};
-
-core::Status readInto(const core::json::Value& v, chooseBody& b) { return core::json::get(v, "choice", b.choice); }
-
-}  // namespace
-
-void handleChooseLayout(Studio& s, Response& w, const Request& r, int64_t index) {
-  chooseBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.chooseLayout(index, body.choice));
-}
-
-void addLayoutRoutes(Studio& s, Router& routes) {
-  routes.add("GET /api/spreads/{index}/layouts", withSpread(s, handleLayouts));
-  routes.add("POST /api/spreads/{index}/layout", withSpread(s, handleChooseLayout), spreadLabel("Picked a layout for %s"));
 }
 
 }  // namespace studio

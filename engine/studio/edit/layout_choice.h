@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "album/album.h"
+#include "album/rules.h"
 #include "photo/record.h"
 #include "spread/option.h"
-#include "studio/http.h"
+#include "studio/edit/designs.h"
 #include "studio/edit/session.h"
 
 namespace studio {
-
-class Studio;
-class Router;
 
 // How many options the engine is asked for at a time.
 inline constexpr int64_t kOptionsAsked = 16;
@@ -94,20 +92,10 @@ struct layoutListText {
 // GET /api/spreads/{index}/layouts's answer: {"layouts": [...], "shown": n}.
 std::string layoutsText(session& s, int64_t spread);
 
-// The album's spec with a spread's own spacing laid over it; the spread's options are always
-// asked with it.
-album::Spec specOfSpread(const album::Spec& spec, const album::Spread& s);
 
 // "both" when the box crosses the fold by more than 0.01 inch each way, else the page its left
 // edge lies on.
 std::string_view pageOfBox(const album::PhotoBox& box, double pageWidth);
 
-// One of the seven loose-print finishes.
-bool isFinish(std::string_view design);
-
-// GET /api/spreads/{index}/layouts and POST /api/spreads/{index}/layout.
-void addLayoutRoutes(Studio& s, Router& routes);
-void handleLayouts(Studio& s, Response& w, const Request& r, int64_t index);
-void handleChooseLayout(Studio& s, Response& w, const Request& r, int64_t index);
 
 }  // namespace studio

@@ -113,7 +113,7 @@ void markTiles(album::Album& a) {
   for (auto& s : a.spreads) {
     if (s.kind == "cover") continue;
     // A spread's own spacing never changes the page size.
-    album::Spec spec = specOfSpread(a.spec, s);
+    album::Spec spec = album::specOfSpread(a.spec, s);
     bool grid = isTitleGrid(s.design);
     filterTiles(s, [&](album::Block& b) {
       if (b.held || b.layout) return true;

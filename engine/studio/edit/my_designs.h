@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "album/album.h"
+#include "core/error.h"
 #include "core/json_fields.h"
 #include "core/timeval.h"
 
 namespace studio {
+
+struct session;
 
 // One saved layout. Its frames are fractions of the spread (x and width of the spread's width,
 // twice the page width; y and height of the page height), so it fits any album size.
@@ -63,5 +66,9 @@ struct designsKnown {
 
 // The path of my-designs.json in a data folder.
 std::string designsPath(const std::string& data);
+
+// The spread's empty drawn frames, then its boxes' areas, as fractions of the spread. The caller
+// holds the album lock.
+core::Result<std::vector<album::Area>> framesOf(const session& sess, int64_t index);
 
 }  // namespace studio

@@ -1,10 +1,12 @@
 #include "studio/edit/page_lists.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <fmt/format.h>
 
 #include "core/format.h"
-#include "studio/answers.h"
 
 namespace studio {
 
@@ -60,6 +62,30 @@ core::Result<std::vector<int>> parsePages(std::string_view text, const album::Al
     start = comma + 1;
   }
   return positions;
+}
+
+std::optional<int64_t> parseWhole(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  // Read the digits as a magnitude so that the lowest number, whose magnitude is one past the
+  // highest, still reads.
+  uint64_t mag = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), mag);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
+  if (negative) {
+    if (mag > kMax + 1) return std::nullopt;
+    return mag == kMax + 1 ? INT64_MIN : -static_cast<int64_t>(mag);
+  }
+  if (mag > kMax) return std::nullopt;
+  return static_cast<int64_t>(mag);
 }
 
 }  // namespace studio

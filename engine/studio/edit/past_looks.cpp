@@ -1,11 +1,8 @@
 // Earlier looks of one spread, found by the spread's key in the undo history's copies, and
 // putting one of them back without undoing anything else.
 #include "album/json.h"
-#include "studio/answers.h"
-#include "studio/routes.h"
 #include "studio/edit/session.h"
 #include "studio/edit/spread_tools.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -66,46 +63,6 @@ void session::putLook(int64_t spread, const album::Spread& earlier) {
   put.key = live.key;
   live = std::move(put);
   resetLayoutOptions(spread);
-}
-
-namespace {
-
-void handlePastLooks(Studio& s, Response& w, const Request&, int64_t index) { sendJSON(w, s.sess.pastLooks(index)); }
-
-struct restoreBody {
-  int64_t step = 0;
-};
-
-core::Status readInto(const core::json::Value& v, restoreBody& b) { return core::json::get(v, "step", b.step); }
-
-void handleRestoreLook(Studio& s, Response& w, const Request& r, int64_t index) {
-  restoreBody body;
-  if (!readJSON(w, r, body)) return;
-  auto earlier = s.sess.lookAt(index, body.step);
-  if (!earlier) {
-    sendError(w, 404, "This earlier version of the spread is no longer available.");
-    return;
-  }
-  s.sess.remember(r.changeLabel);
-  s.sess.putLook(index, *earlier);
-  sendJSON(w, s.sess.albumView());
-}
-
-}  // namespace
-
-// The past looks of a spread go with the spread tools.
-void addSpreadToolRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/{index}/duplicate", withSpread(s, handleDuplicateSpread), spreadLabel("Copied %s"));
-  routes.add("POST /api/spreads/{index}/flip", withSpread(s, handleFlipSpread),
-             spreadLabel("Swapped the left and right pages of %s"));
-  routes.add("POST /api/spreads/{index}/flip-page", withSpread(s, handleFlipPage));
-  routes.add("POST /api/spreads/{index}/shuffle-photos", withSpread(s, handleShufflePhotos),
-             spreadLabel("Mixed up which photo goes where on %s"));
-  routes.add("POST /api/spreads/{index}/layer", withSpread(s, handleLayer), spreadLabel("Changed what's in front on %s"));
-  routes.add("POST /api/spreads/{index}/photo-look", withSpread(s, handlePhotoLook), spreadLabel("Photo look on %s"));
-  routes.add("GET /api/spreads/{index}/past", withSpread(s, handlePastLooks));
-  routes.add("POST /api/spreads/{index}/restore", withSpread(s, handleRestoreLook), spreadLabel("Put %s back as it was"));
-  addSavedLayoutRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -5,19 +5,15 @@
 #include <string_view>
 
 #include "core/json_fields.h"
-#include "studio/answers.h"
 #include "studio/edit/held.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/routes.h"
 #include "studio/edit/session.h"
-#include "studio/studio.h"
 
 namespace studio {
 
 namespace {
 
 constexpr double kTolerance = 0.01;
-constexpr std::string_view kRowsCannotMove = "those photos aren't in rows that can move";
 
 struct extent {
   double start = 0;
@@ -116,37 +112,6 @@ core::Status moveRow(session& sess, int64_t spread, int64_t moved, int64_t onto)
   sess.markCustom(spread);
   holdOn(sess.design->spreads[static_cast<size_t>(spread)]);
   return {};
-}
-
-namespace {
-
-#define STUDIO_ROW_BODY_FIELDS(F) \
-  F(int64_t, photoId, omit)       \
-  F(int64_t, ontoId, omit)
-struct rowBody {
-  TV_DECLARE_FIELDS(STUDIO_ROW_BODY_FIELDS)
-};
-TV_WALK_FIELDS(rowBody, STUDIO_ROW_BODY_FIELDS)
-
-core::Status readInto(const core::json::Value& v, rowBody& b) { return core::json::read_value(v, b); }
-
-// The one spread edit that tries before it stores its undo step: a drag that cannot move rows
-// leaves no step behind.
-void handleMoveRow(Studio& s, Response& w, const Request& r, int64_t index) {
-  rowBody body;
-  if (!readJSON(w, r, body)) return;
-  if (!rowMoved(s.sess, index, body.photoId, body.ontoId)) {
-    sendError(w, 409, kRowsCannotMove);
-    return;
-  }
-  s.sess.remember(r.changeLabel);
-  answer(s, w, moveRow(s.sess, index, body.photoId, body.ontoId));
-}
-
-}  // namespace
-
-void addPhotoRowRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/{index}/move-row", withSpread(s, handleMoveRow));
 }
 
 }  // namespace studio

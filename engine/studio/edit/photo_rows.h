@@ -4,6 +4,7 @@
 // its height and the page keeps its gaps.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "album/album.h"
@@ -11,8 +12,9 @@
 
 namespace studio {
 
-class Studio;
-class Router;
+// The refusal of a row move that cannot be made.
+inline constexpr std::string_view kRowsCannotMove = "those photos aren't in rows that can move";
+
 struct session;
 
 // Boxes that stand side by side along one axis: a row when the axis runs down the page (y,
@@ -38,8 +40,5 @@ std::optional<album::List<album::PhotoBox>> rowMoved(const session& sess, int64_
 
 // rowMoved, stored: the spread becomes a hand arrangement.
 core::Status moveRow(session& sess, int64_t spread, int64_t moved, int64_t onto);
-
-// POST /api/spreads/{index}/move-row.
-void addPhotoRowRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

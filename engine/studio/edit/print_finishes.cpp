@@ -5,12 +5,9 @@
 #include "core/format.h"
 #include "core/json_fields.h"
 #include "spread/respace.h"
-#include "studio/answers.h"
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/routes.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -87,7 +84,7 @@ std::vector<album::PhotoBox> plainNow(session& sess, int64_t spread) {
 
 std::pair<album::Spread, bool> dressed(session& sess, int64_t spread, const std::vector<album::PhotoBox>& boxes,
                                        const std::string& finish, album::Spread s) {
-  album::Spec spec = specOfSpread(sess.design->spec, s);
+  album::Spec spec = album::specOfSpread(sess.design->spec, s);
   std::vector<int64_t> ids;
   for (const auto& b : boxes) ids.push_back(b.photoId);
   auto respace = [&](const album::Spec& to) { return spread::Respace(spec, boxes, to); };
@@ -96,12 +93,7 @@ std::pair<album::Spread, bool> dressed(session& sess, int64_t spread, const std:
   album::Spread out = withLayout(s, *option);
   // The finish changes the prints only: the paper, free panels, ornaments and designed look stay.
   out.layoutName = s.layoutName;
-  out.background = s.background;
-  out.rightPaper = s.rightPaper;
-  out.pattern = s.pattern;
-  out.backdrop = s.backdrop;
-  out.texture = s.texture;
-  out.ornaments = s.ornaments;
+  out.PutLook(s.LookNow());
   out.made = s.made;
   out.blocks = withoutHeld(s.blocks);
   holdOn(out);
@@ -197,44 +189,6 @@ void replaceLoosePrints(session& sess) {
     out.design = finish;
     spreads[i] = std::move(out);
   }
-}
-
-namespace {
-
-struct printsBody {
-  std::string finish;
-};
-core::Status readInto(const core::json::Value& v, printsBody& b) { return core::json::get(v, "finish", b.finish); }
-
-void handleSetPrints(Studio& s, Response& w, const Request& r, int64_t index) {
-  printsBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setPrints(s.sess, index, body.finish));
-}
-
-void handlePrintViews(Studio& s, Response& w, const Request&, int64_t index) {
-  auto views = printViews(s.sess, index);
-  core::json::Writer out;
-  out.begin_object();
-  out.key("finish");
-  out.value(s.sess.design->spreads[index].design);
-  out.key("views");
-  out.begin_object();
-  for (const auto& [name, view] : views) {
-    out.key(name);
-    core::json::write_value(out, view);
-  }
-  out.end_object();
-  out.end_object();
-  sendJSON(w, core::json::Text{out.text()});
-}
-
-}  // namespace
-
-void addPrintFinishRoutes(Studio& s, Router& routes) {
-  routes.add("GET /api/spreads/{index}/prints", withSpread(s, handlePrintViews));
-  routes.add("POST /api/spreads/{index}/prints", withSpread(s, handleSetPrints), spreadLabel("Prints finish on %s"));
 }
 
 }  // namespace studio

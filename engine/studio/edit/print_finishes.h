@@ -17,9 +17,6 @@
 
 namespace studio {
 
-class Studio;
-class Router;
-
 // The seven finishes, in the order of their previews.
 const std::vector<std::string>& finishNames();
 
@@ -55,8 +52,5 @@ std::vector<std::pair<std::string, album::Spread>> printViews(session& sess, int
 void shadeLaidPrints(session& sess);
 // Turns loose prints drawn with white cards and tape strips into a finish.
 void replaceLoosePrints(session& sess);
-
-// GET and POST /api/spreads/{index}/prints.
-void addPrintFinishRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

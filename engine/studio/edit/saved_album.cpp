@@ -1,12 +1,15 @@
 #include "studio/edit/saved_album.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 
 #include "album/json.h"
+#include "album/photo_refs.h"
 #include "studio/edit/layout_tiles.h"
-#include "studio/plan_build.h"
+#include "studio/edit/album_settings.h"
+#include "studio/edit/designs.h"
 
 namespace studio {
 
@@ -18,6 +21,8 @@ std::string fileName(std::string_view path) {
   }
   return name;
 }
+
+std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 core::Result<album::Album> loadSavedAlbum(const std::string& path, const std::vector<photo::Photo>& shoot) {
   std::ifstream in(path, std::ios::binary);
@@ -59,26 +64,58 @@ album::Album matchToShoot(const std::vector<photo::Photo>& shoot, const album::A
     added[p.Path] = photos.back().ID;
     return photos.back().ID;
   };
-  for (auto& s : out.spreads) {
-    album::List<album::PhotoBox> kept;
-    if (!s.boxes.IsNull()) kept.MarkArray();
-    for (auto& b : s.boxes) {
-      if (!valid(b.photoId)) continue;
-      b.photoId = find(b.photoId);
-      kept.push_back(std::move(b));
-    }
-    s.boxes = std::move(kept);
-  }
-  for (auto& s : out.spreads) {
-    if (!s.backdrop) continue;
-    if (!valid(s.backdrop->photoId)) {
-      s.backdrop.reset();
-      continue;
-    }
-    s.backdrop->photoId = find(s.backdrop->photoId);
-  }
+  // Every reference follows its photo; one the saved list cannot name goes, as a box does.
+  album::WalkPhotoRefs(out, [&](album::PhotoRef, int64_t& id) {
+    if (!valid(id)) return false;
+    id = find(id);
+    return true;
+  });
   out.photos = std::move(photos);
   return out;
+}
+
+namespace {
+
+bool isWhite(std::string_view colour) {
+  if (colour.size() != 7) return false;
+  std::string lower(colour);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "#ffffff";
+}
+
+}  // namespace
+
+bool madeByTessavine(const album::Spread& sp) {
+  return !sp.design.empty() || isMadeLook(sp.layoutName) || sp.layoutName == "Scattered prints" ||
+         sp.layoutName == "Photo in photo";
+}
+
+void ownLayoutBorder(album::PhotoBox& b) {
+  if (!b.frame) return;
+  if (b.made && b.made->frame) return;
+  const album::BoxFrame& f = *b.frame;
+  // The two white borders that the system's own layouts draw.
+  if (f.corner != 0 || !isWhite(f.borderColour) || (f.border != 0.08 && f.border != 0.15)) return;
+  if (!b.made) b.made = album::BoxLook{};
+  b.made->frame = f;
+}
+
+void rememberMadeLooks(album::Album& a) {
+  for (auto& sp : a.spreads) {
+    if (!sp.made && isMadeLook(sp.layoutName)) sp.made = sp.LookNow();
+    for (auto& b : sp.boxes) ownLayoutBorder(b);
+    if (!madeByTessavine(sp)) continue;
+    for (auto& b : sp.boxes) {
+      if (b.made) continue;
+      if (b.mask.empty() && !b.frame && b.shadow == 0 && b.rotate == 0) continue;
+      album::BoxLook look;
+      look.mask = b.mask;
+      look.frame = b.frame;
+      look.shadow = b.shadow;
+      look.rotate = b.rotate;
+      b.made = std::move(look);
+    }
+  }
 }
 
 }  // namespace studio

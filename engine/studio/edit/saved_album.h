@@ -21,5 +21,13 @@ album::Album matchToShoot(const std::vector<photo::Photo>& shoot, const album::A
 
 // The last element of a path in lower case: the name by which photos are matched.
 std::string fileName(std::string_view path);
+// The last element of a path, as the folder spells it.
+std::string lastElement(const std::string& path);
+
+// ---- the looks the system makes (the design table says which) ----
+bool madeByTessavine(const album::Spread& sp);
+void ownLayoutBorder(album::PhotoBox& b);
+// Fills the made-look records that older versions did not write.
+void rememberMadeLooks(album::Album& a);
 
 }  // namespace studio

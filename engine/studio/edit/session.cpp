@@ -9,6 +9,14 @@ namespace studio {
 
 std::string shortID() { return core::new_spread_key(); }
 
+session freshSession() {
+  session s;
+  s.seed = 1;
+  s.guidelines.SizeName = "12x12";
+  s.guidelines.Spreads = {20, 40};
+  return s;
+}
+
 album::Album& ensureKeys(album::Album& a) {
   std::unordered_set<std::string> seen;
   for (auto& s : a.spreads) {

@@ -6,12 +6,8 @@
 #include <map>
 
 #include "spread/onepage.h"
-#include "studio/answers.h"
 #include "studio/edit/fit_space.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/router.h"
-#include "studio/routes.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -165,49 +161,6 @@ void session::shuffle(int64_t index, int64_t step) {
   }
   // Nothing new in 16 looks: the spread as it was, while the cache keeps the place it reached.
   design->spreads[index] = saved;
-}
-
-namespace {
-
-struct shuffleBody {
-  int64_t step = 0;
-};
-
-core::Status readInto(const core::json::Value& v, shuffleBody& b) { return core::json::get(v, "step", b.step); }
-
-struct pageShuffleBody {
-  std::string page;
-  int64_t step = 0;
-};
-
-core::Status readInto(const core::json::Value& v, pageShuffleBody& b) {
-  if (auto st = core::json::get(v, "page", b.page); !st) return st;
-  return core::json::get(v, "step", b.step);
-}
-
-void handleShuffle(Studio& s, Response& w, const Request& r, int64_t index) {
-  shuffleBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  s.sess.shuffle(index, body.step);
-  sendJSON(w, s.sess.albumView());
-}
-
-void handlePageShuffle(Studio& s, Response& w, const Request& r, int64_t index) {
-  pageShuffleBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.shufflePage(index, body.page, std::clamp<int64_t>(body.step, -1, 1)));
-}
-
-}  // namespace
-
-void addShuffleRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/{index}/shuffle", withSpread(s, handleShuffle), spreadLabel("Shuffled %s"));
-  routes.add("POST /api/spreads/{index}/page-shuffle", withSpread(s, handlePageShuffle),
-             spreadLabel("Shuffled a page of %s"));
-  addFitRoutes(s, routes);
-  addSpacingRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -12,9 +12,6 @@
 
 namespace studio {
 
-class Studio;
-class Router;
-
 // The styles that leave paper round the photos, which a bleeding spread skips.
 bool keepsOnPaper(std::string_view style);
 
@@ -38,10 +35,5 @@ bool looksAlike(const std::vector<album::PhotoBox>& a, const std::vector<album::
 // The key of one page's options, "3 left [4 7 9]", and of the pair walk, "3 both [4 7] [9 12]".
 std::string pageKey(int64_t spread, std::string_view page, const std::vector<int64_t>& ids);
 std::string bothKey(int64_t spread, const std::vector<int64_t>& left, const std::vector<int64_t>& right);
-
-// POST /api/spreads/{index}/shuffle and /page-shuffle, with the fit and spacing groups.
-void addShuffleRoutes(Studio& s, Router& routes);
-// POST /api/spreads/{index}/spacing.
-void addSpacingRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

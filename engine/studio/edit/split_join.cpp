@@ -7,10 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/json_fields.h"
-#include "studio/answers.h"
-#include "studio/routes.h"
 #include "studio/edit/session.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -90,37 +87,6 @@ core::Status joinWithNext(session& sess, int64_t spread) {
   sess.afterSpreadsChanged();
   placeRemembered(sess, spread, std::move(ids));
   return {};
-}
-
-namespace {
-
-#define STUDIO_SPLIT_BODY_FIELDS(F) F(int64_t, after, omit)
-struct splitBody {
-  TV_DECLARE_FIELDS(STUDIO_SPLIT_BODY_FIELDS)
-};
-TV_WALK_FIELDS(splitBody, STUDIO_SPLIT_BODY_FIELDS)
-
-core::Status readInto(const core::json::Value& v, splitBody& b) { return core::json::read_value(v, b); }
-
-void handleSplit(Studio& s, Response& w, const Request& r, int64_t index) {
-  splitBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, splitSpread(s.sess, index, body.after));
-}
-
-// Takes no body: whatever was sent with it is not read.
-void handleJoinNext(Studio& s, Response& w, const Request& r, int64_t index) {
-  s.sess.remember(r.changeLabel);
-  answer(s, w, joinWithNext(s.sess, index));
-}
-
-}  // namespace
-
-void addSplitJoinRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/{index}/split", withSpread(s, handleSplit), spreadLabel("Cut %s in two"));
-  routes.add("POST /api/spreads/{index}/join-next", withSpread(s, handleJoinNext),
-             spreadLabel("Joined %s with the next"));
 }
 
 }  // namespace studio

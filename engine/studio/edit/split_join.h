@@ -11,8 +11,6 @@
 
 namespace studio {
 
-class Studio;
-class Router;
 struct session;
 
 // The photo ids, already ascending, as decimals joined with ",": {3, 10, 12} → "3,10,12".
@@ -32,8 +30,5 @@ core::Status splitSpread(session& sess, int64_t spread, int64_t after);
 
 // Brings the next spread's photos and texts onto this spread and drops the next spread.
 core::Status joinWithNext(session& sess, int64_t spread);
-
-// POST /api/spreads/{index}/split and /join-next.
-void addSplitJoinRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

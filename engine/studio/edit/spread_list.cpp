@@ -1,4 +1,5 @@
-// The album's spreads as one ordered list: adding, deleting and moving one spread.
+// The album's spreads as one ordered list: adding, deleting and moving one spread or a run of them.
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -52,6 +53,36 @@ void session::afterSpreadsChanged() {
   resetShuffle();
   // Added and split spreads show the paper the album shares.
   shareWithNewSpreads(*this);
+}
+
+core::Status session::canMoveSpreads(int64_t first, int64_t last, int64_t before) const {
+  const auto& spreads = design->spreads;
+  const int64_t n = static_cast<int64_t>(spreads.size());
+  if (first < 0 || last < first || last >= n || before < 0 || before > n) {
+    return core::fail(core::errorf("spreads go from 1 to {}", n));
+  }
+  const core::Error fixed("the cover, the opening page and the closing page keep their places");
+  for (int64_t i = first; i <= last; ++i) {
+    if (!spreads[static_cast<size_t>(i)].kind.empty()) return core::fail(fixed);
+  }
+  if (first <= before && before <= last + 1) return core::fail("those spreads are there already");
+  int64_t s = 0;
+  while (s < n && !spreads[static_cast<size_t>(s)].kind.empty() && spreads[static_cast<size_t>(s)].kind != "closing") ++s;
+  int64_t e = n;
+  while (e > 0 && spreads[static_cast<size_t>(e - 1)].kind == "closing") --e;
+  if (s <= before && before <= e) return {};
+  return core::fail(fixed);
+}
+
+void session::moveSpreads(int64_t first, int64_t last, int64_t before) {
+  auto& spreads = design->spreads;
+  auto from = spreads.begin() + first, to = spreads.begin() + last + 1;
+  if (before < first) {
+    std::rotate(spreads.begin() + before, from, to);
+  } else {
+    std::rotate(from, to, spreads.begin() + before);
+  }
+  afterSpreadsChanged();
 }
 
 }  // namespace studio

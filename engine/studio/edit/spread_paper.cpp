@@ -9,9 +9,7 @@
 #include "album/json.h"
 #include "core/format.h"
 #include "core/json_fields.h"
-#include "studio/answers.h"
-#include "studio/routes.h"
-#include "studio/studio.h"
+#include "texture/grains.h"
 #include "studio/edit/tape_colour.h"
 
 namespace studio {
@@ -29,7 +27,6 @@ std::string upper(std::string_view s) {
 // A page's colour as it shows: white when empty, upper case.
 std::string shown(std::string_view colour) { return colour.empty() ? "#FFFFFF" : upper(colour); }
 
-constexpr std::array<std::string_view, 6> kTextures = {"paper", "linen", "canvas", "kraft", "mottled", "watercolour"};
 
 // The route's spread, and with `all` every other spread but the cover.
 std::vector<int64_t> targets(const session& sess, int64_t spread, bool all) {
@@ -53,10 +50,6 @@ album::Paper withoutBackdrop(album::Paper p) {
 
 }  // namespace
 
-bool validColour(std::string_view colour) {
-  rgb c;
-  return rgbOf(colour, c);
-}
 
 void paintPage(album::Spread& s, std::string_view colour, std::string_view page) {
   if (page == "left") {
@@ -72,7 +65,7 @@ void paintPage(album::Spread& s, std::string_view colour, std::string_view page)
 }
 
 core::Status setBackground(session& sess, int64_t spread, std::string_view colour, bool all, std::string_view page) {
-  if (!colour.empty() && !validColour(colour)) return core::fail("colours look like #1A1A1A");
+  if (!colour.empty() && !album::validColour(colour)) return core::fail("colours look like #1A1A1A");
   for (int64_t i : targets(sess, spread, all)) paintPage(sess.design->spreads[i], colour, page);
   if (all) keepSharedPaper(sess, spread);
   return {};
@@ -83,7 +76,7 @@ core::Status setPattern(session& sess, int64_t spread, std::optional<album::Patt
     if (!album::PatternDesignNamed(pattern->name)) {
       return core::fail("unknown pattern " + core::quote(pattern->name));
     }
-    if (!validColour(pattern->colour)) pattern->colour = "#000000";
+    if (!album::validColour(pattern->colour)) pattern->colour = "#000000";
     pattern->opacity = std::clamp(pattern->opacity, 0.05, 1.0);
     pattern->size = std::clamp(pattern->size, 0.1, 4.0);
     pattern->page = sideOrWhole(pattern->page);
@@ -102,7 +95,7 @@ core::Status setPattern(session& sess, int64_t spread, std::optional<album::Patt
 
 core::Status setTexture(session& sess, int64_t spread, std::optional<album::Texture> texture, bool all) {
   if (texture) {
-    if (std::find(kTextures.begin(), kTextures.end(), texture->name) == kTextures.end()) {
+    if (!texture::FindGrain(texture->name)) {
       return core::fail("unknown texture " + core::quote(texture->name));
     }
     texture->strength = std::clamp(texture->strength, 0.05, 1.0);
@@ -285,158 +278,6 @@ core::json::Value toJSON(const paperColours& c) {
   v["deep"] = c.Deep;
   v["mid"] = c.Mid;
   return v;
-}
-
-// ---- routes ----
-
-namespace {
-
-struct backgroundBody {
-  std::string colour;
-  bool all = false;
-  std::string page;
-  std::optional<std::string> right;
-};
-
-core::Status readInto(const core::json::Value& v, backgroundBody& b) {
-  if (auto s = core::json::get(v, "colour", b.colour); !s) return s;
-  if (auto s = core::json::get(v, "all", b.all); !s) return s;
-  if (auto s = core::json::get(v, "page", b.page); !s) return s;
-  return core::json::get(v, "right", b.right);
-}
-
-// A record member that may be null: null and a missing member both mean none.
-template <class T>
-core::Status getRecord(const core::json::Value& v, std::string_view key, std::optional<T>& out) {
-  const core::json::Value* m = core::json::find(v, key);
-  if (m == nullptr || m->is_null()) return {};
-  T rec{};
-  if (auto s = album::Decode(*m, rec); !s) return core::fail(core::json::in_field(key, s.error()));
-  out = std::move(rec);
-  return {};
-}
-
-template <class T>
-struct paperBody {
-  std::optional<T> value;
-  bool all = false;
-  bool continuing = false;
-};
-
-template <class T>
-core::Status readPaperBody(const core::json::Value& v, std::string_view key, paperBody<T>& b) {
-  if (auto s = getRecord(v, key, b.value); !s) return s;
-  if (auto s = core::json::get(v, "all", b.all); !s) return s;
-  return core::json::get(v, "continuing", b.continuing);
-}
-
-struct patternBody : paperBody<album::Pattern> {};
-struct textureBody : paperBody<album::Texture> {};
-struct backdropBody : paperBody<album::Backdrop> {};
-core::Status readInto(const core::json::Value& v, patternBody& b) { return readPaperBody(v, "pattern", b); }
-core::Status readInto(const core::json::Value& v, textureBody& b) { return readPaperBody(v, "texture", b); }
-core::Status readInto(const core::json::Value& v, backdropBody& b) { return readPaperBody(v, "backdrop", b); }
-
-struct bandBody {
-  std::string page;
-  std::string colour;
-};
-core::Status readInto(const core::json::Value& v, bandBody& b) {
-  if (auto s = core::json::get(v, "page", b.page); !s) return s;
-  return core::json::get(v, "colour", b.colour);
-}
-
-struct sharedBody {
-  bool on = false;
-};
-core::Status readInto(const core::json::Value& v, sharedBody& b) { return core::json::get(v, "on", b.on); }
-
-void handleBackground(Studio& s, Response& w, const Request& r, int64_t index) {
-  backgroundBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  core::Status err = setBackground(s.sess, index, body.colour, body.all, body.page);
-  if (err && body.right) err = setBackground(s.sess, index, *body.right, body.all, "right");
-  answer(s, w, err);
-}
-
-void handlePattern(Studio& s, Response& w, const Request& r, int64_t index) {
-  patternBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setPattern(s.sess, index, body.value, body.all));
-}
-
-void handleTexture(Studio& s, Response& w, const Request& r, int64_t index) {
-  textureBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setTexture(s.sess, index, body.value, body.all));
-}
-
-void handleBackdrop(Studio& s, Response& w, const Request& r, int64_t index) {
-  backdropBody body;
-  if (!readJSON(w, r, body)) return;
-  // A drag sends many of these; only its first stores an undo step.
-  if (body.continuing) {
-    ++s.sess.edits;
-  } else {
-    s.sess.remember(r.changeLabel);
-  }
-  answer(s, w, setBackdrop(s.sess, index, body.value));
-}
-
-void handleBand(Studio& s, Response& w, const Request& r, int64_t index) {
-  bandBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, setBand(s.sess, index, body.page, body.colour));
-}
-
-void handleSharePaper(Studio& s, Response& w, const Request& r, int64_t index) {
-  sharedBody body;
-  if (!readJSON(w, r, body)) return;
-  s.sess.remember(r.changeLabel);
-  sharePaper(s.sess, index, body.on);
-  answer(s, w, {});
-}
-
-void handleSpreadColours(Studio& s, Response& w, const Request& r, int64_t index) {
-  std::vector<int64_t> ids = s.sess.photoIDsOn(index);
-  if (auto photo = pathNumberFromQuery(r, "photo");
-      photo && *photo >= 0 && *photo < static_cast<int64_t>(s.sess.design->photos.size())) {
-    ids = {*photo};
-  }
-  sendJSON(w, toJSON(spreadColours(s.sess.design->photos, ids)));
-}
-
-void handlePatterns(Response& w, Request&) {
-  core::json::Writer out;
-  core::json::write_value(out, album::PatternDesigns());
-  sendJSON(w, core::json::Text{out.text()});
-}
-
-LabelRule sharedLabel() {
-  return [on = spreadLabel("Background of %s on every spread")](const session& sess, const Request& r,
-                                                                  const core::json::Value& body) {
-    const core::json::Value* m = core::json::find(body, "on");
-    if (m != nullptr && m->is_boolean() && !m->get<bool>()) return std::string("Each spread's own background back");
-    return on(sess, r, body);
-  };
-}
-
-}  // namespace
-
-void addPaperRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/spreads/{index}/background", withSpread(s, handleBackground),
-             everySpreadLabel("Background colour on %s"));
-  routes.add("POST /api/spreads/{index}/background/shared", withSpread(s, handleSharePaper), sharedLabel());
-  routes.add("POST /api/spreads/{index}/pattern", withSpread(s, handlePattern), everySpreadLabel("Pattern on %s"));
-  routes.add("POST /api/spreads/{index}/texture", withSpread(s, handleTexture), everySpreadLabel("Texture on %s"));
-  routes.add("POST /api/spreads/{index}/backdrop", withSpread(s, handleBackdrop), spreadLabel("Photo behind %s"));
-  routes.add("POST /api/spreads/{index}/band", withSpread(s, handleBand), spreadLabel("Colour band on %s"));
-  routes.add("GET /api/spreads/{index}/colours", withSpread(s, handleSpreadColours));
-  routes.add("GET /api/patterns", handlePatterns);
 }
 
 }  // namespace studio

@@ -14,11 +14,6 @@
 
 namespace studio {
 
-class Studio;
-class Router;
-
-// "#" and six hexadecimal digits of either case.
-bool validColour(std::string_view colour);
 
 // Paints one page ("left", "right") or the whole spread (any other page) in place.
 void paintPage(album::Spread& s, std::string_view colour, std::string_view page);
@@ -50,8 +45,5 @@ struct paperColours {
 core::json::Value toJSON(const paperColours& c);
 // Papers that suit the photos' palettes: one or two hues, each as a soft, a deep and a mid paper.
 paperColours spreadColours(const std::vector<photo::Photo>& photos, const std::vector<int64_t>& ids);
-
-// The paper routes of a spread and GET /api/patterns.
-void addPaperRoutes(Studio& s, Router& routes);
 
 }  // namespace studio

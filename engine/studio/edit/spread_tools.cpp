@@ -8,15 +8,12 @@
 #include <utility>
 
 #include "core/format.h"
-#include "studio/answers.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/refusals.h"
-#include "studio/routes.h"
 #include "studio/edit/session.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -250,88 +247,5 @@ core::Status setPhotoLook(session& sess, int64_t spread, int64_t photo, const ph
 }
 
 // ---- the routes ----
-
-namespace {
-
-struct pageBody {
-  std::string page;
-};
-
-core::Status readInto(const core::json::Value& v, pageBody& b) { return core::json::get(v, "page", b.page); }
-
-struct layerBody {
-  int64_t photoId = 0;
-  int64_t step = 0;
-};
-
-core::Status readInto(const core::json::Value& v, layerBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  return core::json::get(v, "step", b.step);
-}
-
-#define STUDIO_LOOK_PHOTOS_FIELDS(F) \
-  F(int64_t, photoId, omit)           \
-  F(std::vector<int64_t>, photoIds, omit)
-struct lookPhotos {
-  TV_DECLARE_FIELDS(STUDIO_LOOK_PHOTOS_FIELDS)
-};
-TV_WALK_FIELDS(lookPhotos, STUDIO_LOOK_PHOTOS_FIELDS)
-
-struct photoLookBody {
-  lookPhotos photos;
-  photoLook look;
-};
-
-core::Status readInto(const core::json::Value& v, photoLookBody& b) {
-  if (auto s = core::json::read_record(v, b.photos); !s) return s;
-  if (auto s = core::json::read_record(v, b.look); !s) return s;
-  return core::json::get(v, "tilt", b.look.tilt);
-}
-
-}  // namespace
-
-void handleDuplicateSpread(Studio& s, Response& w, const Request& r, int64_t index) {
-  s.sess.remember(r.changeLabel);
-  answer(s, w, duplicateSpread(s.sess, index));
-}
-
-void handleFlipSpread(Studio& s, Response& w, const Request& r, int64_t index) {
-  s.sess.remember(r.changeLabel);
-  flipSpread(s.sess, index);
-  answer(s, w, {});
-}
-
-void handleFlipPage(Studio& s, Response& w, const Request& r, int64_t index) {
-  pageBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, flipPage(s.sess, index, b.page));
-}
-
-void handleShufflePhotos(Studio& s, Response& w, const Request& r, int64_t index) {
-  s.sess.remember(r.changeLabel);
-  shufflePhotos(s.sess, index);
-  answer(s, w, {});
-}
-
-void handleLayer(Studio& s, Response& w, const Request& r, int64_t index) {
-  layerBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  answer(s, w, layerStep(s.sess, index, b.photoId, b.step));
-}
-
-void handlePhotoLook(Studio& s, Response& w, const Request& r, int64_t index) {
-  photoLookBody b;
-  if (!readJSON(w, r, b)) return;
-  s.sess.remember(r.changeLabel);
-  std::vector<int64_t> ids = b.photos.photoIds;
-  if (ids.empty()) ids.push_back(b.photos.photoId);
-  // The boxes changed before a refusal keep their look; the undo step stored above takes them back.
-  for (int64_t id : ids) {
-    if (auto st = setPhotoLook(s.sess, index, id, b.look); !st) return answer(s, w, st);
-  }
-  answer(s, w, {});
-}
 
 }  // namespace studio

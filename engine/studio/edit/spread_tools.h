@@ -14,11 +14,9 @@
 #include "album/album.h"
 #include "core/error.h"
 #include "core/json_fields.h"
-#include "studio/http.h"
 
 namespace studio {
 
-class Studio;
 struct session;
 
 // The look a photo-look request sets, whole: fields the request leaves out count as zero, empty or
@@ -67,17 +65,5 @@ bool looksSame(const std::vector<album::Area>& areas, const std::function<album:
 // The frame with its border held to 0..1 inch, its colour kept only as "#" and six hexadecimal
 // digits, and its corner held to 0..2; none stays none.
 std::optional<album::BoxFrame> cleanFrame(const std::optional<album::BoxFrame>& frame);
-
-// The spread-tool routes, registered among the spread tools.
-void handleDuplicateSpread(Studio& s, Response& w, const Request& r, int64_t index);
-void handleFlipSpread(Studio& s, Response& w, const Request& r, int64_t index);
-void handleFlipPage(Studio& s, Response& w, const Request& r, int64_t index);
-void handleShufflePhotos(Studio& s, Response& w, const Request& r, int64_t index);
-void handleLayer(Studio& s, Response& w, const Request& r, int64_t index);
-void handlePhotoLook(Studio& s, Response& w, const Request& r, int64_t index);
-
-// POST /api/album/style and /api/album/bleed, registered among the tile routes.
-void handleStyle(Studio& s, Response& w, const Request& r);
-void handleBleed(Studio& s, Response& w, const Request& r);
 
 }  // namespace studio

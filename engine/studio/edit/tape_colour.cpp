@@ -1,8 +1,6 @@
 #include "studio/edit/tape_colour.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <vector>
@@ -26,12 +24,12 @@ std::string upper(std::string_view s) {
 
 // Enough contrast against every readable paper when laid over it at the opacity.
 bool visible(const std::string& candidate, const std::vector<std::string>& papers, double opacity) {
-  rgb c;
-  rgbOf(candidate, c);
+  album::rgb c;
+  album::rgbOf(candidate, c);
   for (const auto& p : papers) {
-    rgb paper;
-    if (!rgbOf(p, paper)) continue;
-    rgb mix{paper.r + (c.r - paper.r) * opacity, paper.g + (c.g - paper.g) * opacity,
+    album::rgb paper;
+    if (!album::rgbOf(p, paper)) continue;
+    album::rgb mix{paper.r + (c.r - paper.r) * opacity, paper.g + (c.g - paper.g) * opacity,
             paper.b + (c.b - paper.b) * opacity};
     if (std::abs(perceived(mix) - perceived(paper)) < 10) return false;
   }
@@ -40,25 +38,13 @@ bool visible(const std::string& candidate, const std::vector<std::string>& paper
 
 }  // namespace
 
-bool rgbOf(std::string_view colour, rgb& out) {
-  out = {};
-  // Colours are written in either case ("#E2D3B2", "#e2d3b2").
-  auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-  if (colour.size() != 7 || colour[0] != '#' || !std::all_of(colour.begin() + 1, colour.end(), hexDigit)) return false;
-  uint32_t v = 0;
-  std::from_chars(colour.data() + 1, colour.data() + colour.size(), v, 16);
-  out = {static_cast<double>(v >> 16) / 255.0, static_cast<double>((v >> 8) & 0xFF) / 255.0,
-         static_cast<double>(v & 0xFF) / 255.0};
-  return true;
-}
-
-double perceived(const rgb& c) {
+double perceived(const album::rgb& c) {
   double y = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
   if (y > 216.0 / 24389.0) return 116 * std::cbrt(y) - 16;
   return y * 24389.0 / 27.0;
 }
 
-hsl toHSL(const rgb& c) {
+hsl toHSL(const album::rgb& c) {
   double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
   double l = (mx + mn) / 2;
   if (mx == mn) return {0, 0, l};
@@ -102,13 +88,13 @@ std::string fromHSL(const hsl& c) {
 std::string standsOut(const std::string& tape, std::string_view paper, std::string_view otherPaper, double opacity) {
   std::vector<std::string> papers{paper.empty() ? std::string("#FFFFFF") : upper(paper)};
   if (!otherPaper.empty()) papers.emplace_back(otherPaper);
-  rgb t;
-  if (!rgbOf(tape, t)) return tape;
+  album::rgb t;
+  if (!album::rgbOf(tape, t)) return tape;
   hsl c = toHSL(t);
   // An unreadable paper counts as black when choosing which way to go.
   bool allDark = std::all_of(papers.begin(), papers.end(), [](const std::string& p) {
-    rgb v;
-    return !rgbOf(p, v) || perceived(v) < 50;
+    album::rgb v;
+    return !album::rgbOf(p, v) || perceived(v) < 50;
   });
   if (visible(fromHSL(c), papers, opacity)) return tape;
   for (int step = 0; step < 30; ++step) {

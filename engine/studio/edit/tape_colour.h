@@ -1,14 +1,12 @@
 #pragma once
-// Colour arithmetic for tape on paper: reading "#RRGGBB" colours, how light a colour looks, the
-// HSL round trip, and the shade of a tape that keeps it visible on the paper under it.
+// Colour arithmetic for tape on paper: how light a colour looks, the HSL round trip, and the shade
+// of a tape that keeps it visible on the paper under it. Colours are read by the album's rules.
 #include <string>
 #include <string_view>
 
-namespace studio {
+#include "album/rules.h"
 
-struct rgb {
-  double r = 0, g = 0, b = 0;  // 0 to 1
-};
+namespace studio {
 
 struct hsl {
   double h = 0;  // degrees, 0 up to 360
@@ -16,14 +14,10 @@ struct hsl {
   double l = 0;  // 0 to 1
 };
 
-// The channels of "#" and six hexadecimal digits (either case); false, with zeros, for any
-// other text.
-bool rgbOf(std::string_view colour, rgb& out);
-
 // CIE 1976 lightness L* of an sRGB colour: 0 for black, 100 for white.
-double perceived(const rgb& c);
+double perceived(const album::rgb& c);
 
-hsl toHSL(const rgb& c);
+hsl toHSL(const album::rgb& c);
 // "#" and six capital hexadecimal digits; each channel rounded half away from zero.
 std::string fromHSL(const hsl& c);
 

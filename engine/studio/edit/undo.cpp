@@ -2,10 +2,7 @@
 
 #include <utility>
 
-#include "studio/answers.h"
-#include "studio/routes.h"
 #include "studio/edit/session.h"
-#include "studio/studio.h"
 
 namespace studio {
 
@@ -116,53 +113,6 @@ core::json::Value session::historyView() const {
   v["done"] = static_cast<int64_t>(history.earlier.size());
   v["dropped"] = history.dropped;
   return v;
-}
-
-namespace {
-
-void handleHistory(Studio& s, Response& w, const Request&) {
-  std::lock_guard lock(s.mu);
-  sendJSON(w, s.sess.historyView());
-}
-
-struct goBody {
-  int64_t to = 0;
-};
-
-core::Status readInto(const core::json::Value& v, goBody& b) { return core::json::get(v, "to", b.to); }
-
-void handleGoToStep(Studio& s, Response& w, const Request& r) {
-  goBody body;
-  if (!readJSON(w, r, body)) return;
-  std::lock_guard lock(s.mu);
-  if (!s.sess.design) {
-    sendError(w, 400, "Open an album first.");
-    return;
-  }
-  s.sess.goToStep(body.to);
-  sendJSON(w, s.sess.albumView());
-}
-
-void handleUndo(Studio& s, Response& w, const Request&) {
-  s.sess.step(true);
-  sendJSON(w, s.sess.albumView());
-}
-
-void handleRedo(Studio& s, Response& w, const Request&) {
-  s.sess.step(false);
-  sendJSON(w, s.sess.albumView());
-}
-
-}  // namespace
-
-void addUndoRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/undo", withAlbum(s, handleUndo));
-  routes.add("POST /api/redo", withAlbum(s, handleRedo));
-}
-
-void addHistoryRoutes(Studio& s, Router& routes) {
-  routes.add("GET /api/history", withStudio(s, handleHistory));
-  routes.add("POST /api/history/go", withStudio(s, handleGoToStep));
 }
 
 }  // namespace studio

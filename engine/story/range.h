@@ -1,18 +1,22 @@
 #pragma once
 // A range of whole numbers as the photographer gives it: a lower end and an upper end, where an
-// upper end of 0 or below means "no upper end". Header-only, so that the pacing code can take a
-// wanted range without linking the planning code (which needs the album document, which in turn
-// needs the pick reasons).
+// upper end of 0 or below means "no upper end". The pacing takes a wanted range; the planning
+// (package guide) reads and writes the photographer's ranges.
 #include <cstdint>
 #include <string>
 
 #include <fmt/format.h>
 
-namespace guide {
+#include "core/json_fields.h"
 
+namespace story {
+
+// {"min", "max"}; an upper end of 0 or below: no upper end.
+#define STORY_RANGE_FIELDS(F)     \
+  F(int64_t, Min, kept, "min") \
+  F(int64_t, Max, kept, "max")
 struct Range {
-  int64_t Min = 0;
-  int64_t Max = 0;  // 0 or below: no upper end
+  TV_DECLARE_FIELDS(STORY_RANGE_FIELDS)
 
   // Either end above 0.
   bool IsSet() const { return Min > 0 || Max > 0; }
@@ -30,5 +34,6 @@ struct Range {
 
   bool operator==(const Range&) const = default;
 };
+TV_WALK_FIELDS(Range, STORY_RANGE_FIELDS)
 
-}  // namespace guide
+}  // namespace story

@@ -5,21 +5,6 @@
 namespace studio {
 namespace {
 
-TEST(TapeColour, ReadsOnlyHashAndSixDigitsInEitherCase) {
-  rgb lower, upper;
-  ASSERT_TRUE(rgbOf("#e2d3b2", lower));
-  ASSERT_TRUE(rgbOf("#E2D3B2", upper));
-  EXPECT_EQ(lower.r, upper.r);
-  EXPECT_EQ(lower.g, upper.g);
-  EXPECT_EQ(lower.b, upper.b);
-  EXPECT_DOUBLE_EQ(upper.r, 0xE2 / 255.0);
-  for (const char* bad : {"#E2D3B", "E2D3B2", "", "#E2D3B2 ", "#G2D3B2", "red"}) {
-    rgb c{1, 1, 1};
-    EXPECT_FALSE(rgbOf(bad, c)) << bad;
-    EXPECT_EQ(c.r + c.g + c.b, 0) << bad;
-  }
-}
-
 TEST(TapeColour, LightnessRunsFromBlackToWhite) {
   EXPECT_NEAR(perceived({1, 1, 1}), 100, 1e-9);
   EXPECT_EQ(perceived({0, 0, 0}), 0);
@@ -68,7 +53,7 @@ TEST(TapeColour, StandsOut) {
 TEST(TapeColour, SearchesAwayFromThePapers) {
   const std::string tape = "#303030";
   hsl was = toHSL({0x30 / 255.0, 0x30 / 255.0, 0x30 / 255.0});
-  rgb dark, light;
+  album::rgb dark, light;
   ASSERT_TRUE(rgbOf(standsOut(tape, "#1A1A1A", "", 0.75), dark));
   EXPECT_GT(toHSL(dark).l, was.l);
   // One light paper among them and the search goes darker, down to its floor.

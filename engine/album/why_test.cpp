@@ -1,10 +1,10 @@
-#include "pick/why.h"
+#include "album/why.h"
 
 #include <gtest/gtest.h>
 
 #include "core/json_fields.h"
 
-namespace pick {
+namespace album {
 namespace {
 
 TEST(Why, KeysInOrderAndEmptyOnesLeftOut) {
@@ -33,4 +33,4 @@ TEST(Why, ReadsLooselyButRefusesWrongTypes) {
 }
 
 }  // namespace
-}  // namespace pick
+}  // namespace album
