@@ -1,30 +1,6 @@
 #pragma once
 // The open shoot and album, guarded by the service's album lock. Code that already holds the
 // lock calls these methods; none of them takes it.
-//
-// The edit layer (this folder) holds the session with its undo history (undo.*), the option cache
-// and the album view (album_view.cpp), and every album operation as a free function over the
-// session or the album it works on. It knows nothing of the service: no HTTP, no routes, no
-// `Studio`, no lock; what it reads beyond the session comes in an `editContext` (context.h). Its
-// topics:
-// - the shoot's analysis: analysis.h with moments.cpp, chapters.cpp, people.cpp, tray_facts.cpp,
-//   likeness.cpp, label_tables.cpp, cover_answers.cpp; the AI cache (ai_cache.cpp, remade lazily
-//   when the shoot key, kind or looked count changes) and what it tells the builder
-//   (who_and_moments.cpp);
-// - building: build.* (`buildWith`, the one road by which an album is built from guidelines, the
-//   first build, the cover's redrawing), cover_words.cpp, cover_photos.*, album_settings.* and
-//   album_style.cpp (album-wide frames, spacing, style, bleed and lab rules);
-// - layouts: layout_choice.* (the option cache), layout_tiles.*, arrangement.*, shuffle.* with
-//   page_shuffle.cpp, fit_space.*, spread_spacing.cpp, keep_tweaks.*, held.* with tape_colour.*;
-// - photos joining and leaving: joining.*, joining_aside.h, drops.cpp, photo_copies.cpp,
-//   arrange_order.cpp;
-// - the hand tools: box_edits.*, frame_shapes.cpp, dock_photo.cpp, resets.cpp, refusals.h;
-// - spreads: spread_list.cpp, spread_tools.*, past_looks.cpp, split_join.*, photo_rows.*,
-//   several_spreads.*, spread_paper.*, print_finishes.*, texts.cpp, page_kinds.cpp,
-//   drawn_frames.*, page_lists.*;
-// - vocabularies: designs.* (spread designs and looks by id); the grains are texture's;
-// - the album as a file: saved_album.* (`matchToShoot`, older albums' made looks),
-//   design_file.*, resized_copy.*, album_facts.*, my_designs.* (saved layouts as records).
 #include <cstdint>
 #include <map>
 #include <memory>
