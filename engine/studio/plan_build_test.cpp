@@ -173,6 +173,27 @@ TEST(PlanRoutes, RefusedBuildsChangeNothing) {
   EXPECT_EQ(shoot.seed(), 2) << "the seed stays raised";
 }
 
+TEST(PlanRoutes, AnUnreadableBodySaysWhichMemberIsWrongInPlainWords) {
+  struct body {
+    std::string route, json, error;
+  };
+  const std::vector<body> cases = {
+      {"/api/build", R"({"guidelines": 5})",
+       R"(The request could not be read: field "guidelines" should be an object, not a number)"},
+      {"/api/build", R"({"guidelines": {"spreads": "ten"}})",
+       R"(The request could not be read: guidelines: field "spreads" should be an object, not text)"},
+      {"/api/plan", R"({"spreads": {"min": "many"}})",
+       R"(The request could not be read: spreads: field "min" should be a whole number, not text)"},
+  };
+  Shoot shoot(60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Response res = shoot.post(c.route, c.json);
+    EXPECT_EQ(res.status, 400);
+    EXPECT_EQ(errorOf(res), c.error);
+  }
+}
+
 TEST(PlanRoutes, SignInIsNeededToBuild) {
   Shoot shoot(60);
   shoot.s->hasAccount = false;
