@@ -109,28 +109,6 @@ void BM_Intake(benchmark::State& state) {
 void BM_IntakeOverScan(benchmark::State& state) {
   for (auto _ : state) {
   }
-  if (intake_rate <= 0 || (as_intake_rates.wall <= 0 && yunet_rates.wall <= 0)) {
-    state.SkipWithError("the intake and a bare scan are needed for the ratio");
-    return;
-  }
-  // The same scan, options and threads as the intake's, called bare: what the service adds.
-  if (as_intake_rates.wall > 0) {
-    state.counters["intake_per_scan_as_intake"] = intake_rate / as_intake_rates.wall;
-    // By processor time: the work each photo costs, which a busy machine disturbs less.
-    if (as_intake_rates.cpu > 0 && intake_cpu_rate > 0) {
-      state.counters["intake_per_scan_as_intake_cpu"] = intake_cpu_rate / as_intake_rates.cpu;
-    }
-  }
-  // Against the default scan on every processor.
-  if (yunet_rates.wall > 0) state.counters["intake_per_scan"] = intake_rate / yunet_rates.wall;
-  if (yunet_rates.cpu > 0 && intake_cpu_rate > 0) state.counters["intake_per_scan_cpu"] = intake_cpu_rate / yunet_rates.cpu;
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];
-}
-
-void BM_IntakeOverScan(benchmark::State& state) {
-  for (auto _ : state) {
-  }
   if (intake_rate <= 0 || as_intake_rates.wall <= 0) {
     state.SkipWithError("the intake and the bare scan are needed for the ratio");
     return;

@@ -14,6 +14,7 @@
 #include "photo/scan_testing.h"
 #include "studio/edit/album_facts.h"
 #include "studio/open_album_testing.h"
+#include "studio/plan_build.h"
 #include "studio/plan_build_testing.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
