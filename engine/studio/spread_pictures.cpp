@@ -48,7 +48,7 @@ printfile::Options previewOptions(const Studio& s, int64_t index, const std::str
   // not as background work that a busy computer leaves for later.
   o.Background = false;
   o.Only = std::vector<int>{static_cast<int>(index)};
-  o.Load = s.fromSpreadCopies(folder);
+  o.Load = fromSpreadCopies(s.cacheRoot, folder);
   return o;
 }
 
