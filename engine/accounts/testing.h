@@ -21,6 +21,7 @@ namespace accounts::testing {
 struct Seen {
   std::string method, path, body;
   httplib::Headers headers;
+  std::string target;  // the path as sent, with its query
   bool has(const std::string& name) const { return headers.find(name) != headers.end(); }
   std::string header(const std::string& name) const {
     auto it = headers.find(name);
@@ -39,7 +40,7 @@ class FakeService {
       std::optional<Failure> failing;
       {
         std::lock_guard lock(mu_);
-        last_ = Seen{r.method, r.path, r.body, r.headers};
+        last_ = Seen{r.method, r.path, r.body, r.headers, r.target};
         calls_.push_back(last_);
         ++count_;
         reply = reply_;

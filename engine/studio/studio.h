@@ -22,6 +22,7 @@
 #include "guide/guide.h"
 #include "pick/pick.h"
 #include "printfile/photo_cuts.h"
+#include "proof/proofs.h"
 #include "studio/account_tasks.h"
 #include "projects/projects.h"
 #include "studio/analysis.h"
@@ -72,6 +73,9 @@ class Studio {
   backgroundJob scan;      // reading a photo folder; bringing an album down
   backgroundJob printing;  // print files; photo export
   backgroundJob proofing;  // updating a client's proof page
+  // The client proofs: every album's proof folder, the open album's proof (guarded by mu) and
+  // the sending of rounds.
+  proof::Proofs proofs{mu};
   std::string cacheRoot;   // root of the thumbnail cache
   std::string data;        // the data folder
   // The album library, opened by New; never null (kept in memory when no file can be opened).
@@ -277,6 +281,8 @@ class Studio {
   bool refuseIfBusy(Response& w);
 
   // ---- online calls ----
+  // The online calls as they stand now: base address, clients and application headers.
+  online::Caller caller() const;
   // The authenticated JSON call: `path` (query included) goes after `online` as it stands; build
   // it from escaped segments (`escapeSegment`). Fills `reply` from a good answer when given.
   OnlineStatus callOnline(std::string_view method, std::string_view path, std::string_view token,
