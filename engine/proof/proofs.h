@@ -15,6 +15,7 @@
 #include "core/error.h"
 #include "core/timeval.h"
 #include "online/caller.h"
+#include "picture/picture.h"
 #include "printfile/photo_cuts.h"
 #include "proof/links.h"
 #include "proof/proof.h"
@@ -61,8 +62,8 @@ std::string smallCopyPath(const std::string& path);
 // The longer side of a round picture's small copy, in pixels.
 inline constexpr int kSmallCopySize = 480;
 
-// Writes a small copy of each picture, in order; the first failure ends it.
-core::Status makeSmallCopies(const std::vector<std::string>& files);
+// Writes the small copy of a round picture from its pixels.
+core::Status makeSmallCopy(const picture::RGBA& canvas, const std::string& path);
 
 class Proofs {
  public:
@@ -109,8 +110,8 @@ class Proofs {
   // Makes the pictures, then records the round here (the result is empty) or puts it on the
   // album's client link (the result is the client page's address).
   core::Result<std::string> send(const Sending& order, const Report& report);
-  // Every spread at 100 dpi into the sending folder, and their small copies; the files in spread
-  // order.
+  // Every spread at 100 dpi into the sending folder, each with its small copy; the files in
+  // spread order.
   core::Result<std::vector<std::string>> renderProof(const Sending& order, const Report& report);
   // Records a round kept on this computer. Takes the album lock.
   core::Status markSent(const Sending& order);

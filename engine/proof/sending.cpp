@@ -40,14 +40,9 @@ online::OnlineStatus upload(const online::Caller& caller, std::string_view token
 
 }  // namespace
 
-core::Status makeSmallCopies(const std::vector<std::string>& files) {
-  if (files.empty()) return {};
-  const std::string small = fs::path(smallCopyPath(files.front())).parent_path().string();
-  if (auto s = atomicfile::MakeFolders(small, 0755); !s) return s;
-  for (const std::string& file : files) {
-    if (auto s = thumbs::MakeFromFile(file, 0, kSmallCopySize, smallCopyPath(file)); !s) {
-      return core::fail(core::wrapf(s.error(), "reading {}", fs::path(file).filename().string()));
-    }
+core::Status makeSmallCopy(const picture::RGBA& canvas, const std::string& path) {
+  if (auto s = thumbs::Save(thumbs::Shrink(canvas, 0, kSmallCopySize), smallCopyPath(path)); !s) {
+    return core::fail(core::wrapf(s.error(), "the small copy of {}", fs::path(path).filename().string()));
   }
   return {};
 }
@@ -57,7 +52,7 @@ core::Result<std::vector<std::string>> Proofs::renderProof(const Sending& order,
   if (sending.empty()) return core::fail(core::errorf("the album id {} can't name a proof", core::quote(order.albumID)));
   std::error_code ec;
   fs::remove_all(sending, ec);
-  if (auto s = atomicfile::MakeFolders(sending, 0755); !s) return core::fail(s.error());
+  if (auto s = atomicfile::MakeFolders((fs::path(sending) / "small").string(), 0755); !s) return core::fail(s.error());
   printfile::Options o;
   o.DotsPerInch = kDotsPerInch;
   o.Quality = kQuality;
@@ -68,9 +63,11 @@ core::Result<std::vector<std::string>> Proofs::renderProof(const Sending& order,
   o.OnProgress = [&report](int done, int total) {
     if (report) report(done, total);
   };
+  // Each small copy is made from its spread's pixels while the worker still holds them, rather
+  // than read back from the file written a moment before.
+  o.Saved = makeSmallCopy;
   auto [files, rendered] = printfile::Render(sending, *order.album, o);
   if (!rendered) return core::fail(rendered.error());
-  if (auto s = makeSmallCopies(files); !s) return core::fail(s.error());
   return files;
 }
 
