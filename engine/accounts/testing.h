@@ -59,6 +59,9 @@ class FakeService {
     server_->Post(".*", any);
     server_->Put(".*", any);
     server_->Delete(".*", any);
+    // Answers leave at once: with the small packets held back for an acknowledgement, a call
+    // would wait on this stand-in rather than on the program.
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // A server stopped before it runs would never stop.

@@ -1,9 +1,13 @@
 // Sending a proof round of 30 spreads to the test service, beside the bare render of the same
 // spreads at the round's 100 dpi: what the sending adds to drawing the pictures (small copies,
-// uploads, the round's records) shows as the difference.
+// uploads, the round's records) shows as the difference. Both renders run at the background
+// priority the program gives them, so on a busy machine their wall times swing with its load;
+// the counter cpu_s, the processor time of every thread of the process per run (the test
+// service's included), is the steadier figure.
 //
-//   build/engine/studio/studio_proof_bench --benchmark_min_time=1x
+//   build/engine/studio/studio_proof_bench
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -34,6 +38,13 @@ struct thirtySpreads {
   }
 };
 
+double processorSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 thirtySpreads& shoot() {
   static thirtySpreads t;
   return t;
@@ -41,7 +52,9 @@ thirtySpreads& shoot() {
 
 void BM_SendRoundOnline(benchmark::State& state) {
   thirtySpreads& t = shoot();
+  const double before = processorSeconds();
   for (auto _ : state) t.sendOnce();
+  state.counters["cpu_s"] = benchmark::Counter((processorSeconds() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SendRoundOnline)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -55,12 +68,14 @@ void BM_BareRenderAt100Dpi(benchmark::State& state) {
   o = printfile::withBudget(o);
   o.TrimBleed = true;
   o.Load = t.svc.s->fromSpreadCopies(t.svc.folder);
+  const double before = processorSeconds();
   for (auto _ : state) {
     std::filesystem::remove_all(folder);
     auto [files, rendered] = printfile::Render(folder, a, o);
     if (!rendered) state.SkipWithError(rendered.error().message().c_str());
     benchmark::DoNotOptimize(files);
   }
+  state.counters["cpu_s"] = benchmark::Counter((processorSeconds() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BareRenderAt100Dpi)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
