@@ -357,7 +357,8 @@ core::Status renderSpread(const std::string& path, const album::Album& a, const 
     std::string_view pages = s.kind == "closing" ? "left" : s.kind == "opening" ? "right" : "both";
     return savePages(canvas, a.spec, path, b, o, pages);
   }
-  return saveJPEG(canvas, canvas.bounds, path, o.Quality, dpi, !o.KeepColours);
+  if (auto st = saveJPEG(canvas, canvas.bounds, path, o.Quality, dpi, !o.KeepColours); !st) return st;
+  return o.Saved ? o.Saved(canvas, path) : core::Status{};
 }
 
 core::Status renderOne(int index, const std::string& path, const album::Album& a, const Options& o) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -211,6 +212,26 @@ TEST_F(RenderTest, TrimmedBleedAndPaperColour) {
   EXPECT_GT(px(20, 60)[1], 240);  // green left page
   EXPECT_LT(px(20, 60)[0], 15);
   EXPECT_GT(px(200, 60)[0], 240);  // an unreadable right paper paints white
+}
+
+TEST_F(RenderTest, SavedSeesEachFlatSpreadsPixelsOnceItsFileIsWritten) {
+  album::Album a = albumOf({"", "", ""}, {red, blue});
+  Options o = small();
+  o.TrimBleed = true;
+  std::mutex mu;
+  std::map<std::string, std::pair<int, int>> seen;
+  o.Saved = [&](const picture::RGBA& canvas, const std::string& path) -> core::Status {
+    EXPECT_EQ(sizeOf(path), (std::pair{canvas.width(), canvas.height()})) << "the file is there first";
+    std::lock_guard lock(mu);
+    seen[fs::path(path).filename().string()] = {canvas.width(), canvas.height()};
+    if (path.ends_with("spread-02.jpg")) return core::fail("no room for the copy");
+    return {};
+  };
+  auto [files, err] = Render(dir / "saved", a, o);
+  ASSERT_FALSE(err);
+  EXPECT_EQ(err.error().message(), "no room for the copy") << "its error is the spread's";
+  EXPECT_EQ(seen.size(), 3u);
+  for (const auto& [name, size] : seen) EXPECT_EQ(size, (std::pair{240, 120})) << name;
 }
 
 TEST_F(RenderTest, SplitsWriteThePagesTheSpreadUses) {

@@ -185,6 +185,7 @@ HTTPHandler Studio::BrowserHandler() {
   HTTPHandler full = Handler();
   return [full = std::move(full)](Request r) {
     if (auto refused = doorRefusal(r)) return *refused;
+    r.throughDoor = true;
     return full(std::move(r));
   };
 }

@@ -122,6 +122,8 @@ bool isTeamOrder(const std::string& folder);
 int64_t lookedCount(const std::vector<photo::Photo>& photos);
 // The album id, or the folder's short hash: names the album's proof and auto-save files.
 std::string workKey(const session& sess);
+// The same for the album's proof, but empty while no shoot is open.
+std::string openAlbumID(const session& sess);
 // The state answer; the caller holds the album lock.
 core::json::Value stateView(Studio& s);
 // Forgets the cached spread preview pictures; failures are ignored.

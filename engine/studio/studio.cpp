@@ -34,6 +34,11 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->hasAccount.store(!s->loadAppState().token.empty());
   s->library = openLibrary(s->data);
   s->keepSaving(s->loadAppState().autosaveSeconds);
+  s->proofs.tie(proof::Ties{.data = s->data,
+                            .openAlbum = [st = s.get()] { return openAlbumID(st->sess); },
+                            .noteProgress = [st = s.get()] { st->noteProgress(); },
+                            .online = [st = s.get()] { return st->caller(); }});
+  s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;
   s->afterShoot.lookCloser = startLookingCloser;
   s->afterShoot.facesLater = findFacesLater;

@@ -32,6 +32,8 @@
 //   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
 //   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,
 //   checked and clamped before `openAlbumSteps` installs them);
+// - client proofs: proof_routes.cpp (the routes over `proofs`, the `proof::Proofs` object; a note
+//   that came through the browser door is the client's);
 // - jobs, the door and the web files: jobs.*, failure.*, door.cpp (the browser door;
 //   `showInFiles`), proofserver.*, webfiles.*.
 #include <atomic>
@@ -52,6 +54,7 @@
 #include "guide/guide.h"
 #include "pick/pick.h"
 #include "printfile/photo_cuts.h"
+#include "proof/proofs.h"
 #include "studio/account_tasks.h"
 #include "projects/projects.h"
 #include "studio/edit/analysis.h"
@@ -97,6 +100,9 @@ class Studio {
   backgroundJob scan;      // reading a photo folder; bringing an album down
   backgroundJob printing;  // print files; photo export
   backgroundJob proofing;  // updating a client's proof page
+  // The client proofs: every album's proof folder, the open album's proof (guarded by mu) and
+  // the sending of rounds.
+  proof::Proofs proofs{mu};
   std::string cacheRoot;   // root of the thumbnail cache
   std::string data;        // the data folder
   // The album library, opened by New; never null (kept in memory when no file can be opened).
@@ -199,6 +205,8 @@ class Studio {
   bool refuseIfBusy(Response& w);
 
   // ---- online calls ----
+  // The online calls as they stand now: base address, clients and application headers.
+  online::Caller caller() const;
   // The authenticated JSON call: `path` (query included) goes after `online` as it stands; build
   // it from escaped segments (`escapeSegment`). Fills `reply` from a good answer when given.
   OnlineStatus callOnline(std::string_view method, std::string_view path, std::string_view token,
