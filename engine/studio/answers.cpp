@@ -36,14 +36,13 @@ const core::Result<core::json::Value>& jsonBody(const Request& r) {
   return r.parsedBody->value;
 }
 
-bool readJSON(Response& w, const Request& r, core::json::Value& out) {
+const core::json::Value* readJSON(Response& w, const Request& r) {
   const auto& v = jsonBody(r);
   if (!v) {
     sendUnreadable(w, v.error());
-    return false;
+    return nullptr;
   }
-  out = *v;
-  return true;
+  return &*v;
 }
 
 std::optional<int64_t> parseWhole(std::string_view s) {
