@@ -31,7 +31,7 @@ void Studio::keepChapterOrder(const std::vector<std::string>& kinds) const {
   core::json::Value list = core::json::Value::array();
   for (const std::string& k : kinds) list.push_back(k);
   // Through a temporary file: a write cut short must not leave half an order behind.
-  (void)atomicfile::Write(orderPath(data), core::json::dump(list), 0644, 0755);
+  (void)atomicfile::Write(orderPath(data), core::json::dump(list), 0644, 0700);
 }
 
 std::vector<std::string> Studio::albumChapterKinds() {

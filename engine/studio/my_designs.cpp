@@ -108,7 +108,7 @@ const designsRead& Studio::designsNow() {
 core::Status Studio::writeDesigns(const std::vector<myDesign>& list) {
   if (data.empty()) return core::fail("there is no data folder to keep your layouts in");
   const std::string path = designsPath(data);
-  if (auto st = atomicfile::Write(path, core::json::to_text(list, 2), 0644, 0755); !st) {
+  if (auto st = atomicfile::Write(path, core::json::to_text(list, 2), 0644, 0700); !st) {
     designsSeen.reset();
     return core::fail(core::wrapf(st.error(), "writing my-designs.json"));
   }
