@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "studio/keep_inside.h"
 #include "studio/keep_tweaks.h"
 #include "studio/session.h"
@@ -20,6 +22,16 @@ std::vector<album::TextBox>& textsOn(session& sess, int64_t spread) {
   return sess.design->spreads[static_cast<size_t>(spread)].texts;
 }
 
+// 10000 as "10,000".
+std::string withThousands(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 core::Status checkText(album::TextBox& t) {
@@ -27,6 +39,12 @@ core::Status checkText(album::TextBox& t) {
   // exactly as it came.
   for (const std::string* c : std::array{&t.colour, &t.fill, &t.outlineColour}) {
     if (!c->empty() && !validColour(*c)) return core::fail("colours look like #1A1A1A");
+  }
+  // Characters, not bytes: every byte but those that go on a character begun before it.
+  const auto characters = std::ranges::count_if(t.text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  if (static_cast<size_t>(characters) > kMostTextCharacters) {
+    return core::fail(fmt::format("this text is longer than any page can show: a text box holds at most {} characters",
+                                  withThousands(kMostTextCharacters)));
   }
   if (t.fillShape != "rounded" && t.fillShape != "pill") t.fillShape.clear();
   if (t.fillFit != "words") t.fillFit.clear();
