@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,6 +111,17 @@ class temporary {
   std::string path_;
 };
 
+// The process's umask, read without changing it (umask() itself would, for a moment, for every
+// thread); the usual 022 when it cannot be read.
+mode_t currentUmask() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
 }  // namespace
 
 core::Status Write(const std::string& path, std::string_view bytes, mode_t mode, mode_t folderMode) {
@@ -146,7 +158,8 @@ core::Status Copy(const std::string& source, const std::string& path, bool keepT
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(tmp->fd(), times) != 0) return core::fail(core::os_error("utimes", tmp->path(), errno));
   }
-  return tmp->putInPlace(path, mode);
+  // A copy is a new file in the user's folders: the umask narrows its mode as it would any other.
+  return tmp->putInPlace(path, mode & ~currentUmask() & 07777);
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {

@@ -137,15 +137,22 @@ TEST_F(AtomicFileTest, CopiesWholeWithTheSourcesTimesWhenAsked) {
   bytes[12345] = 'y';
   std::ofstream(source, std::ios::binary) << bytes;
   const struct timespec then[2] = {{1600000000, 111111111}, {1700000000, 123456789}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), then, 0), 0);
-  for (bool keep : {true, false}) {
+  struct Case {
+    bool keep;
+    mode_t umask, mode;
+  } cases[] = {{true, 022, 0644}, {false, 022, 0644}, {true, 077, 0600}};
+  for (const auto& c : cases) {
+    const bool keep = c.keep;
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), then, 0), 0);  // a read moves the access time on
     fs::path target = dir_ / (keep ? "kept.jpg" : "now.jpg");
     std::ofstream(target) << "an older copy";
+    const mode_t was = ::umask(c.umask);
     ASSERT_TRUE(atomicfile::Copy(source, target, keep)) << keep;
+    ::umask(was);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);  // before reading it moves the access time
     EXPECT_EQ(read(target), bytes) << keep;
-    EXPECT_EQ(mode(target), 0644u);
+    EXPECT_EQ(mode(target), c.mode) << std::oct << c.umask;
     const bool sameTimes = st.st_mtim.tv_sec == then[1].tv_sec && st.st_mtim.tv_nsec == then[1].tv_nsec &&
                            st.st_atim.tv_sec == then[0].tv_sec && st.st_atim.tv_nsec == then[0].tv_nsec;
     EXPECT_EQ(sameTimes, keep);
