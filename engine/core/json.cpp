@@ -321,55 +321,7 @@ std::string dump(const Value& v, int indent) {
   return w.take();
 }
 
-namespace {
-
-// No text the program reads nests arrays and objects this deep. Deeper text is refused before it is
-// read: every walk over a tree (copying it, writing it out) goes as deep as the tree does, and a
-// short body nested a hundred thousand deep would run a thread out of stack.
-constexpr int kMostDepth = 256;
-
-// Whether the first value of the text opens more than kMostDepth arrays and objects one inside the
-// other. Brackets inside strings do not count, nor does anything after the first value.
-bool tooDeep(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the reader skips a byte order mark too
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-        if (depth == 0) return false;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"': inString = true; break;
-      case '[':
-      case '{':
-        if (++depth > kMostDepth) return true;
-        break;
-      case ']':
-      case '}':
-        if (--depth <= 0) return false;
-        break;
-      case ' ':
-      case '\t':
-      case '\r':
-      case '\n': break;
-      default:
-        if (depth == 0) return false;  // a number, a word or a mistake: nothing nests
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 Result<Value> parse(std::string_view text) {
-  if (tooDeep(text)) return fail(errorf("JSON nested deeper than {} levels", kMostDepth));
   // Only the first value counts; whatever follows it is not read.
   // Text that is not UTF-8 reads with U+FFFD in place of the bad bytes rather than failing
   // the whole document.

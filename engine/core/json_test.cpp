@@ -89,44 +89,6 @@ TEST(Json, ParseErrors) {
   EXPECT_FALSE(core::json::parse("{bad}").has_value());
 }
 
-TEST(Json, NestingDeeperThanTheBoundIsRefusedBeforeReading) {
-  auto nested = [](int depth, std::string_view open, std::string_view close, std::string_view inside = "1") {
-    std::string t;
-    for (int i = 0; i < depth; ++i) t += open;
-    t += inside;
-    for (int i = 0; i < depth; ++i) t += close;
-    return t;
-  };
-  const int most = 256;
-  const std::string refusal = "JSON nested deeper than " + std::to_string(most) + " levels";
-  struct Case {
-    const char* what;
-    std::string text;
-    bool reads;
-  } cases[] = {
-      {"lists at the bound", nested(most, "[", "]"), true},
-      {"lists one past it", nested(most + 1, "[", "]"), false},
-      {"objects one past it", nested(most + 1, "{\"a\":", "}"), false},
-      {"lists and objects in turn", nested((most + 2) / 2, "[{\"k\":", "}]"), false},
-      {"a hundred thousand deep", nested(100000, "[", "]"), false},
-      {"unclosed", std::string(100000, '['), false},
-      {"after a byte order mark", "\xEF\xBB\xBF" + nested(most + 1, "[", "]"), false},
-      {"brackets inside a string", "[\"" + std::string(most + 1, '[') + "\\\"" + std::string(most + 1, '{') + "\"]", true},
-      {"deep text after the first value", "[1] " + nested(most + 1, "[", "]"), true},
-      {"deep text after a first string", "\"x\" " + nested(most + 1, "[", "]"), true},
-      {"side by side, each shallow", "[" + nested(most - 1, "[", "]") + "," + nested(most - 1, "[", "]") + "]", true},
-  };
-  for (const auto& c : cases) {
-    auto v = core::json::parse(c.text);
-    if (c.reads) {
-      EXPECT_TRUE(v.has_value()) << c.what << ": " << v.error().message();
-    } else {
-      ASSERT_FALSE(v.has_value()) << c.what;
-      EXPECT_EQ(v.error().message(), refusal) << c.what;
-    }
-  }
-}
-
 TEST(Json, Float32RoundTrips) {
   for (float f : {0.1f, 1e-8f, 3.4028235e38f, 1.17549435e-38f, 0.33333334f, -2.5f}) {
     core::json::Value v = core::json::f32(f);

@@ -213,6 +213,45 @@ TEST(Handler, UnreadableBodyAnswers400) {
   EXPECT_TRUE(errorOf(w).starts_with("The request could not be read: ")) << w.body;
 }
 
+TEST(Body, NestingDeeperThanTheBoundIsRefusedBeforeReading) {
+  auto nested = [](int depth, std::string_view open, std::string_view close, std::string_view inside = "1") {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += open;
+    t += inside;
+    for (int i = 0; i < depth; ++i) t += close;
+    return t;
+  };
+  const int most = 256;
+  const std::string refusal = "JSON nested deeper than " + std::to_string(most) + " levels";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool reads;
+  } cases[] = {
+      {"lists at the bound", nested(most, "[", "]"), true},
+      {"lists one past it", nested(most + 1, "[", "]"), false},
+      {"objects one past it", nested(most + 1, "{\"a\":", "}"), false},
+      {"lists and objects in turn", nested((most + 2) / 2, "[{\"k\":", "}]"), false},
+      {"a hundred thousand deep", nested(100000, "[", "]"), false},
+      {"unclosed", std::string(100000, '['), false},
+      {"after a byte order mark", "\xEF\xBB\xBF" + nested(most + 1, "[", "]"), false},
+      {"brackets inside a string", "[\"" + std::string(most + 1, '[') + "\\\"" + std::string(most + 1, '{') + "\"]", true},
+      {"deep text after the first value", "[1] " + nested(most + 1, "[", "]"), true},
+      {"deep text after a first string", "\"x\" " + nested(most + 1, "[", "]"), true},
+      {"side by side, each shallow", "[" + nested(most - 1, "[", "]") + "," + nested(most - 1, "[", "]") + "]", true},
+  };
+  for (const auto& c : cases) {
+    const Request r = req("POST", "/api/undo", c.text);
+    const auto& v = jsonBody(r);
+    if (c.reads) {
+      EXPECT_TRUE(v.has_value()) << c.what << ": " << v.error().message();
+    } else {
+      ASSERT_FALSE(v.has_value()) << c.what;
+      EXPECT_EQ(v.error().message(), refusal) << c.what;
+    }
+  }
+}
+
 // A short body nested far deeper than any the page sends is refused as unreadable, whichever way
 // its route reads it, and the service goes on answering.
 TEST(Handler, DeeplyNestedBodiesAnswer400) {
