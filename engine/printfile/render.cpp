@@ -389,6 +389,8 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   // Photo-sized pixel buffers let go by one piece serve the next: a fresh one costs thousands of
   // new pages from the system, more than decoding into it. They go when the render ends.
   photo::PixelSpares spares;
+  // Spread canvases are kept for the next spread only while the render runs.
+  CanvasSpares canvases;
   gentle::WorkHold background;
   if (o.Background) background = gentle::Work();
 

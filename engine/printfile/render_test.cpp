@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "memory/memory.h"
 #include "photo/decode.h"
 #include "printfile/canvas.h"
 #include "printfile/pdf.h"
@@ -311,15 +313,50 @@ TEST_F(RenderTest, AKilledExportLeavesOnlyWholeFiles) {
   }
 }
 
-TEST_F(RenderTest, ThePoolKeepsCanvasesOfOneSize) {
-  album::Album a = albumOf({"", "", ""}, {red});
+TEST(CanvasPool, KeepsACoupleOfOneSizeOnlyWhileWorkKeepsThem) {
+  album::Spec spec = album::NewSpec(12, 12, 1);
+  // Canvases given back, by dots per inch, and how many then wait in the pool.
+  struct Case {
+    const char* what;
+    bool kept;
+    std::vector<int> given;
+    int pooled;
+  } cases[] = {
+      {"workers finishing together", true, {5, 5, 5, 5, 5}, kPooledCanvases},
+      {"a canvas of another size pushes out the old size", true, {5, 5, 6}, 1},
+      {"no work keeps spares", false, {5, 5}, 0},
+  };
+  for (const auto& c : cases) {
+    std::optional<CanvasSpares> keep;
+    if (c.kept) keep.emplace();
+    std::vector<picture::RGBA> out;
+    for (int dpi : c.given) out.push_back(blankSpread(spec, 0, dpi, kWhite));
+    for (auto& canvas : out) returnCanvas(std::move(canvas));
+    EXPECT_EQ(pooledCanvases(), c.pooled) << c.what;
+    keep.reset();
+    EXPECT_EQ(pooledCanvases(), 0) << c.what << ": the last keeper empties the pool";
+  }
+
+  CanvasSpares keep;
+  returnCanvas(blankSpread(spec, 0, 5, kWhite));
+  ASSERT_EQ(pooledCanvases(), 1);
+  memory::HandBack();
+  EXPECT_EQ(pooledCanvases(), 0) << "memory handed back";
+}
+
+TEST_F(RenderTest, NoCanvasOutlivesTheRender) {
+  std::vector<std::string> kinds(8, "");
+  album::Album a = albumOf(kinds, {red, blue});
   Options o = small();
-  auto [files, err] = Render(dir / "p", a, o);
-  ASSERT_TRUE(err);
-  EXPECT_GE(pooledCanvases(), 1);
-  picture::RGBA other = blankSpread(a.spec, 0, 5, kWhite);
-  returnCanvas(other);
-  EXPECT_EQ(pooledCanvases(), 1);
+  o.Workers = 4;
+  const int64_t before = photo::LivePixelBytes();
+  for (int run = 0; run < 3; ++run) {
+    auto [files, err] = Render(dir / ("p" + std::to_string(run)), a, o);
+    ASSERT_TRUE(err) << err.error().message();
+    ASSERT_EQ(files.size(), kinds.size());
+    EXPECT_EQ(pooledCanvases(), 0) << "after render " << run;
+    EXPECT_EQ(photo::LivePixelBytes(), before) << "after render " << run;
+  }
 }
 
 }  // namespace

@@ -174,6 +174,12 @@ std::optional<Response> doorRefusal(const Request& r) {
     httpError(w, 403, "Not here.");
     return w;
   }
+  // The client page sends its short bodies with a length. A body in chunks would keep a worker of
+  // the door reading for as long as the sender dawdles, so it is never taken.
+  if (r.headers.has("Transfer-Encoding")) {
+    httpError(w, 411, "Length Required");
+    return w;
+  }
   if ((r.contentLength && *r.contentLength > kDoorBodyLimit) || r.body.size() > size_t(kDoorBodyLimit)) {
     httpError(w, 413, "Request Entity Too Large");
     return w;

@@ -201,8 +201,8 @@ class trayWriters {
 };
 // The writer threads beside a scan's readers: the processors the readers leave free, at least one.
 int trayWriterCount(int readers);
-// One tray view per photo, in photo order, each with its tray facts when they are given.
-core::json::Value photoViews(const std::vector<photo::Photo>& photos, const std::vector<trayFacts>& facts = {});
+// One tray view per photo, in photo order, each with its tray facts (none when the list is empty).
+core::json::Value photoViews(const std::vector<photo::Photo>& photos, const std::vector<trayFacts>& facts);
 // Serves a regular file whole as a JPEG copy; false (nothing written) when it is not one.
 bool serveCopy(Response& w, const std::string& path, std::string_view cacheControl);
 

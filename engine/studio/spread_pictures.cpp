@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
@@ -27,6 +28,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kNoSpread = "This spread doesn't exist.";
+
+std::counting_semaphore<kPicturesAtOnce> drawing{kPicturesAtOnce};
+
+// One of the drawing places, given back when it goes out of scope.
+struct drawingPlace {
+  drawingPlace() { drawing.acquire(); }
+  ~drawingPlace() { drawing.release(); }
+  drawingPlace(const drawingPlace&) = delete;
+  drawingPlace& operator=(const drawingPlace&) = delete;
+};
 
 // Removes a work folder with everything in it when the render is over.
 struct workFolder {
@@ -94,7 +105,8 @@ std::string previewKey(const album::Album& a, int64_t index, const std::string& 
 core::Status drawPreview(const Studio& s, int64_t index, const std::string& folder, const std::string& target,
                          const album::Album& copy) {
   const fs::path dir = fs::path(target).parent_path();
-  if (auto made = atomicfile::MakeFolders(dir.string(), 0755); !made) return made;
+  if (auto made = atomicfile::MakeFolders(dir.string(), 0700); !made) return made;
+  drawingPlace place;
   // Every render has a folder of its own, so two requests for one picture never clear each
   // other's work; the last to finish puts its file in place.
   std::string tmpl = (dir / ("work-" + fs::path(target).filename().string() + "-XXXXXX")).string();

@@ -13,7 +13,8 @@
 //   fonts, grains and ornament pictures, looked up by name in the program's own lists),
 //   people_routes.cpp, design_routes.cpp (saved layouts and drawn frames), album_settings_routes.cpp;
 // - sign-in and the account: sign_in.cpp, account_data.cpp (a shared computer's albums handed
-//   over with undo, check-in, sign-out), account_tasks.*, app_state.* and app_routes.cpp
+//   over with undo, its journal kept in hand-over.json and settled by `settleHandOver` at the
+//   start; check-in, sign-out), account_tasks.*, app_state.* and app_routes.cpp
 //   (app.json), house.cpp, picture.* (`profilePicture`), online.* (the online calls);
 // - shoot intake and the passes after it: shoot.*, scan_job.cpp, shoot_memory.cpp,
 //   thumb_cache.cpp (the scan's copies written by `trayWriters` beside the readers), pickers.cpp,
