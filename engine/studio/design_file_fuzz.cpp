@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "studio/design_file.h"
+#include "studio/edit/design_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

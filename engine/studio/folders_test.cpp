@@ -128,8 +128,8 @@ TEST(DataFolder, IsPrivateWhicheverWriterMakesIt) {
     std::function<void()> write;
     std::string made;
   } cases[] = {
-      {"saved layouts", [&] { ASSERT_TRUE(shoot.s->writeDesigns({})); }, "my-designs.json"},
-      {"the chapter order", [&] { shoot.s->keepChapterOrder({"ceremony"}); }, "chapter-order.json"},
+      {"saved layouts", [&] { ASSERT_TRUE(shoot.s->layouts.saveDesigns({})); }, "my-designs.json"},
+      {"the chapter order", [&] { shoot.s->chapterOrder.keepChapterOrder({"ceremony"}); }, "chapter-order.json"},
       {"a shoot's memory", [&] { studio::rememberShoot(*shoot.s, shoot.folder, {}, {}); }, "shoots"},
       {"a spread's picture", [&] { ASSERT_EQ(shoot.get("/api/spreads/0/picture").status, 200); }, "preview"},
   };

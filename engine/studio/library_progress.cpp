@@ -49,7 +49,7 @@ void libraryProgress::noteProgress() {
   const session& sess = s_.sess;
   if (!s_.library || sess.projectID.empty() || !sess.design) return;
   const album::Album& a = *sess.design;
-  const std::string status = libraryStatus(proofs.openProof().Status());
+  const std::string status = libraryStatus(s_.proofs.openProof().Status());
   const progressCounts counts = countProgress(a);
   // The last box of the first spread with photos stands for the album.
   const album::PhotoBox* coverBox = nullptr;

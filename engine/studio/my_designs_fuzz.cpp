@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 
 namespace {
 

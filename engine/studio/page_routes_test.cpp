@@ -220,8 +220,8 @@ TEST(Texts, ATextLongerThanAnyPageShowsIsRefused) {
     for (size_t i = 0; i < times; ++i) out += piece;
     return out;
   };
-  const std::string atBound = repeated("a", kMostTextCharacters), past = atBound + "b";
-  const std::string accentsAtBound = repeated("\u00e9", kMostTextCharacters);  // two bytes each
+  const std::string atBound = repeated("a", album::kMostTextCharacters), past = atBound + "b";
+  const std::string accentsAtBound = repeated("\u00e9", album::kMostTextCharacters);  // two bytes each
   struct Case {
     const char* what;
     std::string route, body;

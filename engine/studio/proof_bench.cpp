@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "printfile/render.h"
+#include "studio/spread_pictures.h"
 #include "studio/proof_testing.h"
 
 namespace studio {
@@ -67,7 +68,7 @@ void BM_BareRenderAt100Dpi(benchmark::State& state) {
   o.Quality = 85;
   o = printfile::withBudget(o);
   o.TrimBleed = true;
-  o.Load = t.svc.s->fromSpreadCopies(t.svc.folder);
+  o.Load = studio::fromSpreadCopies(t.svc.s->cacheRoot, t.svc.folder);
   const double before = processorSeconds();
   for (auto _ : state) {
     std::filesystem::remove_all(folder);

@@ -4,10 +4,11 @@
 #include <filesystem>
 
 #include "core/json_fields.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/answers.h"
 #include "studio/library.h"
 #include "studio/routes.h"
+#include "studio/spread_pictures.h"
 #include "studio/static_file.h"
 #include "studio/studio.h"
 
@@ -97,7 +98,7 @@ void handleSendProof(Studio& s, Response& w, const Request&) {
   order.labels = spreadLabels(*copy);
   for (const auto& sp : copy->spreads) order.keys.push_back(sp.key);
   order.fingerprint = albumFingerprint(*copy);
-  order.load = s.fromSpreadCopies(s.sess.folder);
+  order.load = fromSpreadCopies(s.cacheRoot, s.sess.folder);
   const std::string token = s.loadAppState().token;
   const bool online = goesOnline(s, token);
   if (!s.proofs.openProof().Link.empty() && !online) return sendError(w, 409, "Log in to update your client's page.");
@@ -129,9 +130,9 @@ core::Status readInto(const json::Value& v, shareBody& b) {
 }
 
 void handleAddNote(Studio& s, Response& w, const Request& r) {
-  json::Value body;
-  if (!readJSON(w, r, body)) return;
-  auto note = json::from_value<proof::Note>(body);
+  const json::Value* body = readJSON(w, r);
+  if (!body) return;
+  auto note = json::from_value<proof::Note>(*body);
   if (!note) return sendUnreadable(w, note.error());
   // Whatever the page says, a note from the user's own browser is the client's.
   if (r.throughDoor) note->From = "client";

@@ -47,7 +47,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->keepSaving(s->loadAppState().autosaveSeconds);
   s->proofs.tie(proof::Ties{.data = s->data,
                             .openAlbum = [st = s.get()] { return openAlbumID(st->sess); },
-                            .noteProgress = [st = s.get()] { st->noteProgress(); },
+                            .noteProgress = [st = s.get()] { st->progress.noteProgress(); },
                             .online = [st = s.get()] { return st->caller(); }});
   s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;

@@ -11,7 +11,7 @@
 
 #include "printfile/texts.h"
 #include "studio/open_album_testing.h"
-#include "studio/texts.h"
+#include "album/rules.h"
 
 namespace studio {
 namespace {
@@ -43,7 +43,7 @@ void BM_AddLongText(benchmark::State& state) {
 }
 BENCHMARK(BM_AddLongText)
     ->Arg(1000)
-    ->Arg(static_cast<int64_t>(kMostTextCharacters))
+    ->Arg(static_cast<int64_t>(album::kMostTextCharacters))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
