@@ -38,15 +38,9 @@ std::string random_digits() {
   return std::to_string(v);
 }
 
-}  // namespace
-
-core::Status MakeFolders(const std::string& dir, mode_t mode) { return make_folders(std::filesystem::path(dir), mode); }
-
-core::Status Write(const std::string& path, std::string_view bytes, mode_t mode, mode_t folderMode) {
-  std::filesystem::path target(path);
-  std::filesystem::path dir = target.parent_path();
-  if (auto s = make_folders(dir, folderMode); !s) return s;
-
+// The file is made in dir, which is there.
+core::Status write_into(const std::filesystem::path& target, const std::filesystem::path& dir, const std::string& path,
+                        std::string_view bytes, mode_t mode) {
   std::string tmp;
   int fd = -1;
   for (int tries = 0; tries < 10000; ++tries) {
@@ -85,6 +79,26 @@ core::Status Write(const std::string& path, std::string_view bytes, mode_t mode,
     ::close(dfd);
   }
   return {};
+}
+
+}  // namespace
+
+core::Status MakeFolders(const std::string& dir, mode_t mode) { return make_folders(std::filesystem::path(dir), mode); }
+
+core::Status Write(const std::string& path, std::string_view bytes, mode_t mode, mode_t folderMode) {
+  std::filesystem::path target(path);
+  std::filesystem::path dir = target.parent_path();
+  if (auto s = make_folders(dir, folderMode); !s) return s;
+  return write_into(target, dir, path, bytes, mode);
+}
+
+core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode_t mode) {
+  std::filesystem::path target(path);
+  std::filesystem::path dir = target.parent_path();
+  struct stat st {};
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return core::fail(core::os_error("open", path, errno));
+  if (!S_ISDIR(st.st_mode)) return core::fail(core::os_error("open", path, ENOTDIR));
+  return write_into(target, dir, path, bytes, mode);
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {

@@ -21,6 +21,10 @@ core::Status MakeFolders(const std::string& dir, mode_t mode);
 // default), 0644 for record files. On failure nothing is left behind and the target is untouched.
 core::Status Write(const std::string& path, std::string_view bytes, mode_t mode = 0600, mode_t folderMode = 0700);
 
+// The same write into a folder that is already there: when it is missing (or is not a folder)
+// the answer is "open <path>: …" and nothing is made on the way.
+core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode_t mode);
+
 // The whole content of a file that such writes keep; nothing when it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path);
 
