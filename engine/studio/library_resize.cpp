@@ -7,6 +7,7 @@
 #include "safego/safego.h"
 #include "studio/answers.h"
 #include "studio/cover_photos.h"
+#include "studio/held.h"
 #include "studio/library.h"
 #include "studio/resized_copy.h"
 #include "studio/routes.h"
@@ -140,7 +141,8 @@ std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const sess
         page->gap *= sx;
       }
     }
-    // The held decorations follow their boxes once holdOn is built.
+    // Cards, tape, pins and the like are made from their boxes, which have moved.
+    holdOn(now);
   }
   return {std::move(copy), relaid};
 }
