@@ -21,6 +21,7 @@ constexpr int kFaceQuality = 85;
 void sendMoments(Studio& s, Response& w) { sendJSON(w, s.moments().moments.json()); }
 
 void handlePeople(Studio& s, Response& w, const Request&) {
+  s.warmAICache();
   std::lock_guard lock(s.mu);
   core::json::Value list = core::json::Value::array();
   for (const personView& p : s.people().list) list.push_back(*core::json::parse(core::json::to_text(p)));
@@ -33,6 +34,7 @@ void handlePersonFace(Studio& s, Response& w, const Request& r) {
   std::vector<personView> people;
   std::string folder;
   std::optional<photo::Photo> shown;
+  s.warmAICache();
   {
     std::lock_guard lock(s.mu);
     people = s.people().list;
@@ -64,6 +66,7 @@ void handlePersonFace(Studio& s, Response& w, const Request& r) {
 }
 
 void handleMoments(Studio& s, Response& w, const Request&) {
+  s.warmAICache();
   std::lock_guard lock(s.mu);
   sendMoments(s, w);
 }
@@ -82,21 +85,26 @@ void handleMomentKind(Studio& s, Response& w, const Request& r) {
     sendError(w, 400, "This shoot type isn't supported.");
     return;
   }
-  std::lock_guard lock(s.mu);
-  const coverAnswers& cover = s.coverParts();
-  const occasion before = cover.occasionOf(s.shootKind());
-  s.sess.kind = kind;
-  if (!s.sess.projectID.empty()) {
-    (void)s.library->Update(s.sess.projectID, [&](projects::Project& p) { p.kind = kind; });
-  }
-  const occasion after = cover.occasionOf(s.shootKind());
-  auto& design = s.sess.design;
-  if (after != before && design && !design->spreads.empty() && design->spreads.front().kind == "cover") {
-    s.sess.remember(labelFor(s.sess, r));
-    for (album::Spread& sp : design->spreads) {
-      if (sp.kind == "cover") cover.rewordOccasion(sp, before, after);
+  {
+    std::lock_guard lock(s.mu);
+    const coverAnswers& cover = s.coverParts();
+    const occasion before = cover.occasionOf(s.shootKind());
+    s.sess.kind = kind;
+    if (!s.sess.projectID.empty()) {
+      (void)s.library->Update(s.sess.projectID, [&](projects::Project& p) { p.kind = kind; });
+    }
+    const occasion after = cover.occasionOf(s.shootKind());
+    auto& design = s.sess.design;
+    if (after != before && design && !design->spreads.empty() && design->spreads.front().kind == "cover") {
+      s.sess.remember(labelFor(s.sess, r));
+      for (album::Spread& sp : design->spreads) {
+        if (sp.kind == "cover") cover.rewordOccasion(sp, before, after);
+      }
     }
   }
+  // The moments of the new kind are worked out with the album free for other requests.
+  s.warmAICache();
+  std::lock_guard lock(s.mu);
   sendMoments(s, w);
 }
 

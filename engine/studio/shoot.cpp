@@ -115,6 +115,7 @@ void handleFolderPreview(Studio& s, Response& w, const Request& r) {
 }
 
 void handlePhotos(Studio& s, Response& w, const Request&) {
+  s.warmAICache();
   std::lock_guard lock(s.mu);
   const peopleCache& known = s.moments();
   sendJSON(w, photoViews(s.sess.shoot, trayFactsFor(s.sess.shoot, known.partners, known.people, known.inMoments,

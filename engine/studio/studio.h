@@ -100,6 +100,9 @@ class Studio {
   // both are held, never before it.
   std::mutex designsMu;
   std::optional<designsKnown> designsSeen;  // guarded by designsMu
+  // Held while the shoot's AI cache is made outside the album lock, so that one making serves
+  // every request that asked meanwhile. Taken before `mu`, never while `mu` is held.
+  std::mutex aiCacheMu;
 
   // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
   online::Client ordinaryClient;
@@ -220,6 +223,11 @@ class Studio {
   bool aiCacheStale();
   // Remakes the cache from the open shoot.
   void refreshAICache();
+  // Brings a stale cache up to date without holding the album lock while it is made: the lock is
+  // taken only to copy what it is made from and to put it in place, and only when the shoot is
+  // still the one it was made from. Routes call it before they take the lock, so that the
+  // readers below find the cache ready. The caller does not hold the album lock.
+  void warmAICache();
   // The readers refresh a stale cache first.
   const peopleFound& people();
   // The moments view with the couple's moments and chapters, and each photo's moment.
