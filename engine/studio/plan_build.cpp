@@ -2,6 +2,8 @@
 // is built from guidelines.
 #include "studio/plan_build.h"
 
+#include <algorithm>
+
 #include "core/format.h"
 #include "designer/designer.h"
 #include "guide/guide.h"
@@ -57,6 +59,8 @@ void handleBuild(Studio& s, Response& w, const Request& r) {
   }
   buildBody body;
   if (!readJSON(w, r, body)) return;
+  // The build reads who is in each photo, their moments and chapters.
+  s.warmAICache();
   std::lock_guard lock(s.mu);
   if (body.freshLook) ++s.sess.seed;
   if (auto built = s.buildWith(body.guidelines, labelFor(s.sess, r)); !built) {
@@ -135,6 +139,8 @@ core::Status Studio::buildWith(const guide::Guidelines& given, std::string_view 
     }
   }
 
+  // Each fresh look raised the seed by one from the first.
+  request->FreshLooks = std::max<int64_t>(0, sess.seed - kFirstSeed);
   auto built = designer::Build(*request);
   if (!built) return core::fail(built.error());
   album::Album& a = *built;

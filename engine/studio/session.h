@@ -52,6 +52,9 @@ struct filledPage {
   double gap = 0;
 };
 
+// The layout seed of a new session.
+inline constexpr int64_t kFirstSeed = 1;
+
 struct session {
   std::string projectID;  // library id of the open album; empty for a folder without a record
   std::string folder;     // the open photo folder
@@ -60,7 +63,7 @@ struct session {
   std::vector<photo::Photo> shoot;
   // The open album; none while no album is open.
   std::shared_ptr<album::Album> design;
-  int64_t seed = 1;  // the layout seed
+  int64_t seed = kFirstSeed;  // the layout seed; each fresh look raises it by one
   // The names and date words for the cover.
   std::string designNames;
   std::string designDate;

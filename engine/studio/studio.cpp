@@ -13,7 +13,7 @@ namespace studio {
 
 session freshSession() {
   session s;
-  s.seed = 1;
+  s.seed = kFirstSeed;
   s.guidelines.SizeName = "12x12";
   s.guidelines.Spreads = {20, 40};
   return s;
