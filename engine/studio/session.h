@@ -61,6 +61,8 @@ struct session {
   std::string shootKey;   // identifies the open shoot; passes compare it before merging
   // The shoot's photos in story order; a photo's id is its place here.
   std::vector<photo::Photo> shoot;
+  // The names of the folder's files that its reading left out of the shoot, in name order.
+  std::vector<std::string> leftOut;
   // The open album; none while no album is open.
   std::shared_ptr<album::Album> design;
   int64_t seed = kFirstSeed;  // the layout seed; each fresh look raises it by one

@@ -209,6 +209,11 @@ core::json::Value stateView(Studio& s) {
   }
   if (sess.facesPending) v["facesPending"] = true;
   v["photoAI"] = sess.photoAI.json();
+  if (!sess.leftOut.empty()) {
+    core::json::Value names = core::json::Value::array();
+    for (const std::string& n : sess.leftOut) names.push_back(n);
+    v["leftOut"] = std::move(names);
+  }
   return v;
 }
 

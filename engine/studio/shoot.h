@@ -112,7 +112,8 @@ bool isTeamOrder(const std::string& folder);
 int64_t lookedCount(const std::vector<photo::Photo>& photos);
 // The album id, or the folder's short hash: names the album's proof and auto-save files.
 std::string workKey(const session& sess);
-// The state answer; the caller holds the album lock.
+// The state answer; the caller holds the album lock. "leftOut" names the files that the
+// folder's reading left out of the shoot; it is left out itself when there are none.
 core::json::Value stateView(Studio& s);
 // Forgets the cached spread preview pictures; failures are ignored.
 void clearPreviews(Studio& s);
