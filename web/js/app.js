@@ -14,7 +14,7 @@ import { listenToDesktop, selectionArrived } from "./desktop.js";
 import { onboardingScreen } from "./screens/onboarding.js";
 import { signInScreen } from "./screens/signin.js";
 import { libraryScreen } from "./screens/library.js";
-import { readingScreen } from "./screens/reading.js";
+import { leftOutLine, readingScreen } from "./screens/reading.js";
 import { editorScreen } from "./screens/editor.js";
 
 const screens = {
@@ -84,6 +84,8 @@ export async function loadEverything() {
     }
     if ((st.photoCount ?? 0) > 0) await loadShoot(st.hasAlbum, members.projectId);
     else store.set({ photos: [] });
+    // A reading that ended before this look still tells what it left out.
+    if (Array.isArray(st.leftOut) && st.leftOut.length) say(leftOutLine(st.leftOut));
   } catch (err) {
     say(err.message);
   }
@@ -117,12 +119,16 @@ async function followReading(began) {
     store.set({ scan: st.scan ?? {} });
     if (st.scan?.error) return;
     if (!st.scan?.running) {
+      // Files the reading left out are named on the reading screen, then on the status line.
+      const leftOut = Array.isArray(st.leftOut) ? st.leftOut : [];
+      store.set({ leftOut });
       const rest = 1300 - (Date.now() - began);
       if (rest > 0) await wait(rest);
       // The folder and shoot are known for sure only once the reading is done.
       store.set({ folder: st.folder ?? "", shootKey: st.shootKey ?? "", projectId: st.projectId ?? "" });
       await loadShoot(st.hasAlbum, st.projectId ?? "");
-      store.set({ launching: null, scan: st.scan ?? {} });
+      store.set({ launching: null, scan: st.scan ?? {}, leftOut: [] });
+      if (leftOut.length) say(leftOutLine(leftOut));
       return;
     }
   }
