@@ -1,11 +1,11 @@
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 
 #include <gtest/gtest.h>
 
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/joining_testing.h"
-#include "studio/keep_tweaks.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/keep_tweaks.h"
+#include "studio/edit/print_finishes.h"
 
 namespace studio {
 namespace {

@@ -11,12 +11,27 @@
 
 namespace studio {
 
-session freshSession() {
-  session s;
-  s.seed = kFirstSeed;
-  s.guidelines.SizeName = "12x12";
-  s.guidelines.Spreads = {20, 40};
-  return s;
+editContext editContextOf(const Studio& s) {
+  editContext ctx;
+  if (!s.sess.projectID.empty() && s.library) ctx.record = s.library->Get(s.sess.projectID);
+  ctx.cover = s.cover.get();
+  ctx.chapterOrder = [&order = s.chapterOrder] { return order.learnedChapterOrder(); };
+  return ctx;
+}
+
+void warmAICache(Studio& s) {
+  std::lock_guard making(s.aiCacheMu);
+  std::optional<aiCacheSource> from;
+  editContext ctx;
+  {
+    std::lock_guard lock(s.mu);
+    ctx = editContextOf(s);
+    from = staleAICacheSource(s.sess, ctx);
+  }
+  if (!from) return;
+  peopleCache made = makeAICache(*from, ctx);
+  std::lock_guard lock(s.mu);
+  putAICache(s.sess, editContextOf(s), std::move(made));
 }
 
 std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
