@@ -328,6 +328,11 @@ Status read_value(const Value& v, T& out) {
     if (!raw) return fail(Error("should be base64 text", raw.error()));
     out.assign(raw->begin(), raw->end());
     return {};
+  } else if constexpr (d::is_optional<T>::value) {
+    typename T::value_type x{};
+    if (auto s = read_value(v, x); !s) return s;
+    out = std::move(x);
+    return {};
   } else if constexpr (d::is_pair<T>::value) {
     if (!v.is_array() || v.size() != 2) return fail(wrong_kind("a list of two", v));
     if (auto s = read_value(v[0], out.first); !s) return s;

@@ -305,5 +305,47 @@ TEST(JsonFields, AFailedReadLeavesTheRecordAsItWas) {
   EXPECT_TRUE(b.notes.empty());
 }
 
+#define TEST_MOVE_FIELDS(F)            \
+  F(int64_t, photoId, kept)            \
+  F(std::optional<int64_t>, to, omit)  \
+  F(std::optional<double>, gap, omit)
+struct Move {
+  TV_DECLARE_FIELDS(TEST_MOVE_FIELDS)
+};
+TV_WALK_FIELDS(Move, TEST_MOVE_FIELDS)
+
+TEST(JsonFields, AnOptionalNumberIsNoneUnlessTheMemberHoldsOne) {
+  struct readCase {
+    std::string_view body;
+    std::optional<int64_t> to;
+    std::optional<double> gap;
+    std::string_view error;  // empty: it reads
+  };
+  const readCase cases[] = {
+      {R"({"photoId":1})", std::nullopt, std::nullopt, ""},
+      {R"({"to":null,"gap":null})", std::nullopt, std::nullopt, ""},
+      {R"({"to":0,"GAP":0.25})", 0, 0.25, ""},
+      {R"({"to":"2"})", std::nullopt, std::nullopt, R"(field "to" should be a whole number, not text)"},
+      {R"({"gap":[1]})", std::nullopt, std::nullopt, R"(field "gap" should be a number, not a list)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    Move m;
+    Status s = read_value(*parse(c.body), m);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(s);
+      EXPECT_EQ(s.error().message(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(s) << s.error().message();
+    EXPECT_EQ(m.to, c.to);
+    EXPECT_EQ(m.gap, c.gap);
+  }
+  Move m;
+  m.to = 3;
+  m.gap = 0.5;
+  EXPECT_EQ(to_text(m), R"({"photoId":0,"to":3,"gap":0.5})");
+}
+
 }  // namespace
 }  // namespace core::json

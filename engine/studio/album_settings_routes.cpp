@@ -28,16 +28,6 @@ struct spacingBody {
 };
 TV_WALK_FIELDS(spacingBody, STUDIO_SPACING_BODY_FIELDS)
 
-struct rulesBody {
-  album::PageRules rules;
-};
-
-core::Status readInto(const core::json::Value& v, rulesBody& b) {
-  if (auto s = core::json::get(v, "minSpreads", b.rules.minSpreads); !s) return s;
-  if (auto s = core::json::get(v, "maxSpreads", b.rules.maxSpreads); !s) return s;
-  return core::json::get(v, "multiple", b.rules.multiple);
-}
-
 #define STUDIO_STORY_BODY_FIELDS(F) \
   F(std::string, story, kept)
 struct storyBody {
@@ -62,18 +52,12 @@ void handleSpacing(Studio& s, Response& w, const Request& r) {
 }
 
 void handlePageRules(Studio& s, Response& w, const Request& r) {
-  rulesBody body;
-  if (!readJSON(w, r, body)) return;
+  album::PageRules rules;
+  if (!readJSON(w, r, rules)) return;
   s.sess.remember(r.changeLabel);
-  setPageRules(s.sess, body.rules);
+  setPageRules(s.sess, rules);
   answer(s, w, {});
 }
-
-struct styleBody {
-  album::Style style;
-};
-
-core::Status readInto(const core::json::Value& v, styleBody& b) { return core::json::read_record(v, b.style); }
 
 #define STUDIO_BLEED_BODY_FIELDS(F) \
   F(double, bleed, kept)
@@ -83,10 +67,10 @@ struct bleedBody {
 TV_WALK_FIELDS(bleedBody, STUDIO_BLEED_BODY_FIELDS)
 
 void handleStyle(Studio& s, Response& w, const Request& r) {
-  styleBody b;
-  if (!readJSON(w, r, b)) return;
+  album::Style style;
+  if (!readJSON(w, r, style)) return;
   s.sess.remember(r.changeLabel);
-  setStyle(s.sess, b.style);
+  setStyle(s.sess, style);
   answer(s, w, {});
 }
 

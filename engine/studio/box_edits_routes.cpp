@@ -1,7 +1,6 @@
 // The routes of the hand tools for photo boxes, under /api/spreads/{index}/.
 #include "studio/edit/box_edits.h"
 
-#include "album/json.h"
 #include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
@@ -13,24 +12,14 @@ namespace studio {
 
 namespace {
 
-core::Status readArea(const core::json::Value& v, album::Area& out) {
-  const core::json::Value* m = core::json::find(v, "area");
-  if (m == nullptr || m->is_null()) return {};
-  if (auto s = album::Decode(*m, out); !s) return core::fail(core::json::in_field("area", s.error()));
-  return {};
-}
-
+#define STUDIO_AREA_BODY_FIELDS(F) \
+  F(int64_t, photoId, kept)          \
+  F(album::Area, area, kept)         \
+  F(bool, front, kept)
 struct areaBody {
-  int64_t photoId = 0;
-  album::Area area;
-  bool front = false;
+  TV_DECLARE_FIELDS(STUDIO_AREA_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, areaBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  if (auto s = readArea(v, b.area); !s) return s;
-  return core::json::get(v, "front", b.front);
-}
+TV_WALK_FIELDS(areaBody, STUDIO_AREA_BODY_FIELDS)
 
 void handleArea(Studio& s, Response& w, const Request& r, int64_t index) {
   areaBody b;
@@ -42,19 +31,15 @@ void handleArea(Studio& s, Response& w, const Request& r, int64_t index) {
   answer(s, w, st);
 }
 
+#define STUDIO_SWAP_BODY_FIELDS(F) \
+  F(int64_t, first, kept)            \
+  F(int64_t, second, kept)           \
+  F(bool, keepFrame, kept)           \
+  F(std::optional<int64_t>, to, omit)
 struct swapBody {
-  int64_t first = 0;
-  int64_t second = 0;
-  bool keepFrame = false;
-  std::optional<int64_t> to;
+  TV_DECLARE_FIELDS(STUDIO_SWAP_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, swapBody& b) {
-  if (auto s = core::json::get(v, "first", b.first); !s) return s;
-  if (auto s = core::json::get(v, "second", b.second); !s) return s;
-  if (auto s = core::json::get(v, "keepFrame", b.keepFrame); !s) return s;
-  return core::json::get(v, "to", b.to);
-}
+TV_WALK_FIELDS(swapBody, STUDIO_SWAP_BODY_FIELDS)
 
 void handleSwap(Studio& s, Response& w, const Request& r, int64_t index) {
   swapBody b;
@@ -103,15 +88,13 @@ void handleZoom(Studio& s, Response& w, const Request& r, int64_t index) {
   answer(s, w, setZoom(s.sess, index, b.photoId, b.zoom));
 }
 
+#define STUDIO_FRAME_BODY_FIELDS(F) \
+  F(int64_t, photoId, kept)           \
+  F(album::Area, area, kept)
 struct frameBody {
-  int64_t photoId = 0;
-  album::Area area;
+  TV_DECLARE_FIELDS(STUDIO_FRAME_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, frameBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  return readArea(v, b.area);
-}
+TV_WALK_FIELDS(frameBody, STUDIO_FRAME_BODY_FIELDS)
 
 void handlePlaceInFrame(Studio& s, Response& w, const Request& r, int64_t index) {
   frameBody b;

@@ -9,19 +9,15 @@ namespace studio {
 
 namespace {
 
+#define STUDIO_DOCK_BODY_FIELDS(F)     \
+  F(int64_t, photoId, kept)              \
+  F(int64_t, withPhotoId, kept)          \
+  F(std::string, side, kept)             \
+  F(std::optional<int64_t>, from, omit)
 struct dockBody {
-  int64_t photoId = 0;
-  int64_t withPhotoId = 0;
-  std::string side;
-  std::optional<int64_t> from;
+  TV_DECLARE_FIELDS(STUDIO_DOCK_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, dockBody& b) {
-  if (auto s = core::json::get(v, "photoId", b.photoId); !s) return s;
-  if (auto s = core::json::get(v, "withPhotoId", b.withPhotoId); !s) return s;
-  if (auto s = core::json::get(v, "side", b.side); !s) return s;
-  return core::json::get(v, "from", b.from);
-}
+TV_WALK_FIELDS(dockBody, STUDIO_DOCK_BODY_FIELDS)
 
 void handleDock(Studio& s, Response& w, const Request& r, int64_t index) {
   dockBody b;

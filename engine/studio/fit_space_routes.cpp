@@ -1,6 +1,7 @@
 // The route that fits a selection into its space.
 #include "studio/edit/fit_space.h"
 
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -9,26 +10,15 @@ namespace studio {
 
 namespace {
 
+#define STUDIO_FIT_BODY_FIELDS(F)       \
+  F(std::vector<int64_t>, photoIds, kept) \
+  F(std::optional<double>, gap, omit)     \
+  F(bool, continuing, kept)               \
+  F(bool, even, kept)
 struct fitBody {
-  std::vector<int64_t> photoIds;
-  std::optional<double> gap;
-  bool continuing = false;
-  bool even = false;
+  TV_DECLARE_FIELDS(STUDIO_FIT_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, fitBody& b) {
-  if (const core::json::Value* ids = core::json::find(v, "photoIds"); ids && !ids->is_null()) {
-    if (!ids->is_array()) return core::fail(core::json::in_field("photoIds", core::json::wrong_kind("a list", *ids)));
-    for (const auto& e : *ids) {
-      int64_t id = 0;
-      if (auto st = core::json::read(e, id); !st) return core::fail(core::json::in_field("photoIds", st.error()));
-      b.photoIds.push_back(id);
-    }
-  }
-  if (auto st = core::json::get(v, "gap", b.gap); !st) return st;
-  if (auto st = core::json::get(v, "continuing", b.continuing); !st) return st;
-  return core::json::get(v, "even", b.even);
-}
+TV_WALK_FIELDS(fitBody, STUDIO_FIT_BODY_FIELDS)
 
 void handleFillSpace(Studio& s, Response& w, const Request& r, int64_t index) {
   fitBody body;

@@ -10,41 +10,16 @@ namespace studio {
 
 namespace {
 
-// A list of whole numbers under the key; a missing key or null leaves the list alone.
-core::Status getIDs(const core::json::Value& v, std::string_view key, std::vector<int64_t>& out) {
-  const core::json::Value* m = core::json::find(v, key);
-  if (m == nullptr || m->is_null()) return {};
-  if (!m->is_array()) return core::fail(core::json::in_field(key, core::json::wrong_kind("a list", *m)));
-  std::vector<int64_t> ids;
-  for (const auto& e : *m) {
-    int64_t id = 0;
-    if (auto ok = core::json::read(e, id); !ok) return core::fail(core::json::in_field(key, ok.error()));
-    ids.push_back(id);
-  }
-  out = std::move(ids);
-  return {};
-}
-
-template <class... S>
-core::Status allOf(S... steps) {
-  core::Status out;
-  ((out = out ? steps() : out), ...);
-  return out;
-}
-
+#define STUDIO_PHOTOS_BODY_FIELDS(F)   \
+  F(int64_t, photoId, kept)              \
+  F(std::vector<int64_t>, photoIds, kept) \
+  F(std::vector<int64_t>, textIds, kept)  \
+  F(int64_t, to, kept)                   \
+  F(std::string, page, kept)
 struct photosBody {
-  int64_t photoId = 0;
-  std::vector<int64_t> photoIds;
-  std::vector<int64_t> textIds;
-  int64_t to = 0;
-  std::string page;
+  TV_DECLARE_FIELDS(STUDIO_PHOTOS_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, photosBody& b) {
-  return allOf([&] { return core::json::get(v, "photoId", b.photoId); },
-               [&] { return getIDs(v, "photoIds", b.photoIds); }, [&] { return getIDs(v, "textIds", b.textIds); },
-               [&] { return core::json::get(v, "to", b.to); }, [&] { return core::json::get(v, "page", b.page); });
-}
+TV_WALK_FIELDS(photosBody, STUDIO_PHOTOS_BODY_FIELDS)
 
 void handleAddPhoto(Studio& s, Response& w, const Request& r, int64_t index) {
   photosBody body;
@@ -98,14 +73,13 @@ void handleReplace(Studio& s, Response& w, const Request& r, int64_t index) {
   answer(s, w, s.sess.replacePhoto(index, body.photoId, body.withPhotoId, body.keepFrame));
 }
 
+#define STUDIO_LINK_BODY_FIELDS(F)      \
+  F(std::vector<int64_t>, photoIds, kept) \
+  F(bool, unlink, kept)
 struct linkBody {
-  std::vector<int64_t> photoIds;
-  bool unlink = false;
+  TV_DECLARE_FIELDS(STUDIO_LINK_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, linkBody& b) {
-  return allOf([&] { return getIDs(v, "photoIds", b.photoIds); }, [&] { return core::json::get(v, "unlink", b.unlink); });
-}
+TV_WALK_FIELDS(linkBody, STUDIO_LINK_BODY_FIELDS)
 
 void handleLink(Studio& s, Response& w, const Request& r, int64_t index) {
   linkBody body;
@@ -119,19 +93,16 @@ void handleLink(Studio& s, Response& w, const Request& r, int64_t index) {
   answer(s, w, s.sess.linkPhotos(index, body.photoIds));
 }
 
+#define STUDIO_ARRANGE_BODY_FIELDS(F)   \
+  F(std::vector<int64_t>, order, kept)    \
+  F(bool, preview, kept)                  \
+  F(int64_t, moved, kept)                 \
+  F(std::vector<int64_t>, together, kept) \
+  F(std::string, page, kept)
 struct arrangeBody {
-  std::vector<int64_t> order;
-  bool preview = false;
-  int64_t moved = 0;
-  std::vector<int64_t> together;
-  std::string page;
+  TV_DECLARE_FIELDS(STUDIO_ARRANGE_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, arrangeBody& b) {
-  return allOf([&] { return getIDs(v, "order", b.order); }, [&] { return core::json::get(v, "preview", b.preview); },
-               [&] { return core::json::get(v, "moved", b.moved); },
-               [&] { return getIDs(v, "together", b.together); }, [&] { return core::json::get(v, "page", b.page); });
-}
+TV_WALK_FIELDS(arrangeBody, STUDIO_ARRANGE_BODY_FIELDS)
 
 void handleArrange(Studio& s, Response& w, const Request& r, int64_t index) {
   arrangeBody body;

@@ -1,7 +1,6 @@
 // The album shelf: listing, making, opening, renaming, copying and closing albums, and the
 // picture that stands for an album on the shelf.
 #include <algorithm>
-#include <array>
 #include <filesystem>
 
 #include "core/text.h"
@@ -23,68 +22,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct newProjectBody {
-  std::string name, client, folder, sizeName, kind, borders, frames, choosing, story;
-  int64_t spreads = 0, use = 0;
-  int64_t perMin = 0, perMax = 0;
-  std::optional<album::PageSpacing> spacing;
-  double corner = 0, shadow = 0;
-  std::optional<double> bleed;
-  std::optional<album::PageRules> rules;
+// The album-wide spacing asked for a new album.
+#define STUDIO_NEW_SPACING_FIELDS(F) \
+  F(double, margin, kept)             \
+  F(double, gap, kept)
+struct newSpacing {
+  TV_DECLARE_FIELDS(STUDIO_NEW_SPACING_FIELDS)
 };
+TV_WALK_FIELDS(newSpacing, STUDIO_NEW_SPACING_FIELDS)
 
-core::Status objectAt(const core::json::Value& v, std::string_view key, const core::json::Value*& out) {
-  out = core::json::find(v, key);
-  if (out && out->is_null()) out = nullptr;
-  if (out && !out->is_object()) {
-    return core::fail(core::json::in_field(key, core::json::wrong_kind("an object", *out)));
-  }
-  return {};
-}
-
-core::Status readInto(const core::json::Value& v, newProjectBody& out) {
-  namespace json = core::json;
-  for (auto [key, field] : std::array<std::pair<std::string_view, std::string*>, 9>{{{"name", &out.name},
-                                                                                     {"client", &out.client},
-                                                                                     {"folder", &out.folder},
-                                                                                     {"sizeName", &out.sizeName},
-                                                                                     {"kind", &out.kind},
-                                                                                     {"borders", &out.borders},
-                                                                                     {"frames", &out.frames},
-                                                                                     {"choosing", &out.choosing},
-                                                                                     {"story", &out.story}}}) {
-    if (auto s = json::get(v, key, *field); !s) return s;
-  }
-  if (auto s = json::get(v, "spreads", out.spreads); !s) return s;
-  if (auto s = json::get(v, "use", out.use); !s) return s;
-  if (auto s = json::get(v, "corner", out.corner); !s) return s;
-  if (auto s = json::get(v, "shadow", out.shadow); !s) return s;
-  if (auto s = json::get(v, "bleed", out.bleed); !s) return s;
-  const json::Value* per = nullptr;
-  if (auto s = objectAt(v, "perSpread", per); !s) return s;
-  if (per) {
-    if (auto s = json::get(*per, "min", out.perMin); !s) return s;
-    if (auto s = json::get(*per, "max", out.perMax); !s) return s;
-  }
-  const json::Value* spacing = nullptr;
-  if (auto s = objectAt(v, "spacing", spacing); !s) return s;
-  if (spacing) {
-    album::PageSpacing sp;
-    if (auto s = json::get(*spacing, "margin", sp.margin); !s) return s;
-    if (auto s = json::get(*spacing, "gap", sp.gap); !s) return s;
-    out.spacing = sp;
-  }
-  const json::Value* rules = nullptr;
-  if (auto s = objectAt(v, "rules", rules); !s) return s;
-  if (rules) {
-    album::PageRules pr;
-    if (auto s = json::get(*rules, "minSpreads", pr.minSpreads); !s) return s;
-    if (auto s = json::get(*rules, "maxSpreads", pr.maxSpreads); !s) return s;
-    if (auto s = json::get(*rules, "multiple", pr.multiple); !s) return s;
-    out.rules = pr;
-  }
-  return {};
-}
+#define STUDIO_NEW_PROJECT_BODY_FIELDS(F)           \
+  F(std::string, name, kept)                        \
+  F(std::string, client, kept)                      \
+  F(std::string, folder, kept)                      \
+  F(std::string, sizeName, kept)                    \
+  F(std::string, kind, kept)                        \
+  F(std::string, borders, kept)                     \
+  F(std::string, frames, kept)                      \
+  F(std::string, choosing, kept)                    \
+  F(std::string, story, kept)                       \
+  F(int64_t, spreads, kept)                         \
+  F(int64_t, use, kept)                             \
+  F(double, corner, kept)                           \
+  F(double, shadow, kept)                           \
+  F(std::optional<double>, bleed, omit)             \
+  F(perSpreadAsked, perSpread, kept)                \
+  F(std::optional<newSpacing>, spacing, omit)       \
+  F(std::optional<album::PageRules>, rules, omit)
+struct newProjectBody {
+  TV_DECLARE_FIELDS(STUDIO_NEW_PROJECT_BODY_FIELDS)
+};
+TV_WALK_FIELDS(newProjectBody, STUDIO_NEW_PROJECT_BODY_FIELDS)
 
 #define STUDIO_RENAME_BODY_FIELDS(F) \
   F(std::string, name, kept)         \
@@ -120,9 +88,9 @@ void handleNewProject(Studio& s, Response& w, const Request& r) {
   if (body.borders == "edge" || body.borders == "mix") note([&](projects::Project& p) { p.borders = body.borders; });
   if (body.story == "time") note([](projects::Project& p) { p.story = "time"; });
   if (body.frames == "even") note([](projects::Project& p) { p.frames = "even"; });
-  if (body.perMin > 0 && body.perMax >= body.perMin) {
+  if (body.perSpread.min > 0 && body.perSpread.max >= body.perSpread.min) {
     note([&](projects::Project& p) {
-      p.perSpread = {static_cast<int>(body.perMin), static_cast<int>(body.perMax)};
+      p.perSpread = {static_cast<int>(body.perSpread.min), static_cast<int>(body.perSpread.max)};
     });
   }
   if (body.use > 0 && body.use < static_cast<int64_t>(photoFiles(folder).size())) {
@@ -135,7 +103,9 @@ void handleNewProject(Studio& s, Response& w, const Request& r) {
   album::Style style;
   style.corner = body.corner;
   style.shadow = body.shadow;
-  planFirstBuild(s, id, body.spreads, body.spacing, style, body.bleed, body.rules);
+  std::optional<album::PageSpacing> spacing;
+  if (body.spacing) spacing = album::PageSpacing{.margin = body.spacing->margin, .gap = body.spacing->gap};
+  planFirstBuild(s, id, body.spreads, spacing, style, body.bleed, body.rules);
   openProject(s, w, record);
 }
 

@@ -120,12 +120,6 @@ void handleRemovePart(Studio& s, Response& w, const Request& r, int64_t index) {
 
 // ---- texts ----
 
-struct textBody {
-  album::TextBox box;
-};
-
-core::Status readInto(const core::json::Value& v, textBody& b) { return album::Decode(v, b.box); }
-
 #define STUDIO_TEXTS_BODY_FIELDS(F) F(std::vector<album::TextBox>, texts, kept)
 struct textsBody {
   TV_DECLARE_FIELDS(STUDIO_TEXTS_BODY_FIELDS)
@@ -133,10 +127,10 @@ struct textsBody {
 TV_WALK_FIELDS(textsBody, STUDIO_TEXTS_BODY_FIELDS)
 
 void handleAddText(Studio& s, Response& w, const Request& r, int64_t index) {
-  textBody b;
-  if (!readJSON(w, r, b)) return;
+  album::TextBox box;
+  if (!readJSON(w, r, box)) return;
   s.sess.remember(r.changeLabel);
-  auto id = s.sess.addText(index, std::move(b.box));
+  auto id = s.sess.addText(index, std::move(box));
   if (!id) return sendError(w, 400, id.error().message());
   sendJSON(w, core::json::Text{fmt::format(R"({{"album":{},"textId":{}}})", s.sess.albumView().text, *id)});
 }
@@ -151,11 +145,11 @@ void handleUpdateTexts(Studio& s, Response& w, const Request& r, int64_t index) 
 void handleUpdateText(Studio& s, Response& w, const Request& r, int64_t index) {
   auto id = pathNumber(w, r, "id");
   if (!id) return;
-  textBody b;
-  if (!readJSON(w, r, b)) return;
-  b.box.id = *id;
+  album::TextBox box;
+  if (!readJSON(w, r, box)) return;
+  box.id = *id;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.updateText(index, std::move(b.box)));
+  answer(s, w, s.sess.updateText(index, std::move(box)));
 }
 
 void handleDeleteText(Studio& s, Response& w, const Request& r, int64_t index) {

@@ -111,7 +111,9 @@ TEST(SavedAlbum, EveryKindOfPhotoReferenceFollowsItsPhoto) {
       ref.put(saved.spreads[0], c.saved);
       album::Album m = matchToShoot(shoot, saved);
       EXPECT_EQ(ref.read(m.spreads[0]), c.found);
-      if (c.found == 2) EXPECT_TRUE(m.photos.at(2).Missing);
+      if (c.found == 2) {
+        EXPECT_TRUE(m.photos.at(2).Missing);
+      }
     }
   }
 }

@@ -28,27 +28,16 @@ struct openBody {
 };
 TV_WALK_FIELDS(openBody, STUDIO_OPEN_BODY_FIELDS)
 
+#define STUDIO_PEEK_BODY_FIELDS(F)   \
+  F(std::string, folder, kept)         \
+  F(int64_t, spreads, kept)            \
+  F(std::string, sizeName, kept)       \
+  F(perSpreadAsked, perSpread, kept)   \
+  F(int64_t, use, kept)
 struct peekBody {
-  std::string folder;
-  int64_t spreads = 0;
-  std::string sizeName;
-  int64_t perSpreadMin = 0;
-  int64_t perSpreadMax = 0;
-  int64_t use = 0;
+  TV_DECLARE_FIELDS(STUDIO_PEEK_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, peekBody& out) {
-  if (auto s = core::json::get(v, "folder", out.folder); !s) return s;
-  if (auto s = core::json::get(v, "spreads", out.spreads); !s) return s;
-  if (auto s = core::json::get(v, "sizeName", out.sizeName); !s) return s;
-  if (auto s = core::json::get(v, "use", out.use); !s) return s;
-  if (const core::json::Value* per = core::json::find(v, "perSpread"); per && !per->is_null()) {
-    if (!per->is_object()) return core::fail(core::Error("perSpread: a " + std::string(per->type_name()) + " is not an object"));
-    if (auto s = core::json::get(*per, "min", out.perSpreadMin); !s) return s;
-    if (auto s = core::json::get(*per, "max", out.perSpreadMax); !s) return s;
-  }
-  return {};
-}
+TV_WALK_FIELDS(peekBody, STUDIO_PEEK_BODY_FIELDS)
 
 void handleState(Studio& s, Response& w, const Request&) {
   std::lock_guard lock(s.mu);
@@ -86,7 +75,7 @@ void handlePeek(Studio&, Response& w, const Request& r) {
   const int64_t using_ = body.use > 0 && body.use < photos ? body.use : photos;
   const int64_t suggested = guide::SuggestSpreads(using_, body.sizeName);
   guide::Advice advice = guide::Advise(using_, body.spreads > 0 ? body.spreads : suggested, body.sizeName,
-                                       body.perSpreadMin, body.perSpreadMax);
+                                       body.perSpread.min, body.perSpread.max);
   core::json::Value v = core::json::Value::object();
   v["advice"] = guide::ToJSON(advice);
   v["photos"] = photos;

@@ -14,6 +14,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 #include "core/timeval.h"
 #include "photo/beauty.h"
 #include "photo/decode.h"
@@ -29,6 +30,15 @@ namespace studio {
 class Studio;
 struct session;
 struct trayFacts;
+
+// The photos on a spread a photographer asks for before an album is made: {"min", "max"}.
+#define STUDIO_PER_SPREAD_ASKED_FIELDS(F) \
+  F(int64_t, min, kept)                   \
+  F(int64_t, max, kept)
+struct perSpreadAsked {
+  TV_DECLARE_FIELDS(STUDIO_PER_SPREAD_ASKED_FIELDS)
+};
+TV_WALK_FIELDS(perSpreadAsked, STUDIO_PER_SPREAD_ASKED_FIELDS)
 
 struct fileStamp {
   int64_t size = 0;

@@ -3,6 +3,7 @@
 // serve the online client and the local account service.
 #include <string>
 
+#include "core/json_fields.h"
 #include "core/log.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
@@ -14,25 +15,26 @@ namespace {
 namespace json = core::json;
 
 // The body of the account routes; keys match without letter case.
+#define STUDIO_ACCOUNT_FORM_FIELDS(F) \
+  F(std::string, Name, kept)            \
+  F(std::string, Studio, kept)          \
+  F(std::string, Email, kept)           \
+  F(std::string, Password, kept)        \
+  F(std::string, Code, kept)            \
+  F(std::string, Country, kept)         \
+  F(std::string, Phone, kept)
 struct accountForm {
-  std::string Name, Studio, Email, Password, Code, Country, Phone;
+  TV_DECLARE_FIELDS(STUDIO_ACCOUNT_FORM_FIELDS)
 };
-core::Status readInto(const json::Value& v, accountForm& f) {
-  for (auto [key, field] : {std::pair{"Name", &f.Name}, {"Studio", &f.Studio}, {"Email", &f.Email},
-                            {"Password", &f.Password}, {"Code", &f.Code}, {"Country", &f.Country},
-                            {"Phone", &f.Phone}}) {
-    if (auto s = json::get(v, key, *field); !s) return s;
-  }
-  return {};
-}
+TV_WALK_FIELDS(accountForm, STUDIO_ACCOUNT_FORM_FIELDS)
 
+#define STUDIO_PASSWORD_BODY_FIELDS(F) \
+  F(std::string, password, kept)       \
+  F(std::string, newPassword, kept)
 struct passwordBody {
-  std::string password, newPassword;
+  TV_DECLARE_FIELDS(STUDIO_PASSWORD_BODY_FIELDS)
 };
-core::Status readInto(const json::Value& v, passwordBody& b) {
-  if (auto s = json::get(v, "password", b.password); !s) return s;
-  return json::get(v, "newPassword", b.newPassword);
-}
+TV_WALK_FIELDS(passwordBody, STUDIO_PASSWORD_BODY_FIELDS)
 
 // Asks for the e-mail code: 200 {"verify":true}, or 400 with the reason beside it.
 void needsCode(Response& w, const core::Error* err) {

@@ -1,7 +1,6 @@
 // The routes of a spread's paper, the shared paper and colour suggestions.
 #include "studio/edit/spread_paper.h"
 
-#include "album/json.h"
 #include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
@@ -13,51 +12,37 @@ namespace studio {
 
 namespace {
 
+#define STUDIO_BACKGROUND_BODY_FIELDS(F)    \
+  F(std::string, colour, kept)               \
+  F(bool, all, kept)                         \
+  F(std::string, page, kept)                 \
+  F(std::optional<std::string>, right, omit)
 struct backgroundBody {
-  std::string colour;
-  bool all = false;
-  std::string page;
-  std::optional<std::string> right;
+  TV_DECLARE_FIELDS(STUDIO_BACKGROUND_BODY_FIELDS)
 };
+TV_WALK_FIELDS(backgroundBody, STUDIO_BACKGROUND_BODY_FIELDS)
 
-core::Status readInto(const core::json::Value& v, backgroundBody& b) {
-  if (auto s = core::json::get(v, "colour", b.colour); !s) return s;
-  if (auto s = core::json::get(v, "all", b.all); !s) return s;
-  if (auto s = core::json::get(v, "page", b.page); !s) return s;
-  return core::json::get(v, "right", b.right);
-}
-
-// A record member that may be null: null and a missing member both mean none.
-template <class T>
-core::Status getRecord(const core::json::Value& v, std::string_view key, std::optional<T>& out) {
-  const core::json::Value* m = core::json::find(v, key);
-  if (m == nullptr || m->is_null()) return {};
-  T rec{};
-  if (auto s = album::Decode(*m, rec); !s) return core::fail(core::json::in_field(key, s.error()));
-  out = std::move(rec);
-  return {};
-}
-
-template <class T>
-struct paperBody {
-  std::optional<T> value;
-  bool all = false;
-  bool continuing = false;
+// One paper member (null or missing: none) and whether it goes on every spread or continues a
+// drag.
+#define STUDIO_PAPER_BODY_FIELDS(F, T, key) \
+  F(std::optional<T>, key, omit)            \
+  F(bool, all, kept)                        \
+  F(bool, continuing, kept)
+#define STUDIO_PATTERN_BODY_FIELDS(F) STUDIO_PAPER_BODY_FIELDS(F, album::Pattern, pattern)
+#define STUDIO_TEXTURE_BODY_FIELDS(F) STUDIO_PAPER_BODY_FIELDS(F, album::Texture, texture)
+#define STUDIO_BACKDROP_BODY_FIELDS(F) STUDIO_PAPER_BODY_FIELDS(F, album::Backdrop, backdrop)
+struct patternBody {
+  TV_DECLARE_FIELDS(STUDIO_PATTERN_BODY_FIELDS)
 };
-
-template <class T>
-core::Status readPaperBody(const core::json::Value& v, std::string_view key, paperBody<T>& b) {
-  if (auto s = getRecord(v, key, b.value); !s) return s;
-  if (auto s = core::json::get(v, "all", b.all); !s) return s;
-  return core::json::get(v, "continuing", b.continuing);
-}
-
-struct patternBody : paperBody<album::Pattern> {};
-struct textureBody : paperBody<album::Texture> {};
-struct backdropBody : paperBody<album::Backdrop> {};
-core::Status readInto(const core::json::Value& v, patternBody& b) { return readPaperBody(v, "pattern", b); }
-core::Status readInto(const core::json::Value& v, textureBody& b) { return readPaperBody(v, "texture", b); }
-core::Status readInto(const core::json::Value& v, backdropBody& b) { return readPaperBody(v, "backdrop", b); }
+TV_WALK_FIELDS(patternBody, STUDIO_PATTERN_BODY_FIELDS)
+struct textureBody {
+  TV_DECLARE_FIELDS(STUDIO_TEXTURE_BODY_FIELDS)
+};
+TV_WALK_FIELDS(textureBody, STUDIO_TEXTURE_BODY_FIELDS)
+struct backdropBody {
+  TV_DECLARE_FIELDS(STUDIO_BACKDROP_BODY_FIELDS)
+};
+TV_WALK_FIELDS(backdropBody, STUDIO_BACKDROP_BODY_FIELDS)
 
 #define STUDIO_BAND_BODY_FIELDS(F) \
   F(std::string, page, kept)       \
@@ -85,14 +70,14 @@ void handlePattern(Studio& s, Response& w, const Request& r, int64_t index) {
   patternBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, setPattern(s.sess, index, body.value, body.all));
+  answer(s, w, setPattern(s.sess, index, body.pattern, body.all));
 }
 
 void handleTexture(Studio& s, Response& w, const Request& r, int64_t index) {
   textureBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, setTexture(s.sess, index, body.value, body.all));
+  answer(s, w, setTexture(s.sess, index, body.texture, body.all));
 }
 
 void handleBackdrop(Studio& s, Response& w, const Request& r, int64_t index) {
@@ -104,7 +89,7 @@ void handleBackdrop(Studio& s, Response& w, const Request& r, int64_t index) {
   } else {
     s.sess.remember(r.changeLabel);
   }
-  answer(s, w, setBackdrop(s.sess, index, body.value));
+  answer(s, w, setBackdrop(s.sess, index, body.backdrop));
 }
 
 void handleBand(Studio& s, Response& w, const Request& r, int64_t index) {

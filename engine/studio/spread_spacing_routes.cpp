@@ -10,26 +10,15 @@ namespace studio {
 
 namespace {
 
+#define STUDIO_SPREAD_SPACING_BODY_FIELDS(F) \
+  F(album::PageSpacing, left, kept)            \
+  F(album::PageSpacing, right, kept)           \
+  F(bool, reset, kept)                         \
+  F(bool, continuing, kept)
 struct spacingBody {
-  album::PageSpacing left;
-  album::PageSpacing right;
-  bool reset = false;
-  bool continuing = false;
+  TV_DECLARE_FIELDS(STUDIO_SPREAD_SPACING_BODY_FIELDS)
 };
-
-core::Status readPage(const core::json::Value& v, std::string_view key, album::PageSpacing& out) {
-  const core::json::Value* m = core::json::find(v, key);
-  if (m == nullptr || m->is_null()) return {};
-  if (auto st = core::json::read_value(*m, out); !st) return core::fail(core::json::in_field(key, st.error()));
-  return {};
-}
-
-core::Status readInto(const core::json::Value& v, spacingBody& b) {
-  if (auto st = readPage(v, "left", b.left); !st) return st;
-  if (auto st = readPage(v, "right", b.right); !st) return st;
-  if (auto st = core::json::get(v, "reset", b.reset); !st) return st;
-  return core::json::get(v, "continuing", b.continuing);
-}
+TV_WALK_FIELDS(spacingBody, STUDIO_SPREAD_SPACING_BODY_FIELDS)
 
 void handleSpreadSpacing(Studio& s, Response& w, const Request& r, int64_t index) {
   spacingBody body;
