@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace album {
 
 bool rgbOf(std::string_view colour, rgb& out) {
@@ -32,6 +34,16 @@ namespace {
 // A value that is no number would slip through every comparison below and into the album.
 double numberOr0(double v) { return std::isnan(v) ? 0 : v; }
 
+// 10000 as "10,000".
+std::string withThousands(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 Area keepInsideSpread(const Spec& spec, double x, double y, double width, double height) {
@@ -51,6 +63,12 @@ core::Status checkText(TextBox& t) {
   // exactly as it came.
   for (const std::string* c : std::array{&t.colour, &t.fill, &t.outlineColour}) {
     if (!c->empty() && !validColour(*c)) return core::fail("colours look like #1A1A1A");
+  }
+  // Characters, not bytes: every byte but those that go on a character begun before it.
+  const auto characters = std::ranges::count_if(t.text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  if (static_cast<size_t>(characters) > kMostTextCharacters) {
+    return core::fail(fmt::format("this text is longer than any page can show: a text box holds at most {} characters",
+                                  withThousands(kMostTextCharacters)));
   }
   if (t.fillShape != "rounded" && t.fillShape != "pill") t.fillShape.clear();
   if (t.fillFit != "words") t.fillFit.clear();

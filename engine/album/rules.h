@@ -1,6 +1,7 @@
 #pragma once
 // Rules of the document that every edit keeps: colours written "#RRGGBB", areas kept on the
 // spread, a text box's defaults and limits, and the spec a spread's own spacing makes.
+#include <cstddef>
 #include <string_view>
 
 #include "album/album.h"
@@ -24,8 +25,13 @@ bool validColour(std::string_view colour);
 // onto the spread. Only the album's page size counts: a spread's own spacing plays no part.
 Area keepInsideSpread(const Spec& spec, double x, double y, double width, double height);
 
+// The most characters a text box holds: more than a 12 × 12 inch page shows even in 8-point type.
+// Fitting the words to their box, which an album view does under the album lock, takes time in
+// proportion to their length, so a longer text is refused rather than measured for seconds.
+inline constexpr size_t kMostTextCharacters = 20000;
+
 // Normalises a text box in place to the house's defaults and limits; the refusal when it cannot be
-// stored (a colour that is not #RRGGBB, for one). Its area is left as it is: without the album's
+// stored (a colour that is not #RRGGBB, or more than kMostTextCharacters characters). Its area is left as it is: without the album's
 // page size nothing says where the spread ends (the form below keeps it on the spread).
 core::Status checkText(TextBox& t);
 // The same, and the area kept on a spread of that album (at least half an inch each way).

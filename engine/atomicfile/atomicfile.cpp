@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "core/ids.h"
 
@@ -38,58 +41,96 @@ std::string random_digits() {
   return std::to_string(v);
 }
 
-// The file is made in dir, which is there.
-core::Status write_into(const std::filesystem::path& target, const std::filesystem::path& dir, const std::string& path,
-                        std::string_view bytes, mode_t mode) {
-  std::string tmp;
-  int fd = -1;
-  for (int tries = 0; tries < 10000; ++tries) {
-    tmp = (dir / (target.filename().string() + "." + random_digits() + ".new")).string();
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) break;
-  }
-  if (fd < 0) return core::fail(core::os_error("open", tmp, errno));
-
-  auto give_up = [&](core::Error e) -> core::Status {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
-    return core::fail(std::move(e));
-  };
-  if (::fchmod(fd, mode) != 0) return give_up(core::os_error("chmod", tmp, errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(core::os_error("write", tmp, errno));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return give_up(core::os_error("sync", tmp, errno));
-  int c = ::close(fd);
-  fd = -1;
-  if (c != 0) return give_up(core::os_error("close", tmp, errno));
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    return give_up(core::Error(fmt::format("rename {} {}: {}", tmp, path,
-                                           core::errno_text(errno))));
-  }
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
-}
-
 }  // namespace
 
 core::Status MakeFolders(const std::string& dir, mode_t mode) { return make_folders(std::filesystem::path(dir), mode); }
 
+namespace {
+
+// A temporary file beside a target: "<name>.<digits>.new", always made new and never through a
+// link, removed again unless it was renamed into place.
+class temporary {
+ public:
+  static core::Result<temporary> beside(const std::filesystem::path& target) {
+    temporary t;
+    std::filesystem::path dir = target.parent_path();
+    for (int tries = 0; tries < 10000; ++tries) {
+      t.path_ = (dir / (target.filename().string() + "." + random_digits() + ".new")).string();
+      t.fd_ = ::open(t.path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (t.fd_ >= 0 || errno != EEXIST) break;
+    }
+    if (t.fd_ < 0) return core::fail(core::os_error("open", t.path_, errno));
+    return t;
+  }
+  temporary(temporary&& o) noexcept : fd_(std::exchange(o.fd_, -1)), path_(std::exchange(o.path_, {})) {}
+  temporary& operator=(temporary&&) = delete;
+  ~temporary() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  core::Status write(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return core::fail(core::os_error("write", path_, errno));
+      }
+      done += static_cast<size_t>(n);
+    }
+    return {};
+  }
+
+  // Gives the file its mode, puts it on the disk and renames it over the target.
+  core::Status putInPlace(const std::string& target, mode_t mode) {
+    if (::fchmod(fd_, mode) != 0) return core::fail(core::os_error("chmod", path_, errno));
+    if (::fsync(fd_) != 0) return core::fail(core::os_error("sync", path_, errno));
+    int c = ::close(fd_);
+    fd_ = -1;
+    if (c != 0) return core::fail(core::os_error("close", path_, errno));
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+      return core::fail(core::Error(fmt::format("rename {} {}: {}", path_, target, core::errno_text(errno))));
+    }
+    path_.clear();
+    std::filesystem::path dir = std::filesystem::path(target).parent_path();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+    return {};
+  }
+
+ private:
+  temporary() = default;
+  int fd_ = -1;
+  std::string path_;
+};
+
+// The process's umask, read without changing it (umask() itself would, for a moment, for every
+// thread); the usual 022 when it cannot be read.
+mode_t currentUmask() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
+}  // namespace
+
 core::Status Write(const std::string& path, std::string_view bytes, mode_t mode, mode_t folderMode) {
   std::filesystem::path target(path);
-  std::filesystem::path dir = target.parent_path();
-  if (auto s = make_folders(dir, folderMode); !s) return s;
-  return write_into(target, dir, path, bytes, mode);
+  if (auto s = make_folders(target.parent_path(), folderMode); !s) return s;
+  auto tmp = temporary::beside(target);
+  if (!tmp) return core::fail(tmp.error());
+  if (auto s = tmp->write(bytes); !s) return s;
+  return tmp->putInPlace(path, mode);
 }
 
 core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode_t mode) {
@@ -98,7 +139,39 @@ core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode
   struct stat st {};
   if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return core::fail(core::os_error("open", path, errno));
   if (!S_ISDIR(st.st_mode)) return core::fail(core::os_error("open", path, ENOTDIR));
-  return write_into(target, dir, path, bytes, mode);
+  auto tmp = temporary::beside(target);
+  if (!tmp) return core::fail(tmp.error());
+  if (auto s = tmp->write(bytes); !s) return s;
+  return tmp->putInPlace(path, mode);
+}
+
+core::Status Copy(const std::string& source, const std::string& path, bool keepTimes, mode_t mode) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return core::fail(core::os_error("open", source, errno));
+  struct closer {
+    int fd;
+    ~closer() { ::close(fd); }
+  } closeIn{in};
+  struct stat st {};
+  if (::fstat(in, &st) != 0) return core::fail(core::os_error("stat", source, errno));
+  // A pipe or a device would never end or would change under the copy.
+  if (!S_ISREG(st.st_mode)) return core::fail(core::errorf("{} is not a file", source));
+  auto tmp = temporary::beside(std::filesystem::path(path));
+  if (!tmp) return core::fail(tmp.error());
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return core::fail(core::os_error("read", source, errno));
+    if (n == 0) break;
+    if (auto s = tmp->write(std::string_view(buf.data(), static_cast<size_t>(n))); !s) return s;
+  }
+  if (keepTimes) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(tmp->fd(), times) != 0) return core::fail(core::os_error("utimes", tmp->path(), errno));
+  }
+  // A copy is a new file in the user's folders: the umask narrows its mode as it would any other.
+  return tmp->putInPlace(path, mode & ~currentUmask() & 07777);
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {

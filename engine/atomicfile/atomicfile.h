@@ -25,6 +25,11 @@ core::Status Write(const std::string& path, std::string_view bytes, mode_t mode 
 // the answer is "open <path>: …" and nothing is made on the way.
 core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode_t mode);
 
+// Copies the regular file at `source` to path the same way: through a unique temporary beside the
+// target, synced and renamed over it. The folder must exist. With `keepTimes` the copy has the
+// source's access and modification times (to the nanosecond), otherwise the time of copying.
+core::Status Copy(const std::string& source, const std::string& path, bool keepTimes, mode_t mode = 0644);
+
 // The whole content of a file that such writes keep; nothing when it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 
 #include <atomic>
 #include <filesystem>
@@ -127,6 +128,58 @@ TEST_F(AtomicFileTest, ReadersSeeOldOrNewNeverHalf) {
   stop = true;
   reader.join();
   EXPECT_EQ(torn.load(), 0);
+}
+
+TEST_F(AtomicFileTest, CopiesWholeWithTheSourcesTimesWhenAsked) {
+  fs::path source = dir_ / "card" / "IMG_0001.JPG";
+  fs::create_directories(source.parent_path());
+  std::string bytes(3 << 20, 'x');  // more than one read
+  bytes[12345] = 'y';
+  std::ofstream(source, std::ios::binary) << bytes;
+  const struct timespec then[2] = {{1600000000, 111111111}, {1700000000, 123456789}};
+  struct Case {
+    bool keep;
+    mode_t umask, mode;
+  } cases[] = {{true, 022, 0644}, {false, 022, 0644}, {true, 077, 0600}};
+  for (const auto& c : cases) {
+    const bool keep = c.keep;
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), then, 0), 0);  // a read moves the access time on
+    fs::path target = dir_ / (keep ? "kept.jpg" : "now.jpg");
+    std::ofstream(target) << "an older copy";
+    const mode_t was = ::umask(c.umask);
+    ASSERT_TRUE(atomicfile::Copy(source, target, keep)) << keep;
+    ::umask(was);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);  // before reading it moves the access time
+    EXPECT_EQ(read(target), bytes) << keep;
+    EXPECT_EQ(mode(target), c.mode) << std::oct << c.umask;
+    const bool sameTimes = st.st_mtim.tv_sec == then[1].tv_sec && st.st_mtim.tv_nsec == then[1].tv_nsec &&
+                           st.st_atim.tv_sec == then[0].tv_sec && st.st_atim.tv_nsec == then[0].tv_nsec;
+    EXPECT_EQ(sameTimes, keep);
+  }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(AtomicFileTest, ACopyThatCannotBeMadeLeavesTheTargetAndNothingElse) {
+  fs::path fifo = dir_ / "pipe.jpg", file = dir_ / "a.jpg", target = dir_ / "b.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(file) << "photo";
+  std::ofstream(target) << "before";
+  struct Case {
+    const char* what;
+    fs::path from, to;
+  } cases[] = {
+      {"a pipe for a source", fifo, target},
+      {"a folder for a source", dir_, target},
+      {"no source", dir_ / "gone.jpg", target},
+      {"no folder for the copy", file, dir_ / "missing" / "a.jpg"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(atomicfile::Copy(c.from, c.to, true)) << c.what;
+    EXPECT_TRUE(leftovers().empty()) << c.what;
+  }
+  EXPECT_EQ(read(target), "before");
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
+
+#include "memory/memory.h"
 
 namespace printfile {
 
@@ -21,11 +24,21 @@ int hexDigit(char c) {
 
 struct pool {
   std::mutex mu;
-  std::vector<picture::RGBA> free;
+  std::vector<picture::RGBA> free;  // guarded by mu
+  int keepers = 0;                  // guarded by mu
 };
+// Never destroyed: a canvas given back while the process ends must find the pool still there.
 pool& canvases() {
-  static pool p;
-  return p;
+  static pool* p = new pool;
+  return *p;
+}
+
+// Takes every pooled canvas out, to be freed by the caller outside the lock.
+std::vector<picture::RGBA> emptied(pool& p) {
+  std::vector<picture::RGBA> out;
+  std::lock_guard lock(p.mu);
+  out.swap(p.free);
+  return out;
 }
 
 }  // namespace
@@ -81,14 +94,42 @@ picture::RGBA blankSpread(const album::Spec& spec, double b, int dpi, picture::C
   return canvas;
 }
 
+CanvasSpares::CanvasSpares() {
+  static std::once_flag handing;
+  std::call_once(handing, [] { memory::OnHandBack([] { emptied(canvases()); }); });
+  auto& p = canvases();
+  std::lock_guard lock(p.mu);
+  ++p.keepers;
+}
+
+CanvasSpares::~CanvasSpares() {
+  auto& p = canvases();
+  std::vector<picture::RGBA> going;
+  {
+    std::lock_guard lock(p.mu);
+    if (--p.keepers == 0) going.swap(p.free);
+  }
+}
+
 void returnCanvas(picture::RGBA canvas) {
   if (canvas.empty() || !canvas.compact() || canvas.bounds.min() != picture::Point{}) return;
   auto& p = canvases();
+  std::vector<picture::RGBA> going;  // freed after the lock is let go
   std::lock_guard lock(p.mu);
+  if (p.keepers == 0) {
+    going.push_back(std::move(canvas));
+    return;
+  }
   // Only one size is kept: an export renders all its spreads at one size, and canvases of a size
   // no longer asked for would hold memory for nothing.
-  std::erase_if(p.free, [&](const picture::RGBA& c) { return c.bounds != canvas.bounds; });
-  p.free.push_back(std::move(canvas));
+  auto others = std::stable_partition(p.free.begin(), p.free.end(),
+                                      [&](const picture::RGBA& c) { return c.bounds == canvas.bounds; });
+  std::move(others, p.free.end(), std::back_inserter(going));
+  p.free.erase(others, p.free.end());
+  if (static_cast<int>(p.free.size()) < kPooledCanvases)
+    p.free.push_back(std::move(canvas));
+  else
+    going.push_back(std::move(canvas));
 }
 
 int pooledCanvases() {

@@ -1,7 +1,8 @@
 #pragma once
 // The spread canvas and its pixel geometry: a point (x, y) in spread inches is pixel
 // (round((x + b) × dpi), round((y + b) × dpi)), b being the bleed in use. Canvases come from one
-// process-wide pool so that a render does not allocate one per spread.
+// process-wide pool so that a render does not allocate one per spread; the pool holds a couple at
+// most, and only while a render runs.
 #include <string_view>
 
 #include "album/album.h"
@@ -21,9 +22,23 @@ picture::Rect boxInPixels(int dpi, const album::Area& area, double bleed);
 // The pixel rectangle of a spread's canvas, from (0, 0).
 picture::Rect spreadPixels(const album::Spec& spec, double bleed, int dpi);
 
+// At most this many canvases wait in the pool: a print-size canvas is a hundred megabytes, and
+// workers that finish together need no more than one or two between them.
+inline constexpr int kPooledCanvases = 2;
+
+// While one of these lives, canvases given back wait in the pool for the next spread. When the
+// last goes, and whenever memory is handed back (memory::HandBack), the pool is emptied.
+class CanvasSpares {
+ public:
+  CanvasSpares();
+  ~CanvasSpares();
+  CanvasSpares(const CanvasSpares&) = delete;
+  CanvasSpares& operator=(const CanvasSpares&) = delete;
+};
+
 // The canvas of a spread (pooled when one of exactly this size is free), filled with the paper.
 picture::RGBA blankSpread(const album::Spec& spec, double bleed, int dpi, picture::Colour16 paper);
-// Gives a canvas back to the pool.
+// Gives a canvas back to the pool; it is freed when no work keeps spares or the pool is full.
 void returnCanvas(picture::RGBA canvas);
 // How many canvases wait in the pool (for tests).
 int pooledCanvases();

@@ -69,6 +69,7 @@ BENCHMARK(BM_LinenTileOnce)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 void BM_PaperOwn(benchmark::State& state) {
   album::Spec s = spec();
   texture::Tile("linen");
+  CanvasSpares pooled;  // as in a render: the canvas is reused from one spread to the next
   for (auto _ : state) {
     picture::RGBA canvas = blankSpread(s, kBleed, kDpi, kWhite);
     drawTexture(canvas, linen(), kDpi, kBleed, s.pageWidth);

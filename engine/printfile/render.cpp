@@ -357,7 +357,8 @@ core::Status renderSpread(const std::string& path, const album::Album& a, const 
     std::string_view pages = s.kind == "closing" ? "left" : s.kind == "opening" ? "right" : "both";
     return savePages(canvas, a.spec, path, b, o, pages);
   }
-  return saveJPEG(canvas, canvas.bounds, path, o.Quality, dpi, !o.KeepColours);
+  if (auto st = saveJPEG(canvas, canvas.bounds, path, o.Quality, dpi, !o.KeepColours); !st) return st;
+  return o.Saved ? o.Saved(canvas, path) : core::Status{};
 }
 
 core::Status renderOne(int index, const std::string& path, const album::Album& a, const Options& o) {
@@ -388,6 +389,8 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   // Photo-sized pixel buffers let go by one piece serve the next: a fresh one costs thousands of
   // new pages from the system, more than decoding into it. They go when the render ends.
   photo::PixelSpares spares;
+  // Spread canvases are kept for the next spread only while the render runs.
+  CanvasSpares canvases;
   gentle::WorkHold background;
   if (o.Background) background = gentle::Work();
 

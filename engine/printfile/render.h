@@ -56,6 +56,10 @@ struct Options {
   bool KeepColours = false;
   // Called after every spread with (done, total), possibly from several workers at once.
   std::function<void(int, int)> OnProgress;
+  // Called by the worker that drew a flat spread once its file is saved, with the finished
+  // canvas and the file's path (more copies of the picture are made from the pixels in hand);
+  // its error is the spread's.
+  std::function<core::Status(const picture::RGBA& canvas, const std::string& path)> Saved;
 
   // Set by Render for the spreads it runs.
   std::map<int64_t, int> numbers;

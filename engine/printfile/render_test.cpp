@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <signal.h>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "memory/memory.h"
 #include "photo/decode.h"
 #include "printfile/canvas.h"
 #include "printfile/pdf.h"
@@ -213,6 +216,26 @@ TEST_F(RenderTest, TrimmedBleedAndPaperColour) {
   EXPECT_GT(px(200, 60)[0], 240);  // an unreadable right paper paints white
 }
 
+TEST_F(RenderTest, SavedSeesEachFlatSpreadsPixelsOnceItsFileIsWritten) {
+  album::Album a = albumOf({"", "", ""}, {red, blue});
+  Options o = small();
+  o.TrimBleed = true;
+  std::mutex mu;
+  std::map<std::string, std::pair<int, int>> seen;
+  o.Saved = [&](const picture::RGBA& canvas, const std::string& path) -> core::Status {
+    EXPECT_EQ(sizeOf(path), (std::pair{canvas.width(), canvas.height()})) << "the file is there first";
+    std::lock_guard lock(mu);
+    seen[fs::path(path).filename().string()] = {canvas.width(), canvas.height()};
+    if (path.ends_with("spread-02.jpg")) return core::fail("no room for the copy");
+    return {};
+  };
+  auto [files, err] = Render(dir / "saved", a, o);
+  ASSERT_FALSE(err);
+  EXPECT_EQ(err.error().message(), "no room for the copy") << "its error is the spread's";
+  EXPECT_EQ(seen.size(), 3u);
+  for (const auto& [name, size] : seen) EXPECT_EQ(size, (std::pair{240, 120})) << name;
+}
+
 TEST_F(RenderTest, SplitsWriteThePagesTheSpreadUses) {
   album::Album a = albumOf({"opening", "", "closing"}, {red});
   TempDir out;
@@ -290,15 +313,50 @@ TEST_F(RenderTest, AKilledExportLeavesOnlyWholeFiles) {
   }
 }
 
-TEST_F(RenderTest, ThePoolKeepsCanvasesOfOneSize) {
-  album::Album a = albumOf({"", "", ""}, {red});
+TEST(CanvasPool, KeepsACoupleOfOneSizeOnlyWhileWorkKeepsThem) {
+  album::Spec spec = album::NewSpec(12, 12, 1);
+  // Canvases given back, by dots per inch, and how many then wait in the pool.
+  struct Case {
+    const char* what;
+    bool kept;
+    std::vector<int> given;
+    int pooled;
+  } cases[] = {
+      {"workers finishing together", true, {5, 5, 5, 5, 5}, kPooledCanvases},
+      {"a canvas of another size pushes out the old size", true, {5, 5, 6}, 1},
+      {"no work keeps spares", false, {5, 5}, 0},
+  };
+  for (const auto& c : cases) {
+    std::optional<CanvasSpares> keep;
+    if (c.kept) keep.emplace();
+    std::vector<picture::RGBA> out;
+    for (int dpi : c.given) out.push_back(blankSpread(spec, 0, dpi, kWhite));
+    for (auto& canvas : out) returnCanvas(std::move(canvas));
+    EXPECT_EQ(pooledCanvases(), c.pooled) << c.what;
+    keep.reset();
+    EXPECT_EQ(pooledCanvases(), 0) << c.what << ": the last keeper empties the pool";
+  }
+
+  CanvasSpares keep;
+  returnCanvas(blankSpread(spec, 0, 5, kWhite));
+  ASSERT_EQ(pooledCanvases(), 1);
+  memory::HandBack();
+  EXPECT_EQ(pooledCanvases(), 0) << "memory handed back";
+}
+
+TEST_F(RenderTest, NoCanvasOutlivesTheRender) {
+  std::vector<std::string> kinds(8, "");
+  album::Album a = albumOf(kinds, {red, blue});
   Options o = small();
-  auto [files, err] = Render(dir / "p", a, o);
-  ASSERT_TRUE(err);
-  EXPECT_GE(pooledCanvases(), 1);
-  picture::RGBA other = blankSpread(a.spec, 0, 5, kWhite);
-  returnCanvas(other);
-  EXPECT_EQ(pooledCanvases(), 1);
+  o.Workers = 4;
+  const int64_t before = photo::LivePixelBytes();
+  for (int run = 0; run < 3; ++run) {
+    auto [files, err] = Render(dir / ("p" + std::to_string(run)), a, o);
+    ASSERT_TRUE(err) << err.error().message();
+    ASSERT_EQ(files.size(), kinds.size());
+    EXPECT_EQ(pooledCanvases(), 0) << "after render " << run;
+    EXPECT_EQ(photo::LivePixelBytes(), before) << "after render " << run;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "album/photo_refs.h"
+#include "atomicfile/atomicfile.h"
 #include "photo/add_photos.h"
 #include "photo/faces.h"
 #include "photo/photo_ai.h"
@@ -46,60 +47,6 @@ std::string parentOf(const std::string& path) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Closes the descriptor when it goes out of scope, unless it was closed (and checked) before.
-struct fileHandle {
-  int fd = -1;
-  ~fileHandle() {
-    if (fd >= 0) ::close(fd);
-  }
-  core::Status close(const std::string& path) {
-    int f = fd;
-    fd = -1;
-    if (::close(f) != 0) return core::fail(core::os_error("close", path, errno));
-    return {};
-  }
-};
-
-// Copies the source into "<destination>.tessavine-part" and renames that into place, so the
-// destination never holds half a file. With `keepTime` the copy gets the source's modification
-// time; otherwise it has the time of copying.
-core::Status copyWhole(const std::string& source, const std::string& destination, bool keepTime) {
-  fileHandle in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) return core::fail(core::os_error("open", source, errno));
-  struct stat st{};
-  if (::fstat(in.fd, &st) != 0) return core::fail(core::os_error("stat", source, errno));
-  const std::string part = destination + ".tessavine-part";
-  fileHandle out{::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-  if (out.fd < 0) return core::fail(core::os_error("open", part, errno));
-  auto dropPart = [&](core::Error e) {
-    ::unlink(part.c_str());
-    return core::fail(std::move(e));
-  };
-  std::vector<char> buf(1 << 20);
-  for (;;) {
-    ssize_t n = ::read(in.fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dropPart(core::os_error("read", source, errno));
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out.fd, buf.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return dropPart(core::os_error("write", part, errno));
-      done += w;
-    }
-  }
-  // On the disk before the name points at it: a crash never leaves an empty photo in the folder.
-  if (::fsync(out.fd) != 0) return dropPart(core::os_error("sync", part, errno));
-  if (keepTime) {
-    // The same size and time are what tell a later addition that this copy is its source.
-    struct timespec times[2] = {st.st_mtim, st.st_mtim};
-    (void)::futimens(out.fd, times);
-  }
-  if (auto closed = out.close(part); !closed) return dropPart(closed.error());
-  if (::rename(part.c_str(), destination.c_str()) != 0) return dropPart(core::os_error("rename", part, errno));
-  return {};
 }
 
 bool sameStamp(const struct stat& a, const struct stat& b) {
@@ -266,11 +213,12 @@ core::Result<place> placeFor(const std::string& folder, const std::string& sourc
 }
 
 core::Status copyPhotoFile(const std::string& source, const std::string& destination) {
-  return copyWhole(source, destination, true);
+  // The same size and time are what tell a later addition that this copy is its source.
+  return atomicfile::Copy(source, destination, true);
 }
 
 core::Status copyFile(const std::string& source, const std::string& destination) {
-  return copyWhole(source, destination, false);
+  return atomicfile::Copy(source, destination, false);
 }
 
 core::Result<broughtIn> copyIntoFolder(const std::string& folder, const std::vector<std::string>& files,

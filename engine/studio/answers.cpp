@@ -31,19 +31,70 @@ void sendUnreadable(Response& w, const core::Error& reason) {
   sendError(w, 400, "The request could not be read: " + reason.message());
 }
 
+namespace {
+
+// No body the page sends nests arrays and objects this deep. A deeper one is refused before it is
+// read: a walk over the whole tree (copying it, writing it out) goes as deep as the tree does, and
+// a short body nested a hundred thousand deep would run a thread out of stack.
+constexpr int kMostBodyDepth = 256;
+
+// Whether the first value of the text opens more than kMostBodyDepth arrays and objects one inside
+// the other. Brackets inside strings do not count, nor does anything after the first value.
+bool tooDeep(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the reader skips a byte order mark too
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+        if (depth == 0) return false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > kMostBodyDepth) return true;
+        break;
+      case ']':
+      case '}':
+        if (--depth <= 0) return false;
+        break;
+      case ' ':
+      case '\t':
+      case '\r':
+      case '\n': break;
+      default:
+        if (depth == 0) return false;  // a number, a word or a mistake: nothing nests
+    }
+  }
+  return false;
+}
+
+core::Result<core::json::Value> parseBody(std::string_view body) {
+  if (tooDeep(body)) return core::fail(core::errorf("JSON nested deeper than {} levels", kMostBodyDepth));
+  return core::json::parse(body);
+}
+
+}  // namespace
+
 const core::Result<core::json::Value>& jsonBody(const Request& r) {
-  if (!r.parsedBody) r.parsedBody = std::make_shared<const ParsedBody>(ParsedBody{core::json::parse(r.body)});
+  if (!r.parsedBody) r.parsedBody = std::make_shared<const ParsedBody>(ParsedBody{parseBody(r.body)});
   return r.parsedBody->value;
 }
 
-bool readJSON(Response& w, const Request& r, core::json::Value& out) {
+const core::json::Value* readJSON(Response& w, const Request& r) {
   const auto& v = jsonBody(r);
   if (!v) {
     sendUnreadable(w, v.error());
-    return false;
+    return nullptr;
   }
-  out = *v;
-  return true;
+  return &*v;
 }
 
 std::optional<int64_t> pathNumber(Response& w, const Request& r, std::string_view name) {

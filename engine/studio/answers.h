@@ -29,9 +29,10 @@ struct ParsedBody {
 };
 const core::Result<core::json::Value>& jsonBody(const Request& r);
 
-// Reads the first JSON value of the body. On failure it has answered 400 "The request could not be
-// read: " with the reason, and gives false; the caller then returns without writing more.
-bool readJSON(Response& w, const Request& r, core::json::Value& out);
+// The first JSON value of the body, as parsed once for the request (never copied: a body may be
+// large). On failure it has answered 400 "The request could not be read: " with the reason, and
+// gives nothing; the caller then returns without writing more.
+const core::json::Value* readJSON(Response& w, const Request& r);
 
 // The same, filling a body type: a record with a field list (core/json_fields.h) is read through
 // it; any other type through its reader, found by argument lookup:

@@ -33,7 +33,7 @@ void chapterOrderFile::keepChapterOrder(const std::vector<std::string>& kinds) c
   core::json::Value list = core::json::Value::array();
   for (const std::string& k : kinds) list.push_back(k);
   // Through a temporary file: a write cut short must not leave half an order behind.
-  (void)atomicfile::Write(orderPath(data_), core::json::dump(list), 0644, 0755);
+  (void)atomicfile::Write(orderPath(data_), core::json::dump(list), 0644, 0700);
 }
 
 }  // namespace studio

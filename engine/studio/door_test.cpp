@@ -98,6 +98,11 @@ TEST(BrowserDoor, RefusesTwoHostsAndLongBodies) {
       {"a long body to another host", withLength(doorRequest("POST", "/api/proof/notes", "evil.example"), 512 << 20),
        403},
       {"a long body to an album edit", withLength(doorRequest("POST", "/api/undo", here), 512 << 20), 403},
+      {"a note in chunks", doorRequest("POST", "/api/proof/notes", here, {{"Transfer-Encoding", "chunked"}}), 411},
+      {"a length and chunks", withLength(doorRequest("POST", "/api/proof/notes", here, {{"Transfer-Encoding", "chunked"}}), 2),
+       411},
+      {"chunks to another host", doorRequest("POST", "/api/proof/notes", "evil.example", {{"Transfer-Encoding", "chunked"}}),
+       403},
   };
   for (auto& c : cases) EXPECT_EQ(door(c.r).status, c.status) << c.name;
   EXPECT_NE(door(withLength(doorRequest("POST", "/api/proof/notes", here, {}, "{}"), 2)).status, 413);
@@ -270,6 +275,10 @@ TEST(ProofServer, JudgesARequestByItsHeadBeforeItsBody) {
            "\r\nExpect: 100-continue\r\nContent-Length: 2097152\r\n\r\n",
        "413"},
       {"GET /proof.html HTTP/1.1\r\nHost: " + here + "\r\nHost: evil.example\r\n\r\n", "400"},
+      {"POST /api/proof/notes HTTP/1.1\r\nHost: " + here + "\r\nTransfer-Encoding: chunked\r\n\r\n", "411"},
+      {"POST /api/proof/notes HTTP/1.1\r\nHost: " + here +
+           "\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "411"},
   };
   for (const auto& c : cases) {
     rawClient client((*server)->port());
@@ -333,6 +342,36 @@ TEST(ProofServer, SlowConnectionsDoNotHoldUpAFreshRequest) {
   // The last of them is closed once its time for a head is up.
   bool closed = false;
   EXPECT_EQ(slow.back()->readToEnd(closed), "");
+  EXPECT_TRUE(closed);
+}
+
+// Senders of bodies in chunks that trickle in a chunk now and then cannot take the door's workers:
+// each is refused on its head, and a fresh request is answered at once beside them.
+TEST(ProofServer, ChunkedSendersDoNotHoldUpAFreshRequest) {
+  testing::TestStudio s;
+  auto server = ProofServer::Start(*s.s, 0);
+  ASSERT_TRUE(server);
+  int port = (*server)->port();
+  const std::string head = "POST /api/proof/notes HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                           "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{\r\n";
+  std::vector<std::unique_ptr<rawClient>> chunked;
+  for (int i = 0; i < 40; ++i) {
+    chunked.push_back(std::make_unique<rawClient>(port, 3000ms));
+    ASSERT_TRUE(chunked.back()->connected()) << i;
+    ASSERT_TRUE(chunked.back()->send(head));
+  }
+  std::this_thread::sleep_for(100ms);
+  for (auto& c : chunked) (void)c->send("1\r\n \r\n");
+  httplib::Client c("127.0.0.1", port);
+  c.set_read_timeout(5, 0);
+  auto start = std::chrono::steady_clock::now();
+  auto page = c.Get("/proof.html");
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_LT(took, 1s);
+  bool closed = false;
+  EXPECT_EQ(chunked.back()->readToEnd(closed).substr(0, 12), "HTTP/1.1 411");
   EXPECT_TRUE(closed);
 }
 

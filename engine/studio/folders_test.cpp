@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "folders/folders.h"
+#include "studio/shoot.h"
+#include "studio/spread_pictures_testing.h"
+#include "studio/studio.h"
+#include "studio/testing.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +117,82 @@ TEST_F(FoldersTest, AMoveThatFailsKeepsTheOldPlace) {
   // Neither exists: the new path is given and nothing is made.
   EXPECT_EQ(studio::movedAcross((dir_ / "no-old").string(), (dir_ / "no-new").string()), (dir_ / "no-new").string());
   EXPECT_FALSE(fs::exists(dir_ / "no-new"));
+}
+
+// Every writer of a record in the data folder makes a missing data folder private.
+TEST(DataFolder, IsPrivateWhicheverWriterMakesIt) {
+  studio::picturetest::Shoot shoot;
+  const std::string data = shoot.s->data;
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::string made;
+  } cases[] = {
+      {"saved layouts", [&] { ASSERT_TRUE(shoot.s->writeDesigns({})); }, "my-designs.json"},
+      {"the chapter order", [&] { shoot.s->keepChapterOrder({"ceremony"}); }, "chapter-order.json"},
+      {"a shoot's memory", [&] { studio::rememberShoot(*shoot.s, shoot.folder, {}, {}); }, "shoots"},
+      {"a spread's picture", [&] { ASSERT_EQ(shoot.get("/api/spreads/0/picture").status, 200); }, "preview"},
+  };
+  const mode_t mask = ::umask(022);
+  for (const auto& c : cases) {
+    fs::remove_all(data);
+    c.write();
+    EXPECT_TRUE(fs::exists(fs::path(data) / c.made)) << c.what;
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0) << c.what;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+  }
+  ::umask(mask);
+}
+
+// What writes cut off by a kill left in the data and cache folders is cleared at the next start:
+// only this program's own temporaries, and only those nothing has changed for a while.
+TEST(StaleTemporaries, TheStartClearsThisProgramsOwnOldOnes) {
+  studio::testing::TempDir dir;
+  const fs::path data = dir.path() + "/data", cache = dir.path() + "/cache";
+  const auto old = fs::file_time_type::clock::now() - studio::kStaleTemporary - std::chrono::minutes(1);
+  struct Case {
+    fs::path path;
+    bool folder, stale, cleared;
+  } cases[] = {
+      {data / "projects.json.1234567.new", false, true, true},
+      {data / "albums" / "0123456789abcdef.json.4294967295.new", false, true, true},
+      {data / "albums" / "0123456789abcdef.json.77.new", false, false, false},  // a write going on
+      {cache / "3f" / "IMG_0001-1600.jpg.4242-7.part", false, true, true},
+      {cache / "3f" / "IMG_0002-1600.jpg.4242-8.part", false, false, false},
+      {data / "preview" / "work-9c1e.jpg-Q1w2E3", true, true, true},
+      {data / "preview" / "work-9c1e.jpg-Q1w2E3" / "spread-01.jpg-a1B2c3.part", false, true, true},
+      {data / "preview" / "spread-02.jpg-a1B2c3.part", false, true, true},
+      {data / "preview" / "9c1e.jpg", false, true, false},
+      {data / "notes.new", false, true, false},
+      {data / "projects.json.new", false, true, false},
+      {data / "projects.json.12x.new", false, true, false},
+      {data / ".5.new", false, true, false},
+      {data / "IMG_0001.part", false, true, false},
+      {data / "IMG_0001-1600.jpg.-7.part", false, true, false},
+      {data / "albums" / "work-9c1e.jpg-Q1w2E3", true, true, false},  // no picture's work folder
+  };
+  for (const auto& c : cases) {
+    if (c.folder) {
+      fs::create_directories(c.path);
+    } else {
+      fs::create_directories(c.path.parent_path());
+      std::ofstream(c.path) << "x";
+    }
+  }
+  // Times last: a file made inside a folder changes the folder's time.
+  for (const auto& c : cases) fs::last_write_time(c.path, c.stale ? old : fs::file_time_type::clock::now());
+  // A link in the form of a temporary is no temporary, nor is what it points at.
+  const fs::path outside = dir.path() + "/outside.json", link = data / "link.json.5.new";
+  std::ofstream(outside) << "kept";
+  fs::create_symlink(outside, link);
+  fs::last_write_time(outside, old);
+
+  auto s = studio::New(cache.string(), data.string());
+  s->warming.wait();
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(c.path), !c.cleared) << c.path;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(outside));
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ struct Request {
   // The label of the undo step that this request's change will store, worked out by the album
   // wrappers under the same hold of the album lock as the change, for this request alone.
   std::string changeLabel;
+  // Came through the browser door from the user's own browser (set by the door).
+  bool throughDoor = false;
   // The body read as JSON, kept by its first reader so that the body is read once.
   mutable std::shared_ptr<const ParsedBody> parsedBody;
 

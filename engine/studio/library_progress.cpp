@@ -49,8 +49,7 @@ void libraryProgress::noteProgress() {
   const session& sess = s_.sess;
   if (!s_.library || sess.projectID.empty() || !sess.design) return;
   const album::Album& a = *sess.design;
-  // Proof rounds come with the client proofs; until then an album is being designed.
-  const std::string status = libraryStatus("");
+  const std::string status = libraryStatus(proofs.openProof().Status());
   const progressCounts counts = countProgress(a);
   // The last box of the first spread with photos stands for the album.
   const album::PhotoBox* coverBox = nullptr;

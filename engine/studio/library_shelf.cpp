@@ -178,8 +178,21 @@ void dropPreviewCopies(Studio& s, const projects::Project& p) {
   }
 }
 
-void takeLinkOffline(Studio&, const std::string&) {
-  // Albums have no online proof link until the client proofs come; there is nothing to close.
+void takeLinkOffline(Studio& s, const std::string& albumID) {
+  std::string link;
+  {
+    std::lock_guard lock(s.mu);
+    auto p = s.proofs.proofOfAlbum(albumID);
+    if (!p) return;
+    link = p->Link;
+  }
+  if (link.empty() || s.online.empty()) return;
+  const std::string token = s.loadAppState().token;
+  if (token.empty()) return;
+  // The deletion does not wait for the service, nor look at its answer.
+  s.accountWork.go("closing a client link", [caller = s.caller(), token, link] {
+    (void)caller.callOnline("POST", "/v1/links/" + online::escapeSegment(link) + "/close", token, nullptr, nullptr);
+  });
 }
 
 std::optional<firstPageView> firstPage(const Studio& s, const std::string& albumID) {
@@ -212,7 +225,11 @@ albumLinkInfo albumLink(Studio& s, const std::string& albumID) {
   auto record = s.library->Get(albumID);
   if (!record) return out;
   out.albumName = record->name;
-  // The proof's rounds and online link come with the client proofs: no link and no round yet.
+  std::lock_guard lock(s.mu);
+  auto p = s.proofs.proofOfAlbum(albumID);
+  if (!p) return out;
+  if (const proof::Round* last = p->Latest()) out.version = last->Number;
+  out.clientLink = proof::clientPage(s.online, p->Link);
   return out;
 }
 

@@ -210,6 +210,47 @@ TEST(Texts, UpdateRefusals) {
   EXPECT_EQ(steps(svc), 2u);
 }
 
+// A text longer than any page shows is refused, whichever route brings it, and the album stays as
+// it was; up to the bound, counted in characters rather than bytes, it is taken.
+TEST(Texts, ATextLongerThanAnyPageShowsIsRefused) {
+  const std::string refusal =
+      "this text is longer than any page can show: a text box holds at most 20,000 characters";
+  auto repeated = [](std::string_view piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string atBound = repeated("a", kMostTextCharacters), past = atBound + "b";
+  const std::string accentsAtBound = repeated("\u00e9", kMostTextCharacters);  // two bytes each
+  struct Case {
+    const char* what;
+    std::string route, body;
+    bool taken;
+  } cases[] = {
+      {"a new text at the bound", "/api/spreads/0/texts", R"({"text":")" + atBound + R"("})", true},
+      {"a new text past it", "/api/spreads/0/texts", R"({"text":")" + past + R"("})", false},
+      {"accented letters at the bound", "/api/spreads/0/texts", R"({"text":")" + accentsAtBound + R"("})", true},
+      {"accented letters past it", "/api/spreads/0/texts", R"({"text":")" + accentsAtBound + R"(x"})", false},
+      {"a changed text past it", "/api/spreads/0/texts/1", R"({"text":")" + past + R"("})", false},
+      {"several texts, one past it", "/api/spreads/0/texts/several",
+       R"({"texts":[{"id":1,"text":"short"},{"id":2,"text":")" + past + R"("}]})", false},
+  };
+  for (const auto& c : cases) {
+    Service svc;
+    album::Album a = editAlbum({"", ""});
+    a.spreads[0].texts = {textWith(1, "one"), textWith(2, "two")};
+    svc.open(a);
+    Response res = svc.post(c.route, c.body);
+    if (c.taken) {
+      EXPECT_EQ(res.status, 200) << c.what << ": " << res.body.substr(0, 200);
+      EXPECT_EQ(svc.albumNow().spreads[0].texts.size(), 3u) << c.what;
+    } else {
+      expectRefused(res, refusal);
+      EXPECT_EQ(spreadsNow(svc.albumNow()), spreadsNow(a)) << c.what;
+    }
+  }
+}
+
 TEST(Texts, SeveralAreChangedTogetherOrNotAtAll) {
   Service svc;
   album::Album a = editAlbum({"", ""});

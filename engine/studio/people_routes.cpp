@@ -73,11 +73,11 @@ void handleMoments(Studio& s, Response& w, const Request&) {
 }
 
 void handleMomentKind(Studio& s, Response& w, const Request& r) {
-  core::json::Value body;
-  if (!readJSON(w, r, body)) return;
+  const core::json::Value* body = readJSON(w, r);
+  if (!body) return;
   std::string kind;
-  if (body.is_object()) {
-    if (auto got = core::json::get(body, "kind", kind); !got) {
+  if (body->is_object()) {
+    if (auto got = core::json::get(*body, "kind", kind); !got) {
       sendUnreadable(w, got.error());
       return;
     }

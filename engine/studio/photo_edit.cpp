@@ -208,8 +208,7 @@ core::Result<bool> rereadPhoto(Studio& s, const std::string& folder, const photo
 void handleEditPhoto(Studio& s, Response& w, const Request& r) {
   auto p = photoFromPath(s, w, r);
   if (!p) return;
-  core::json::Value body;
-  if (!readJSON(w, r, body)) return;
+  if (!readJSON(w, r)) return;
   std::string editor = core::trim_space(s.loadAppState().editor);
   if (editor.empty()) {
     showInFiles(p->Path);

@@ -55,8 +55,8 @@ struct place {
 inline constexpr int kMostNames = 10000;
 core::Result<place> placeFor(const std::string& folder, const std::string& source);
 
-// Copies the file through "<destination>.tessavine-part", giving the copy the source's
-// modification time, and renames it into place; no part file stays behind on a failure.
+// Copies the file through the atomic writer's unique temporary, giving the copy the source's
+// times, and renames it into place; no temporary stays behind on a failure.
 core::Status copyPhotoFile(const std::string& source, const std::string& destination);
 
 // The chosen photo files brought into the album folder: the paths to read into the shoot, and how

@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "atomicfile/atomicfile.h"
 #include "photo/scan.h"
 #include "photo/scan_testing.h"
 #include "studio/edit/album_facts.h"
@@ -118,6 +120,51 @@ TEST(CopyIntoFolder, AFailedCopyNamesThePhotoAndLeavesNoPart) {
   auto st = copyPhotoFile(dir.path() + "/src/y.jpg", dir.path() + "/missing/y.jpg");
   EXPECT_FALSE(st);
   EXPECT_FALSE(fs::exists(dir.path() + "/missing"));
+}
+
+// Someone else on the computer plants a link among the photos, at the name a copy once wrote
+// through, pointing at a file of the photographer's. Copying in a photo and exporting photos
+// leave that file alone, and the copy is a file of its own.
+TEST(CopyIntoFolder, ALinkPlantedBesideTheCopyIsNeverFollowed) {
+  struct Case {
+    const char* what;
+    std::function<core::Status(const std::string& from, const std::string& folder)> copy;
+    std::string made;  // the copy's name in the folder
+    bool keepsTime;
+  } cases[] = {
+      {"adding photos",
+       [](const std::string& from, const std::string& folder) -> core::Status {
+         auto got = copyIntoFolder(folder, {from}, {});
+         if (!got) return core::fail(got.error());
+         return {};
+       },
+       "IMG_0001.JPG", true},
+      {"exporting photos",
+       [](const std::string& from, const std::string& folder) {
+         return copyFile(from, folder + "/001 IMG_0001.JPG");
+       },
+       "001 IMG_0001.JPG", false},
+  };
+  for (const auto& c : cases) {
+    albumtest::Folder dir;
+    const std::string folder = dir.path() + "/album", victim = dir.path() + "/keep/notes.txt";
+    const std::string from = dir.path() + "/card/IMG_0001.JPG";
+    writeFile(from, "the photo");
+    setTime(from, 1700000000);
+    writeFile(victim, "the photographer's own file");
+    fs::create_directories(folder);
+    const std::string copy = folder + "/" + c.made;
+    fs::create_symlink(victim, copy + ".tessavine-part");
+
+    ASSERT_TRUE(c.copy(from, folder)) << c.what;
+    EXPECT_EQ(atomicfile::ReadWhole(victim), "the photographer's own file") << c.what;
+    EXPECT_FALSE(fs::is_symlink(copy)) << c.what;
+    EXPECT_EQ(atomicfile::ReadWhole(copy), "the photo") << c.what;
+    EXPECT_EQ(sameTime(mtimeOf(copy), mtimeOf(from)), c.keepsTime) << c.what;
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_TRUE(e.path().filename() == c.made || e.path().filename() == c.made + ".tessavine-part")
+          << c.what << ": " << e.path();
+  }
 }
 
 TEST(PlaceFor, GivesUpAfterTenThousandNames) {

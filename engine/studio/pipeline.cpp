@@ -74,6 +74,7 @@ HTTPHandler Studio::Handler() {
   addHistoryRoutes(*this, *routes);
   addPhotoAIRoutes(*this, *routes);
   addHouseRoutes(*this, *routes);
+  addProofRoutes(*this, *routes);
   addProjectRoutes(*this, *routes);
   addDesignServiceRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "studio/answers.h"
+#include "studio/open_album_testing.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 #include "studio/testing.h"
@@ -204,13 +205,86 @@ TEST(Handler, UnreadableBodyAnswers400) {
   s->hasAccount = true;
   auto routes = std::make_shared<Router>();
   routes->add("POST /api/spreads/new", [](Response& w, const Request& r) {
-    core::json::Value v;
-    if (!readJSON(w, r, v)) return;
+    if (!readJSON(w, r)) return;
     w.status = 204;
   });
   Response w = s->handlerWith(routes)(req("POST", "/api/spreads/new", "not json"));
   EXPECT_EQ(w.status, 400);
   EXPECT_TRUE(errorOf(w).starts_with("The request could not be read: ")) << w.body;
+}
+
+TEST(Body, NestingDeeperThanTheBoundIsRefusedBeforeReading) {
+  auto nested = [](int depth, std::string_view open, std::string_view close, std::string_view inside = "1") {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += open;
+    t += inside;
+    for (int i = 0; i < depth; ++i) t += close;
+    return t;
+  };
+  const int most = 256;
+  const std::string refusal = "JSON nested deeper than " + std::to_string(most) + " levels";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool reads;
+  } cases[] = {
+      {"lists at the bound", nested(most, "[", "]"), true},
+      {"lists one past it", nested(most + 1, "[", "]"), false},
+      {"objects one past it", nested(most + 1, "{\"a\":", "}"), false},
+      {"lists and objects in turn", nested((most + 2) / 2, "[{\"k\":", "}]"), false},
+      {"a hundred thousand deep", nested(100000, "[", "]"), false},
+      {"unclosed", std::string(100000, '['), false},
+      {"after a byte order mark", "\xEF\xBB\xBF" + nested(most + 1, "[", "]"), false},
+      {"brackets inside a string", "[\"" + std::string(most + 1, '[') + "\\\"" + std::string(most + 1, '{') + "\"]", true},
+      {"deep text after the first value", "[1] " + nested(most + 1, "[", "]"), true},
+      {"deep text after a first string", "\"x\" " + nested(most + 1, "[", "]"), true},
+      {"side by side, each shallow", "[" + nested(most - 1, "[", "]") + "," + nested(most - 1, "[", "]") + "]", true},
+  };
+  for (const auto& c : cases) {
+    const Request r = req("POST", "/api/undo", c.text);
+    const auto& v = jsonBody(r);
+    if (c.reads) {
+      EXPECT_TRUE(v.has_value()) << c.what << ": " << v.error().message();
+    } else {
+      ASSERT_FALSE(v.has_value()) << c.what;
+      EXPECT_EQ(v.error().message(), refusal) << c.what;
+    }
+  }
+}
+
+// A short body nested far deeper than any the page sends is refused as unreadable, whichever way
+// its route reads it, and the service goes on answering.
+TEST(Handler, DeeplyNestedBodiesAnswer400) {
+  albumtest::Service svc;
+  const album::Album a = albumtest::albumOf({"", ""});
+  svc.open(a);
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.shoot.assign(a.photos.begin(), a.photos.end());
+  }
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deepObject = [] {
+    std::string t;
+    for (int i = 0; i < 50000; ++i) t += "{\"kind\":";
+    t += "1";
+    return t + std::string(50000, '}');
+  }();
+  struct Case {
+    const char* route;
+    const std::string& body;
+  } cases[] = {
+      {"/api/moments/kind", deep},
+      {"/api/moments/kind", deepObject},
+      {"/api/photos/0/edit", deep},
+      {"/api/spreads/0/texts", deepObject},
+      {"/api/album/cover", deep},
+  };
+  for (const auto& c : cases) {
+    Response w = svc.post(c.route, c.body);
+    EXPECT_EQ(w.status, 400) << c.route;
+    EXPECT_EQ(errorOf(w), "The request could not be read: JSON nested deeper than 256 levels") << c.route;
+  }
+  EXPECT_EQ(svc.get("/api/moments").status, 200);
 }
 
 }  // namespace

@@ -81,24 +81,29 @@ struct connection {
   std::string_view unread() const { return std::string_view(pending).substr(used); }
   bool headIn() const { return unread().find("\r\n\r\n") != std::string_view::npos; }
   // Whether the next request is in whole: its head, and the body it declares when the door would
-  // take one that long. Anything else (a body too long, or sent in chunks) is the worker's to
-  // read or refuse.
+  // take one that long. Anything else (a body too long, or one sent in chunks, whatever length it
+  // also declares) goes to a worker on its head alone, to be refused.
   bool requestIn() const {
     std::string_view next = unread();
     size_t end = next.find("\r\n\r\n");
     if (end == std::string_view::npos) return false;
     std::string_view head = next.substr(0, end + 2);
+    auto named = [](std::string_view line, std::string_view name) {
+      return line.size() >= name.size() && strncasecmp(line.data(), name.data(), name.size()) == 0;
+    };
     int64_t length = 0;
+    bool lengthSeen = false;
     for (size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
       std::string_view line = head.substr(at + 2);
+      if (named(line, "transfer-encoding:")) return true;
       constexpr std::string_view name = "content-length:";
-      if (line.size() < name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0) continue;
+      if (lengthSeen || !named(line, name)) continue;
+      lengthSeen = true;
       std::string_view text = line.substr(name.size(), line.find("\r\n") - name.size());
       while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
       while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
       auto value = parseWhole(text);
       length = value && *value > 0 && *value <= kDoorBodyLimit ? *value : 0;
-      break;
     }
     return next.size() >= end + 4 + size_t(length);
   }

@@ -24,7 +24,8 @@ inline constexpr int64_t kDoorBodyLimit = 1 << 20;
 
 // What the browser door answers a request by its head alone (the body, when read, counts too):
 // 400 for two Host headers, 403 "Not here." for anything but the client page from this computer,
-// 413 past the body limit. Nothing when it may go on to the service.
+// 411 for a body sent in chunks (any Transfer-Encoding), 413 past the body limit. Nothing when it
+// may go on to the service.
 std::optional<Response> doorRefusal(const Request& r);
 
 class ProofServer {

@@ -107,6 +107,9 @@ void addDirectRoutes(Studio& s, Router& routes);
 void addHistoryRoutes(Studio& s, Router& routes);
 // GET and PUT /api/house: the account-wide settings kept by the online service.
 void addHouseRoutes(Studio& s, Router& routes);
+// The client proofs: the proof view, sending a round, notes, verdict, round pictures, the client
+// page and sharing it, and GET /proof.
+void addProofRoutes(Studio& s, Router& routes);
 // The design service: GET /api/send-for-design, POST /api/designs/refresh,
 // POST /api/projects/{id}/use-design and POST /api/album/design-file.
 void addDesignServiceRoutes(Studio& s, Router& routes);

@@ -46,7 +46,7 @@ const designsRead& savedLayouts::designsNow() {
 core::Status savedLayouts::writeDesigns(const std::vector<myDesign>& list) {
   if (data_.empty()) return core::fail("there is no data folder to keep your layouts in");
   const std::string path = designsPath(data_);
-  if (auto st = atomicfile::Write(path, core::json::to_text(list, 2), 0644, 0755); !st) {
+  if (auto st = atomicfile::Write(path, core::json::to_text(list, 2), 0644, 0700); !st) {
     seen_.reset();
     return core::fail(core::wrapf(st.error(), "writing my-designs.json"));
   }

@@ -122,6 +122,8 @@ bool isTeamOrder(const std::string& folder);
 int64_t lookedCount(const std::vector<photo::Photo>& photos);
 // The album id, or the folder's short hash: names the album's proof and auto-save files.
 std::string workKey(const session& sess);
+// The same for the album's proof, but empty while no shoot is open.
+std::string openAlbumID(const session& sess);
 // The state answer; the caller holds the album lock. "leftOut" names the files that the
 // folder's reading left out of the shoot; it is left out itself when there are none.
 core::json::Value stateView(Studio& s);
@@ -200,8 +202,8 @@ class trayWriters {
 };
 // The writer threads beside a scan's readers: the processors the readers leave free, at least one.
 int trayWriterCount(int readers);
-// One tray view per photo, in photo order, each with its tray facts when they are given.
-core::json::Value photoViews(const std::vector<photo::Photo>& photos, const std::vector<trayFacts>& facts = {});
+// One tray view per photo, in photo order, each with its tray facts (none when the list is empty).
+core::json::Value photoViews(const std::vector<photo::Photo>& photos, const std::vector<trayFacts>& facts);
 // Serves a regular file whole as a JPEG copy; false (nothing written) when it is not one.
 bool serveCopy(Response& w, const std::string& path, std::string_view cacheControl);
 

@@ -90,7 +90,7 @@ void rememberShoot(const Studio& s, const std::string& folder, const fileStamps&
   w.end_object();
   // Each writer goes through a temporary file of its own, so two writers of one folder's memory
   // never share one; the last rename wins whole. A failure only costs a slower next opening.
-  (void)atomicfile::Write(shootMemoryPath(s, folder), w.take(), 0644, 0755);
+  (void)atomicfile::Write(shootMemoryPath(s, folder), w.take(), 0644, 0700);
 }
 
 shootMemory readShootMemory(const Studio& s, const std::string& folder) {

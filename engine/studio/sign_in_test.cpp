@@ -5,6 +5,10 @@
 #include <map>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "studio/account_data.h"
 #include "studio/account_testing.h"
 
@@ -255,6 +259,59 @@ TEST_F(SignIn, AHandOverThatFailsPartWayLeavesEverythingAsItWas) {
     appState st = s_->loadAppState();
     EXPECT_EQ(st.token, "ta");
     EXPECT_EQ(st.dataOwner, "A");
+  }
+}
+
+// The program is killed part-way through handing the data folder from A to B: after the first,
+// second, third and fourth rename (three of A's items out, then B's first one in). At the next
+// start the data folder is A's again, as app.json still says, and B's items wait in B's stash.
+TEST_F(SignIn, AHandOverKilledPartWayIsPutBackAtTheNextStart) {
+  for (int killAfter = 1; killAfter <= 4; ++killAfter) {
+    testing::TempDir dir;
+    const std::string cache = dir.path() + "/cache";
+    const fs::path d = dir.path() + "/data";
+    {
+      auto first = New(cache, d.string());
+      ASSERT_TRUE(first->adoptDataOf("A"));
+    }
+    write(d / "projects.json", R"([{"id":"aaaaaaaaaaaaaaaa","name":"A's wedding","folder":"/p/a"}])");
+    write(d / "albums" / "aaaaaaaaaaaaaaaa.json", "A's album");
+    write(d / "orders.json", "A's orders");
+    write(d / "accounts" / "A" / "orders.json", "A's old orders");
+    write(d / "accounts" / "B" / "projects.json", R"([{"id":"bbbbbbbbbbbbbbbb","name":"B's portraits","folder":"/p/b"}])");
+    write(d / "accounts" / "B" / "albums" / "bbbbbbbbbbbbbbbb.json", "B's album");
+    const auto before = tree(d);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto s = New(cache, d.string());
+      int renames = 0;
+      useRenameForMoves([&](const std::string& from, const std::string& to) -> core::Status {
+        if (::rename(from.c_str(), to.c_str()) != 0) return core::fail("rename failed");
+        if (++renames == killAfter) ::kill(::getpid(), SIGKILL);
+        return {};
+      });
+      (void)s->adoptDataOf("B");
+      ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << killAfter;
+    ASSERT_NE(tree(d), before) << killAfter << ": the kill came part-way";
+
+    auto again = New(cache, d.string());
+    EXPECT_EQ(again->loadAppState().dataOwner, "A") << killAfter;
+    EXPECT_EQ(tree(d), before) << killAfter;
+    ASSERT_EQ(again->library->All().size(), 1u) << killAfter;
+    EXPECT_EQ(again->library->All()[0].name, "A's wedding") << killAfter;
+
+    // B signing in afterwards takes the folder over whole.
+    ASSERT_TRUE(again->adoptDataOf("B")) << killAfter;
+    auto here = tree(d);
+    EXPECT_EQ(here["albums/bbbbbbbbbbbbbbbb.json"], "B's album") << killAfter;
+    EXPECT_EQ(here["accounts/A/albums/aaaaaaaaaaaaaaaa.json"], "A's album") << killAfter;
+    EXPECT_FALSE(here.contains(std::string(kHandOverMark))) << killAfter;
   }
 }
 

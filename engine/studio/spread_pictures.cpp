@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
@@ -28,6 +29,16 @@ namespace {
 
 constexpr std::string_view kNoSpread = "This spread doesn't exist.";
 
+std::counting_semaphore<kPicturesAtOnce> drawing{kPicturesAtOnce};
+
+// One of the drawing places, given back when it goes out of scope.
+struct drawingPlace {
+  drawingPlace() { drawing.acquire(); }
+  ~drawingPlace() { drawing.release(); }
+  drawingPlace(const drawingPlace&) = delete;
+  drawingPlace& operator=(const drawingPlace&) = delete;
+};
+
 // Removes a work folder with everything in it when the render is over.
 struct workFolder {
   std::string path;
@@ -44,6 +55,9 @@ printfile::Options previewOptions(const Studio& s, int64_t index, const std::str
   t.TrimBleed = true;
   printfile::Options o = printfile::withBudget(t);
   o.Workers = 1;
+  // The photographer waits for this picture on screen: it is drawn at the priority of the request,
+  // not as background work that a busy computer leaves for later.
+  o.Background = false;
   o.Only = std::vector<int>{static_cast<int>(index)};
   o.Load = fromSpreadCopies(s.cacheRoot, folder);
   return o;
@@ -91,7 +105,8 @@ std::string previewKey(const album::Album& a, int64_t index, const std::string& 
 core::Status drawPreview(const Studio& s, int64_t index, const std::string& folder, const std::string& target,
                          const album::Album& copy) {
   const fs::path dir = fs::path(target).parent_path();
-  if (auto made = atomicfile::MakeFolders(dir.string(), 0755); !made) return made;
+  if (auto made = atomicfile::MakeFolders(dir.string(), 0700); !made) return made;
+  drawingPlace place;
   // Every render has a folder of its own, so two requests for one picture never clear each
   // other's work; the last to finish puts its file in place.
   std::string tmpl = (dir / ("work-" + fs::path(target).filename().string() + "-XXXXXX")).string();

@@ -24,6 +24,10 @@ void addPreviewRoutes(Studio& s, Router& routes);
 // The name of a spread's picture: the short hash of [spec, style, spread, photo folder] as JSON.
 std::string previewKey(const album::Album& a, int64_t index, const std::string& folder);
 
+// At most this many spread pictures are drawn at once, however many are asked for: each holds a
+// canvas and its photos, and the page may ask for every spread of a long album together.
+inline constexpr int kPicturesAtOnce = 2;
+
 // Renders the spread of the album copy at screen size into the target file, through a work
 // folder of its own beside the target that is gone when this returns, whatever happened.
 core::Status drawPreview(const Studio& s, int64_t index, const std::string& folder, const std::string& target,

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "atomicfile/atomicfile.h"
@@ -154,6 +155,39 @@ TEST(SpreadPictures, TwoRequestsForOneChangedSpreadBothGetThePicture) {
   }
   for (const std::string& name : namesIn(shoot.previews)) EXPECT_TRUE(name.ends_with(".jpg")) << name;
   EXPECT_EQ(namesIn(shoot.previews).size(), 4u);
+}
+
+// A page that asks for every spread of a long album at once: the pictures are drawn a few at a
+// time, so the pixels held together stay those of a few pictures, not of every spread.
+TEST(SpreadPictures, ManyAskedTogetherAreDrawnAFewAtATime) {
+  constexpr int kSpreads = 31;
+  Shoot shoot(std::vector<int>(kSpreads, 1));
+  // Every photo's spread-size copy is made first, so what follows holds only what drawing holds.
+  for (int i = 0; i < kSpreads; ++i) expectJPEG(shoot.get(fmt::format("/api/spreads/{}/picture", i)), 2400, 1200);
+  auto changeEverySpread = [&](double focus) {
+    shoot.edit([focus](album::Album& a) {
+      for (auto& sp : a.spreads) sp.boxes[0].focusY = focus;
+    });
+  };
+
+  changeEverySpread(0.2);
+  int64_t base = photo::LivePixelBytes();
+  photo::ResetPeakPixelBytes();
+  expectJPEG(shoot.get("/api/spreads/0/picture"), 2400, 1200);
+  const int64_t one = photo::PeakPixelBytes() - base;
+  ASSERT_GT(one, 0);
+
+  changeEverySpread(0.3);
+  base = photo::LivePixelBytes();
+  photo::ResetPeakPixelBytes();
+  std::vector<std::future<Response>> asked;
+  for (int i = 0; i < kSpreads; ++i)
+    asked.push_back(std::async(std::launch::async, [&shoot, i] {
+      return shoot.get(fmt::format("/api/spreads/{}/picture", i));
+    }));
+  for (auto& a : asked) expectJPEG(a.get(), 2400, 1200);
+  const int64_t together = photo::PeakPixelBytes() - base;
+  EXPECT_LE(together, (kPicturesAtOnce + 1) * one) << "one picture holds " << one << " bytes";
 }
 
 TEST(SpreadPictures, AFailingRenderAnswersItsErrorAndLeavesNothingBehind) {

@@ -4,7 +4,9 @@
 
 #include "accounts/client.h"
 #include "accounts/service.h"
+#include "studio/account_data.h"
 #include "studio/answers.h"
+#include "studio/folders.h"
 #include "studio/library_file.h"
 #include "studio/passes.h"
 #include "studio/plan_build.h"
@@ -46,9 +48,23 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->accounts = accounts::localAccounts(s->data, localSecret(s->data));
   // A plain app.json of an older version is enciphered before the state is first read.
   s->lockOldPrefs();
+  // Before the library is read: a hand-over the last run was killed in is put back first.
+  settleHandOver(*s);
   s->hasAccount.store(!s->loadAppState().token.empty());
   s->library = openLibrary(s->data);
+  // Writes cut off by a crash or a kill leave their temporaries behind; the walk of a large
+  // thumbnail cache runs beside the start.
+  s->warming.go("clearing old temporaries", [st = s.get()] {
+    for (const std::string& folder : {st->data, st->cacheRoot}) {
+      if (!folder.empty()) clearStaleTemporaries(folder, kStaleTemporary, st->goingAway);
+    }
+  });
   s->keepSaving(s->loadAppState().autosaveSeconds);
+  s->proofs.tie(proof::Ties{.data = s->data,
+                            .openAlbum = [st = s.get()] { return openAlbumID(st->sess); },
+                            .noteProgress = [st = s.get()] { st->noteProgress(); },
+                            .online = [st = s.get()] { return st->caller(); }});
+  s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;
   s->afterShoot.lookCloser = startLookingCloser;
   s->afterShoot.facesLater = findFacesLater;

@@ -13,7 +13,8 @@
 //   fonts, grains and ornament pictures, looked up by name in the program's own lists),
 //   people_routes.cpp, design_routes.cpp (saved layouts and drawn frames), album_settings_routes.cpp;
 // - sign-in and the account: sign_in.cpp, account_data.cpp (a shared computer's albums handed
-//   over with undo, check-in, sign-out), account_tasks.*, app_state.* and app_routes.cpp
+//   over with undo, its journal kept in hand-over.json and settled by `settleHandOver` at the
+//   start; check-in, sign-out), account_tasks.*, app_state.* and app_routes.cpp
 //   (app.json), house.cpp, picture.* (`profilePicture`), online.* (the online calls);
 // - shoot intake and the passes after it: shoot.*, scan_job.cpp, shoot_memory.cpp,
 //   thumb_cache.cpp (the scan's copies written by `trayWriters` beside the readers), pickers.cpp,
@@ -27,10 +28,13 @@
 //   my-designs.json.bad);
 // - photo files: photo_files.h with add_photos.cpp, photos_where.cpp, photo_edit.cpp (an outside
 //   editor run without a shell), export_photos.cpp;
-// - pictures and output: spread_pictures.*, spread_copies.cpp (`fromSpreadCopies`, the one photo
+// - pictures and output: spread_pictures.*, spread_pieces.* (one piece of a spread drawn alone
+//   for the canvas), spread_copies.cpp (`fromSpreadCopies`, the one photo
 //   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
 //   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,
 //   checked and clamped before `openAlbumSteps` installs them);
+// - client proofs: proof_routes.cpp (the routes over `proofs`, the `proof::Proofs` object; a note
+//   that came through the browser door is the client's);
 // - jobs, the door and the web files: jobs.*, failure.*, door.cpp (the browser door;
 //   `showInFiles`), proofserver.*, webfiles.*.
 #include <atomic>
@@ -51,6 +55,7 @@
 #include "guide/guide.h"
 #include "pick/pick.h"
 #include "printfile/photo_cuts.h"
+#include "proof/proofs.h"
 #include "studio/account_tasks.h"
 #include "projects/projects.h"
 #include "studio/edit/analysis.h"
@@ -99,6 +104,9 @@ class Studio {
   backgroundJob scan;      // reading a photo folder; bringing an album down
   backgroundJob printing;  // print files; photo export
   backgroundJob proofing;  // updating a client's proof page
+  // The client proofs: every album's proof folder, the open album's proof (guarded by mu) and
+  // the sending of rounds.
+  proof::Proofs proofs{mu};
   std::string cacheRoot;   // root of the thumbnail cache
   std::string data;        // the data folder
   // The album library, opened by New; never null (kept in memory when no file can be opened).
@@ -201,6 +209,8 @@ class Studio {
   bool refuseIfBusy(Response& w);
 
   // ---- online calls ----
+  // The online calls as they stand now: base address, clients and application headers.
+  online::Caller caller() const;
   // The authenticated JSON call: `path` (query included) goes after `online` as it stands; build
   // it from escaped segments (`escapeSegment`). Fills `reply` from a good answer when given.
   OnlineStatus callOnline(std::string_view method, std::string_view path, std::string_view token,

@@ -1,5 +1,5 @@
 // The photographer's main road through the service, as the window drives it: start, sign up
-// and in, open a folder, build the album, edit, undo, save, export, reopen.
+// and in, open a folder, build the album, edit, undo, save, export, reopen, send it to the client.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -349,6 +349,47 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   ASSERT_TRUE(reopenedState);
   EXPECT_EQ((*reopenedState)["projectId"], albumID);
   EXPECT_EQ((*reopenedState)["hasAlbum"], true);
+
+  // Send the album to the client: with no online service the round is kept on this computer and
+  // the client proof page reads it from here, notes it and approves it; the library follows.
+  auto sending = call("POST", "/api/proof/send");
+  ASSERT_EQ(sending.status, 202) << sending.body;
+  core::json::Value proofView;
+  for (int i = 0; i < 6000; ++i) {
+    proofView = *core::json::parse(call("GET", "/api/proof").body);
+    if (!proofView["sending"]["running"].get<bool>()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(proofView["sending"]["running"], false);
+  EXPECT_EQ(proofView["sending"]["error"], "");
+  EXPECT_EQ(proofView["sending"]["result"], "");
+  EXPECT_EQ(proofView["status"], "waiting for the client");
+  EXPECT_EQ(proofView["albumName"], "Ana & Leo");
+  EXPECT_FALSE(proofView.contains("clientLink"));
+  ASSERT_EQ(proofView["rounds"].size(), 1u);
+  const size_t roundSpreads = proofView["round"]["spreads"].get<size_t>();
+  ASSERT_GT(roundSpreads, 0u);
+  EXPECT_EQ(proofView["round"]["labels"].size(), roundSpreads);
+  const std::string roundFolder = folders.data + "/proofs/" + albumID + "/round-1";
+  for (size_t i = 1; i <= roundSpreads; ++i) {
+    const std::string name = (i < 10 ? "spread-0" : "spread-") + std::to_string(i) + ".jpg";
+    EXPECT_TRUE(fs::is_regular_file(roundFolder + "/" + name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(roundFolder + "/small/" + name)) << name;
+  }
+  auto roundPicture = call("GET", "/api/proof/rounds/1/spreads/0?size=small");
+  ASSERT_EQ(roundPicture.status, 200) << roundPicture.body;
+  EXPECT_EQ(roundPicture.headers.get("Content-Type"), "image/jpeg");
+  auto proofLibrary = *core::json::parse(call("GET", "/api/projects").body);
+  EXPECT_EQ(proofLibrary[0]["status"], "with client");
+
+  auto noted = call("POST", "/api/proof/notes", R"({"spread":0,"x":0.4,"y":0.6,"text":"A little warmer?","from":"client"})");
+  ASSERT_EQ(noted.status, 200) << noted.body;
+  EXPECT_EQ((*core::json::parse(noted.body))["notes"][0]["spreadKey"], proofView["round"]["keys"][0]);
+  auto approved = call("POST", "/api/proof/approve", R"({"name":" Ana Reyes "})");
+  ASSERT_EQ(approved.status, 200) << approved.body;
+  EXPECT_EQ((*core::json::parse(approved.body))["round"]["approvedBy"], "Ana Reyes");
+  auto approvedLibrary = *core::json::parse(call("GET", "/api/projects").body);
+  EXPECT_EQ(approvedLibrary[0]["status"], "approved");
 }
 
 }  // namespace
