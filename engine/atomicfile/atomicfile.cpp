@@ -133,6 +133,18 @@ core::Status Write(const std::string& path, std::string_view bytes, mode_t mode,
   return tmp->putInPlace(path, mode);
 }
 
+core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode_t mode) {
+  std::filesystem::path target(path);
+  std::filesystem::path dir = target.parent_path();
+  struct stat st {};
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return core::fail(core::os_error("open", path, errno));
+  if (!S_ISDIR(st.st_mode)) return core::fail(core::os_error("open", path, ENOTDIR));
+  auto tmp = temporary::beside(target);
+  if (!tmp) return core::fail(tmp.error());
+  if (auto s = tmp->write(bytes); !s) return s;
+  return tmp->putInPlace(path, mode);
+}
+
 core::Status Copy(const std::string& source, const std::string& path, bool keepTimes, mode_t mode) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return core::fail(core::os_error("open", source, errno));

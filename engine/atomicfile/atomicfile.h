@@ -21,6 +21,10 @@ core::Status MakeFolders(const std::string& dir, mode_t mode);
 // default), 0644 for record files. On failure nothing is left behind and the target is untouched.
 core::Status Write(const std::string& path, std::string_view bytes, mode_t mode = 0600, mode_t folderMode = 0700);
 
+// The same write into a folder that is already there: when it is missing (or is not a folder)
+// the answer is "open <path>: …" and nothing is made on the way.
+core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode_t mode);
+
 // Copies the regular file at `source` to path the same way: through a unique temporary beside the
 // target, synced and renamed over it. The folder must exist. With `keepTimes` the copy has the
 // source's access and modification times (to the nanosecond), otherwise the time of copying.

@@ -65,16 +65,31 @@ Arranged arranged(const std::vector<photo::Photo>& chosen, const std::vector<int
   return out;
 }
 
+size_t FreshChoice(const std::vector<spread::Option>& options, int64_t freshLooks) {
+  if (options.empty() || freshLooks <= 0) return 0;
+  const double best = options.front().Score;
+  int64_t good = 1;
+  while (good < kFreshChoices && good < static_cast<int64_t>(options.size()) &&
+         options[static_cast<size_t>(good)].Score >= best - kGoodScoreMargin)
+    ++good;
+  return static_cast<size_t>(freshLooks % good);
+}
+
 core::Result<album::Spread> buildSpread(const album::Spec& spec, const std::vector<photo::Photo>& photos,
-                                        const std::vector<int64_t>& ids, int64_t index, int64_t seed) {
-  std::vector<spread::Option> options = spread::Options(spec, photos, ids, 1, spreadSeed(seed, index));
+                                        const std::vector<int64_t>& ids, int64_t index, int64_t seed,
+                                        int64_t freshLooks) {
+  // The search gives the same options whatever number is asked for; only the choice among
+  // them differs with fresh looks.
+  std::vector<spread::Option> options =
+      spread::Options(spec, photos, ids, freshLooks > 0 ? kFreshChoices : 1, spreadSeed(seed, index));
   if (options.empty()) {
     return core::fail(core::errorf("spread {}: none of the layouts fit these {} photos", index + 1, ids.size()));
   }
+  const size_t k = FreshChoice(options, freshLooks);
   album::Spread s;
   s.index = index;
-  s.layoutName = std::move(options.front().Name);
-  s.boxes = album::List<album::PhotoBox>(std::move(options.front().Boxes));
+  s.layoutName = std::move(options[k].Name);
+  s.boxes = album::List<album::PhotoBox>(std::move(options[k].Boxes));
   return s;
 }
 
@@ -107,7 +122,8 @@ core::Result<album::Album> Build(const Request& request) {
   auto work = [&] {
     for (size_t i; (i = next++) < n;) {
       try {
-        built[i] = buildSpread(request.Spec, photos, idsOf[i], static_cast<int64_t>(i), request.Seed);
+        built[i] = buildSpread(request.Spec, photos, idsOf[i], static_cast<int64_t>(i), request.Seed,
+                               request.FreshLooks);
       } catch (...) {
         failed[i] = std::current_exception();
       }

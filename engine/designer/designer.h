@@ -12,6 +12,7 @@
 #include "guide/guide.h"
 #include "photo/record.h"
 #include "pick/pick.h"
+#include "spread/option.h"
 #include "story/story.h"
 
 namespace designer {
@@ -27,7 +28,18 @@ struct Request {
   pick::WhoList Who;                 // may be empty
   std::vector<std::string> MomentOf;  // may be empty
   std::string Choosing;              // "balanced", or anything else for the plain mode
+  // How many fresh looks were asked for since the first build. 0 lays every spread out with the
+  // engine's best option; each one more takes, on every spread with several good options, the
+  // next of them in turn, so that two fresh looks in a row never give a spread the same layout.
+  int64_t FreshLooks = 0;
 };
+
+// The options of a spread that count as good: the best, and those scoring within this of it.
+inline constexpr double kGoodScoreMargin = 0.1;
+// At most this many good options are taken turns with.
+inline constexpr int64_t kFreshChoices = 4;
+// Which of the options (best first) a spread takes after `freshLooks` fresh looks.
+size_t FreshChoice(const std::vector<spread::Option>& options, int64_t freshLooks);
 
 // The build request for a plan that can be built.
 core::Result<Request> RequestFromPlan(const guide::Plan& plan, const guide::Guidelines& guidelines,
@@ -44,7 +56,8 @@ struct Arranged {
 };
 Arranged arranged(const std::vector<photo::Photo>& chosen, const std::vector<int64_t>& moments, const Request& request);
 core::Result<album::Spread> buildSpread(const album::Spec& spec, const std::vector<photo::Photo>& photos,
-                                        const std::vector<int64_t>& ids, int64_t index, int64_t seed);
+                                        const std::vector<int64_t>& ids, int64_t index, int64_t seed,
+                                        int64_t freshLooks = 0);
 // The seed of spread i: the request's seed plus i, wrapping rather than overflowing.
 int64_t spreadSeed(int64_t seed, int64_t index);
 

@@ -175,6 +175,48 @@ TEST(Designer, SameSeedSameAlbumForever) {
   EXPECT_EQ(fmt::format("{:016x}", h), "4cd4aca4c93bbbc2");
 }
 
+TEST(Designer, AFreshLookTakesTurnsAmongTheGoodOptions) {
+  auto scored = [](std::vector<double> scores) {
+    std::vector<spread::Option> out;
+    for (double s : scores) out.push_back(spread::Option{.Score = s});
+    return out;
+  };
+  struct Case {
+    std::vector<double> scores;  // best first
+    std::vector<size_t> taken;   // after 0, 1, 2, … fresh looks
+  };
+  const Case cases[] = {
+      {{1.2}, {0, 0, 0}},                         // one option: nothing else to take
+      {{1.2, 1.0}, {0, 0, 0}},                    // the other is not good enough
+      {{1.2, 1.1, 1.0}, {0, 1, 0, 1}},            // within a tenth of the best, at the edge
+      {{1.2, 1.15, 1.12, 1.11}, {0, 1, 2, 3, 0}},  // every one good
+      {{1.3, 1.3, 1.3, 1.3, 1.3, 1.3}, {0, 1, 2, 3, 0}},  // at most four take turns
+      {{}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (size_t fresh = 0; fresh < c.taken.size(); ++fresh) {
+      EXPECT_EQ(FreshChoice(scored(c.scores), static_cast<int64_t>(fresh)), c.taken[fresh])
+          << c.scores.size() << " options, " << fresh << " fresh looks";
+    }
+  }
+}
+
+// Six photos a spread: pages the layout search arranges the same for any seed.
+TEST(Designer, FreshLooksChangeTheLayoutsButNotThePhotos) {
+  Request r = request(photosOf(60, 25), 10);
+  auto first = Build(r);
+  ASSERT_TRUE(first.has_value());
+  r.FreshLooks = 1;
+  auto fresh = Build(r);
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ(spreads(*fresh), spreads(*first)) << "the same photos on the same spreads";
+  size_t changed = 0;
+  for (size_t i = 0; i < first->spreads.size(); ++i) {
+    if (core::json::to_text(fresh->spreads[i]) != core::json::to_text(first->spreads[i])) ++changed;
+  }
+  EXPECT_GE(2 * changed, first->spreads.size()) << changed;
+}
+
 TEST(Designer, Failures) {
   EXPECT_EQ(Build(request({}, 2)).error().message(), "there are no photos to build an album from");
   // Photos without a size cannot be laid out.

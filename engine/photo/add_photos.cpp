@@ -73,10 +73,7 @@ core::Result<std::vector<Photo>> AddToShoot(const std::vector<Photo>& shoot, con
                                             const ScanOptions& options) {
   auto results = readAll(files, options);
   if (options.Stop && options.Stop()) return core::fail(ErrStopped);
-  std::vector<Photo> added;
-  for (auto& r : results) {
-    if (!r.error) added.push_back(std::move(r.photo));
-  }
+  std::vector<Photo> added = keepReadable(files, results, options);
   if (added.empty()) return core::fail(core::errorf("none of the {} files could be read as photos", files.size()));
   onShootScale(added, shoot, options);
   std::vector<Photo> combined = shoot;

@@ -274,7 +274,17 @@ void run_gray(jpeg_decompress_struct* cinfo, JpegJob* job) {
       out[x] = static_cast<uint8_t>((top * (256u - vy.f) + bot * vy.f + 32768u) >> 16);
     }
   }
-  jpeg_abort_decompress(cinfo);
+  if (!job->refuse_early_end) {
+    jpeg_abort_decompress(cinfo);
+    return;
+  }
+  // The rows below the last one blended are read too, so that a file cut short there is found.
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = ring[have & 1];
+    jpeg_read_scanlines(cinfo, &row, 1);
+    ++have;
+  }
+  jpeg_finish_decompress(cinfo);
 }
 
 // Sends libjpeg's failures and warnings to `err`. The caller still sets the jump point in its own
@@ -334,7 +344,7 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
   if (job->gray_edge > 0) {
     run_gray(&cinfo, job);
     jpeg_destroy_decompress(&cinfo);
-    return true;
+    return !(job->refuse_early_end && err->ended_early);
   }
   *job->out = Image::Uninitialised(job->out_w, job->out_h);
   jpeg_start_decompress(&cinfo);
@@ -360,9 +370,12 @@ bool run_jpeg(JpegJob* job, JpegErr* err) {
   return !(job->refuse_early_end && err->ended_early);
 }
 
+constexpr const char* kEndedEarly = "jpeg: the file ends before the picture does";
+
 core::Result<GrayImage> jpeg_gray(std::FILE* f, int k, int edge) {
   Header header;
   JpegJob job;
+  job.refuse_early_end = true;
   job.file = f;
   job.k = k;
   job.header = &header;
@@ -377,12 +390,11 @@ core::Result<GrayImage> jpeg_gray(std::FILE* f, int k, int edge) {
     if (job.too_large) {
       return core::fail(core::errorf("a picture of {}x{} pixels is too large to decode", job.out_w, job.out_h));
     }
+    if (err.ended_early && !err.message[0]) return core::fail(kEndedEarly);
     return core::fail(core::errorf("jpeg: {}", err.message));
   }
   return gray;
 }
-
-constexpr const char* kEndedEarly = "jpeg: the file ends before the picture does";
 
 core::Result<Image> jpeg_decode(std::FILE* f, std::string_view bytes, int k, Header* header,
                                 bool refuse_early_end = false) {
@@ -520,7 +532,7 @@ core::Result<Header> ReadHeader(std::string_view bytes) {
 core::Result<Image> DecodeWholeFile(std::FILE* f) {
   switch (sniff_file(f)) {
     case Format::jpeg:
-      return jpeg_decode(f, {}, 1, nullptr);
+      return jpeg_decode(f, {}, 1, nullptr, true);
     case Format::png:
       return png_decode(f, {});
     default:
@@ -542,7 +554,7 @@ core::Result<Image> DecodeBytes(std::string_view bytes) {
 core::Result<Image> DecodeJpegScaled(std::FILE* f, int k) {
   if (k != 1 && k != 2 && k != 4 && k != 8) return core::fail(core::errorf("jpeg: no shrink by {}", k));
   if (sniff_file(f) != Format::jpeg) return core::fail(not_an_image());
-  return jpeg_decode(f, {}, k, nullptr);
+  return jpeg_decode(f, {}, k, nullptr, true);
 }
 
 core::Result<GrayImage> DecodeJpegScaledGray(std::FILE* f, int k, int edge) {

@@ -125,11 +125,14 @@ inline constexpr int64_t kMaxDecodePixels = 200'000'000;
 core::Result<Header> ReadHeader(std::FILE* f);
 core::Result<Header> ReadHeader(std::string_view bytes);
 
-// Decodes a whole JPEG or PNG (file from its start, or bytes in memory).
+// Decodes a whole JPEG or PNG (file from its start, or bytes in memory). A file whose data ends
+// before the picture does is an error ("jpeg: the file ends before the picture does"): a photo
+// file cut short is not a photo. Bytes in memory (an EXIF preview) keep what the decoder fills in.
 core::Result<Image> DecodeWholeFile(std::FILE* f);
 core::Result<Image> DecodeBytes(std::string_view bytes);
 
 // Decodes a JPEG with its DCT scaled down by 1/k (k = 1, 2, 4 or 8): the cheap shrunk decode.
+// The scaled decodes still read every row, and a file cut short is an error as above.
 core::Result<Image> DecodeJpegScaled(std::FILE* f, int k);
 
 // The same decode drawn straight into a gray copy fitted inside `edge` pixels (never enlarged)

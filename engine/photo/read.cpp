@@ -62,29 +62,52 @@ core::Result<std::FILE*> openPhotoFile(const std::string& path) {
 
 namespace {
 
-std::optional<Image> small_look(std::FILE* f, const Header& h, bool decode_when_no_preview, const cameraFacts& facts) {
+// The file's own picture, shrunk when it is large. An error when it cannot be decoded whole.
+core::Result<Image> own_picture(std::FILE* f, const Header& h, int target) {
+  if (auto p = decodeShrunk(f, h, target)) return std::move(*p);
+  return decodeWhole(f);
+}
+
+// The small picture, or none when there is no preview and decoding was not asked for. Whether the
+// file's own picture was decoded on the way is noted in `decoded`.
+core::Result<std::optional<Image>> small_look(std::FILE* f, const Header& h, bool decode_when_no_preview,
+                                              const cameraFacts& facts, bool& decoded) {
   if (auto p = decodeEmbeddedPreview(facts)) return p;
-  if (!decode_when_no_preview) return std::nullopt;
-  if (auto p = decodeShrunk(f, h, kColourEdge)) return p;
-  if (auto p = decodeWhole(f)) return std::move(*p);
-  return std::nullopt;
+  if (!decode_when_no_preview) return std::optional<Image>();
+  auto p = own_picture(f, h, kColourEdge);
+  if (!p) return core::fail(p.error());
+  decoded = true;
+  return std::optional<Image>(std::move(*p));
 }
 
 // The picture faces are searched on: a larger decode when the small picture is a small preview.
 // When only the face finder looks at it, it is decoded no larger than the finder needs: the
 // decoder's work falls with the square of its shrink.
-Image& look_for_faces(std::FILE* f, const Header& h, Image& s, const ScanOptions& options,
-                      std::optional<Image>& larger) {
-  if (std::max(s.width, s.height) >= 320 || !options.DecodeWhenNoPreview) return s;
+core::Result<Image*> look_for_faces(std::FILE* f, const Header& h, Image& s, const ScanOptions& options,
+                                    std::optional<Image>& larger, bool& decoded) {
+  if (std::max(s.width, s.height) >= 320 || !options.DecodeWhenNoPreview) return &s;
   const bool onlyFaces = !options.OnLook && !options.LookCloser && !options.FacesLater;
-  larger = decodeShrunk(f, h, onlyFaces ? kYunetFindingSide : kColourEdge);
-  if (larger) return *larger;
-  std::rewind(f);
-  if (auto whole = decodeWhole(f)) {
-    larger = std::move(*whole);
-    return *larger;
+  auto p = own_picture(f, h, onlyFaces ? kYunetFindingSide : kColourEdge);
+  if (!p) return core::fail(p.error());
+  decoded = true;
+  larger = std::move(*p);
+  return &*larger;
+}
+
+// A preview large enough for every measure leaves the file's own picture undecoded; its data is
+// still read through once, at the cheapest shrink, so that a file cut short behind a whole
+// preview is found as well.
+core::Status readable_through(std::FILE* f, const Header& h) {
+  if (h.format == Format::jpeg && !h.cmyk) {
+    std::rewind(f);
+    auto g = DecodeJpegScaledGray(f, 8, 1);
+    std::rewind(f);
+    if (!g) return core::fail(g.error());
+    return {};
   }
-  return s;
+  auto p = own_picture(f, h, kColourEdge);
+  if (!p) return core::fail(p.error());
+  return {};
 }
 
 }  // namespace
@@ -127,15 +150,16 @@ std::optional<Image> decodeShrunk(std::FILE* f, const Header& h, int target) {
   return std::move(*p);
 }
 
-std::optional<GrayImage> grayShrunk(std::FILE* f, const Header& h) {
-  if (h.format != Format::jpeg || h.cmyk) return std::nullopt;
+core::Result<std::optional<GrayImage>> grayShrunk(std::FILE* f, const Header& h) {
+  if (h.format != Format::jpeg || h.cmyk) return std::optional<GrayImage>();
   int k = shrinkFactor(std::max(h.width, h.height), kColourEdge);
-  if (k == 1) return std::nullopt;
+  if (k == 1) return std::optional<GrayImage>();
   std::rewind(f);
   auto g = DecodeJpegScaledGray(f, k, kGrayEdge);
   std::rewind(f);
-  if (!g || g->empty()) return std::nullopt;
-  return std::move(*g);
+  if (!g) return core::fail(g.error());
+  if (g->empty()) return std::optional<GrayImage>();
+  return std::optional<GrayImage>(std::move(*g));
 }
 
 core::Result<Image> decodeWhole(std::FILE* f) {
@@ -175,6 +199,7 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   auto header = ReadHeader(f);
   if (!header) return core::fail(core::wrapf(header.error(), "{} is not a readable image", path));
   const Header& h = *header;
+  auto unreadable = [&](const core::Error& e) { return core::fail(core::wrapf(e, "{} is not a readable image", path)); };
 
   memoryBudget::Taken taken;
   if (options.budget) taken = options.budget->take(chargeFor(h));
@@ -195,7 +220,10 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   p.Keywords = marks.Keywords;
 
   std::rewind(f);
-  std::optional<Image> small = small_look(f, h, options.DecodeWhenNoPreview, facts);
+  bool decoded = false;  // the file's own picture, not only its preview
+  auto looked = small_look(f, h, options.DecodeWhenNoPreview, facts, decoded);
+  if (!looked) return unreadable(looked.error());
+  std::optional<Image>& small = *looked;
   if (!small) return p;
   Image& s = *small;
   const int t = static_cast<int>(facts.Turn);
@@ -210,11 +238,23 @@ core::Result<Photo> readPhoto(const std::string& path, const ScanOptions& option
   std::optional<GrayImage> gray;
   if (!options.OnLook && !options.LookCloser && std::max(s.width, s.height) < 320 && options.DecodeWhenNoPreview &&
       (options.FacesLater || !FastFaces())) {
-    gray = grayShrunk(f, h);
+    auto g = grayShrunk(f, h);
+    if (!g) return unreadable(g.error());
+    gray = std::move(*g);
+    decoded = decoded || gray.has_value();
   }
   std::optional<Image> larger;
   bool closer = false;
-  Image& faces_on = gray ? s : look_for_faces(f, h, s, options, larger);
+  Image* faces_at = &s;
+  if (!gray) {
+    auto at = look_for_faces(f, h, s, options, larger, decoded);
+    if (!at) return unreadable(at.error());
+    faces_at = *at;
+  }
+  if (!decoded && options.DecodeWhenNoPreview) {
+    if (auto st = readable_through(f, h); !st) return unreadable(st.error());
+  }
+  Image& faces_on = *faces_at;
   if (gray) {
     GrayImage upright = turnedGray(std::move(*gray), t);
     if (options.FacesLater) {

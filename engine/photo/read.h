@@ -27,8 +27,9 @@ std::optional<Image> decodeEmbeddedPreview(const cameraFacts& facts);
 int shrinkFactor(int64_t L, int64_t target);
 std::optional<Image> decodeShrunk(std::FILE* f, const Header& h, int target);
 core::Result<Image> decodeWhole(std::FILE* f);
-// uprightGrayEdge(decodeShrunk(…, 1600), 640) without holding the shrunk picture.
-std::optional<GrayImage> grayShrunk(std::FILE* f, const Header& h);
+// uprightGrayEdge(decodeShrunk(…, 1600), 640) without holding the shrunk picture; none when the
+// file takes no shrunk gray decode, an error when its picture cannot be decoded whole.
+core::Result<std::optional<GrayImage>> grayShrunk(std::FILE* f, const Header& h);
 // What opening this photo is charged against a scan's memory budget.
 int64_t chargeFor(const Header& h);
 

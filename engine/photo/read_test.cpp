@@ -236,13 +236,66 @@ TEST(Read, Failures) {
   auto pipe = Read(dir / "pipe.jpg");
   ASSERT_FALSE(pipe);
   EXPECT_EQ(pipe.error().message(), dir / "pipe.jpg" + " is not a regular file");
+}
 
-  // A picture cut short after its header: read with what the decoder could fill in.
-  std::string cut = testing::jpeg_bytes(testing::busy(300, 200)).substr(0, 2000);
-  testing::write_file(dir / "cut.jpg", cut);
-  auto p = Read(dir / "cut.jpg");
-  ASSERT_TRUE(p) << p.error().message();
-  EXPECT_EQ(p->Width, 300);
+// A file whose picture cannot be decoded whole is refused, whichever road the reading takes to
+// its pictures: otherwise a cut file would enter the shoot as a grey box.
+TEST(Read, APictureThatCannotBeDecodedWholeIsNotReadable) {
+  TempDir dir;
+  const std::string big = testing::jpeg_bytes(testing::busy(4352, 2448));
+  auto withPreview = [](int w, int h) {
+    testing::Exif exif;
+    exif.thumbnail = testing::jpeg_bytes(testing::solid(w, h, 90, 120, 150));
+    std::string whole = testing::jpeg_bytes(testing::busy(3600, 2400), &exif);
+    return whole.substr(0, whole.size() * 3 / 5);
+  };
+  // Only an EXIF block after the start marker: no picture at all.
+  std::string exifOnly = testing::exif_block(testing::Exif{.orientation = 1, .taken = "2024:05:04 10:00:00"});
+  exifOnly = std::string("\xFF\xD8\xFF\xE1", 4) + char((exifOnly.size() + 2) >> 8) + char((exifOnly.size() + 2) & 0xFF) +
+             exifOnly;
+  const std::string png = testing::png_bytes(testing::busy(400, 300));
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string cause;  // the start of the decoder's reason
+  };
+  const Case cases[] = {
+      {"first-5kB.jpg", big.substr(0, 5000), "jpeg: the file ends before the picture does"},
+      {"small-cut.jpg", testing::jpeg_bytes(testing::busy(300, 200)).substr(0, 2000),
+       "jpeg: the file ends before the picture does"},
+      {"small-preview-cut.jpg", withPreview(160, 120), "jpeg: the file ends before the picture does"},
+      {"large-preview-cut.jpg", withPreview(480, 320), "jpeg: the file ends before the picture does"},
+      {"exif-only.jpg", exifOnly, "jpeg: "},
+      {"cut.png", png.substr(0, png.size() / 2), "png: "},
+  };
+  struct Road {
+    const char* name;
+    ScanOptions options;
+  };
+  ScanOptions withCopies;
+  withCopies.DecodeWhenNoPreview = true;
+  withCopies.FacesLater = true;
+  withCopies.OnLook = [](const Photo&, Image&) {};
+  ScanOptions grayOnly;
+  grayOnly.DecodeWhenNoPreview = true;
+  grayOnly.FacesLater = true;
+  ScanOptions alone;
+  alone.DecodeWhenNoPreview = true;
+  const Road roads[] = {{"alone", alone}, {"scan with tray copies", withCopies}, {"scan, faces later", grayOnly}};
+  for (const Case& c : cases) {
+    testing::write_file(dir / c.name, c.bytes);
+    for (const Road& road : roads) {
+      auto p = readPhoto(dir / c.name, road.options);
+      ASSERT_FALSE(p) << c.name << " read " << road.name;
+      const std::string want = dir / c.name + " is not a readable image: " + c.cause;
+      EXPECT_EQ(p.error().message().substr(0, want.size()), want) << road.name << ": " << p.error().message();
+    }
+  }
+  // The same photos whole are read.
+  testing::write_file(dir / "whole.jpg", big);
+  EXPECT_TRUE(Read(dir / "whole.jpg"));
+  testing::write_file(dir / "whole.png", png);
+  EXPECT_TRUE(Read(dir / "whole.png"));
 }
 
 }  // namespace

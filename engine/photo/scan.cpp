@@ -214,13 +214,24 @@ std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptio
   return results;
 }
 
+std::vector<Photo> keepReadable(const std::vector<std::string>& paths, std::vector<readResult>& results,
+                                const ScanOptions& options) {
+  std::vector<Photo> photos;
+  for (size_t i = 0; i < results.size(); ++i) {
+    readResult& r = results[i];
+    if (!r.error && !r.photo.Path.empty()) {
+      photos.push_back(std::move(r.photo));
+    } else if (options.OnLeftOut && i < paths.size()) {
+      options.OnLeftOut(paths[i], r.error ? *r.error : core::errorf("{} couldn't be read", base_name(paths[i])));
+    }
+  }
+  return photos;
+}
+
 core::Result<std::vector<Photo>> ScanFiles(const std::vector<std::string>& paths, const ScanOptions& options) {
   auto results = readAll(paths, options);
   if (options.Stop && options.Stop()) return core::fail(ErrStopped);
-  std::vector<Photo> photos;
-  for (auto& r : results) {
-    if (!r.error && !r.photo.Path.empty()) photos.push_back(std::move(r.photo));
-  }
+  std::vector<Photo> photos = keepReadable(paths, results, options);
   if (photos.empty()) return core::fail(core::errorf("none of the {} files could be read as photos", paths.size()));
   alignCameraClocks(photos);
   sortIntoStoryOrder(photos);

@@ -63,6 +63,9 @@ struct ScanOptions {
   std::function<void(FaceCopy)> OnFaceCopy;
   bool LookCloser = false;
   std::function<bool()> Stop;
+  // Told, once the reading is done and on the caller's task, of every file that was left out of
+  // the shoot and why, in path order.
+  std::function<void(const std::string& path, const core::Error& why)> OnLeftOut;
   // Set by the scan itself.
   std::shared_ptr<memoryBudget> budget;
   std::shared_ptr<aiSlots> slots;  // with LookCloser: how many photos the photo AI looks at at once
@@ -78,6 +81,9 @@ core::Result<std::vector<Photo>> ScanFiles(const std::vector<std::string>& paths
 bool IsPhotoFile(std::string_view path);
 core::Result<std::vector<std::string>> listImageFiles(const std::string& folder);
 std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptions options);
+// The photos read, in path order; the files that gave none go to the options' OnLeftOut.
+std::vector<Photo> keepReadable(const std::vector<std::string>& paths, std::vector<readResult>& results,
+                                const ScanOptions& options);
 readResult readSafely(const std::string& path, const ScanOptions& options);
 
 // The budget's limit: a quarter of the installed memory, at least 1 GiB, at most 8 GiB;

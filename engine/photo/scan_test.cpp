@@ -121,6 +121,28 @@ TEST(Scan, BrokenFileAmongGoodOnesIsDropped) {
   EXPECT_EQ(fs::path((*shoot)[1].Path).filename(), "c.jpg");
 }
 
+TEST(Scan, FilesLeftOutAreToldWithTheirReasons) {
+  TempDir dir;
+  const std::string whole = testing::jpeg_bytes(testing::busy(900, 600));
+  testing::write_file(dir / "a.jpg", whole);
+  testing::write_file(dir / "b-cut.jpg", whole.substr(0, whole.size() / 2));
+  testing::write_file(dir / "c.jpg", whole);
+  testing::write_file(dir / "d-text.png", "not a picture");
+  ScanOptions options;
+  options.DecodeWhenNoPreview = true;
+  options.Workers = 2;
+  std::vector<std::pair<std::string, std::string>> told;
+  options.OnLeftOut = [&](const std::string& path, const core::Error& why) { told.emplace_back(path, why.message()); };
+  auto shoot = Scan(dir.path.string(), options);
+  ASSERT_TRUE(shoot) << shoot.error().message();
+  ASSERT_EQ(shoot->size(), 2u);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].first, dir / "b-cut.jpg");
+  EXPECT_EQ(told[0].second, dir / "b-cut.jpg" + " is not a readable image: jpeg: the file ends before the picture does");
+  EXPECT_EQ(told[1].first, dir / "d-text.png");
+  EXPECT_EQ(told[1].second, dir / "d-text.png" + " is not a readable image: not a JPEG or PNG picture");
+}
+
 TEST(Scan, StopFromTheStartReadsNothing) {
   std::atomic<int> read{0};
   ScanOptions options;

@@ -105,8 +105,9 @@ core::Status saveJPEG(const picture::RGBA& canvas, picture::Rect area, const std
     jpeg444::Options options{quality};
     if (auto s = jpeg444::Encode(out, canvas.sub(area), &options); !s) return s;
   }
-  // Print files are shared with the lab's tools: the ordinary mode, not a private one.
-  if (auto s = atomicfile::Write(path, file.bytes, fileMode(), 0755); !s) {
+  // Print files are shared with the lab's tools: the ordinary mode, not a private one. The folder
+  // is the caller's to make; a missing one is a failure here, not a reason to make folders.
+  if (auto s = atomicfile::WriteInFolder(path, file.bytes, fileMode()); !s) {
     return core::fail(core::wrapf(s.error(), "creating {}", path));
   }
   return {};

@@ -19,7 +19,7 @@ std::string headerWith(int dpi, std::string_view profile);
 
 // Writes the area of the canvas as a JPEG file: through a temporary file beside it that is
 // renamed over the target only when the whole file was written, so a lab's file name never holds
-// a cut file. Errors: "creating <path>: …", or the encoder's.
+// a cut file. The folder must be there. Errors: "creating <path>: …", or the encoder's.
 core::Status saveJPEG(const picture::RGBA& canvas, picture::Rect area, const std::string& path, int quality, int dpi,
                       bool withProfile);
 

@@ -198,4 +198,25 @@ TEST_F(SaveJPEG, AFolderThatIsNotThereIsNamedInTheError) {
   EXPECT_EQ(s.error().message().rfind("creating " + path + "/spread-01.jpg: ", 0), 0u) << s.error().message();
 }
 
+TEST_F(SaveJPEG, AMissingFolderIsAFailureAndNoFolderIsMade) {
+  // The export makes its own folder; a caller that names one that is not there is told so,
+  // rather than finding print files in folders nobody asked for.
+  struct Case {
+    std::string folder;  // under the test's folder
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", "no such file or directory"},
+      {"missing/deeper", "no such file or directory"},
+  };
+  picture::RGBA c = canvas(16, 16);
+  for (const auto& k : cases) {
+    std::string path = dir_ + "/" + k.folder + "/spread-01.jpg";
+    auto s = printfile::saveJPEG(c, c.bounds, path, 90, 300, false);
+    ASSERT_FALSE(s) << k.folder;
+    EXPECT_EQ(s.error().message(), "creating " + path + ": open " + path + ": " + k.reason);
+    EXPECT_FALSE(fs::exists(dir_ + "/missing")) << k.folder;
+  }
+}
+
 }  // namespace

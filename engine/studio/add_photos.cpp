@@ -296,6 +296,8 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
   options.OnLook = [&copiesOut](const photo::Photo& p, photo::Image& look) { copiesOut.put(p, std::move(look)); };
   options.FacesLater = !fast;
   options.OnFaceCopy = [copies](photo::FaceCopy c) { copies->keep(std::move(c)); };
+  // A file that turns out not to be a readable photo is told as one that is not a photo.
+  options.OnLeftOut = [&answer](const std::string&, const core::Error&) { ++answer.notPhoto; };
   auto grown = photo::AddToShoot(shoot, brought->toRead, options);
   copiesOut.finish();
   if (!grown) return core::fail(core::errorf("The photos couldn't be read: {}", grown.error().message()));

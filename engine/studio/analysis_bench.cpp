@@ -1,6 +1,6 @@
 // The shoot's AI cache on large shoots with embeddings, in one part (no capture times), so that
 // the whole shoot is one look table: the full rebuild beside filling the look table alone, and
-// what a photographer's edit waits while a 5,000-photo rebuild holds the album lock.
+// what a photographer's edit waits while a 5,000-photo cache is made.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,7 +81,8 @@ void BM_FillTheLookTable(benchmark::State& state) {
 BENCHMARK(BM_FillTheLookTable)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One edit (moving a spread) through the whole handler, timed call by call: on an idle service,
-// and while another request keeps rebuilding the 5,000-photo cache under the album lock.
+// and while another request keeps making the 5,000-photo cache again (the album lock is held
+// only to copy the shoot and to put the cache in place).
 void BM_EditWhileTheCacheRebuilds(benchmark::State& state) {
   const bool busy = state.range(0) != 0;
   albumtest::Service svc;

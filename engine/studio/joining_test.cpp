@@ -4,6 +4,7 @@
 
 #include "studio/edit/arrangement.h"
 #include "studio/joining_testing.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/edit/print_finishes.h"
 
 namespace studio {
@@ -244,6 +245,36 @@ TEST(AddPhotos, TheOrderOfTheDropDoesNotMatter) {
     seen.push_back(svc.albumNow().spreads[2].boxes);
   }
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+// Photos dropped from the photos panel come by list, one dropped from the strip may come alone:
+// either way they show the crop their layout gives them, so that later layouts keep giving it.
+TEST(AddPhotos, AddedPhotosTakeTheirLayoutsCropWhicheverBodyBringsThem) {
+  struct row {
+    std::string body;
+    std::vector<int64_t> added;
+  };
+  const std::vector<row> rows = {
+      {R"({"photoId":9})", {9}},
+      {R"({"photoIds":[9]})", {9}},
+      {R"({"photoIds":[9,10]})", {9, 10}},
+  };
+  for (const row& r : rows) {
+    Service svc;
+    svc.open(handLaid({4, 5}, {6}));
+    ASSERT_EQ(svc.post(kAdd, r.body).status, 200) << r.body;
+    const album::Album a = svc.albumNow();
+    for (int64_t id : r.added) {
+      const album::PhotoBox& b = boxWith(a.spreads[2], id);
+      EXPECT_FALSE(croppedByHand(b, a.photos[static_cast<size_t>(id)])) << r.body << " photo " << id;
+    }
+    // The next layout of the spread is free to crop them as it likes.
+    ASSERT_EQ(svc.post("/api/spreads/2/shuffle", R"({"step":1})").status, 200) << r.body;
+    const album::Album after = svc.albumNow();
+    for (int64_t id : r.added)
+      EXPECT_FALSE(croppedByHand(boxWith(after.spreads[2], id), after.photos[static_cast<size_t>(id)]))
+          << r.body << " photo " << id;
+  }
 }
 
 TEST(Relayout, NoProposalKeepsThePhotosThatStay) {

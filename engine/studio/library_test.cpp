@@ -7,12 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
 #include "photo/scan_testing.h"
 #include "studio/edit/album_facts.h"
+#include "studio/edit/held.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build.h"
 #include "studio/plan_build_testing.h"
@@ -601,6 +603,51 @@ TEST_F(Library, ResizedCopyOfANewShapeLaysOutEverySpreadWithPhotosButTheCover) {
   EXPECT_DOUBLE_EQ(cover.y, 1 * 8.0 / 12);
   EXPECT_DOUBLE_EQ(cover.height, 4 * 8.0 / 12);
   EXPECT_EQ(record(v["id"]).copyOf, "00000000000000aa");
+}
+
+// Card prints and their tape are drawn from their boxes; a copy at another size carries them with
+// the boxes, whatever becomes of each spread.
+TEST_F(Library, ResizedCopyMovesCardsAndTapeWithTheirPrints) {
+  struct Case {
+    std::string sizeName;
+    std::optional<album::Area> card;  // spread 1's card where it is known to the inch
+  };
+  const Case cases[] = {
+      {"15x15", album::Area{0.9, 0.9, 5.7, 9.2}},  // the same shape, 1.25 times larger
+      {"12x8", std::nullopt},                      // a new shape: the cover fitted anew, the rest laid out
+  };
+  auto expectNear = [](const album::Area& got, const album::Area& want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+    EXPECT_NEAR(got.width, want.width, 1e-9) << what;
+    EXPECT_NEAR(got.height, want.height, 1e-9) << what;
+  };
+  for (const Case& c : cases) {
+    projects::Project p = create("Ana", folder("shoot-" + c.sizeName));
+    album::Album a = albumOf({"cover", "", ""});
+    for (size_t i : {size_t{0}, size_t{1}}) {
+      album::PhotoBox& print = a.spreads[i].boxes[0];
+      print.area = {1, 1, 4, 6};
+      print.card = true;
+      print.holders = {{"tape", 0.5, false, 0, ""}};
+      holdOn(a.spreads[i]);
+    }
+    ASSERT_FALSE(a.spreads[1].blocks.empty());
+    expectNear(a.spreads[1].blocks[0].area, {0.72, 0.72, 4.56, 7.36}, "the card before");
+    svc.open(a, p.id);
+    Response r = svc.post("/api/album/resize-copy", R"({"sizeName":")" + c.sizeName + "\"}");
+    ASSERT_EQ(r.status, 200) << r.body;
+    album::Album copy = album::ReadAlbum(*readWhole(autosavePath(data, bodyOf(r)["id"]))).value();
+    for (size_t i = 0; i < copy.spreads.size(); ++i) {
+      album::Spread drawnAgain = copy.spreads[i];
+      holdOn(drawnAgain);
+      EXPECT_EQ(core::json::to_text(drawnAgain), core::json::to_text(copy.spreads[i])) << c.sizeName << " spread " << i;
+    }
+    if (c.card) {
+      ASSERT_FALSE(copy.spreads[1].blocks.empty()) << c.sizeName;
+      expectNear(copy.spreads[1].blocks[0].area, *c.card, c.sizeName);
+    }
+  }
 }
 
 }  // namespace

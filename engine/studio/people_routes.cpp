@@ -22,6 +22,7 @@ constexpr int kFaceQuality = 85;
 void sendMoments(Studio& s, Response& w) { sendJSON(w, moments(s.sess, editContextOf(s)).moments.json()); }
 
 void handlePeople(Studio& s, Response& w, const Request&) {
+  warmAICache(s);
   std::lock_guard lock(s.mu);
   core::json::Value list = core::json::Value::array();
   for (const personView& p : people(s.sess, editContextOf(s)).list) list.push_back(*core::json::parse(core::json::to_text(p)));
@@ -34,6 +35,7 @@ void handlePersonFace(Studio& s, Response& w, const Request& r) {
   std::vector<personView> people;
   std::string folder;
   std::optional<photo::Photo> shown;
+  warmAICache(s);
   {
     std::lock_guard lock(s.mu);
     people = studio::people(s.sess, editContextOf(s)).list;
@@ -65,6 +67,7 @@ void handlePersonFace(Studio& s, Response& w, const Request& r) {
 }
 
 void handleMoments(Studio& s, Response& w, const Request&) {
+  warmAICache(s);
   std::lock_guard lock(s.mu);
   sendMoments(s, w);
 }
@@ -83,23 +86,28 @@ void handleMomentKind(Studio& s, Response& w, const Request& r) {
     sendError(w, 400, "This shoot type isn't supported.");
     return;
   }
-  std::lock_guard lock(s.mu);
-  const editContext ctx = editContextOf(s);
-  const coverAnswers& cover = ctx.coverParts();
-  const occasion before = cover.occasionOf(shootKind(s.sess, ctx));
-  s.sess.kind = kind;
-  if (!s.sess.projectID.empty()) {
-    (void)s.library->Update(s.sess.projectID, [&](projects::Project& p) { p.kind = kind; });
-  }
-  // The record has just changed: the kind is read through it again.
-  const occasion after = cover.occasionOf(shootKind(s.sess, editContextOf(s)));
-  auto& design = s.sess.design;
-  if (after != before && design && !design->spreads.empty() && design->spreads.front().kind == "cover") {
-    s.sess.remember(labelFor(s.sess, r));
-    for (album::Spread& sp : design->spreads) {
-      if (sp.kind == "cover") cover.rewordOccasion(sp, before, after);
+  {
+    std::lock_guard lock(s.mu);
+    const editContext ctx = editContextOf(s);
+    const coverAnswers& cover = ctx.coverParts();
+    const occasion before = cover.occasionOf(shootKind(s.sess, ctx));
+    s.sess.kind = kind;
+    if (!s.sess.projectID.empty()) {
+      (void)s.library->Update(s.sess.projectID, [&](projects::Project& p) { p.kind = kind; });
+    }
+    // The record has just changed: the kind is read through it again.
+    const occasion after = cover.occasionOf(shootKind(s.sess, editContextOf(s)));
+    auto& design = s.sess.design;
+    if (after != before && design && !design->spreads.empty() && design->spreads.front().kind == "cover") {
+      s.sess.remember(labelFor(s.sess, r));
+      for (album::Spread& sp : design->spreads) {
+        if (sp.kind == "cover") cover.rewordOccasion(sp, before, after);
+      }
     }
   }
+  // The moments of the new kind are worked out with the album free for other requests.
+  warmAICache(s);
+  std::lock_guard lock(s.mu);
   sendMoments(s, w);
 }
 

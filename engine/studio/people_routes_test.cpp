@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "studio/edit/analysis.h"
 #include "studio/analysis_testing.h"
@@ -164,6 +168,77 @@ TEST(PeopleRoutes, TrayFactsStandInEachPhotoView) {
   EXPECT_EQ(photos[3]["chapter"], 2);
   EXPECT_EQ(photos[0]["brightness"], 0);
   EXPECT_TRUE(photos[0].contains("burstSize"));
+}
+
+// The couple found on the first making of the cache waits at a gate, as a long making of a large
+// shoot's cache would.
+struct gatedCouple : knownCouple {
+  struct gate {
+    std::mutex mu;
+    std::condition_variable changed;
+    bool entered = false, open = false;
+  };
+  std::shared_ptr<gate> g = std::make_shared<gate>();
+  couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos) const override {
+    std::unique_lock lock(g->mu);
+    g->entered = true;
+    g->changed.notify_all();
+    g->changed.wait(lock, [&] { return g->open; });
+    return knownCouple::findCouple(people, kind, photos);
+  }
+  bool waitUntilEntered() {
+    std::unique_lock lock(g->mu);
+    return g->changed.wait_for(lock, std::chrono::seconds(20), [&] { return g->entered; });
+  }
+  void letThrough() {
+    std::lock_guard lock(g->mu);
+    g->open = true;
+    g->changed.notify_all();
+  }
+};
+
+TEST(PeopleRoutes, AnEditAnswersWhileTheShootsCacheIsMade) {
+  for (std::string route : {"/api/people", "/api/moments", "/api/photos"}) {
+    weddingService svc;
+    svc.openAlbum();
+    auto cover = std::make_shared<gatedCouple>();
+    {
+      std::lock_guard lock(svc.s->mu);
+      svc.s->cover = cover;
+      svc.s->sess.aiCache = {};
+    }
+    std::future<Response> asked = std::async(std::launch::async, [&] { return svc.get(route); });
+    ASSERT_TRUE(cover->waitUntilEntered()) << route;
+    std::future<Response> edit = std::async(std::launch::async, [&] {
+      return svc.post("/api/spreads/1/focus", R"({"photoId":6,"focusX":0.25,"focusY":0.75})");
+    });
+    const bool answered = edit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    cover->letThrough();
+    EXPECT_TRUE(answered) << route << ": the edit waited for the cache";
+    EXPECT_EQ(edit.get().status, 200) << route;
+    EXPECT_EQ(asked.get().status, 200) << route;
+    // What the routes see afterwards is the cache of this shoot.
+    EXPECT_EQ(bodyOf(svc.get("/api/photos"))[0]["shows"], "bride") << route;
+    EXPECT_EQ(svc.albumNow().spreads[1].boxes[1].focusX, 0.25) << route;
+  }
+}
+
+TEST(PeopleRoutes, ACacheMadeForAShootThatChangedMeanwhileIsNotKept) {
+  weddingService svc;
+  auto cover = std::make_shared<gatedCouple>();
+  svc.s->cover = cover;
+  std::thread warming([&] { warmAICache(*svc.s); });
+  ASSERT_TRUE(cover->waitUntilEntered());
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.shoot.pop_back();
+    svc.s->sess.shootKey = "fewer";
+  }
+  cover->letThrough();
+  warming.join();
+  std::lock_guard lock(svc.s->mu);
+  EXPECT_FALSE(svc.s->sess.aiCache.filled);
+  EXPECT_TRUE(aiCacheStale(svc.s->sess, editContextOf(*svc.s)));
 }
 
 TEST(PeopleRoutes, AlikePhotos) {

@@ -332,6 +332,24 @@ TEST(AddPhotos, CopiesAnOutsidePhotoUnderAFreeNameAndCountsItOnceAdded) {
   EXPECT_FALSE(fs::exists(folder + "/IMG_0042 (3).JPG"));
 }
 
+// A chosen file that turns out not to be a whole photo is told like a file that is not a photo.
+TEST(AddPhotos, AFileThatIsNotAReadablePhotoCountsAsNotAPhoto) {
+  ShootService svc;
+  const std::string folder = svc.dir.path() + "/shoot", card = svc.dir.path() + "/card";
+  writeFile(folder + "/IMG_0001.JPG", pt::jpeg_bytes(pt::busy(400, 300)));
+  const std::string whole = pt::jpeg_bytes(pt::busy(640, 480));
+  writeFile(card + "/IMG_0002.JPG", whole);
+  writeFile(card + "/IMG_0003.JPG", whole.substr(0, whole.size() / 2));
+  svc.openShoot(folder);
+  Response r = svc.post("/api/album/add-photos", R"({"paths":[")" + card + R"("]})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  auto v = bodyOf(r);
+  EXPECT_EQ(v["added"], 1);
+  EXPECT_EQ(v["notPhoto"], 1);
+  std::lock_guard lock(svc.s->mu);
+  EXPECT_EQ(svc.s->sess.shoot.size(), 2u);
+}
+
 TEST(AddPhotos, RefusalsComeInTheirOrder) {
   ShootService svc;
   Response r = svc.post("/api/album/add-photos", R"({"paths":[]})");

@@ -36,6 +36,8 @@ void handleBuild(Studio& s, Response& w, const Request& r) {
   }
   buildBody body;
   if (!readJSON(w, r, body)) return;
+  // The build reads who is in each photo, their moments and chapters.
+  warmAICache(s);
   std::lock_guard lock(s.mu);
   if (body.freshLook) ++s.sess.seed;
   if (auto built = buildAndWarm(s, body.guidelines, labelFor(s.sess, r)); !built) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include <fmt/format.h>
 
 #include "studio/open_album_testing.h"
 #include "studio/plan_build.h"
@@ -245,6 +248,63 @@ TEST(PlanRoutes, FreshLookRaisesTheSeed) {
                                          "freshLook": true})").status, 200);
   EXPECT_EQ(shoot.seed(), 2);
   EXPECT_NE(arranged(shoot.albumNow()), first);
+}
+
+// Sixty photos on ten spreads: pages of a few photos each, which the layout search arranges the
+// same way whatever the seed, so only the choice among its good options can make a look fresh.
+TEST(PlanRoutes, AFreshLookGivesOrdinarySpreadsAnotherOfTheirGoodLayouts) {
+  constexpr const char* kFresh = R"({"guidelines": {"sizeName": "12x12", "spreads": {"min": 10, "max": 10}},
+                                     "freshLook": true})";
+  auto places = [](const std::vector<album::Area>& areas) {
+    std::vector<std::string> out;
+    for (const auto& a : areas) out.push_back(fmt::format("{:.2f},{:.2f},{:.2f},{:.2f}", a.x, a.y, a.width, a.height));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto areasOf = [](const album::Spread& sp) {
+    std::vector<album::Area> out;
+    for (const auto& b : sp.boxes) out.push_back(b.area);
+    return out;
+  };
+  auto idsOf = [](const album::Spread& sp) {
+    std::vector<int64_t> out;
+    for (const auto& b : sp.boxes) out.push_back(b.photoId);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  Shoot shoot(60);
+  ASSERT_EQ(shoot.post("/api/build", kTenSpreads).status, 200);
+  std::vector<album::Album> looks{shoot.albumNow()};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(shoot.post("/api/build", kFresh).status, 200);
+    looks.push_back(shoot.albumNow());
+  }
+  const size_t n = looks[0].spreads.size();
+  ASSERT_EQ(n, 10u);
+  for (size_t k = 1; k < looks.size(); ++k) {
+    ASSERT_EQ(looks[k].spreads.size(), n);
+    size_t changed = 0;
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(idsOf(looks[k].spreads[i]), idsOf(looks[0].spreads[i])) << "look " << k << ", spread " << i;
+      if (places(areasOf(looks[k].spreads[i])) != places(areasOf(looks[k - 1].spreads[i]))) ++changed;
+    }
+    EXPECT_GE(2 * changed, n) << "look " << k << " changed " << changed << " of " << n << " spreads";
+  }
+  // Each spread's layout list marks the layout the spread shows.
+  for (size_t i = 0; i < n; ++i) {
+    core::json::Value v = bodyOf(shoot.get("/api/spreads/" + std::to_string(i) + "/layouts"));
+    const int64_t shown = v["shown"].get<int64_t>();
+    ASSERT_GE(shown, 0) << i;
+    std::vector<album::Area> listed;
+    for (const auto& b : v["layouts"][static_cast<size_t>(shown)]["spread"]["boxes"]) {
+      const auto& a = b["area"];
+      listed.push_back({a["x"].get<double>(), a["y"].get<double>(), a["width"].get<double>(), a["height"].get<double>()});
+    }
+    EXPECT_EQ(places(listed), places(areasOf(looks.back().spreads[i]))) << i;
+  }
+  // Building again without a fresh look keeps the look the raised seed gave.
+  ASSERT_EQ(shoot.post("/api/build", kTenSpreads).status, 200);
+  EXPECT_EQ(arranged(shoot.albumNow()), arranged(looks.back()));
 }
 
 // ---- rebuilding an open album ----

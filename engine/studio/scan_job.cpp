@@ -37,6 +37,12 @@ std::optional<std::vector<photo::Photo>> chosen(Studio& s, const std::string& fo
   return std::move(*scored);
 }
 
+// The files the reading left out, told with the shoot they were left out of.
+void noteLeftOut(Studio& s, const std::string& key, std::vector<std::string> names) {
+  std::lock_guard lock(s.mu);
+  if (s.sess.shootKey == key) s.sess.leftOut = std::move(names);
+}
+
 core::Result<std::string> scanJob(Studio& s, const std::string& folder, const std::string& albumID,
                                   const Report& report) {
   // Stamps from before anything is read: a file that changes while the job runs makes the
@@ -67,6 +73,10 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
   options.OnFaceCopy = [copies](photo::FaceCopy c) { copies->keep(std::move(c)); };
   options.LookCloser = lookCloser;
   options.Stop = [&s] { return s.scan.stopped(); };
+  std::vector<std::string> leftOut;
+  options.OnLeftOut = [&leftOut](const std::string& path, const core::Error&) {
+    leftOut.push_back(fs::path(path).filename().string());
+  };
 
   auto read = photo::Scan(folder, options);
   copiesOut.finish();
@@ -80,11 +90,13 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
   if (fast) {
     rememberShoot(s, folder, stamps, *photos);
     std::string key = openShoot(s, folder, albumID, std::move(*photos));
+    noteLeftOut(s, key, std::move(leftOut));
     askToLookCloser(s, folder, key);
     return folder;
   }
   std::vector<photo::Photo> forFaces = *photos;
   std::string key = openShoot(s, folder, albumID, std::move(*photos));
+  noteLeftOut(s, key, std::move(leftOut));
   if (s.afterShoot.facesLater) {
     s.passWork.go("faces", [&s, folder, key, stamps, forFaces = std::move(forFaces), copies]() mutable {
       s.afterShoot.facesLater(s, folder, key, stamps, std::move(forFaces), copies->take());

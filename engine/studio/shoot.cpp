@@ -104,6 +104,7 @@ void handleFolderPreview(Studio& s, Response& w, const Request& r) {
 }
 
 void handlePhotos(Studio& s, Response& w, const Request&) {
+  warmAICache(s);
   std::lock_guard lock(s.mu);
   const peopleCache& known = moments(s.sess, editContextOf(s));
   sendJSON(w, photoViews(s.sess.shoot, trayFactsFor(s.sess.shoot, known.partners, known.people, known.inMoments,
@@ -197,6 +198,11 @@ core::json::Value stateView(Studio& s) {
   }
   if (sess.facesPending) v["facesPending"] = true;
   v["photoAI"] = sess.photoAI.json();
+  if (!sess.leftOut.empty()) {
+    core::json::Value names = core::json::Value::array();
+    for (const std::string& n : sess.leftOut) names.push_back(n);
+    v["leftOut"] = std::move(names);
+  }
   return v;
 }
 

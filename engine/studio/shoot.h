@@ -124,7 +124,8 @@ int64_t lookedCount(const std::vector<photo::Photo>& photos);
 std::string workKey(const session& sess);
 // The same for the album's proof, but empty while no shoot is open.
 std::string openAlbumID(const session& sess);
-// The state answer; the caller holds the album lock.
+// The state answer; the caller holds the album lock. "leftOut" names the files that the
+// folder's reading left out of the shoot; it is left out itself when there are none.
 core::json::Value stateView(Studio& s);
 // Forgets the cached spread preview pictures; failures are ignored.
 void clearPreviews(Studio& s);

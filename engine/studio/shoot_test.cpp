@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -116,6 +117,51 @@ TEST(OpenFolder, AFolderThatCannotBeReadEndsWithTheReasonAndKeepsTheSession) {
   EXPECT_EQ(v["scan"]["error"], "no JPEG or PNG photos in " + none);
   EXPECT_EQ(v["scan"]["result"], "");
   EXPECT_EQ(v["folder"], "");
+}
+
+// Real photos beside two that are not whole: the first 5 kB of a photo, and a file holding only a
+// photo's EXIF block. Neither enters the shoot, and the state names both.
+TEST(OpenFolder, FilesThatAreNotWholePhotosAreNamedAndLeftOut) {
+  Service svc;
+  const std::string photos = std::string(TV_TEST_DIR) + "/../photo/testdata";
+  std::string f = svc.folder("damaged");
+  for (std::string name : {"astronaut.jpg", "chelsea.jpg"}) fs::copy_file(photos + "/shoot/" + name, f + "/" + name);
+  auto bytesOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  pt::write_file(f + "/coffee-cut.jpg", bytesOf(photos + "/shoot/coffee.jpg").substr(0, 5000));
+  // The start marker and the first segment, the EXIF block, of a camera's photo.
+  const std::string camera = bytesOf(photos + "/camera_offsets.jpg");
+  ASSERT_EQ(camera.substr(2, 2), "\xFF\xE1");
+  const size_t app1 = (static_cast<uint8_t>(camera[4]) << 8) | static_cast<uint8_t>(camera[5]);
+  pt::write_file(f + "/exif-only.jpg", camera.substr(0, 4 + app1));
+
+  ASSERT_EQ(svc.call("POST", "/api/folder/open", R"({"folder":")" + f + R"("})").status, 202);
+  Value v = svc.scanEnded();
+  EXPECT_EQ(v["scan"]["error"], "");
+  EXPECT_EQ(v["photoCount"], 2);
+  EXPECT_EQ(v["leftOut"], Value::array({"coffee-cut.jpg", "exif-only.jpg"}));
+  std::vector<std::string> shown;
+  const Value photoList = core::json::parse(svc.call("GET", "/api/photos").body).value();
+  for (const auto& p : photoList) shown.push_back(p["name"]);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"astronaut.jpg", "chelsea.jpg"}));
+
+  // The peek counts the folder's photo files by name; the preview has no picture for the two.
+  Value peek = core::json::parse(svc.call("POST", "/api/folder/peek", R"({"folder":")" + f + R"("})").body).value();
+  EXPECT_EQ(peek["photos"], 4);
+  const std::vector<int> statuses = {200, 200, 404, 404};  // astronaut, chelsea, coffee-cut, exif-only
+  for (size_t i = 0; i < statuses.size(); ++i) {
+    Response r = svc.call("GET", "/api/folder/preview?folder=" + escapeQuery(f) + "&at=" + std::to_string(i));
+    EXPECT_EQ(r.status, statuses[i]) << i;
+  }
+
+  // A folder read again with nothing left out says so.
+  fs::remove(f + "/coffee-cut.jpg");
+  fs::remove(f + "/exif-only.jpg");
+  ASSERT_EQ(svc.call("POST", "/api/folder/open", R"({"folder":")" + f + R"("})").status, 202);
+  EXPECT_FALSE(svc.scanEnded().contains("leftOut"));
 }
 
 TEST(State, FreshServiceInKeyOrder) {

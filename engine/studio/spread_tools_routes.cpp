@@ -121,7 +121,8 @@ void addSpreadToolRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/spreads/{index}/shuffle-photos", withSpread(s, handleShufflePhotos),
              spreadLabel("Mixed up which photo goes where on %s"));
   routes.add("POST /api/spreads/{index}/layer", withSpread(s, handleLayer), spreadLabel("Changed what's in front on %s"));
-  routes.add("POST /api/spreads/{index}/photo-look", withSpread(s, handlePhotoLook), spreadLabel("Photo look on %s"));
+  routes.add("POST /api/spreads/{index}/photo-look", withSpread(s, handlePhotoLook),
+             photosLabel("Photo look on %s", "Look on {} photos on {}"));
   routes.add("GET /api/spreads/{index}/past", withSpread(s, handlePastLooks));
   routes.add("POST /api/spreads/{index}/restore", withSpread(s, handleRestoreLook), spreadLabel("Put %s back as it was"));
   addSavedLayoutRoutes(s, routes);

@@ -420,6 +420,19 @@ TEST(PhotoLook, SeveralPhotosStopAtTheFirstRefusalAndOneUndoTakesThemAllBack) {
   EXPECT_EQ(f.spread(1).boxes, before.boxes);
 }
 
+TEST(PhotoLook, TheUndoLabelCountsThePhotos) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"photoId":3,"tone":"warm"})", "Photo look on spread 1"},
+      {R"({"photoIds":[4],"tone":"warm"})", "Photo look on spread 1"},
+      {R"({"photoIds":[3,4],"tone":"warm"})", "Look on 2 photos on spread 1"},
+  };
+  for (const auto& [body, label] : cases) {
+    Fixture f([](album::Spread& s) { s.boxes = {at(3, 1, 1, 3, 3), at(4, 5, 1, 3, 3)}; });
+    ASSERT_EQ(f.post(1, "photo-look", body).status, 200) << body;
+    EXPECT_EQ(f.svc.labels().back(), label) << body;
+  }
+}
+
 // ---- album-wide style and bleed ----
 
 TEST(AlbumStyle, BordersGoAndCornerAndShadowAreHeldToOne) {

@@ -21,6 +21,21 @@ editContext editContextOf(const Studio& s) {
   return ctx;
 }
 
+void warmAICache(Studio& s) {
+  std::lock_guard making(s.aiCacheMu);
+  std::optional<aiCacheSource> from;
+  editContext ctx;
+  {
+    std::lock_guard lock(s.mu);
+    ctx = editContextOf(s);
+    from = staleAICacheSource(s.sess, ctx);
+  }
+  if (!from) return;
+  peopleCache made = makeAICache(*from, ctx);
+  std::lock_guard lock(s.mu);
+  putAICache(s.sess, editContextOf(s), std::move(made));
+}
+
 std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   auto s = std::make_unique<Studio>();
   s->cacheRoot = std::move(cacheRoot);

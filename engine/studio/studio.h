@@ -98,6 +98,9 @@ class Studio {
   // reach it through the album wrappers (studio/routes.h) or take it themselves.
   std::mutex mu;
   session sess;            // guarded by mu, with everything reached through it
+  // Held while the shoot's AI cache is made outside the album lock, so that one making serves
+  // every request that asked meanwhile. Taken before `mu`, never while `mu` is held.
+  std::mutex aiCacheMu;
   backgroundJob scan;      // reading a photo folder; bringing an album down
   backgroundJob printing;  // print files; photo export
   backgroundJob proofing;  // updating a client's proof page
@@ -252,6 +255,11 @@ class Studio {
 // What the album operations read beyond the open session: the open album's library record, the
 // cover engine's answers and the taught chapter order. The caller holds the album lock.
 editContext editContextOf(const Studio& s);
+// Brings a stale AI cache up to date without holding the album lock while it is made: the lock is
+// taken only to copy what it is made from and to put it in place, and only when the shoot is still
+// the one it was made from. Routes that read the cache call it before they take the lock, so that
+// the readers find the cache ready. The caller does not hold the album lock.
+void warmAICache(Studio& s);
 
 // Makes the service over the cache root and the data folder. It never fails.
 std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder);

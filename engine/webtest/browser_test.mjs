@@ -3,7 +3,7 @@
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
 // Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|all]
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
@@ -1357,6 +1357,48 @@ try {
       store.set({ scan: window.__kept.scan ?? {}, launching: window.__kept.launching ?? null });
     });
     await waitForScreen(page, "editor");
+  });
+
+  await step("a cut photo and a file of EXIF alone are named, left out and never shown broken", async () => {
+    const damaged = join(work, "damaged");
+    await makeShoot(page, damaged, 3, 3000);
+    writeFileSync(join(damaged, "IMG_3003.jpg"), readFileSync(join(damaged, "IMG_3000.jpg")).subarray(0, 5000));
+    // The start marker and the EXIF block of a camera's photo, nothing after.
+    const camera = readFileSync(new URL("../photo/testdata/camera_offsets.jpg", import.meta.url));
+    writeFileSync(join(damaged, "IMG_3004.jpg"), camera.subarray(0, 4 + camera.readUInt16BE(4)));
+
+    // The new-album dialog counts five files and shows the three pictures it has.
+    await openNewAlbum(damaged);
+    const dialog = page.getByRole("dialog", { name: "New album" });
+    await page.waitForFunction(() => document.querySelectorAll(".new-album .peek").length === 5, null, { timeout: 20000 });
+    await page.waitForFunction(
+      () => {
+        const pictures = [...document.querySelectorAll(".new-album .peek img")];
+        return pictures.length === 3 && pictures.every((i) => i.complete && i.naturalWidth > 0);
+      },
+      null,
+      { timeout: 20000 },
+    );
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    // Read as a shoot: the status line names both, and neither is among the photos.
+    await page.evaluate(async (folder) => {
+      const opened = await fetch("/api/folder/open", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ folder }) });
+      if (opened.status !== 202) throw new Error(`open answered ${opened.status}`);
+      const { loadEverything } = await import("/js/opening.js");
+      await loadEverything();
+    }, damaged);
+    await page.waitForFunction(() => document.getElementById("status")?.textContent.includes("left out"), null, { timeout: 60000 });
+    assert.equal(
+      await page.locator("#status").textContent(),
+      "2 files are not JPEG or PNG photos and were left out: IMG_3003.jpg, IMG_3004.jpg.",
+    );
+    const state = await page.evaluate(async () => (await fetch("/api/state")).json());
+    assert.equal(state.photoCount, 3);
+    assert.deepEqual(state.leftOut, ["IMG_3003.jpg", "IMG_3004.jpg"]);
+    const names = await page.evaluate(async () => (await (await fetch("/api/photos")).json()).map((p) => p.name).sort());
+    assert.deepEqual(names, ["IMG_3000.jpg", "IMG_3001.jpg", "IMG_3002.jpg"]);
   });
 
   // The account's own walk, on a fresh account of its own.

@@ -11,6 +11,7 @@ import { showAlbumFrom, showAlbumsFrom, showPhotosFrom } from "./album_view.js";
 import { firstSpreadShown } from "./parts/canvas_aids.js";
 import { loadFonts } from "./fonts.js";
 import { loadPatterns } from "./parts/spread_view.js";
+import { leftOutLine } from "./screens/reading.js";
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -40,6 +41,8 @@ export async function loadEverything() {
     }
     if ((st.photoCount ?? 0) > 0) await loadShoot(st.hasAlbum, members.projectId);
     else store.set({ photos: [] });
+    // A reading that ended before this look still tells what it left out.
+    if (Array.isArray(st.leftOut) && st.leftOut.length) say(leftOutLine(st.leftOut));
     store.set({ started: true, launching: null });
     followPasses(st);
   } catch (err) {
@@ -78,6 +81,9 @@ async function followReading(began) {
       store.set({ scan: st.scan });
       continue;
     }
+    // Files the reading left out are named on the reading screen, then on the status line.
+    const leftOut = Array.isArray(st.leftOut) ? st.leftOut : [];
+    store.set({ leftOut });
     const rest = 1300 - (Date.now() - began);
     if (rest > 0) await wait(rest);
     // The folder and shoot are known for sure only once the reading is done.
@@ -87,7 +93,8 @@ async function followReading(began) {
     } catch (err) {
       say(err.message);
     }
-    store.set({ launching: null, scan: st.scan ?? {} });
+    store.set({ launching: null, scan: st.scan ?? {}, leftOut: [] });
+    if (leftOut.length) say(leftOutLine(leftOut));
     followPasses(st);
     return;
   }

@@ -81,7 +81,11 @@ void wholeAgain(album::Spread& s, const album::Spec& oldSpec, const album::Spec&
 
 void session::relayout(int64_t index, std::vector<int64_t>& ids) {
   album::Spread& s = design->spreads[index];
-  std::vector<album::PhotoBox> old = s.boxes;
+  // Boxes without a place (photos just dropped on the spread) carry no hand work: taken as old
+  // boxes, their empty crop focus would count as the photographer's own.
+  std::vector<album::PhotoBox> old;
+  for (const auto& b : s.boxes)
+    if (b.area.width > 0 && b.area.height > 0) old.push_back(b);
   std::sort(ids.begin(), ids.end());
   resetLayoutOptions(index);
   s.layoutPicked = false;

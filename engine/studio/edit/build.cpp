@@ -54,6 +54,8 @@ core::Status buildWith(session& sess, const editContext& ctx, const guide::Guide
     }
   }
 
+  // Each fresh look raised the seed by one from the first.
+  request->FreshLooks = std::max<int64_t>(0, sess.seed - kFirstSeed);
   auto built = designer::Build(*request);
   if (!built) return core::fail(built.error());
   album::Album& a = *built;

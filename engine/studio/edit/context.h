@@ -34,6 +34,22 @@ std::string shootKind(const session& sess, const editContext& ctx);
 bool aiCacheStale(const session& sess, const editContext& ctx);
 // Remakes the cache from the open shoot.
 void refreshAICache(session& sess, const editContext& ctx);
+// What the AI cache is made from, copied out of the session so that the cache can be made while
+// the album is free for other requests.
+struct aiCacheSource {
+  std::vector<photo::Photo> shoot;
+  std::string kind;
+  std::string shootKey;
+  int64_t looked = 0;
+};
+// What a stale cache is made from; none when the cache is up to date.
+std::optional<aiCacheSource> staleAICacheSource(const session& sess, const editContext& ctx);
+// The cache made from the copy. It reads no session: the album lock need not be held, but the
+// context's record must not change while it runs.
+peopleCache makeAICache(const aiCacheSource& from, const editContext& ctx);
+// Puts a cache made from a copy in place, when the session's own is stale and the copy's shoot,
+// kind and looked count are still the session's; otherwise the made cache is dropped.
+void putAICache(session& sess, const editContext& ctx, peopleCache made);
 // The readers refresh a stale cache first.
 const peopleFound& people(session& sess, const editContext& ctx);
 // The moments view with the couple's moments and chapters, and each photo's moment.

@@ -30,6 +30,27 @@ bool samePreview(const spread::Option& a, const spread::Option& b) {
          a.Texture == b.Texture && a.Ornaments == b.Ornaments;
 }
 
+// Where boxes lie, to a tenth of an inch, whatever their order.
+std::vector<std::string> placesOf(const std::vector<album::PhotoBox>& boxes) {
+  spread::Option one;
+  std::vector<std::string> out;
+  for (const auto& b : boxes) {
+    one.Boxes = {b};
+    out.push_back(spread::lookKey(one));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The first option whose boxes lie where the spread's do; -1 when none does.
+int64_t optionLaidOn(const std::vector<spread::Option>& opts, const album::Spread& s) {
+  if (s.boxes.empty() || s.layoutName == "Custom") return -1;
+  const std::vector<std::string> places = placesOf(s.boxes);
+  for (size_t k = 0; k < opts.size(); ++k)
+    if (opts[k].Name == s.layoutName && placesOf(opts[k].Boxes) == places) return static_cast<int64_t>(k);
+  return -1;
+}
+
 // A hand arrangement shows none of the options.
 int64_t shownOn(const session& s, int64_t spread) {
   return s.design->spreads[spread].layoutName == "Custom" ? -1 : s.optionShown[static_cast<size_t>(spread)];
@@ -193,7 +214,12 @@ const std::vector<spread::Option>& session::optionsFor(int64_t spread) {
   size_t n = design->spreads.size();
   if (options.size() != n || optionShown.size() != n) resetShuffle();
   auto& entry = options[static_cast<size_t>(spread)];
-  if (entry.empty()) entry = layoutsFor(spread, photoIDsOn(spread));
+  if (entry.empty()) {
+    entry = layoutsFor(spread, photoIDsOn(spread));
+    // The spread may show another option than the first (the album builder's fresh look takes
+    // one of the others): the list marks that one, and stepping on starts from it.
+    if (int64_t k = optionLaidOn(entry, design->spreads[spread]); k >= 0) optionShown[static_cast<size_t>(spread)] = k;
+  }
   return entry;
 }
 

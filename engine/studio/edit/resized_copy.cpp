@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/held.h"
 
 namespace studio {
 
@@ -97,7 +98,8 @@ std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const sess
         page->gap *= sx;
       }
     }
-    // The held decorations follow their boxes once holdOn is built.
+    // Cards, tape, pins and the like are made from their boxes, which have moved.
+    holdOn(now);
   }
   return {std::move(copy), relaid};
 }

@@ -11,7 +11,7 @@ std::string shortID() { return core::new_spread_key(); }
 
 session freshSession() {
   session s;
-  s.seed = 1;
+  s.seed = kFirstSeed;
   s.guidelines.SizeName = "12x12";
   s.guidelines.Spreads = {20, 40};
   return s;

@@ -52,15 +52,20 @@ struct filledPage {
   double gap = 0;
 };
 
+// The layout seed of a new session.
+inline constexpr int64_t kFirstSeed = 1;
+
 struct session {
   std::string projectID;  // library id of the open album; empty for a folder without a record
   std::string folder;     // the open photo folder
   std::string shootKey;   // identifies the open shoot; passes compare it before merging
   // The shoot's photos in story order; a photo's id is its place here.
   std::vector<photo::Photo> shoot;
+  // The names of the folder's files that its reading left out of the shoot, in name order.
+  std::vector<std::string> leftOut;
   // The open album; none while no album is open.
   std::shared_ptr<album::Album> design;
-  int64_t seed = 1;  // the layout seed
+  int64_t seed = kFirstSeed;  // the layout seed; each fresh look raises it by one
   // The names and date words for the cover.
   std::string designNames;
   std::string designDate;

@@ -6,7 +6,7 @@ import { createStore } from "../../../web/js/store.js";
 import { withDefaults } from "../../../web/js/settings.js";
 import { themeOf } from "../../../web/js/theme.js";
 import { checkForm, signUpFields } from "../../../web/js/account.js";
-import { litCells } from "../../../web/js/screens/reading.js";
+import { leftOutLine, litCells } from "../../../web/js/screens/reading.js";
 
 function memoryStorage(entries = {}) {
   const m = new Map(Object.entries(entries));
@@ -84,6 +84,18 @@ test("the reading grid lights cells in proportion, at least 4, 8 while the total
   for (const [done, total, want] of [[0, 0, 8], [0, 100, 4], [50, 100, 24], [100, 100, 48], [300, 100, 48], [1, 1000, 4]]) {
     assert.equal(litCells(done, total), want, `${done}/${total}`);
   }
+});
+
+test("the files a reading left out are named as files that are not photos", () => {
+  const names = (n) => Array.from({ length: n }, (_, i) => `IMG_${i}.jpg`);
+  const cases = [
+    [[], ""],
+    [undefined, ""],
+    [["cut.jpg"], "1 file is not a JPEG or PNG photo and was left out: cut.jpg."],
+    [["cut.jpg", "exif.jpg"], "2 files are not JPEG or PNG photos and were left out: cut.jpg, exif.jpg."],
+    [names(12), `12 files are not JPEG or PNG photos and were left out: ${names(10).join(", ")} and 2 more.`],
+  ];
+  for (const [given, want] of cases) assert.equal(leftOutLine(given), want, JSON.stringify(given));
 });
 
 test("the history lists changes newest first, with the start last", async () => {

@@ -415,7 +415,9 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
     const previews = [];
     for (let i = 0; i < Math.min(9, count()); i++) {
       const more = i === 8 && count() > 9 ? h("span.more", {}, `+${count() - 8}`) : null;
-      previews.push(h("div.peek", {}, h("img", { src: api.folderPreview(form.folder, i), alt: "", loading: "lazy" }), more));
+      // A file the service cannot show (404) leaves its tile empty rather than a broken picture.
+      const picture = h("img", { src: api.folderPreview(form.folder, i), alt: "", loading: "lazy", onerror: (e) => e.target.remove() });
+      previews.push(h("div.peek", {}, picture, more));
     }
     return h(
       "div.source",

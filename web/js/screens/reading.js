@@ -19,6 +19,17 @@ export function stageLine(stage, scan) {
   return "Reading the photos…";
 }
 
+// The files a reading left out of the shoot, in the words used for files that are not photos:
+// the first ten by name, the rest counted.
+export function leftOutLine(names) {
+  if (!Array.isArray(names) || names.length === 0) return "";
+  const n = names.length;
+  const shown = names.slice(0, 10).join(", ");
+  const rest = n > 10 ? ` and ${n - 10} more` : "";
+  const words = n === 1 ? "1 file is not a JPEG or PNG photo and was left out" : `${n} files are not JPEG or PNG photos and were left out`;
+  return `${words}: ${shown}${rest}.`;
+}
+
 // What is being read: the album being opened (its library record when the page knows it), else
 // the folder, named after its last part.
 export function readingOf(s) {
@@ -56,6 +67,7 @@ export function readingScreen() {
           : [
               h("div.count", {}, total > 0 ? `${done} of ${total} photos · ${Math.round((100 * done) / total)}%` : "Counting photos…"),
               h("p.lead", {}, stageLine(scan.stage, scan)),
+              s.leftOut?.length ? h("p.problem.left-out", { role: "status" }, leftOutLine(s.leftOut)) : null,
               h("div.actions", {}, h("button.quiet", { onclick: back }, "Cancel")),
             ],
       ),
