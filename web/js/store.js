@@ -16,6 +16,8 @@ export const stateShape = Object.freeze({
   shootKey: "",
   projectId: "",
   scan: {},
+  // The files the folder's reading left out, with why, for the reading screen.
+  leftOut: [],
   guidelines: null,
   recommended: null,
   savedAlbum: false,
