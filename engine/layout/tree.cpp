@@ -164,27 +164,7 @@ struct FlatNode {
   uint32_t second;
 };
 
-// Nodes are written before they are read, so a growing list leaves them unset rather than
-// zeroing them first.
-template <class T>
-struct uninitialised : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = uninitialised<U>;
-  };
-  uninitialised() = default;
-  template <class U>
-  uninitialised(const uninitialised<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-using FlatNodes = std::vector<FlatNode, uninitialised<FlatNode>>;
+using FlatNodes = std::vector<FlatNode>;
 
 void flatten(const Tree& t, FlatNodes& out) {
   const size_t at = out.size();
@@ -296,9 +276,9 @@ struct Outer {
   double w, h, sx, sy, coverage;
 };
 
+// `s` has room for `count` measures, and for the rectangles and crops of every photo.
 bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
                double H, double gap, double maxCrop, Scratch& s, Outer& o) {
-  s.measures.resize(count);
   Measure* ms = s.measures.data();
   for (size_t i = count; i-- > 0;) {
     const FlatNode& node = root[i];
@@ -328,10 +308,6 @@ bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& as
                double maxCrop, const Outer& o, Scratch& s) {
   const Measure* ms = s.measures.data();
   const double sx = o.sx, sy = o.sy;
-  const size_t n = aspects.size();
-  s.rects.resize(n);
-  s.crops.resize(n);
-  s.sizes.resize(count);
   auto* sizes = s.sizes.data();
   sizes[0] = {o.w, o.h};
   for (size_t i = 0; i < count; ++i) {
@@ -527,21 +503,17 @@ bool sameShape(const FlatNode* x, const FlatNode* y, size_t count) {
 constexpr int kMostDraws = 6000;
 constexpr size_t kMostTrees = 1500;
 
-// Up to 1500 distinct random trees over photos 0..n-1 (n ≥ 1), each 2n-1 nodes, appended to out
-// in the order first drawn; answers their number. Every draw lands straight after the trees kept
-// so far and stays there only when its shape is new, so nothing is copied or allocated per draw.
+// Every draw lands straight after the trees kept so far and stays there only when its shape is
+// new, so nothing is copied or allocated per draw.
 template <class Draws>
-size_t sampleWith(int64_t n, Draws& source, FlatNodes& out) {
+size_t sampleWith(int64_t n, Draws& source, std::unique_ptr<FlatNode[]>& out) {
   // A copy whose address the drawing keeps to itself, so that its state can stay in registers
   // while nodes are written; handed back at the end.
   Draws draws = source;
   const size_t per = size_t(2 * n - 1);
-  const size_t base = out.size();
-  // Room for every tree and one draw more, so that `trees` stays put; the nodes are made only as
-  // draws need them.
-  out.reserve(base + (kMostTrees + 1) * per);
-  out.resize(base + per);
-  FlatNode* trees = out.data() + base;
+  // Room for every tree and one draw more, left unset: every node is written before it is read.
+  out.reset(new FlatNode[(kMostTrees + 1) * per]);
+  FlatNode* trees = out.get();
   // An open-addressed set of the kept trees (their number + 1; 0 is free), at most 37 % full.
   constexpr size_t kSlots = 4096;
   static_assert(kSlots > 2 * kMostTrees);
@@ -567,14 +539,14 @@ size_t sampleWith(int64_t n, Draws& source, FlatNodes& out) {
     slots[slot] = uint32_t(kept + 1);
     hashes[kept] = h;
     ++kept;
-    out.resize(base + (kept + 1) * per);
   }
-  out.resize(base + kept * per);
   source = draws;
   return kept;
 }
 
-size_t sampleFlat(int64_t n, Random& random, FlatNodes& out) {
+// Up to 1500 distinct random trees over photos 0..n-1 into `out`, each 2n-1 nodes, in the order
+// first drawn; answers their number.
+size_t sampleFlat(int64_t n, Random& random, std::unique_ptr<FlatNode[]>& out) {
   if (n < 1) return 0;
   if (auto* seeded = dynamic_cast<Seeded*>(&random)) {
     SeededDraws draws{*seeded};
@@ -619,7 +591,7 @@ TreePtr randomTree(int64_t a, int64_t b, Random& random) {
 }
 
 std::vector<TreePtr> sampleTrees(int64_t n, Random& random) {
-  FlatNodes flat;
+  std::unique_ptr<FlatNode[]> flat;
   const size_t count = sampleFlat(n, random, flat);
   const size_t per = size_t(2 * n - 1);
   std::vector<TreePtr> trees;
@@ -640,15 +612,17 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   // The catalogue of TreesFor, in flat form and in the same order (drawing the same numbers).
   const int64_t n = int64_t(aspects.size());
   const size_t per = n > 0 ? size_t(2 * n - 1) : 0;
-  FlatNodes sampled;
-  const FlatNodes* catalogue = &sampled;
+  std::unique_ptr<FlatNode[]> sampled;
+  const FlatNode* nodes = nullptr;
+  size_t count = 0;
   if (n > 6) {
-    sampleFlat(n, random, sampled);
+    count = sampleFlat(n, random, sampled);
+    nodes = sampled.get();
   } else if (n > 0) {
-    catalogue = &everyTreeFlat(n);
+    const FlatNodes& every = everyTreeFlat(n);
+    nodes = every.data();
+    count = every.size() / per;
   }
-  const FlatNode* nodes = catalogue->data();
-  const size_t count = per > 0 ? catalogue->size() / per : 0;
   // A photo without a usable aspect fits no tree at all.
   bool usable = true;
   for (double a : aspects) usable = usable && std::isfinite(a) && a > 0;
@@ -660,6 +634,10 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   std::vector<Kept> kept;
   kept.reserve(count);
   Scratch s;
+  s.measures.resize(per);
+  s.sizes.resize(per);
+  s.rects.resize(aspects.size());
+  s.crops.resize(aspects.size());
   Arrangement view;  // scored through the same function that scores returned arrangements
   // A score is at most its coverage with a full balance, no crop and the strongest photo as the
   // hero, rounded the same way; a tree whose bound falls below the `want`th best score so far
