@@ -168,9 +168,9 @@ void writeMissing(Writer& w, const album::List<photo::Photo>& photos) {
 core::json::Text session::albumView() {
   album::Album& a = *design;
   ensureKeys(a);
+  holdOnChanged(heldSeen, a.spreads);
   for (auto& s : a.spreads) {
     if (s.boxes.IsNull()) s.boxes.MarkArray();
-    holdOn(s);
     for (auto& t : s.texts) {
       // The size the words are shown at, when their box makes them smaller than set.
       t.fit = 0;

@@ -16,6 +16,8 @@
 #include "photo/record.h"
 #include "spread/option.h"
 #include "studio/analysis.h"
+#include "studio/held.h"
+#include "studio/layout_memo.h"
 #include "studio/undo.h"
 
 namespace studio {
@@ -70,6 +72,8 @@ struct session {
   std::vector<std::vector<spread::Option>> options;
   // Options of single pages, by spread, page and photos; dropped with the options above.
   std::map<std::string, pageShuffle> pageShuffles;
+  // The engine's own answers beneath the options above, which outlive their resets.
+  layoutMemo layoutAnswers;
   // Where options and finishes come from; none means the engine's own.
   std::shared_ptr<const layoutEngine> engine;
   std::shared_ptr<const printFinishes> finishes;
@@ -79,6 +83,9 @@ struct session {
   std::shared_ptr<const orderedDesigns> ordered;
   // The last layout list answered, given again while its spread and options stay as they were.
   std::shared_ptr<const layoutListText> layoutsAnswered;
+  // What the album view's holdOn last left on each spread, so that the next view runs it only
+  // where something changed.
+  std::vector<std::optional<heldLook>> heldSeen;
   studio::history history;
   std::string story;       // the story mode
   guide::Guidelines guidelines;
