@@ -10,7 +10,10 @@
 //
 // BM_Intake is the whole opening of the folder through the service: POST /api/folder/open, the
 // scan with both copies of every photo written and the shoot memory saved, until the state says
-// the scan has ended. BM_ScanAsIntake, run just before it, is photo::Scan called bare with the
+// the scan has ended. BM_FolderToAlbum goes on along the whole road a photographer takes, to a
+// built album: the plan and the build with the settings the service proposes for the shoot.
+// BM_RoadOverVips sets its rate against BM_Vipsthumbnail1600's, which runs on as many threads as
+// the processors the road uses, in the same run. BM_ScanAsIntake, run just before it, is photo::Scan called bare with the
 // intake's own options and threads; BM_IntakeOverScan gives the intake's share of that rate
 // (intake_per_scan_as_intake), which is what the service itself costs.
 #include <benchmark/benchmark.h>
@@ -46,6 +49,8 @@ double vips_rate = 0;
 double vips_cpu_rate = 0;
 double intake_rate = 0;
 double intake_cpu_rate = 0;
+double road_rate = 0;
+double road_cpu_rate = 0;
 
 // Processor seconds used so far by this process, or by its finished children.
 double cpu_seconds(int who) {
@@ -311,6 +316,76 @@ void BM_IntakeOverScan(benchmark::State& state) {
   if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];
 }
 
+// POST /api/folder/open, until the state says the scan has ended, then POST /api/plan and POST
+// /api/build with the guidelines the state proposes: the whole road from a folder to an album.
+void BM_FolderToAlbum(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  useCarriedFinder();
+  auto home = std::filesystem::temp_directory_path() / ("tessavine-bench-road-" + std::to_string(getpid()));
+  size_t photos = 0, spreads = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(home);
+    auto service = studio::New((home / "cache").string(), (home / "data").string());
+    service->hasAccount.store(true);
+    auto handler = service->Handler();
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
+    auto opened = handler(studio::NewRequest("POST", "/api/folder/open", R"({"folder":")" + folder() + R"("})"));
+    if (opened.status != 202) {
+      state.SkipWithError("the folder did not open");
+      return;
+    }
+    core::json::Value st;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      st = core::json::parse(handler(studio::NewRequest("GET", "/api/state")).body).value();
+    } while (st["scan"]["running"].get<bool>());
+    if (st["scan"]["error"] != "") {
+      state.SkipWithError(st["scan"]["error"].get<std::string>().c_str());
+      return;
+    }
+    const std::string guidelines = st["guidelines"].dump();
+    auto plan = handler(studio::NewRequest("POST", "/api/plan", guidelines));
+    auto built = handler(studio::NewRequest("POST", "/api/build", R"({"guidelines":)" + guidelines + "}"));
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
+    if (plan.status != 200 || built.status != 200) {
+      state.SkipWithError(("the album was not built: " + built.body).c_str());
+      return;
+    }
+    photos = st["photoCount"].get<size_t>();
+    spreads = core::json::parse(built.body).value()["spreads"].size();
+    road_rate = static_cast<double>(photos) / s;
+    road_cpu_rate = static_cast<double>(photos) / cpu;
+    state.PauseTiming();
+    // The passes the scan started run on after the build; they are not part of the road.
+    service.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(home);
+  state.counters["photos_per_second"] = road_rate;
+  state.counters["photos_per_cpu_second"] = road_cpu_rate;
+  state.counters["photos"] = static_cast<double>(photos);
+  state.counters["spreads"] = static_cast<double>(spreads);
+}
+
+void BM_RoadOverVips(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  if (road_rate <= 0 || vips_rate <= 0) {
+    state.SkipWithError("the road and the thumbnail pass are both needed for the ratio");
+    return;
+  }
+  state.counters["road_per_vips"] = road_rate / vips_rate;
+  // The same ratio by processor time, which a busy machine disturbs less.
+  if (road_cpu_rate > 0 && vips_cpu_rate > 0) state.counters["road_per_vips_cpu"] = road_cpu_rate / vips_cpu_rate;
+  state.counters["threads"] = photo::processorCount();
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];
+}
+
 void BM_ScanOverVips(benchmark::State& state) {
   for (auto _ : state) {
   }
@@ -339,3 +414,5 @@ BENCHMARK(BM_ScanOverVips)->Iterations(1);
 BENCHMARK(BM_ScanAsIntake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Intake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_IntakeOverScan)->Iterations(1);
+BENCHMARK(BM_FolderToAlbum)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RoadOverVips)->Iterations(1);

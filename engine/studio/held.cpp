@@ -60,39 +60,14 @@ std::pair<double, double> holderPoint(const printOutline& print, double rotate, 
   return {print.cx + tx, print.cy + ty};
 }
 
-namespace {
-bool holdsAnything(const album::Spread& s) {
+void holdOn(album::Spread& s) {
   auto isHeld = [](const auto& x) { return x.held; };
   bool prints = std::any_of(s.boxes.begin(), s.boxes.end(),
                             [](const album::PhotoBox& b) { return b.card || !b.holders.empty(); });
-  return prints || std::any_of(s.blocks.begin(), s.blocks.end(), isHeld) ||
-         std::any_of(s.ornaments.begin(), s.ornaments.end(), isHeld);
-}
-
-bool shows(const album::Spread& s, const heldLook& look) {
-  return s.background == look.background && s.rightPaper == look.rightPaper && s.boxes == look.boxes &&
-         s.blocks == look.blocks && s.ornaments == look.ornaments;
-}
-}  // namespace
-
-void holdOnChanged(std::vector<std::optional<heldLook>>& seen, album::List<album::Spread>& spreads) {
-  seen.resize(spreads.size());
-  for (size_t k = 0; k < spreads.size(); ++k) {
-    album::Spread& s = spreads[k];
-    std::optional<heldLook>& last = seen[k];
-    // Without anything held holdOn has nothing to do, which it finds out faster than a comparison.
-    if (!holdsAnything(s)) {
-      last.reset();
-      continue;
-    }
-    if (last && shows(s, *last)) continue;
-    holdOn(s);
-    last = heldLook{s.boxes, s.blocks, s.ornaments, s.background, s.rightPaper};
+  if (!prints && std::none_of(s.blocks.begin(), s.blocks.end(), isHeld) &&
+      std::none_of(s.ornaments.begin(), s.ornaments.end(), isHeld)) {
+    return;  // nothing held, nothing to hold
   }
-}
-
-void holdOn(album::Spread& s) {
-  if (!holdsAnything(s)) return;  // nothing held, nothing to hold
   std::vector<album::Block> cards, blocks;
   std::vector<album::Ornament> ornaments;
   for (auto& b : s.blocks) {

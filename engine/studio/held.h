@@ -2,11 +2,8 @@
 // The drawn parts of loose prints: a card's white border, and the tape, pins, clips and corners
 // that hold a print down. The album stores only each box's `card` flag and `holders`; the blocks
 // and ornaments marked `held` are made from them, and made again whenever boxes may have moved.
-#include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "album/album.h"
 
@@ -24,20 +21,6 @@ struct printOutline {
 // tapes over every block, pins, clips and corners over every ornament. Running it twice changes
 // nothing more than running it once.
 void holdOn(album::Spread& s);
-
-// What holdOn last left on a spread with loose prints: everything it reads and writes there. On a
-// spread that still shows exactly this, holdOn would give it again, so it need not run.
-struct heldLook {
-  album::List<album::PhotoBox> boxes;
-  std::vector<album::Block> blocks;
-  std::vector<album::Ornament> ornaments;
-  std::string background;
-  std::string rightPaper;
-};
-
-// holdOn on each spread, skipping those with loose prints that show what `seen` (one entry per
-// spread, kept by the caller between runs) says holdOn last left there; `seen` follows.
-void holdOnChanged(std::vector<std::optional<heldLook>>& seen, album::List<album::Spread>& spreads);
 
 printOutline printOf(const album::PhotoBox& box);
 

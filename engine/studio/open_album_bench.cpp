@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include "album/testdata/full_album.h"
 #include "printfile/testing.h"
@@ -107,7 +108,8 @@ BENCHMARK(BM_EditThroughTheHandler)->Unit(benchmark::kMillisecond)->Iterations(5
 // large album: moving a photo, a shuffle, a layout from the list, a paper colour and an undo.
 // Spreads are visited out of order, so the layout options are asked of the engine the first
 // time a spread is shuffled or laid out, and again after an undo empties them. Every call is
-// timed; the counters give the median and the 99th percentile of the whole mix and of each edit.
+// timed; the counters give the median and the 99th percentile of the whole mix and of each edit,
+// and of the mix in the handler's own processor time, which a loaded machine stretches less.
 void BM_EditMix(benchmark::State& state) {
   albumtest::Service svc;
   svc.open(album::testdata::bigAlbum());
@@ -129,14 +131,21 @@ void BM_EditMix(benchmark::State& state) {
         return {"/api/undo", ""};
     }
   };
-  std::vector<double> all;
+  auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  std::vector<double> all, cpu;
   std::array<std::vector<double>, 5> each;
   int64_t i = 0;
   for (auto _ : state) {
     auto [target, body] = edit(i);
+    const double cpuStart = threadMs();
     auto start = std::chrono::steady_clock::now();
     Response res = svc.post(target, std::move(body));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu.push_back(threadMs() - cpuStart);
     all.push_back(ms);
     each[static_cast<size_t>(i % 5)].push_back(ms);
     ++i;
@@ -149,6 +158,8 @@ void BM_EditMix(benchmark::State& state) {
   };
   state.counters["p50 ms"] = percentile(all, 50);
   state.counters["p99 ms"] = percentile(all, 99);
+  state.counters["p50 cpu ms"] = percentile(cpu, 50);
+  state.counters["p99 cpu ms"] = percentile(cpu, 99);
   for (size_t k = 0; k < kinds.size(); ++k) {
     state.counters[std::string(kinds[k]) + " p50 ms"] = percentile(each[k], 50);
     state.counters[std::string(kinds[k]) + " p99 ms"] = percentile(each[k], 99);

@@ -16,8 +16,8 @@
 #include "photo/record.h"
 #include "spread/option.h"
 #include "studio/analysis.h"
-#include "studio/held.h"
 #include "studio/layout_memo.h"
+#include "studio/viewed_spread.h"
 #include "studio/undo.h"
 
 namespace studio {
@@ -83,9 +83,8 @@ struct session {
   std::shared_ptr<const orderedDesigns> ordered;
   // The last layout list answered, given again while its spread and options stay as they were.
   std::shared_ptr<const layoutListText> layoutsAnswered;
-  // What the album view's holdOn last left on each spread, so that the next view runs it only
-  // where something changed.
-  std::vector<std::optional<heldLook>> heldSeen;
+  // Each spread as the last album view left and wrote it, by place.
+  std::vector<std::optional<viewedSpread>> viewed;
   studio::history history;
   std::string story;       // the story mode
   guide::Guidelines guidelines;
