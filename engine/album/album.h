@@ -22,7 +22,7 @@
 #include "core/error.h"
 #include "core/json_fields.h"
 #include "photo/record.h"
-#include "pick/why.h"
+#include "album/why.h"
 
 namespace album {
 
@@ -545,7 +545,7 @@ bool SamePaper(const Spread& spread, const Paper& paper);
   F(CoverGuide, cover, kept) /* a record: written even when empty */     \
   F(std::string, coverDate, omit)                                        \
   F(std::string, coverTitle, omit)                                       \
-  F(std::vector<pick::Why>, why, omit)                                   \
+  F(std::vector<Why>, why, omit)                                   \
   F(std::optional<Paper>, sharedPaper, omit)
 struct Album {
   TV_DECLARE_FIELDS(ALBUM_FIELDS)

@@ -94,7 +94,7 @@ TEST(AlbumFile, EmptyRecordsWriteOnlyTheirAlwaysKeys) {
       {compact(Look{}), "{}"},
       {compact(Spacing{}), R"({"left":{"margin":0,"gap":0},"right":{"margin":0,"gap":0}})"},
       {compact(CoverGuide{}), "{}"},
-      {compact(pick::Why{}), R"({"id":0,"reason":""})"},
+      {compact(album::Why{}), R"({"id":0,"reason":""})"},
       {compact(Shape{}), "{}"},
   };
   for (const auto& [got, want] : cases) EXPECT_EQ(got, want);

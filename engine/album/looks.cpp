@@ -31,48 +31,36 @@ double opacityStrength(double opacity) { return opacity > 0 && opacity <= 1 ? op
 
 }  // namespace
 
+// A spread's look and paper are copied member by member from their field lists, so a member added
+// to a list is carried by every copy.
+#define ALBUM_FROM_SPREAD_(type, name, ...) out.name = name;
+#define ALBUM_ONTO_SPREAD_(type, name, ...) name = from.name;
+
 Look Spread::LookNow() const {
-  Look l;
-  l.background = background;
-  l.rightPaper = rightPaper;
-  l.pattern = pattern;
-  l.backdrop = backdrop;
-  l.texture = texture;
-  l.blocks = blocks;
-  l.ornaments = ornaments;
-  return l;
+  Look out;
+  ALBUM_LOOK_FIELDS(ALBUM_FROM_SPREAD_)
+  return out;
 }
 
-void Spread::PutLook(const Look& look) {
-  background = look.background;
-  rightPaper = look.rightPaper;
-  pattern = look.pattern;
-  backdrop = look.backdrop;
-  texture = look.texture;
-  blocks = look.blocks;
-  ornaments = look.ornaments;
-}
+void Spread::PutLook(const Look& from) { ALBUM_LOOK_FIELDS(ALBUM_ONTO_SPREAD_) }
 
 Paper Spread::PaperNow() const {
-  Paper p;
-  p.background = background;
-  p.rightPaper = rightPaper;
-  p.pattern = pattern;
-  p.texture = texture;
-  p.backdrop = backdrop;
-  return p;
+  Paper out;
+  ALBUM_PAPER_FIELDS(ALBUM_FROM_SPREAD_)
+  return out;
 }
 
 void Spread::PutPaper(const Paper& paper, bool keep) {
-  background = paper.background;
-  rightPaper = paper.rightPaper;
-  pattern = paper.pattern;
-  texture = paper.texture;
   // A plain colour put with keep leaves a photo backdrop in place; a pattern or a grain always
   // takes the paper's own backdrop (or none) with it.
-  if (keep && !paper.pattern && !paper.texture) return;
-  backdrop = paper.backdrop;
+  const std::optional<Backdrop> kept = backdrop;
+  const Paper& from = paper;
+  ALBUM_PAPER_FIELDS(ALBUM_ONTO_SPREAD_)
+  if (keep && !paper.pattern && !paper.texture) backdrop = kept;
 }
+
+#undef ALBUM_FROM_SPREAD_
+#undef ALBUM_ONTO_SPREAD_
 
 bool SamePaper(const Spread& spread, const Paper& paper) {
   if (leftOf(spread.background) != leftOf(paper.background)) return false;

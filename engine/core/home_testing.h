@@ -1,6 +1,8 @@
 #pragma once
-// A test program's own home folder: HOME and the XDG data and cache folders point into a fresh
-// temporary folder for the whole run, set before anything asks for a folder, removed at the end.
+// A test program's own home folder: HOME and the XDG data, cache and config folders point into a
+// fresh temporary folder for the whole run, set before anything asks for a folder, removed at the
+// end. The config folder too: what the program registers there (start at sign-in) must never
+// land in the tester's own.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +20,7 @@ struct TemporaryHome : ::testing::Environment {
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   }
   void TearDown() override {
     std::error_code ec;

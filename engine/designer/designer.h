@@ -20,7 +20,7 @@ struct Request {
   album::Spec Spec;                  // page size, spreads and spacing of the album
   std::vector<photo::Photo> Photos;  // the shoot's photos in story order
   int64_t PhotosToUse = 0;           // below 1: all
-  guide::Range PhotosPerSpread;      // an upper end of 0 or below is open
+  story::Range PhotosPerSpread;      // an upper end of 0 or below is open
   int64_t Seed = 0;
   std::vector<int64_t> ChapterOf;    // used only with one entry per photo
   story::ApartFunc ChaptersApart;    // may be empty

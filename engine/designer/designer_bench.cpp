@@ -125,7 +125,7 @@ void BM_ShareArranged(benchmark::State& state) {
   std::vector<photo::Photo> photos = dayShoot(static_cast<int>(state.range(0)));
   story::Arrangement a = story::Arrange(photos, {}, nullptr);
   for (auto _ : state) {
-    auto s = story::ShareArranged(photos, 40, guide::Range{}, a.turns, a.apart);
+    auto s = story::ShareArranged(photos, 40, story::Range{}, a.turns, a.apart);
     benchmark::DoNotOptimize(s);
   }
 }

@@ -75,12 +75,12 @@ Recommendation Recommend(int64_t photos, std::string_view sizeName) {
   Recommendation r;
   if (photos <= 0) {
     r.Guidelines.SizeName = "12x12";
-    r.Guidelines.Spreads = Range{20, 40};
+    r.Guidelines.Spreads = story::Range{20, 40};
     return r;
   }
   int64_t n = SuggestSpreads(photos, sizeName);
   r.Guidelines.SizeName = std::string(sizeName);
-  r.Guidelines.Spreads = Range{n, n};
+  r.Guidelines.Spreads = story::Range{n, n};
   int64_t each = rounded(static_cast<double>(photos) / static_cast<double>(n));
   r.Summary = summary(n, each, photos);
   r.Reason = reason(each);

@@ -9,21 +9,27 @@
 
 #include "core/error.h"
 #include "core/json.h"
-#include "guide/range.h"
+#include "core/json_fields.h"
+#include "story/range.h"
 
 namespace guide {
 
 // The photographer's wishes for one album.
+// SizeName as read by album::SpecFromSizeName, such as "12x12"; Spreads without the cover;
+// Borders "", "edge" or "mix"; Frames "" or "even".
+#define GUIDE_GUIDELINES_FIELDS(F)                           \
+  F(std::string, SizeName, kept, "sizeName")                 \
+  F(story::Range, PhotosToUse, kept, "photosToUse")          \
+  F(story::Range, PhotosPerSpread, kept, "photosPerSpread")  \
+  F(story::Range, Spreads, kept, "spreads")                  \
+  F(std::string, Borders, omit, "borders")                   \
+  F(std::string, Frames, omit, "frames")
 struct Guidelines {
-  std::string SizeName;  // as read by album::SpecFromSizeName, such as "12x12"
-  Range PhotosToUse;
-  Range PhotosPerSpread;
-  Range Spreads;         // the cover not counted
-  std::string Borders;   // "", "edge" or "mix"
-  std::string Frames;    // "" or "even"
+  TV_DECLARE_FIELDS(GUIDE_GUIDELINES_FIELDS)
 
   bool operator==(const Guidelines&) const = default;
 };
+TV_WALK_FIELDS(Guidelines, GUIDE_GUIDELINES_FIELDS)
 
 // The guidelines made sound for planning: ends below 0 dropped, swapped ends put right, an
 // unset spread count given the usual 20 to 40.
@@ -49,28 +55,38 @@ inline constexpr std::string_view NoteWarning = "warning";
 inline constexpr std::string_view NoteInfo = "info";
 
 // A ready-made answer to a problem: guidelines that replace the photographer's when chosen.
+#define GUIDE_FIX_FIELDS(F)          \
+  F(std::string, Label, kept, "label") \
+  F(guide::Guidelines, Guidelines, kept, "guidelines")
 struct Fix {
-  std::string Label;
-  guide::Guidelines Guidelines;
+  TV_DECLARE_FIELDS(GUIDE_FIX_FIELDS)
   bool operator==(const Fix&) const = default;
 };
+TV_WALK_FIELDS(Fix, GUIDE_FIX_FIELDS)
 
+#define GUIDE_NOTE_FIELDS(F)               \
+  F(NoteKind, Kind, kept, "kind")          \
+  F(std::string, Message, kept, "message") \
+  F(std::vector<Fix>, Fixes, omit, "fixes")
 struct Note {
-  NoteKind Kind;
-  std::string Message;
-  std::vector<Fix> Fixes;
+  TV_DECLARE_FIELDS(GUIDE_NOTE_FIELDS)
   bool operator==(const Note&) const = default;
 };
+TV_WALK_FIELDS(Note, GUIDE_NOTE_FIELDS)
 
+// Notes in the order they were added.
+#define GUIDE_PLAN_FIELDS(F)                                 \
+  F(int64_t, PhotosAvailable, kept, "photosAvailable")       \
+  F(int64_t, PhotosToUse, kept, "photosToUse")               \
+  F(int64_t, Spreads, kept, "spreads")                       \
+  F(story::Range, PhotosPerSpread, kept, "photosPerSpread")  \
+  F(std::vector<Note>, Notes, kept, "notes")                 \
+  F(bool, CanBuild, kept, "canBuild")
 struct Plan {
-  int64_t PhotosAvailable = 0;
-  int64_t PhotosToUse = 0;
-  int64_t Spreads = 0;
-  Range PhotosPerSpread;
-  std::vector<Note> Notes;  // in the order they were added
-  bool CanBuild = false;
+  TV_DECLARE_FIELDS(GUIDE_PLAN_FIELDS)
   bool operator==(const Plan&) const = default;
 };
+TV_WALK_FIELDS(Plan, GUIDE_PLAN_FIELDS)
 
 // How many photos the album uses, how many spreads it has and how many photos a spread may
 // hold, with the notes that explain it. Never fails: a plan that cannot be built carries a
@@ -80,8 +96,8 @@ Plan MakePlan(int64_t photosAvailable, const Guidelines& guidelines);
 // Steps of MakePlan, on tidied guidelines.
 int64_t photosWanted(Plan& plan, int64_t available, const Guidelines& g);
 int64_t spreadsFor(int64_t wanted, const Guidelines& g);
-Range perSpreadFor(int64_t wanted, int64_t spreads, const Guidelines& g);
-void fitPhotosToSpreads(Plan& plan, int64_t wanted, int64_t spreads, Range perSpread, const Guidelines& g);
+story::Range perSpreadFor(int64_t wanted, int64_t spreads, const Guidelines& g);
+void fitPhotosToSpreads(Plan& plan, int64_t wanted, int64_t spreads, story::Range perSpread, const Guidelines& g);
 void tooManyPhotos(Plan& plan, int64_t wanted, int64_t spreads, int64_t most, const Guidelines& g);
 void tooFewPhotos(Plan& plan, int64_t wanted, int64_t spreads, int64_t fewest, const Guidelines& g);
 void describeChoice(Plan& plan, int64_t available);
@@ -97,23 +113,30 @@ std::vector<Fix> fixesForTooFew(int64_t spreadFix, int64_t perSpreadFix, const G
 
 // ---- Advice and recommendation ----
 
+// Spreads at least 1; Level "good", "wontfit", "crowded" or "sparse"; a suggestion of 0 is none.
+#define GUIDE_ADVICE_FIELDS(F)                          \
+  F(int64_t, Photos, kept, "photos")                    \
+  F(int64_t, Spreads, kept, "spreads")                  \
+  F(double, PerSpread, kept, "perSpread")               \
+  F(std::string, Level, kept, "level")                  \
+  F(std::string, Message, kept, "message")              \
+  F(int64_t, SuggestSpread, omit, "suggestSpreads")     \
+  F(int64_t, SuggestMost, omit, "suggestMost")
 struct Advice {
-  int64_t Photos = 0;
-  int64_t Spreads = 0;  // at least 1
-  double PerSpread = 0;
-  std::string Level;    // "good", "wontfit", "crowded", "sparse"
-  std::string Message;
-  int64_t SuggestSpread = 0;  // 0: no suggestion
-  int64_t SuggestMost = 0;    // 0: no suggestion
+  TV_DECLARE_FIELDS(GUIDE_ADVICE_FIELDS)
   bool operator==(const Advice&) const = default;
 };
+TV_WALK_FIELDS(Advice, GUIDE_ADVICE_FIELDS)
 
+#define GUIDE_RECOMMENDATION_FIELDS(F)                   \
+  F(guide::Guidelines, Guidelines, kept, "guidelines")   \
+  F(std::string, Summary, kept, "summary")               \
+  F(std::string, Reason, kept, "reason")
 struct Recommendation {
-  guide::Guidelines Guidelines;
-  std::string Summary;
-  std::string Reason;
+  TV_DECLARE_FIELDS(GUIDE_RECOMMENDATION_FIELDS)
   bool operator==(const Recommendation&) const = default;
 };
+TV_WALK_FIELDS(Recommendation, GUIDE_RECOMMENDATION_FIELDS)
 
 // Judges a pairing of photos and spreads before any album exists; fewest and most are 0 when
 // not wanted.
@@ -125,7 +148,7 @@ std::string reason(int64_t each);
 
 // ---- JSON ----
 
-core::json::Value ToJSON(const Range& r);
+core::json::Value ToJSON(const story::Range& r);
 core::json::Value ToJSON(const Guidelines& g);
 core::json::Value ToJSON(const Fix& f);
 core::json::Value ToJSON(const Note& n);
@@ -135,7 +158,7 @@ core::json::Value ToJSON(const Recommendation& r);
 
 // Reading tolerates missing members and nulls and ignores unknown ones; a member of the wrong
 // type is an error naming it.
-core::Result<Range> RangeFromJSON(const core::json::Value& v);
+core::Result<story::Range> RangeFromJSON(const core::json::Value& v);
 core::Result<Guidelines> GuidelinesFromJSON(const core::json::Value& v);
 core::Result<Recommendation> RecommendationFromJSON(const core::json::Value& v);
 

@@ -5,7 +5,7 @@
 namespace guide {
 namespace {
 
-Guidelines withRanges(Range perSpread, Range spreads) {
+Guidelines withRanges(story::Range perSpread, story::Range spreads) {
   Guidelines g;
   g.SizeName = "12x12";
   g.PhotosPerSpread = perSpread;
@@ -13,7 +13,7 @@ Guidelines withRanges(Range perSpread, Range spreads) {
   return g;
 }
 
-std::string tidied(Range perSpread, Range spreads) {
+std::string tidied(story::Range perSpread, story::Range spreads) {
   Guidelines t = tidy(withRanges(perSpread, spreads));
   return "per spread " + std::to_string(t.PhotosPerSpread.Min) + ".." + std::to_string(t.PhotosPerSpread.Max) +
          ", spreads " + std::to_string(t.Spreads.Min) + ".." + std::to_string(t.Spreads.Max);
@@ -49,18 +49,18 @@ TEST(Guide, RangesTidyingAndRoomRules) {
       {"per spread 3 to 0", tidied({3, 0}, {20, 40}), "per spread 3..0, spreads 20..40"},
       {"per spread -2 to -1", tidied({-2, -1}, {20, 40}), "per spread 0..0, spreads 20..40"},
       {"per spread -4 to 5", tidied({-4, 5}, {20, 40}), "per spread 1..5, spreads 20..40"},
-      // Range methods.
-      {"clamp 10..0 of 4", fmt::format("{}", Range{10, 0}.Clamp(4)), "10"},
-      {"clamp 10..0 of 50", fmt::format("{}", Range{10, 0}.Clamp(50)), "50"},
-      {"clamp 10..20 of 50", fmt::format("{}", Range{10, 20}.Clamp(50)), "20"},
-      {"clamp 10..20 of 15", fmt::format("{}", Range{10, 20}.Clamp(15)), "15"},
-      {"text 7..7", Range{7, 7}.Text(), "7"},
-      {"text 2..8", Range{2, 8}.Text(), "2 to 8"},
-      {"text unset", Range{}.Text(), "0 to 0"},
-      {"middle 2..7", fmt::format("{}", Range{2, 7}.Middle()), "4.5"},
-      {"set/fixed of 0..0", fmt::format("{}{}", Range{}.IsSet(), Range{}.IsFixed()), "falsefalse"},
-      {"set/fixed of 0..4", fmt::format("{}{}", Range{0, 4}.IsSet(), Range{0, 4}.IsFixed()), "truefalse"},
-      {"set/fixed of 3..3", fmt::format("{}{}", Range{3, 3}.IsSet(), Range{3, 3}.IsFixed()), "truetrue"},
+      // story::Range methods.
+      {"clamp 10..0 of 4", fmt::format("{}", story::Range{10, 0}.Clamp(4)), "10"},
+      {"clamp 10..0 of 50", fmt::format("{}", story::Range{10, 0}.Clamp(50)), "50"},
+      {"clamp 10..20 of 50", fmt::format("{}", story::Range{10, 20}.Clamp(50)), "20"},
+      {"clamp 10..20 of 15", fmt::format("{}", story::Range{10, 20}.Clamp(15)), "15"},
+      {"text 7..7", story::Range{7, 7}.Text(), "7"},
+      {"text 2..8", story::Range{2, 8}.Text(), "2 to 8"},
+      {"text unset", story::Range{}.Text(), "0 to 0"},
+      {"middle 2..7", fmt::format("{}", story::Range{2, 7}.Middle()), "4.5"},
+      {"set/fixed of 0..0", fmt::format("{}{}", story::Range{}.IsSet(), story::Range{}.IsFixed()), "falsefalse"},
+      {"set/fixed of 0..4", fmt::format("{}{}", story::Range{0, 4}.IsSet(), story::Range{0, 4}.IsFixed()), "truefalse"},
+      {"set/fixed of 3..3", fmt::format("{}{}", story::Range{3, 3}.IsSet(), story::Range{3, 3}.IsFixed()), "truetrue"},
       // Suggested spreads for a 12 × 12 album, never below 1.
       {"suggest 100", fmt::format("{}", SuggestSpreads(100, "12x12")), "22"},
       {"suggest 50", fmt::format("{}", SuggestSpreads(50, "12x12")), "11"},
@@ -96,7 +96,7 @@ TEST(Guide, GuidelinesJSONLeavesOutEmptyBordersAndFrames) {
   auto loose = GuidelinesFromJSON(*core::json::parse(R"({"SIZENAME":"8x8","spreads":{"Min":3},"other":1})"));
   ASSERT_TRUE(loose.has_value());
   EXPECT_EQ(loose->SizeName, "8x8");
-  EXPECT_EQ(loose->Spreads, (Range{3, 0}));
+  EXPECT_EQ(loose->Spreads, (story::Range{3, 0}));
   auto wrong = GuidelinesFromJSON(*core::json::parse(R"({"spreads":{"min":"many"}})"));
   ASSERT_FALSE(wrong.has_value());
   EXPECT_NE(wrong.error().message().find("spreads"), std::string::npos) << wrong.error().message();

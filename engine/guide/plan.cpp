@@ -61,12 +61,12 @@ std::vector<Fix> fixesForTooMany(int64_t photos, int64_t spreads, int64_t most, 
   std::vector<Fix> fixes;
   int64_t needed = ceilDiv(photos, std::max<int64_t>(1, most));
   Guidelines more = g;
-  more.Spreads = Range{needed, needed};
+  more.Spreads = story::Range{needed, needed};
   fixes.push_back(Fix{"Make it " + counted(needed, "spread"), more});
   int64_t each = ceilDiv(photos, std::max<int64_t>(1, spreads));
   if (mostFor(g.SizeName) >= each) {
     Guidelines fuller = g;
-    fuller.PhotosPerSpread = Range{std::max<int64_t>(1, std::min(g.PhotosPerSpread.Min, each)), each};
+    fuller.PhotosPerSpread = story::Range{std::max<int64_t>(1, std::min(g.PhotosPerSpread.Min, each)), each};
     fixes.push_back(Fix{fmt::format("Up to {} on a spread", each), fuller});
   }
   return fixes;
@@ -76,7 +76,7 @@ std::vector<Fix> fixesForTooFew(int64_t spreadFix, int64_t perSpreadFix, const G
   std::vector<Fix> fixes;
   if (spreadFix > 0) {
     Guidelines fewer = g;
-    fewer.Spreads = Range{spreadFix, spreadFix};
+    fewer.Spreads = story::Range{spreadFix, spreadFix};
     fixes.push_back(Fix{"Make it " + counted(spreadFix, "spread"), fewer});
   }
   if (perSpreadFix > 0) {
@@ -84,20 +84,20 @@ std::vector<Fix> fixesForTooFew(int64_t spreadFix, int64_t perSpreadFix, const G
     // An open upper end stays open: closing it at the new lower end would offer a fix that
     // leaves too many photos whenever the spreads do not divide them evenly.
     int64_t most = g.PhotosPerSpread.Max <= 0 ? 0 : std::max(perSpreadFix, g.PhotosPerSpread.Max);
-    sparser.PhotosPerSpread = Range{perSpreadFix, most};
+    sparser.PhotosPerSpread = story::Range{perSpreadFix, most};
     fixes.push_back(Fix{fmt::format("At least {} on a spread", perSpreadFix), sparser});
   }
   if (fixes.empty()) {
     Guidelines free = g;
-    free.PhotosPerSpread = Range{0, 0};
-    free.Spreads = Range{20, 40};
+    free.PhotosPerSpread = story::Range{0, 0};
+    free.Spreads = story::Range{20, 40};
     fixes.push_back(Fix{"Let Tessavine choose", free});
   }
   return fixes;
 }
 
 int64_t photosWanted(Plan& plan, int64_t available, const Guidelines& g) {
-  const Range& use = g.PhotosToUse;
+  const story::Range& use = g.PhotosToUse;
   if (!use.IsSet()) return available;
   if (available < use.Min) {
     addNote(plan, NoteWarning,
@@ -114,13 +114,13 @@ int64_t spreadsFor(int64_t wanted, const Guidelines& g) {
   return std::min(suggested, limit);
 }
 
-Range perSpreadFor(int64_t wanted, int64_t spreads, const Guidelines& g) {
+story::Range perSpreadFor(int64_t wanted, int64_t spreads, const Guidelines& g) {
   if (g.PhotosPerSpread.IsSet()) return g.PhotosPerSpread;
   double e = static_cast<double>(wanted) / static_cast<double>(std::max<int64_t>(1, spreads));
   auto up = [](double x) { return static_cast<int64_t>(std::ceil(x)); };
   int64_t fewest = std::max<int64_t>(1, static_cast<int64_t>(std::floor(0.35 * e)));
   int64_t most = std::max(up(e), std::min(mostFor(g.SizeName), std::max(up(e) + 1, up(1.8 * e))));
-  return Range{fewest, most};
+  return story::Range{fewest, most};
 }
 
 void tooManyPhotos(Plan& plan, int64_t wanted, int64_t spreads, int64_t most, const Guidelines& g) {
@@ -139,7 +139,7 @@ void tooFewPhotos(Plan& plan, int64_t wanted, int64_t spreads, int64_t fewest, c
   plan.CanBuild = false;
 }
 
-void fitPhotosToSpreads(Plan& plan, int64_t wanted, int64_t spreads, Range perSpread, const Guidelines& g) {
+void fitPhotosToSpreads(Plan& plan, int64_t wanted, int64_t spreads, story::Range perSpread, const Guidelines& g) {
   plan.PhotosToUse = wanted;
   plan.Spreads = spreads;
   plan.PhotosPerSpread = perSpread;
@@ -181,7 +181,7 @@ Plan MakePlan(int64_t photosAvailable, const Guidelines& guidelines) {
   const Guidelines g = tidy(guidelines);
   int64_t wanted = photosWanted(plan, photosAvailable, g);
   int64_t spreads = spreadsFor(wanted, g);
-  Range perSpread = perSpreadFor(wanted, spreads, g);
+  story::Range perSpread = perSpreadFor(wanted, spreads, g);
   fitPhotosToSpreads(plan, wanted, spreads, perSpread, g);
   describeChoice(plan, photosAvailable);
   return plan;

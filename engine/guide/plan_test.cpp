@@ -5,7 +5,7 @@
 namespace guide {
 namespace {
 
-Guidelines wish(Range use, Range perSpread, Range spreads) {
+Guidelines wish(story::Range use, story::Range perSpread, story::Range spreads) {
   return Guidelines{"12x12", use, perSpread, spreads, "", ""};
 }
 
@@ -27,11 +27,11 @@ TEST(Plan, CountsNotesAndFixes) {
     int64_t photos;
     Guidelines g;
     int64_t use, spreads;
-    Range perSpread;
+    story::Range perSpread;
     bool canBuild;
     std::vector<std::string> notes;
   };
-  const Range any{}, usual{20, 40};
+  const story::Range any{}, usual{20, 40};
   const Case cases[] = {
       {0, wish(any, any, usual), 0, 0, {}, false,
        {"problem: There are no photos yet. Add a folder of photos to start."}},
@@ -110,7 +110,7 @@ TEST(Plan, OpenUpperEndPerSpreadHoldsAnyNumber) {
   Plan roomy = MakePlan(100, wish({}, {3, 0}, {20, 40}));
   EXPECT_TRUE(roomy.CanBuild) << core::json::dump(ToJSON(roomy));
   EXPECT_EQ(roomy.Spreads, 22);
-  EXPECT_EQ(roomy.PhotosPerSpread, (Range{3, 0}));
+  EXPECT_EQ(roomy.PhotosPerSpread, (story::Range{3, 0}));
 
   Plan few = MakePlan(35, wish({}, {4, 0}, {10, 10}));
   ASSERT_FALSE(few.CanBuild);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/cleanup.h"
 #include "photo/rewrite8.h"
 
 namespace photo {
@@ -72,11 +73,7 @@ core::Result<std::unique_ptr<ortSession>> newSizedORTSession(std::shared_ptr<con
   bool accelerated = hook && *hook;
   auto options = sessionOptions(*api, accelerated);
   if (!options) return core::fail(options.error());
-  struct releaseOptions {
-    const ortAPI& api;
-    word options;
-    ~releaseOptions() { api.release(ort::ReleaseSessionOptions, options); }
-  } guard{*api, *options};
+  core::Cleanup guard{[&calls = *api, options = *options] { calls.release(ort::ReleaseSessionOptions, options); }};
 
   if (sizes) {
     for (const auto& [name, size] : *sizes) {
@@ -147,11 +144,7 @@ core::Result<ortPort> ortSession::port(int nameFn, int typeFn, size_t index) {
   }
   word typeInfo = 0;
   if (auto st = api_->call(typeFn, session_, index, &typeInfo); !st) return core::fail(st.error());
-  struct releaseType {
-    const ortAPI& api;
-    word info;
-    ~releaseType() { api.release(ort::ReleaseTypeInfo, info); }
-  } guard{*api_, typeInfo};
+  core::Cleanup guard{[&calls = *api_, typeInfo] { calls.release(ort::ReleaseTypeInfo, typeInfo); }};
   word tensorInfo = 0;
   if (auto st = api_->call(ort::CastTypeInfoToTensorInfo, typeInfo, &tensorInfo); !st) return core::fail(st.error());
   if (tensorInfo == 0) return core::fail(core::errorf("{} is not a tensor", p.name));
@@ -202,15 +195,10 @@ core::Result<ortOutputs> ortSession::runAll(const std::vector<ortTensor>& inputs
     }
   }
   std::vector<word> in(inputs.size(), 0), out(names.size(), 0);
-  struct releaseAll {
-    const ortAPI& api;
-    std::vector<word>& in;
-    std::vector<word>& out;
-    ~releaseAll() {
-      for (word v : out) api.release(ort::ReleaseValue, v);
-      for (word v : in) api.release(ort::ReleaseValue, v);
-    }
-  } guard{*api_, in, out};
+  core::Cleanup guard{[&calls = *api_, &in, &out] {
+    for (word v : out) calls.release(ort::ReleaseValue, v);
+    for (word v : in) calls.release(ort::ReleaseValue, v);
+  }};
 
   for (size_t i = 0; i < inputs.size(); ++i) {
     const auto& t = inputs[i];

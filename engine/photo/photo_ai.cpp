@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/cleanup.h"
 #include "core/format.h"
 #include "photo/read.h"
 #include "photo/rest.h"
@@ -509,10 +510,7 @@ core::Result<Image> openLook(const Photo& photo) {
   auto opened = openPhotoFile(photo.Path);
   if (!opened) return core::fail(opened.error());
   std::FILE* f = *opened;
-  struct closer {
-    std::FILE* f;
-    ~closer() { std::fclose(f); }
-  } close{f};
+  core::Cleanup close{[f] { std::fclose(f); }};
   auto header = ReadHeader(f);
   if (!header) return core::fail(core::wrapf(header.error(), "{} is not a readable image", photo.Path));
   if (auto shrunk = decodeShrunk(f, *header, kColourEdge)) return std::move(*shrunk);
@@ -561,12 +559,9 @@ Photo facesAndCloserLook(const Image& decoded, int turn, aiSlots* slots, Photo p
   {
     // The coding thread reads `upright` and writes `code`: whatever happens here, it is joined
     // before either goes, and a failure to find faces costs this photo its faces, not the process.
-    struct joiner {
-      std::thread& t;
-      ~joiner() {
-        if (t.joinable()) t.join();
-      }
-    } join{coding};
+    core::Cleanup join{[&coding] {
+      if (coding.joinable()) coding.join();
+    }};
     std::vector<Face> faces;
     bool found = false;
     // Logged with the place it failed; the photo goes on without faces.

@@ -15,20 +15,20 @@ std::vector<bool> marks(const Positions& list, size_t n) {
 
 }  // namespace
 
-std::vector<Why> reasons(const Photos& photos, const Groups& groups, const Positions& picks,
+std::vector<album::Why> reasons(const Photos& photos, const Groups& groups, const Positions& picks,
                          const Positions& secondsUsed, const Positions& beforeRescue, const Positions& final,
                          const std::vector<std::string>& momentWords, int64_t count) {
   const size_t n = photos.size();
   const std::vector<bool> inFinal = marks(final, n), inBefore = marks(beforeRescue, n),
                           isSecond = marks(secondsUsed, n), isPick = marks(picks, n);
   const bool haveWords = momentWords.size() == n;
-  std::vector<Why> why(n);
+  std::vector<album::Why> why(n);
   for (const Positions& g : groups) {
     const bool anyIn = std::any_of(g.begin(), g.end(), [&](int64_t m) { return inFinal[static_cast<size_t>(m)]; });
     const int64_t size = static_cast<int64_t>(g.size());
     for (int64_t m : g) {
       const size_t i = static_cast<size_t>(m);
-      Why& w = why[i];
+      album::Why& w = why[i];
       w.id = photos[i].ID;
       if (inFinal[i] && !inBefore[i] && haveWords && !momentWords[i].empty()) {
         w.reason = "moment";
@@ -79,7 +79,7 @@ Choice ChooseWhy(const Photos& photos, int64_t count, const WhoList& who, const 
 
   const Positions beforeRescue = chosen;
   Positions final = everyMomentKept(photos, who, momentWords, gp.picks, chosen);
-  std::vector<Why> why = reasons(photos, groups, gp.picks, secondsUsed, beforeRescue, final, momentWords, count);
+  std::vector<album::Why> why = reasons(photos, groups, gp.picks, secondsUsed, beforeRescue, final, momentWords, count);
   return Choice{inStoryOrder(photos, final), std::move(why)};
 }
 

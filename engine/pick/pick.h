@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "photo/record.h"
-#include "pick/why.h"
+#include "album/why.h"
 
 namespace pick {
 
@@ -33,7 +33,7 @@ using Groups = std::vector<Positions>;
 
 struct Choice {
   Photos photos;          // the chosen photos, copies, in story order
-  std::vector<Why> why;   // one per photo of the shoot at its position; empty when all are used
+  std::vector<album::Why> why;   // one per photo of the shoot at its position; empty when all are used
 };
 // Chooses `count` photos. The mode "balanced" adds second shots of near-copy groups; anything
 // else is the plain mode. Moment words name each photo's moment ("" for none) and are used only
@@ -44,7 +44,7 @@ Choice ChooseWhy(const Photos& photos, int64_t count, const WhoList& who, const 
 Positions Weighed(const Photos& photos, int64_t count, const std::string& mode);
 
 // The reasons, one per photo of the shoot at its position.
-std::vector<Why> reasons(const Photos& photos, const Groups& groups, const Positions& picks,
+std::vector<album::Why> reasons(const Photos& photos, const Groups& groups, const Positions& picks,
                          const Positions& secondsUsed, const Positions& beforeRescue, const Positions& final,
                          const std::vector<std::string>& momentWords, int64_t count);
 

@@ -10,7 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "photo/record.h"
-#include "pick/why.h"
+#include "album/why.h"
 
 namespace pick::testing {
 
@@ -70,9 +70,9 @@ inline std::string text(const std::vector<std::vector<int64_t>>& groups) {
 }
 
 // Reasons one a line: "id reason" and the extra field that goes with it.
-inline std::vector<std::string> lines(const std::vector<Why>& why) {
+inline std::vector<std::string> lines(const std::vector<album::Why>& why) {
   std::vector<std::string> out;
-  for (const Why& w : why) {
+  for (const album::Why& w : why) {
     std::string l = fmt::format("{} {}", w.id, w.reason);
     if (w.of != 0) l += fmt::format(" of {}", w.of);
     if (!w.moment.empty()) l += " " + w.moment;

@@ -1,4 +1,5 @@
 #include "picture/encode.h"
+#include "core/cleanup.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -110,23 +111,19 @@ core::Status writeJPEG(std::FILE* f, const Picture& p, const JPEGOptions& option
 core::Result<std::string> encodePNG(const Picture& p) {
   Rect b = boundsOf(p);
   if (std::holds_alternative<Uniform>(p) || b.empty()) return core::fail("png: the picture is empty");
-  struct Ctx {
-    spng_ctx* c = spng_ctx_new(SPNG_CTX_ENCODER);
-    ~Ctx() {
-      if (c) spng_ctx_free(c);
-    }
-  } ctx;
-  if (!ctx.c) return core::fail("png: out of memory");
+  spng_ctx* const png = spng_ctx_new(SPNG_CTX_ENCODER);
+  if (!png) return core::fail("png: out of memory");
+  core::Cleanup freeContext{[png] { spng_ctx_free(png); }};
   auto failed = [](int rc) { return core::fail(core::errorf("png: {}", spng_strerror(rc))); };
   bool grey = std::holds_alternative<Gray>(p);
-  spng_set_option(ctx.c, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);
   spng_ihdr ihdr{};
   ihdr.width = static_cast<uint32_t>(b.dx());
   ihdr.height = static_cast<uint32_t>(b.dy());
   ihdr.bit_depth = 8;
   ihdr.color_type = grey ? SPNG_COLOR_TYPE_GRAYSCALE : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  if (int rc = spng_set_ihdr(ctx.c, &ihdr)) return failed(rc);
-  if (int rc = spng_encode_image(ctx.c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
+  if (int rc = spng_set_ihdr(png, &ihdr)) return failed(rc);
+  if (int rc = spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) {
     return failed(rc);
   }
   size_t rowBytes = static_cast<size_t>(b.dx()) * (grey ? 1 : 4);
@@ -148,12 +145,12 @@ core::Result<std::string> encodePNG(const Picture& p) {
         d[3] = static_cast<uint8_t>(a >> 8);
       }
     }
-    int rc = spng_encode_row(ctx.c, row.data(), rowBytes);
+    int rc = spng_encode_row(png, row.data(), rowBytes);
     if (rc && rc != SPNG_EOI) return failed(rc);
   }
   int rc = 0;
   size_t len = 0;
-  void* buf = spng_get_png_buffer(ctx.c, &len, &rc);
+  void* buf = spng_get_png_buffer(png, &len, &rc);
   if (!buf) return failed(rc);
   std::string out(static_cast<const char*>(buf), len);
   std::free(buf);

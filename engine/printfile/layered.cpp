@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/cleanup.h"
 #include "picture/draw.h"
 #include "printfile/blocks.h"
 #include "printfile/canvas.h"
@@ -342,10 +343,7 @@ core::Status renderLayered(const std::string& path, const album::Album& a, int i
   if (auto st = psdFits(spreadPixels(a.spec, b, dpi)); !st) return spreadError(st.error());
 
   picture::RGBA merged = blankSpread(a.spec, b, dpi, colourOf(s.background, kWhite));
-  struct giveBack {
-    picture::RGBA& canvas;
-    ~giveBack() { returnCanvas(std::move(canvas)); }
-  } back{merged};
+  core::Cleanup back{[&] { returnCanvas(std::move(merged)); }};
   if (auto st = paintPaper(merged, b, a, s, o); !st) return spreadError(st.error());
   const wordsSource words = wordsPhotos(a, o);
   std::vector<album::TextBox> under, blended, plain;

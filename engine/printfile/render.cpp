@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 
+#include "core/cleanup.h"
 #include "core/log.h"
 #include "gentle/gentle.h"
 #include "memory/memory.h"
@@ -35,14 +36,6 @@ namespace {
 constexpr int64_t kMiB = int64_t(1) << 20;
 
 // Runs a function when the scope ends, however it ends.
-template <class F>
-struct atExit {
-  F f;
-  ~atExit() { f(); }
-};
-template <class F>
-atExit(F) -> atExit<F>;
-
 bool validIndex(const album::Album& a, int i) { return i >= 0 && static_cast<size_t>(i) < a.spreads.size(); }
 
 bool validPhoto(const album::Album& a, int64_t id) { return id >= 0 && static_cast<size_t>(id) < a.photos.size(); }
@@ -88,13 +81,12 @@ Options withBudget(Options o) { return withBudgetFor(std::move(o), totalMemory()
 
 // The photo slots bound what a render holds; beyond them the budget asks the allocator to give
 // memory back promptly while the render runs.
-std::function<void()> keepToBudget(int64_t) {
-  auto hold = std::make_shared<memory::Hold>(memory::Tight());
-  return [hold] {
-    hold->release();
-    memory::HandBack();
-  };
+void budgetGiver::operator()() {
+  tight.release();
+  memory::HandBack();
 }
+
+budgetHold keepToBudget(int64_t) { return budgetHold(budgetGiver{memory::Tight()}); }
 
 std::string fileName(int index, bool labNames, const album::Album& a) {
   if (labNames) {
@@ -329,7 +321,7 @@ core::Status renderSpread(const std::string& path, const album::Album& a, const 
   const int number = static_cast<int>(s.index) + 1;
   auto spreadError = [&](const core::Error& e) { return core::fail(core::wrapf(e, "spread {}", number)); };
   picture::RGBA canvas = blankSpread(a.spec, b, dpi, colourOf(s.background, kWhite));
-  atExit giveBack{[&] { returnCanvas(std::move(canvas)); }};
+  core::Cleanup giveBack{[&] { returnCanvas(std::move(canvas)); }};
   if (auto st = paintPaper(canvas, b, a, s, o); !st) return spreadError(st.error());
   auto texts = [&](bool under) -> core::Status {
     std::vector<album::TextBox> chosen;
@@ -391,7 +383,7 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   }
   if (o.ProofMarks) o.numbers = photoNumbers(a);
   o.slots = std::make_shared<slotCount>(std::max(std::max(o.PhotosAtOnce, 1), o.Workers));
-  std::function<void()> undoBudget;
+  budgetHold undoBudget;
   if (o.MemoryBudget >= 1) undoBudget = keepToBudget(o.MemoryBudget);
   // Photo-sized pixel buffers let go by one piece serve the next: a fresh one costs thousands of
   // new pages from the system, more than decoding into it. They go when the render ends.
@@ -408,10 +400,10 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   const int workers = std::max(o.Workers, 1);
   if (o.ReadAhead && !o.Load) o.ahead = readAhead(list, done, workers, a);
 
-  atExit cleanup{[&] {
+  core::Cleanup cleanup{[&] {
     if (o.ahead) o.ahead->stop();
     background.release();
-    if (undoBudget) undoBudget();
+    undoBudget.release();
   }};
 
   std::vector<std::string> names(a.spreads.size());

@@ -21,6 +21,8 @@
 
 #include "album/album.h"
 #include "core/error.h"
+#include "core/hold.h"
+#include "memory/memory.h"
 #include "picture/picture.h"
 #include "printfile/frames.h"
 #include "printfile/photo_cuts.h"
@@ -67,8 +69,15 @@ Options withBudgetFor(Options o, uint64_t totalMemory, int processors);
 // The computer's memory in bytes; 8 GiB when it cannot be read.
 uint64_t totalMemory();
 
-// Keeps memory tight for the render; the undo lets go and hands freed memory back.
-std::function<void()> keepToBudget(int64_t budget);
+// What a render's memory budget gives back when it ends: the tight setting let go and the freed
+// memory handed back.
+struct budgetGiver {
+  memory::Hold tight;
+  void operator()();
+};
+using budgetHold = core::Hold<budgetGiver>;
+// Keeps memory tight for the render until the hold is given back.
+budgetHold keepToBudget(int64_t budget);
 
 // Renders the chosen spreads into the folder: the paths in list order (failed spreads included)
 // and the error of the lowest failing spread index.

@@ -54,7 +54,7 @@ void sharePlan::solve() {
 }
 
 std::vector<std::vector<int64_t>> ShareArranged(const std::vector<photo::Photo>& photos, int64_t spreads,
-                                                const guide::Range& wanted, const std::vector<double>& turns,
+                                                const story::Range& wanted, const std::vector<double>& turns,
                                                 const std::vector<double>& apart) {
   const int64_t n = static_cast<int64_t>(photos.size());
   if (n == 0) return {};

@@ -89,7 +89,7 @@ std::vector<double> roomsOf(const std::vector<photo::Photo>& photos) {
   return before;
 }
 
-SpreadSize workableSize(const guide::Range& wanted, int64_t n, int64_t s) {
+SpreadSize workableSize(const story::Range& wanted, int64_t n, int64_t s) {
   const double a = static_cast<double>(n) / static_cast<double>(s);
   SpreadSize size;
   size.Fewest = std::min(wanted.Min < 1 ? 1 : wanted.Min, static_cast<int64_t>(std::floor(a)));

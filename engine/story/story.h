@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "guide/range.h"
+#include "story/range.h"
 #include "photo/record.h"
 
 namespace story {
@@ -50,7 +50,7 @@ struct SpreadSize {
   bool operator==(const SpreadSize&) const = default;
 };
 // For n photos on s spreads: the wanted range widened so that the even share always fits.
-SpreadSize workableSize(const guide::Range& wanted, int64_t n, int64_t s);
+SpreadSize workableSize(const story::Range& wanted, int64_t n, int64_t s);
 
 // The weight against putting photos of two chapters on one spread.
 using ApartFunc = std::function<double(int64_t chapterBefore, int64_t chapterAfter)>;
@@ -68,7 +68,7 @@ Arrangement Arrange(const std::vector<photo::Photo>& photos, const std::vector<i
 // Shares arranged photos over the spreads: one ascending list of positions per spread, in order,
 // together covering every photo once.
 std::vector<std::vector<int64_t>> ShareArranged(const std::vector<photo::Photo>& photos, int64_t spreads,
-                                                const guide::Range& wanted, const std::vector<double>& turns,
+                                                const story::Range& wanted, const std::vector<double>& turns,
                                                 const std::vector<double>& apart);
 
 // The share programme: the lowest cost of putting the first e photos on the first r spreads.

@@ -48,7 +48,7 @@ photo::Photo withFaces(int count, double width, bool judged, double sharpness, b
 
 std::string text(const auto& v) { return fmt::format("{}", fmt::join(v, " ")); }
 
-std::string shared(const std::vector<photo::Photo>& photos, int64_t spreads, guide::Range wanted) {
+std::string shared(const std::vector<photo::Photo>& photos, int64_t spreads, story::Range wanted) {
   Arrangement a = Arrange(photos, {}, nullptr);
   std::string out;
   for (const auto& s : ShareArranged(photos, spreads, wanted, a.turns, a.apart)) out += "[" + text(s) + "]";
@@ -141,7 +141,7 @@ TEST(Story, SharesCoverEveryPhotoInOrder) {
   const int64_t n = static_cast<int64_t>(photos.size());
   Arrangement a = Arrange(photos, {}, nullptr);
   for (int64_t spreads : {1, 2, 7, 20, 61, 100}) {
-    for (guide::Range wanted : {guide::Range{}, guide::Range{2, 5}, guide::Range{4, 0}, guide::Range{9, 9}}) {
+    for (story::Range wanted : {story::Range{}, story::Range{2, 5}, story::Range{4, 0}, story::Range{9, 9}}) {
       auto share = ShareArranged(photos, spreads, wanted, a.turns, a.apart);
       ASSERT_EQ(static_cast<int64_t>(share.size()), std::min(spreads, n));
       int64_t next = 0;

@@ -105,16 +105,16 @@ TEST_F(AccountOnline, APictureIsCheckedKeptServedAndSentOnline) {
       EXPECT_EQ(body(r)["error"], c.error);
       continue;
     }
-    EXPECT_EQ(body(r)["picture"], s_->pictureTime("pic-a"));
-    EXPECT_GT(s_->pictureTime("pic-a"), 0);
-    EXPECT_EQ(read(s_->picturePath("pic-a")), c.bytes);
+    EXPECT_EQ(body(r)["picture"], s_->pictures.pictureTime("pic-a"));
+    EXPECT_GT(s_->pictures.pictureTime("pic-a"), 0);
+    EXPECT_EQ(read(s_->pictures.picturePath("pic-a")), c.bytes);
     s_->accountWork.wait();
     EXPECT_EQ(service_.last().method, "POST");
     EXPECT_EQ(service_.last().path, "/v1/picture");
     EXPECT_EQ(service_.last().body.size(), c.bytes.size());
   }
   struct stat st {};
-  ASSERT_EQ(::stat(s_->picturePath("pic-a").c_str(), &st), 0);
+  ASSERT_EQ(::stat(s_->pictures.picturePath("pic-a").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   r = call("GET", "/api/account/picture");
@@ -141,7 +141,7 @@ TEST_F(AccountOnline, APictureIsCheckedKeptServedAndSentOnline) {
     s_->accountWork.wait();
     EXPECT_EQ(service_.last().method, "DELETE");
   }
-  EXPECT_FALSE(fs::exists(s_->picturePath("pic-a")));
+  EXPECT_FALSE(fs::exists(s_->pictures.picturePath("pic-a")));
   EXPECT_EQ(call("GET", "/api/account/picture").status, 404);
 }
 
@@ -156,9 +156,9 @@ TEST_F(AccountOnline, AnOnlineOnlyPictureComesDownOncePerRun) {
   EXPECT_EQ(service_.count(), 1);
   EXPECT_EQ(service_.last().path, "/v1/picture/pic-b");
   EXPECT_FALSE(service_.last().has("Authorization"));
-  EXPECT_EQ(read(s_->picturePath("pic-b")), jpeg);
+  EXPECT_EQ(read(s_->pictures.picturePath("pic-b")), jpeg);
   r = call("GET", "/api/app");
-  EXPECT_EQ(body(r)["picture"], s_->pictureTime("pic-b"));
+  EXPECT_EQ(body(r)["picture"], s_->pictures.pictureTime("pic-b"));
   s_->accountWork.wait();
   EXPECT_EQ(service_.count(), 1);
 
@@ -168,13 +168,13 @@ TEST_F(AccountOnline, AnOnlineOnlyPictureComesDownOncePerRun) {
   call("GET", "/api/app");
   s_->accountWork.wait();
   EXPECT_EQ(service_.count(), 2);
-  EXPECT_FALSE(fs::exists(s_->picturePath("pic-c")));
+  EXPECT_FALSE(fs::exists(s_->pictures.picturePath("pic-c")));
 }
 
 TEST_F(AccountOnline, APictureOnlyHereGoesUpOncePerRun) {
   signIn("pic-d", "t-1");
   service_.answer(200, "{}");
-  ASSERT_TRUE(atomicfile::Write(s_->picturePath("pic-d"), smallJPEG(), 0600, 0700));
+  ASSERT_TRUE(atomicfile::Write(s_->pictures.picturePath("pic-d"), smallJPEG(), 0600, 0700));
   fake_->meAnswer = accounts::Public{.id = "pic-d", .verified = true, .picture = 0};
   call("GET", "/api/app");
   s_->accountWork.wait();

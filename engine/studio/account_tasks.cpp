@@ -1,5 +1,6 @@
 #include "studio/account_tasks.h"
 
+#include "core/cleanup.h"
 #include "safego/safego.h"
 
 namespace studio {
@@ -11,13 +12,10 @@ void accountTasks::go(std::string name, std::function<void()> work) {
   }
   safego::Go(std::move(name), [this, work = std::move(work)] {
     // The count goes down however the work ends, failures included.
-    struct ending {
-      accountTasks* group;
-      ~ending() {
-        std::lock_guard lock(group->mu_);
-        if (--group->running_ == 0) group->done_.notify_all();
-      }
-    } end{this};
+    core::Cleanup end{[this] {
+      std::lock_guard lock(mu_);
+      if (--running_ == 0) done_.notify_all();
+    }};
     work();
   });
 }

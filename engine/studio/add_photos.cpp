@@ -12,17 +12,19 @@
 #include <map>
 #include <unordered_map>
 
+#include "album/photo_refs.h"
 #include "photo/add_photos.h"
 #include "photo/faces.h"
 #include "photo/photo_ai.h"
 #include "photo/scan.h"
 #include "photo/work_queue.h"
 #include "safego/safego.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/passes.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
@@ -156,20 +158,18 @@ numbering renumbering(size_t oldLength, const std::vector<photo::Photo>& shoot,
 
 // The album's boxes and backdrops renumbered in place.
 void renumberSpreads(album::Album& a, const std::vector<int64_t>& newID) {
-  auto mapped = [&](int64_t& id) {
+  album::WalkPhotoRefs(a, [&](album::PhotoRef, int64_t& id) {
     if (id >= 0 && static_cast<size_t>(id) < newID.size()) id = newID[static_cast<size_t>(id)];
-  };
-  for (auto& sp : a.spreads) {
-    for (auto& box : sp.boxes) mapped(box.photoId);
-    if (sp.backdrop) mapped(sp.backdrop->photoId);
-  }
+    return true;
+  });
 }
 
+#define STUDIO_PHOTOS_BODY_FIELDS(F)       \
+  F(std::vector<std::string>, paths, kept)
 struct photosBody {
-  std::vector<std::string> paths;
+  TV_DECLARE_FIELDS(STUDIO_PHOTOS_BODY_FIELDS)
 };
-core::Status readInto(const core::json::Value& v, photosBody& b) { return core::json::get(v, "paths", b.paths); }
-
+TV_WALK_FIELDS(photosBody, STUDIO_PHOTOS_BODY_FIELDS)
 void handleChoosePhotos(Studio& s, Response& w, const Request&) {
   if (!s.pickPhotos) return sendError(w, 409, "Adding photos works in the Tessavine app only.");
   std::string folder;
@@ -194,8 +194,6 @@ void handleAddPhotos(Studio& s, Response& w, const Request& r) {
 }
 
 }  // namespace
-
-std::string lastElement(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 core::json::Value addedPhotos::json() const {
   core::json::Value v = core::json::Value::object();

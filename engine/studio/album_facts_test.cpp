@@ -1,4 +1,4 @@
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ core::json::Value viewOf(Service& svc) {
 TEST(AlbumView, MembersInTheirOrder) {
   Service svc;
   album::Album a = albumOf({"cover", ""});
-  a.why.push_back(pick::Why{});
+  a.why.push_back(album::Why{});
   svc.open(a);
   auto v = viewOf(svc);
   std::vector<std::string> keys;

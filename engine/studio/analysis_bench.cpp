@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/analysis_testing.h"
 #include "studio/open_album_testing.h"
 
@@ -60,7 +60,7 @@ void BM_RefreshAICache(benchmark::State& state) {
   useShoot(*svc.s, state.range(0));
   for (auto _ : state) {
     std::lock_guard lock(svc.s->mu);
-    svc.s->refreshAICache();
+    refreshAICache(svc.s->sess, editContextOf(*svc.s));
     benchmark::DoNotOptimize(svc.s->sess.aiCache.chapters.list.data());
   }
   state.counters["chapters"] = static_cast<double>(svc.s->sess.aiCache.chapters.list.size());

@@ -1,4 +1,4 @@
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 
 #include <gtest/gtest.h>
 

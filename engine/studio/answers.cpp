@@ -46,30 +46,6 @@ bool readJSON(Response& w, const Request& r, core::json::Value& out) {
   return true;
 }
 
-std::optional<int64_t> parseWhole(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  // Read the digits as a magnitude so that the lowest number, whose magnitude is one past the
-  // highest, still reads.
-  uint64_t mag = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), mag);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
-  if (negative) {
-    if (mag > kMax + 1) return std::nullopt;
-    return mag == kMax + 1 ? INT64_MIN : -static_cast<int64_t>(mag);
-  }
-  if (mag > kMax) return std::nullopt;
-  return static_cast<int64_t>(mag);
-}
-
 std::optional<int64_t> pathNumber(Response& w, const Request& r, std::string_view name) {
   auto it = r.params.find(std::string(name));
   std::optional<int64_t> n = it == r.params.end() ? std::nullopt : parseWhole(it->second);

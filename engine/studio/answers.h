@@ -8,6 +8,8 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
+#include "studio/edit/page_lists.h"
 #include "studio/http.h"
 
 namespace studio {
@@ -31,10 +33,11 @@ const core::Result<core::json::Value>& jsonBody(const Request& r);
 // read: " with the reason, and gives false; the caller then returns without writing more.
 bool readJSON(Response& w, const Request& r, core::json::Value& out);
 
-// The same, filling a body type through its reader, found by argument lookup:
+// The same, filling a body type: a record with a field list (core/json_fields.h) is read through
+// it; any other type through its reader, found by argument lookup:
 //   core::Status readInto(const core::json::Value& v, T& out);
-// which matches member names without letter case (core::json::get does) and leaves fields whose
-// members are missing as they were. A JSON null leaves the whole value alone.
+// Either way member names match without letter case and fields whose members are missing stay as
+// they were. A JSON null leaves the whole value alone.
 template <class T>
 bool readJSON(Response& w, const Request& r, T& out);
 
@@ -46,8 +49,6 @@ std::optional<int64_t> pathNumber(Response& w, const Request& r, std::string_vie
 // number. It never answers.
 std::optional<int64_t> pathNumberFromQuery(const Request& r, std::string_view name);
 
-// Base 10, an optional "+" or "-", nothing else; none outside the signed 64-bit range.
-std::optional<int64_t> parseWhole(std::string_view s);
 
 // The answer to a body that could not be read.
 void sendUnreadable(Response& w, const core::Error& reason);
@@ -65,8 +66,14 @@ bool readJSON(Response& w, const Request& r, T& out) {
     sendUnreadable(w, core::Error("the body should be an object, not " + core::json::kind_of(v)));
     return false;
   }
-  if (auto s = readInto(v, out); !s) {
-    sendUnreadable(w, s.error());
+  core::Status read;
+  if constexpr (core::json::Record<T>) {
+    read = core::json::read_record(v, out);
+  } else {
+    read = readInto(v, out);
+  }
+  if (!read) {
+    sendUnreadable(w, read.error());
     return false;
   }
   return true;

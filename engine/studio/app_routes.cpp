@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/app_state.h"
 #include "studio/routes.h"
@@ -12,16 +13,18 @@
 namespace studio {
 namespace {
 
+#define STUDIO_THEME_BODY_FIELDS(F) \
+  F(std::string, theme, kept)
 struct themeBody {
-  std::string theme;
+  TV_DECLARE_FIELDS(STUDIO_THEME_BODY_FIELDS)
 };
-core::Status readInto(const core::json::Value& v, themeBody& b) { return core::json::get(v, "theme", b.theme); }
-
+TV_WALK_FIELDS(themeBody, STUDIO_THEME_BODY_FIELDS)
+#define STUDIO_SECONDS_BODY_FIELDS(F) \
+  F(int64_t, seconds, kept)
 struct secondsBody {
-  int64_t seconds = 0;
+  TV_DECLARE_FIELDS(STUDIO_SECONDS_BODY_FIELDS)
 };
-core::Status readInto(const core::json::Value& v, secondsBody& b) { return core::json::get(v, "seconds", b.seconds); }
-
+TV_WALK_FIELDS(secondsBody, STUDIO_SECONDS_BODY_FIELDS)
 bool knownTheme(const std::string& t) { return t.empty() || t == "midnight" || t == "warm" || t == "light"; }
 
 bool listedInterval(int64_t s) { return s == 3 || s == 10 || s == 30 || s == 60 || s == 300; }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 #include "studio/joining_testing.h"
 
 namespace studio {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "studio/arrangement.h"
-#include "studio/cover_photos.h"
+#include "studio/edit/arrangement.h"
+#include "studio/edit/cover_photos.h"
 #include "studio/open_album_testing.h"
-#include "studio/resized_copy.h"
+#include "studio/edit/resized_copy.h"
 
 namespace studio {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/cleanup.h"
 #include "photo/beauty.h"
 #include "photo/scan.h"
 #include "pick/pick.h"
@@ -17,12 +18,11 @@ namespace {
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 
-// Sets the slot's stage back to empty on every way out.
-struct stageUntilDone {
-  backgroundJob& slot;
-  stageUntilDone(backgroundJob& j, std::string stage) : slot(j) { slot.setStage(std::move(stage)); }
-  ~stageUntilDone() { slot.setStage(""); }
-};
+// Names the slot's stage; the stage goes back to empty on every way out.
+auto stageUntilDone(backgroundJob& slot, std::string stage) {
+  slot.setStage(std::move(stage));
+  return core::Cleanup{[&slot] { slot.setStage(""); }};
+}
 
 }  // namespace
 
@@ -55,7 +55,7 @@ core::Result<std::vector<photo::Photo>> scoreBeauty(Studio& s, const std::string
     core::Status fetched;
     {
       std::lock_guard fetching(modelFetchLock());
-      stageUntilDone stage(s.scan, "fetching");
+      auto stage = stageUntilDone(s.scan, "fetching");
       fetched = photo::FetchBeauty(s.scan.context(), [&s](int64_t done, int64_t total) {
         s.scan.report(done / kMiB, total / kMiB);
       });
@@ -64,7 +64,7 @@ core::Result<std::vector<photo::Photo>> scoreBeauty(Studio& s, const std::string
     if (!fetched) return photos;
   }
 
-  stageUntilDone stage(s.scan, "choosing");
+  auto stage = stageUntilDone(s.scan, "choosing");
   const pick::Positions weighed = pick::Weighed(photos, n, mode);
   std::vector<photo::Photo> copies;
   copies.reserve(weighed.size());

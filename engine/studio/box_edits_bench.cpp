@@ -14,7 +14,7 @@
 
 #include "core/format.h"
 #include "studio/open_album_testing.h"
-#include "studio/undo.h"
+#include "studio/edit/undo.h"
 
 namespace studio {
 namespace {

@@ -1,10 +1,10 @@
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "studio/keep_inside.h"
+#include "album/rules.h"
 #include "studio/box_edits_testing.h"
 
 namespace studio {

@@ -3,42 +3,17 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/session.h"
+#include "studio/edit/designs.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 
 namespace {
-
-using table = std::unordered_map<std::string_view, std::string_view>;
-
-const table& designLabels() {
-  static const table t = {
-      {"taped", "Taped prints"},     {"weddingtop", "Wedding on top"},
-      {"washi", "Washi tape"},       {"double", "Double exposure"},
-      {"pinned", "Pinned prints"},   {"fabric", "Names on linen"},
-      {"corners", "Photo corners"},  {"row", "Three in a row"},
-      {"clipped", "Clipped prints"}, {"strips", "Photo strips"},
-      {"polaroids", "Polaroids"},    {"torn", "Torn band"},
-      {"stamps", "Stamps"},          {"grid4", "Four photos"},
-      {"textured", "Textured paper"}, {"ghoststamp", "Stamp on dark photo"},
-      {"twotone", "Two tones"},      {"tiltstamp", "Turned stamp"},
-      {"block", "Colour block"},     {"clean", "Clean arch"},
-      {"ghost", "Ghost photo"},      {"book", "Book"},
-      {"vintage", "Vintage panel"},  {"black", "Black cover"},
-      {"stamp", "Stamp"},            {"plaque", "Plaque"},
-      {"half", "Half and half"},     {"magazine", "Magazine"},
-      {"dark", "Names on dark"},     {"names", "Big names"},
-      {"postcard", "Card"},          {"date", "Big date"},
-      {"onthisday", "On this day"},  {"plain", "Plain"},
-  };
-  return t;
-}
 
 // The body's list member's length; 0 when the body is no object or the member no list.
 size_t listLength(const core::json::Value& body, std::string_view key) {
@@ -67,12 +42,6 @@ std::string fill(std::string_view pattern, std::string_view words) {
   std::string out(pattern);
   if (auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, words);
   return out;
-}
-
-std::string_view designName(std::string_view id) {
-  const auto& designs = designLabels();
-  auto it = designs.find(id);
-  return it == designs.end() ? std::string_view() : it->second;
 }
 
 std::string severalWords(std::string_view op, const core::json::Value& body) {

@@ -7,7 +7,8 @@
 
 #include "photo/camera_clocks.h"
 #include "studio/passes.h"
-#include "studio/saved_album.h"
+#include "studio/plan_build.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/studio.h"
 
@@ -33,7 +34,7 @@ bool rebuildUntouched(Studio& s) {
   session& sess = s.sess;
   if (!sess.design || !sess.autoBuilt || sess.edits != sess.autoBuiltEdits) return false;
   const guide::Guidelines g = *sess.autoBuilt;
-  if (!s.buildWith(g)) return false;
+  if (!buildAndWarm(s, g)) return false;
   sess.history.clear();
   sess.autoBuiltEdits = sess.edits;
   return true;

@@ -1,4 +1,4 @@
-#include "studio/design_file.h"
+#include "studio/edit/design_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <limits>
 
+#include "album/rules.h"
 #include "atomicfile/atomicfile.h"
 #include "studio/open_album_testing.h"
-#include "studio/texts.h"
 
 namespace studio {
 namespace {

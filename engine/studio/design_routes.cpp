@@ -2,8 +2,9 @@
 // the photographer's layouts, putting one on a spread, and drawing and filling empty frames.
 #include <algorithm>
 
+#include "core/text.h"
 #include "studio/answers.h"
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 #include "studio/routes.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
@@ -17,22 +18,16 @@ struct nameBody {
   TV_DECLARE_FIELDS(STUDIO_DESIGN_NAME_BODY_FIELDS)
 };
 TV_WALK_FIELDS(nameBody, STUDIO_DESIGN_NAME_BODY_FIELDS)
-core::Status readInto(const core::json::Value& v, nameBody& b) { return core::json::read_record(v, b); }
-
 #define STUDIO_DESIGN_ID_BODY_FIELDS(F) F(std::string, id, kept)
 struct idBody {
   TV_DECLARE_FIELDS(STUDIO_DESIGN_ID_BODY_FIELDS)
 };
 TV_WALK_FIELDS(idBody, STUDIO_DESIGN_ID_BODY_FIELDS)
-core::Status readInto(const core::json::Value& v, idBody& b) { return core::json::read_record(v, b); }
-
 #define STUDIO_SLOTS_BODY_FIELDS(F) F(std::vector<album::Area>, slots, kept)
 struct slotsBody {
   TV_DECLARE_FIELDS(STUDIO_SLOTS_BODY_FIELDS)
 };
 TV_WALK_FIELDS(slotsBody, STUDIO_SLOTS_BODY_FIELDS)
-core::Status readInto(const core::json::Value& v, slotsBody& b) { return core::json::read_record(v, b); }
-
 #define STUDIO_FILL_SLOT_BODY_FIELDS(F)   \
   F(std::vector<int64_t>, photoIds, kept) \
   F(int64_t, slot, kept)
@@ -40,12 +35,10 @@ struct fillSlotBody {
   TV_DECLARE_FIELDS(STUDIO_FILL_SLOT_BODY_FIELDS)
 };
 TV_WALK_FIELDS(fillSlotBody, STUDIO_FILL_SLOT_BODY_FIELDS)
-core::Status readInto(const core::json::Value& v, fillSlotBody& b) { return core::json::read_record(v, b); }
-
 // The saved layouts in the order offered for the query's box count (0 when it gives none).
 void sendDesigns(Studio& s, Response& w, const Request& r) {
   const int64_t count = pathNumberFromQuery(r, "count").value_or(0);
-  sendJSON(w, core::json::Text{core::json::to_text(designsFor(s.loadDesigns(), count))});
+  sendJSON(w, core::json::Text{core::json::to_text(designsFor(s.layouts.loadDesigns(), count))});
 }
 
 void sendDesign(Response& w, const core::Result<myDesign>& d) {
@@ -61,13 +54,13 @@ void handleListDesigns(Studio& s, Response& w, const Request& r) { sendDesigns(s
 void handleSaveDesign(Studio& s, Response& w, const Request& r, int64_t index) {
   nameBody body;
   if (!readJSON(w, r, body)) return;
-  sendDesign(w, s.saveSpreadAsDesign(index, trimSpace(body.name)));
+  sendDesign(w, s.layouts.saveSpreadAsDesign(s.sess, index, core::trim_space(body.name)));
 }
 
 void handleApplyDesign(Studio& s, Response& w, const Request& r, int64_t index) {
   idBody body;
   if (!readJSON(w, r, body)) return;
-  const std::vector<myDesign> list = s.loadDesigns();
+  const std::vector<myDesign> list = s.layouts.loadDesigns();
   auto it = std::find_if(list.begin(), list.end(), [&](const myDesign& d) { return d.id == body.id; });
   if (it == list.end()) {
     sendError(w, 404, "This layout has been deleted.");
@@ -80,15 +73,15 @@ void handleApplyDesign(Studio& s, Response& w, const Request& r, int64_t index) 
 void handleUpdateDesign(Studio& s, Response& w, const Request& r, int64_t index) {
   idBody body;
   if (!readJSON(w, r, body)) return;
-  sendDesign(w, s.updateDesign(index, body.id));
+  sendDesign(w, s.layouts.updateDesign(s.sess, index, body.id));
 }
 
 void handleRenameDesign(Studio& s, Response& w, const Request& r) {
   nameBody body;
   if (!readJSON(w, r, body)) return;
-  const std::string name = trimSpace(body.name);
+  const std::string name = core::trim_space(body.name);
   const std::string& id = r.params.at("id");
-  auto st = s.changeDesigns([&](std::vector<myDesign>& list) -> core::Status {
+  auto st = s.layouts.changeDesigns([&](std::vector<myDesign>& list) -> core::Status {
     if (name.empty()) return {};
     for (auto& d : list) {
       if (d.id == id) d.name = name;
@@ -105,7 +98,7 @@ void handleRenameDesign(Studio& s, Response& w, const Request& r) {
 void handleDeleteDesign(Studio& s, Response& w, const Request& r) {
   const std::string& id = r.params.at("id");
   // A failed write leaves the layout listed, which is what the answer shows.
-  (void)s.changeDesigns([&](std::vector<myDesign>& list) -> core::Status {
+  (void)s.layouts.changeDesigns([&](std::vector<myDesign>& list) -> core::Status {
     std::erase_if(list, [&](const myDesign& d) { return d.id == id; });
     return {};
   });

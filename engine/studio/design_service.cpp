@@ -8,7 +8,7 @@
 #include "core/json_fields.h"
 #include "projects/projects.h"
 #include "studio/answers.h"
-#include "studio/design_file.h"
+#include "studio/edit/design_file.h"
 #include "studio/library.h"
 #include "studio/routes.h"
 #include "studio/studio.h"

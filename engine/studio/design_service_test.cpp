@@ -9,15 +9,15 @@
 #include <mutex>
 #include <thread>
 
+#include "album/rules.h"
 #include "accounts/testing.h"
 #include "atomicfile/atomicfile.h"
 #include "photo/scan_testing.h"
 #include "secrets/keychain.h"
-#include "studio/design_file.h"
+#include "studio/edit/design_file.h"
 #include "studio/open_album_testing.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
-#include "studio/texts.h"
 
 namespace studio {
 namespace {

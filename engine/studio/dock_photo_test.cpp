@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/box_edits_testing.h"
 
 namespace studio {

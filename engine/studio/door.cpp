@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "safego/safego.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/proofserver.h"
 #include "studio/routes.h"
@@ -134,21 +135,24 @@ std::optional<std::string> cleanAbsolute(std::string_view p) {
   return out.empty() ? "/" : out;
 }
 
+#define STUDIO_FOLDER_BODY_FIELDS(F) \
+  F(std::string, folder, kept)
 struct folderBody {
-  std::string folder;
+  TV_DECLARE_FIELDS(STUDIO_FOLDER_BODY_FIELDS)
 };
-core::Status readInto(const core::json::Value& v, folderBody& b) { return core::json::get(v, "folder", b.folder); }
-
+TV_WALK_FIELDS(folderBody, STUDIO_FOLDER_BODY_FIELDS)
+#define STUDIO_PATH_BODY_FIELDS(F) \
+  F(std::string, path, kept)
 struct pathBody {
-  std::string path;
+  TV_DECLARE_FIELDS(STUDIO_PATH_BODY_FIELDS)
 };
-core::Status readInto(const core::json::Value& v, pathBody& b) { return core::json::get(v, "path", b.path); }
-
+TV_WALK_FIELDS(pathBody, STUDIO_PATH_BODY_FIELDS)
+#define STUDIO_PAGE_BODY_FIELDS(F) \
+  F(std::string, page, kept)
 struct pageBody {
-  std::string page;
+  TV_DECLARE_FIELDS(STUDIO_PAGE_BODY_FIELDS)
 };
-core::Status readInto(const core::json::Value& v, pageBody& b) { return core::json::get(v, "page", b.page); }
-
+TV_WALK_FIELDS(pageBody, STUDIO_PAGE_BODY_FIELDS)
 }  // namespace
 
 bool fromThisComputer(const Request& r) {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "studio/box_edits_testing.h"
-#include "studio/drawn_frames.h"
-#include "studio/my_designs.h"
+#include "studio/edit/drawn_frames.h"
+#include "studio/edit/my_designs.h"
 
 namespace studio {
 namespace {
@@ -135,7 +135,7 @@ struct Shapes : DrawnFrames {
     d.id = "eeeeeeeeeeee";
     d.name = "Mine";
     d.frames = std::move(frames);
-    ASSERT_TRUE(svc.s->saveDesigns({d}));
+    ASSERT_TRUE(svc.s->layouts.saveDesigns({d}));
     ASSERT_EQ(svc.post(fmt::format("/api/spreads/{}/apply-design", spread), R"({"id":"eeeeeeeeeeee"})").status, 200);
   }
   // The photos of the spread's boxes in box order and the width of each box.

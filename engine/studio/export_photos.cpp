@@ -8,7 +8,7 @@
 #include <set>
 
 #include "atomicfile/atomicfile.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/answers.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"

@@ -27,7 +27,7 @@ struct FirstBuild : ::testing::Test {
   void openShoot(int64_t n = 400) { studio::openShoot(*svc.s, folder, record.id, shootOf(n, folder)); }
   void plan(int64_t spreads, std::optional<album::PageSpacing> spacing = std::nullopt, album::Style style = {},
             std::optional<double> bleed = std::nullopt, std::optional<album::PageRules> rules = std::nullopt) {
-    svc.s->planFirstBuild(record.id, spreads, spacing, style, bleed, rules);
+    planFirstBuild(*svc.s, record.id, spreads, spacing, style, bleed, rules);
   }
   bool albumOpen() {
     std::lock_guard lock(svc.s->mu);
@@ -59,10 +59,10 @@ TEST_F(FirstBuild, OpensIntoThePlannedSpreadsAndACoverOnce) {
   {
     std::lock_guard lock(svc.s->mu);
     ASSERT_TRUE(svc.s->sess.autoBuilt);
-    EXPECT_EQ(svc.s->sess.autoBuilt->Spreads, (guide::Range{24, 24}));
+    EXPECT_EQ(svc.s->sess.autoBuilt->Spreads, (story::Range{24, 24}));
     EXPECT_EQ(svc.s->sess.autoBuiltEdits, svc.s->sess.edits);
     // The guidelines now describe the open album.
-    EXPECT_EQ(svc.s->sess.guidelines.Spreads, (guide::Range{24, 24}));
+    EXPECT_EQ(svc.s->sess.guidelines.Spreads, (story::Range{24, 24}));
     EXPECT_TRUE(svc.s->firstBuild.empty());
   }
   // The plan was used up: the second opening builds nothing.
@@ -112,10 +112,10 @@ TEST_F(FirstBuild, GuidelinesOfAnOpenAlbum) {
   svc.open(albumOf(kinds), record.id);
   std::lock_guard lock(svc.s->mu);
   svc.s->sess.guidelines.PhotosPerSpread = {2, 5};
-  svc.s->useAlbumGuidelines();
+  useAlbumGuidelines(svc.s->sess, editContextOf(*svc.s));
   const guide::Guidelines& g = svc.s->sess.guidelines;
-  EXPECT_EQ(g.Spreads, (guide::Range{24, 24}));
-  EXPECT_EQ(g.PhotosToUse, (guide::Range{150, 150}));
+  EXPECT_EQ(g.Spreads, (story::Range{24, 24}));
+  EXPECT_EQ(g.PhotosToUse, (story::Range{150, 150}));
   EXPECT_FALSE(g.PhotosPerSpread.IsSet());
   EXPECT_EQ(g.SizeName, "10x10");
 }
@@ -124,13 +124,13 @@ TEST_F(FirstBuild, DesignedCoverOnlyWhenThereIsNone) {
   svc.open(albumOf({"cover", ""}), record.id);
   {
     std::lock_guard lock(svc.s->mu);
-    svc.s->addDesignedCover();
+    addDesignedCover(svc.s->sess, editContextOf(*svc.s));
   }
   EXPECT_EQ(svc.kinds(), (std::vector<std::string>{"cover", ""}));
   svc.open(albumOf({"", ""}), record.id);
   {
     std::lock_guard lock(svc.s->mu);
-    svc.s->addDesignedCover();
+    addDesignedCover(svc.s->sess, editContextOf(*svc.s));
   }
   album::Album a = svc.albumNow();
   EXPECT_EQ(svc.kinds(), (std::vector<std::string>{"cover", "", ""}));

@@ -1,11 +1,11 @@
-#include "studio/fit_space.h"
+#include "studio/edit/fit_space.h"
 
 #include <gtest/gtest.h>
 
 #include "album/cropshare.h"
 #include "spread/onepage.h"
-#include "studio/arrangement.h"
-#include "studio/cover_photos.h"
+#include "studio/edit/arrangement.h"
+#include "studio/edit/cover_photos.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 

@@ -1,11 +1,11 @@
-#include "studio/held.h"
+#include "studio/edit/held.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "studio/open_album_testing.h"
-#include "studio/tape_colour.h"
+#include "studio/edit/tape_colour.h"
 
 namespace studio {
 namespace {

@@ -1,7 +1,8 @@
 // The routes that bring photos onto a spread, take them off, send them elsewhere, swap another
 // photo in, link them and arrange them in order.
+#include "core/json_fields.h"
 #include "studio/answers.h"
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 
@@ -81,17 +82,14 @@ void handleToPage(Studio& s, Response& w, const Request& r, int64_t index) {
   answer(s, w, s.sess.moveToPage(index, body.photoId, body.page));
 }
 
+#define STUDIO_REPLACE_BODY_FIELDS(F) \
+  F(int64_t, photoId, kept)           \
+  F(int64_t, withPhotoId, kept)       \
+  F(bool, keepFrame, kept)
 struct replaceBody {
-  int64_t photoId = 0;
-  int64_t withPhotoId = 0;
-  bool keepFrame = false;
+  TV_DECLARE_FIELDS(STUDIO_REPLACE_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, replaceBody& b) {
-  return allOf([&] { return core::json::get(v, "photoId", b.photoId); },
-               [&] { return core::json::get(v, "withPhotoId", b.withPhotoId); },
-               [&] { return core::json::get(v, "keepFrame", b.keepFrame); });
-}
+TV_WALK_FIELDS(replaceBody, STUDIO_REPLACE_BODY_FIELDS)
 
 void handleReplace(Studio& s, Response& w, const Request& r, int64_t index) {
   replaceBody body;

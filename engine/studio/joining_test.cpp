@@ -1,10 +1,10 @@
-#include "studio/joining.h"
+#include "studio/edit/joining.h"
 
 #include <gtest/gtest.h>
 
-#include "studio/arrangement.h"
+#include "studio/edit/arrangement.h"
 #include "studio/joining_testing.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 
 namespace studio {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/open_album_testing.h"
 
 namespace studio::jointest {

@@ -1,4 +1,4 @@
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {

@@ -1,4 +1,4 @@
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 
 #include <gtest/gtest.h>
 

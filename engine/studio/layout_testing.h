@@ -9,7 +9,7 @@
 
 #include "album/album.h"
 #include "spread/option.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio::layouttest {
 

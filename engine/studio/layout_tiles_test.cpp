@@ -1,9 +1,9 @@
-#include "studio/layout_tiles.h"
+#include "studio/edit/layout_tiles.h"
 
 #include <gtest/gtest.h>
 
 #include "studio/open_album_testing.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 
 namespace studio {

@@ -16,6 +16,9 @@
 #include "core/json.h"
 #include "core/timeval.h"
 #include "projects/projects.h"
+#include "studio/edit/album_facts.h"
+#include "studio/edit/resized_copy.h"
+#include "studio/edit/saved_album.h"
 #include "studio/http.h"
 #include "studio/router.h"
 
@@ -68,11 +71,27 @@ struct albumLinkInfo {
 albumLinkInfo albumLink(Studio& s, const std::string& albumID);
 
 // ---- progress ----
-struct progressCounts {
-  int spreads = 0;  // plain spreads: no cover, opening or closing page
-  int photos = 0;   // different photos placed, a copy counting as the photo it repeats
+// Carrying on with the album saved for the open shoot, and the progress the open album leaves on
+// its library record.
+class libraryProgress {
+ public:
+  explicit libraryProgress(Studio& s) : s_(s) {}
+  libraryProgress(const libraryProgress&) = delete;
+  libraryProgress& operator=(const libraryProgress&) = delete;
+
+  // Installs the album saved for the open shoot, with an empty history and nothing unsaved;
+  // nothing changes when there is none or it cannot be read. The caller holds the album lock.
+  void carryOnSavedAlbum();
+  // Notes the open album's spreads, photos, size, status and cover photo on its library record.
+  // The caller holds the album lock.
+  void noteProgress();
+  // A new record's folder was worked on before it had one: its auto-save becomes the album's.
+  void adoptOldAutosave(const projects::Project& p);
+
+ private:
+  Studio& s_;
 };
-progressCounts countProgress(const album::Album& a);
+
 // One client's answer to a proof, as the news check fetches it.
 struct clientNews {
   std::string id;  // the client link's id
@@ -98,18 +117,6 @@ int64_t noteClientAnswers(Studio& s, const std::vector<clientNews>& news, const 
 std::string libraryStatus(std::string_view roundStatus);
 // A record's new status: "print files made" holds over "designing" and "approved".
 std::string keptStatus(const std::string& recorded, const std::string& next);
-// Whether the layout name is one of the looks the system makes (by id or title).
-bool isMadeLook(std::string_view layoutName);
-bool madeByTessavine(const album::Spread& sp);
-void ownLayoutBorder(album::PhotoBox& b);
-// Fills the made-look records that older versions did not write.
-void rememberMadeLooks(album::Album& a);
-
-// ---- the resized copy ----
-// A copy of the open album on the new spec: every spread scaled, and with a new page shape every
-// spread with photos but the cover laid out again; gives the copy and how many were laid out
-// again. The open album is not touched. The caller holds the album lock.
-std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const session& open);
 
 // ---- routes ----
 // The {id} of the path when it is in the library's own form of id; else it has answered the

@@ -6,92 +6,14 @@
 #include <unordered_map>
 
 #include "atomicfile/atomicfile.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/library.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
 
 namespace studio {
-
-namespace {
-
-struct madeLook {
-  std::string_view id, title;
-};
-// The looks the system lays out itself; a spread laid out by one may carry its id or title as
-// its layout name.
-constexpr std::array<madeLook, 11> kMadeLooks = {{
-    {"taped", "Taped prints"},
-    {"washi", "Washi tape"},
-    {"clipped", "Clipped prints"},
-    {"pinned", "Pinned prints"},
-    {"corners", "Photo corners"},
-    {"polaroids", "Polaroids"},
-    {"stamps", "Stamps"},
-    {"textured", "Textured paper"},
-    {"twotone", "Two tones"},
-    {"block", "Colour block"},
-    {"ghost", "Ghost photo"},
-}};
-
-bool isWhite(std::string_view colour) {
-  if (colour.size() != 7) return false;
-  std::string lower(colour);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower == "#ffffff";
-}
-
-}  // namespace
-
-bool isMadeLook(std::string_view layoutName) {
-  return std::any_of(kMadeLooks.begin(), kMadeLooks.end(),
-                     [&](const madeLook& m) { return layoutName == m.id || layoutName == m.title; });
-}
-
-bool madeByTessavine(const album::Spread& sp) {
-  return !sp.design.empty() || isMadeLook(sp.layoutName) || sp.layoutName == "Scattered prints" ||
-         sp.layoutName == "Photo in photo";
-}
-
-void ownLayoutBorder(album::PhotoBox& b) {
-  if (!b.frame) return;
-  if (b.made && b.made->frame) return;
-  const album::BoxFrame& f = *b.frame;
-  // The two white borders that the system's own layouts draw.
-  if (f.corner != 0 || !isWhite(f.borderColour) || (f.border != 0.08 && f.border != 0.15)) return;
-  if (!b.made) b.made = album::BoxLook{};
-  b.made->frame = f;
-}
-
-void rememberMadeLooks(album::Album& a) {
-  for (auto& sp : a.spreads) {
-    if (!sp.made && isMadeLook(sp.layoutName)) {
-      album::Look look;
-      look.background = sp.background;
-      look.rightPaper = sp.rightPaper;
-      look.pattern = sp.pattern;
-      look.backdrop = sp.backdrop;
-      look.texture = sp.texture;
-      look.blocks = sp.blocks;
-      look.ornaments = sp.ornaments;
-      sp.made = std::move(look);
-    }
-    for (auto& b : sp.boxes) ownLayoutBorder(b);
-    if (!madeByTessavine(sp)) continue;
-    for (auto& b : sp.boxes) {
-      if (b.made) continue;
-      if (b.mask.empty() && !b.frame && b.shadow == 0 && b.rotate == 0) continue;
-      album::BoxLook look;
-      look.mask = b.mask;
-      look.frame = b.frame;
-      look.shadow = b.shadow;
-      look.rotate = b.rotate;
-      b.made = std::move(look);
-    }
-  }
-}
 
 std::string libraryStatus(std::string_view roundStatus) {
   if (roundStatus == "approved") return projects::StatusApproved;
@@ -107,8 +29,9 @@ std::string keptStatus(const std::string& recorded, const std::string& next) {
   return next;
 }
 
-void Studio::carryOnSavedAlbum() {
-  const std::string path = savedAlbumFile();
+void libraryProgress::carryOnSavedAlbum() {
+  session& sess = s_.sess;
+  const std::string path = s_.savedAlbumFile();
   if (path.empty()) return;
   auto a = loadSavedAlbum(path, sess.shoot);
   // A saved album that cannot be read leaves the shoot to its first build.
@@ -122,8 +45,9 @@ void Studio::carryOnSavedAlbum() {
   noteProgress();
 }
 
-void Studio::noteProgress() {
-  if (!library || sess.projectID.empty() || !sess.design) return;
+void libraryProgress::noteProgress() {
+  const session& sess = s_.sess;
+  if (!s_.library || sess.projectID.empty() || !sess.design) return;
   const album::Album& a = *sess.design;
   // Proof rounds come with the client proofs; until then an album is being designed.
   const std::string status = libraryStatus("");
@@ -147,7 +71,7 @@ void Studio::noteProgress() {
   }
   const std::string sizeName = a.spec.SizeName();
   const std::string fingerprint = albumFingerprint(a);
-  (void)library->Update(sess.projectID, [&](projects::Project& p) {
+  (void)s_.library->Update(sess.projectID, [&](projects::Project& p) {
     p.spreads = counts.spreads;
     p.photos = counts.photos;
     p.sizeName = sizeName;
@@ -188,6 +112,6 @@ int64_t noteClientAnswers(Studio& s, const std::vector<clientNews>& news, const 
   return changed;
 }
 
-void Studio::adoptOldAutosave(const projects::Project& p) { (void)copyAlbumFile(*this, shortHash(p.folder), p.id); }
+void libraryProgress::adoptOldAutosave(const projects::Project& p) { (void)copyAlbumFile(s_, shortHash(p.folder), p.id); }
 
 }  // namespace studio

@@ -4,11 +4,13 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/text.h"
 #include "safego/safego.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
-#include "studio/cover_photos.h"
+#include "studio/edit/cover_photos.h"
 #include "studio/library.h"
-#include "studio/resized_copy.h"
+#include "studio/edit/resized_copy.h"
 #include "studio/routes.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
@@ -18,22 +20,14 @@ namespace studio {
 
 namespace {
 
+#define STUDIO_RESIZE_BODY_FIELDS(F) \
+  F(std::string, sizeName, kept)
 struct resizeBody {
-  std::string sizeName;
+  TV_DECLARE_FIELDS(STUDIO_RESIZE_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, resizeBody& out) { return core::json::get(v, "sizeName", out.sizeName); }
+TV_WALK_FIELDS(resizeBody, STUDIO_RESIZE_BODY_FIELDS)
 
 double aspectOf(const album::Spec& spec) { return spec.pageHeight > 0 ? spec.pageWidth / spec.pageHeight : 0; }
-
-void scaleBoxes(album::Spread& sp, double sx, double sy) {
-  for (auto& b : sp.boxes) {
-    b.area.x *= sx;
-    b.area.y *= sy;
-    b.area.width *= sx;
-    b.area.height *= sy;
-  }
-}
 
 }  // namespace
 
@@ -60,11 +54,11 @@ void handleResizeCopy(Studio& s, Response& w, const Request& r) {
     spec.pageWidth = size->pageWidth;
     spec.pageHeight = size->pageHeight;
     std::tie(copy, relaid) = resizedCopy(spec, s.sess);
-    if (std::abs(aspectOf(spec) - aspectOf(open.spec)) > 0.01) s.redrawCoverOf(copy);
+    if (std::abs(aspectOf(spec) - aspectOf(open.spec)) > 0.01) redrawCoverOf(s.sess, editContextOf(s), copy);
     // A record gone from the library fails below with the store's own words.
     if (auto rec = s.library->Get(s.sess.projectID)) from = *rec;
   }
-  auto [made, created] = s.library->Create(trimSpace(from.name) + " (copy)", from.client, from.folder, body.sizeName);
+  auto [made, created] = s.library->Create(core::trim_space(from.name) + " (copy)", from.client, from.folder, body.sizeName);
   if (!created) {
     sendError(w, 400, created.error().message());
     return;
@@ -93,90 +87,6 @@ void handleResizeCopy(Studio& s, Response& w, const Request& r) {
   v["relaid"] = relaid;
   v["projects"] = liveViews(s);
   sendJSON(w, v);
-}
-
-std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const session& open) {
-  session scratch = freshSession();
-  scratch.design = std::make_shared<album::Album>(*open.design);
-  scratch.shoot = open.shoot;
-  scratch.seed = open.seed;
-  const size_t n = scratch.design->spreads.size();
-  scratch.options.assign(n, {});
-  scratch.optionShown.assign(n, 0);
-  album::Album& copy = *scratch.design;
-
-  const double sx = copy.spec.pageWidth > 0 ? spec.pageWidth / copy.spec.pageWidth : 1;
-  const double sy = copy.spec.pageHeight > 0 ? spec.pageHeight / copy.spec.pageHeight : 1;
-  const bool shapeKept = std::abs(sx - sy) < 0.01 * std::max(sx, sy);
-  copy.spec = spec;
-
-  std::unordered_map<int64_t, const photo::Photo*> byID;
-  for (const auto& p : copy.photos) byID.emplace(p.ID, &p);
-  int64_t relaid = 0;
-  for (size_t i = 0; i < n; ++i) {
-    album::Spread& sp = copy.spreads[i];
-    scaleExtras(sp, sx, sy);
-    if (shapeKept) {
-      scaleBoxes(sp, sx, sy);
-    } else if (sp.kind == "cover" || sp.boxes.empty()) {
-      for (auto& b : sp.boxes) {
-        auto it = byID.find(b.photoId);
-        if (it == byID.end()) {
-          b.area = {b.area.x * sx, b.area.y * sy, b.area.width * sx, b.area.height * sy};
-          continue;
-        }
-        b = boxIn(*it->second, b.area.x * sx, b.area.y * sy, b.area.width * sx, b.area.height * sy, b);
-      }
-    } else {
-      std::vector<int64_t> ids;
-      for (const auto& b : sp.boxes) ids.push_back(b.photoId);
-      scratch.relayout(static_cast<int64_t>(i), ids);
-      ++relaid;
-    }
-    album::Spread& now = copy.spreads[i];
-    if (now.spacing && shapeKept) {
-      for (album::PageSpacing* page : {&now.spacing->left, &now.spacing->right}) {
-        page->margin *= sx;
-        page->gap *= sx;
-      }
-    }
-    // The held decorations follow their boxes once holdOn is built.
-  }
-  return {std::move(copy), relaid};
-}
-
-progressCounts countProgress(const album::Album& a) {
-  progressCounts out;
-  out.spreads = static_cast<int>(
-      std::count_if(a.spreads.begin(), a.spreads.end(), [](const album::Spread& sp) { return sp.kind.empty(); }));
-  std::unordered_map<int64_t, int64_t> copyOf;
-  for (const auto& p : a.photos) {
-    if (p.CopyOf > 0) copyOf.emplace(p.ID, p.CopyOf - 1);
-  }
-  std::set<int64_t> placed;
-  for (const auto& sp : a.spreads) {
-    for (const auto& b : sp.boxes) {
-      auto it = copyOf.find(b.photoId);
-      // A copy of a photo counts as the photo it repeats.
-      placed.insert(it != copyOf.end() ? it->second : b.photoId);
-    }
-  }
-  out.photos = static_cast<int>(placed.size());
-  return out;
-}
-
-void Studio::redrawCoverOf(album::Album& a) {
-  session kept = sess;
-  auto restore = [&] { sess = std::move(kept); };
-  try {
-    sess.design = std::make_shared<album::Album>(std::move(a));
-    redrawCover();
-    a = std::move(*sess.design);
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
 }
 
 }  // namespace studio

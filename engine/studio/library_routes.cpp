@@ -4,10 +4,14 @@
 #include <array>
 #include <filesystem>
 
+#include "core/text.h"
 #include "atomicfile/atomicfile.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
+#include "studio/edit/analysis.h"
 #include "studio/library.h"
 #include "studio/photo_files.h"
+#include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
@@ -82,23 +86,19 @@ core::Status readInto(const core::json::Value& v, newProjectBody& out) {
   return {};
 }
 
+#define STUDIO_RENAME_BODY_FIELDS(F) \
+  F(std::string, name, kept)         \
+  F(std::string, client, kept)
 struct renameBody {
-  std::string name, client;
+  TV_DECLARE_FIELDS(STUDIO_RENAME_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, renameBody& out) {
-  if (auto s = core::json::get(v, "name", out.name); !s) return s;
-  return core::json::get(v, "client", out.client);
-}
-
-constexpr std::array<std::string_view, 8> kShootKinds = {"wedding",  "traditional", "corporate", "burial",
-                                                         "birthday", "portrait",    "fashion",   "lifestyle"};
+TV_WALK_FIELDS(renameBody, STUDIO_RENAME_BODY_FIELDS)
 
 void handleNewProject(Studio& s, Response& w, const Request& r) {
   newProjectBody body;
   if (!readJSON(w, r, body)) return;
   if (!album::SpecFromSizeName(body.sizeName, 1)) body.sizeName = "12x12";
-  const std::string folder = trimSpace(body.folder);
+  const std::string folder = core::trim_space(body.folder);
   if (!isFolder(folder)) {
     sendError(w, 400, "This photo folder can't be found.");
     return;
@@ -114,7 +114,7 @@ void handleNewProject(Studio& s, Response& w, const Request& r) {
     (void)s.library->Update(id, [&](projects::Project& p) { edit(p); });
     edit(record);
   };
-  if (std::find(kShootKinds.begin(), kShootKinds.end(), body.kind) != kShootKinds.end()) {
+  if (findShootKind(body.kind)) {
     note([&](projects::Project& p) { p.kind = body.kind; });
   }
   if (body.borders == "edge" || body.borders == "mix") note([&](projects::Project& p) { p.borders = body.borders; });
@@ -131,11 +131,11 @@ void handleNewProject(Studio& s, Response& w, const Request& r) {
       p.choosing = body.choosing == "balanced" ? "balanced" : "";
     });
   }
-  s.adoptOldAutosave(record);
+  s.progress.adoptOldAutosave(record);
   album::Style style;
   style.corner = body.corner;
   style.shadow = body.shadow;
-  s.planFirstBuild(id, body.spreads, body.spacing, style, body.bleed, body.rules);
+  planFirstBuild(s, id, body.spreads, body.spacing, style, body.bleed, body.rules);
   openProject(s, w, record);
 }
 
@@ -159,12 +159,12 @@ void handleRenameProject(Studio& s, Response& w, const Request& r) {
   if (!id) return;
   renameBody body;
   if (!readJSON(w, r, body)) return;
-  const std::string name = trimSpace(body.name);
+  const std::string name = core::trim_space(body.name);
   if (name.empty()) {
     sendError(w, 400, "Give the album a name.");
     return;
   }
-  const std::string client = trimSpace(body.client);
+  const std::string client = core::trim_space(body.client);
   // The cover words follow a rename once the cover engine can reword them; until then the
   // record alone changes.
   (void)s.library->Update(*id, [&](projects::Project& p) {

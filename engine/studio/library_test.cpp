@@ -12,8 +12,9 @@
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
 #include "photo/scan_testing.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/open_album_testing.h"
+#include "studio/plan_build.h"
 #include "studio/plan_build_testing.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
@@ -278,7 +279,7 @@ TEST_F(Library, CarryingOnInstallsTheSavedAlbumWithoutHistory) {
   ASSERT_TRUE(writeAlbum(autosavePath(data, p.id), a));
   std::vector<photo::Photo> shoot;
   for (int i = 0; i < 4; ++i) shoot.push_back(photoAt(i, "/shoot/IMG_" + std::to_string(i) + ".jpg"));
-  svc.s->planFirstBuild(p.id, 12, std::nullopt, {}, std::nullopt, std::nullopt);
+  planFirstBuild(*svc.s, p.id, 12, std::nullopt, {}, std::nullopt, std::nullopt);
   studio::openShoot(*svc.s, f, p.id, shoot);
   album::Album now = svc.albumNow();
   EXPECT_EQ(now.spreads.size(), 4u) << "the first build replaced the saved album";
@@ -298,10 +299,10 @@ TEST_F(Library, NewAlbumAdoptsTheFoldersEarlierAutosave) {
   const std::string earlier = R"({"spreads":[]})";
   ASSERT_TRUE(atomicfile::Write(autosavePath(data, shortHash(f)), earlier, 0600, 0700));
   projects::Project p = create("Ana", f);
-  svc.s->adoptOldAutosave(p);
+  svc.s->progress.adoptOldAutosave(p);
   EXPECT_EQ(readWhole(autosavePath(data, p.id)), earlier);
   projects::Project q = create("Leo", folder("fresh"));
-  svc.s->adoptOldAutosave(q);
+  svc.s->progress.adoptOldAutosave(q);
   EXPECT_FALSE(fs::exists(autosavePath(data, q.id)));
 }
 
@@ -368,7 +369,7 @@ TEST_F(Library, ProgressCountsPlainSpreadsAndPhotosOnce) {
   svc.open(a, p.id);
   {
     std::lock_guard lock(svc.s->mu);
-    svc.s->noteProgress();
+    svc.s->progress.noteProgress();
   }
   projects::Project r = record(p.id);
   EXPECT_EQ(r.spreads, 20);
@@ -385,7 +386,7 @@ TEST_F(Library, PrintFilesMadeHoldsWhileTheAlbumIsUnchanged) {
   svc.open(a, p.id);
   auto save = [&] {
     std::lock_guard lock(svc.s->mu);
-    svc.s->noteProgress();
+    svc.s->progress.noteProgress();
     return record(p.id).status;
   };
   change(p.id, [](projects::Project& r) { r.status = projects::StatusPrinted; });

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -54,7 +54,7 @@ Response timed(benchmark::State& state, std::vector<double>& ms, F call) {
 void BM_ListDesigns(benchmark::State& state) {
   albumtest::Service svc;
   svc.open(album::testdata::bigAlbum());
-  if (!svc.s->saveDesigns(manyLayouts())) state.SkipWithError("could not write the layouts");
+  if (!svc.s->layouts.saveDesigns(manyLayouts())) state.SkipWithError("could not write the layouts");
   std::vector<double> ms;
   for (auto _ : state) {
     Response res = timed(state, ms, [&] { return svc.get("/api/designs?count=8"); });
@@ -72,7 +72,7 @@ void BM_SaveDesign(benchmark::State& state) {
   std::vector<double> ms;
   int64_t i = 0;
   for (auto _ : state) {
-    if (!svc.s->saveDesigns(list)) state.SkipWithError("could not write the layouts");
+    if (!svc.s->layouts.saveDesigns(list)) state.SkipWithError("could not write the layouts");
     const std::string target = fmt::format("/api/spreads/{}/save-design", 3 + i++ % 40);
     Response res = timed(state, ms, [&] { return svc.post(target, R"({"name":"Mine"})"); });
     benchmark::DoNotOptimize(res.body.data());
@@ -88,7 +88,7 @@ void BM_ApplyDesign(benchmark::State& state) {
   std::vector<myDesign> list = manyLayouts();
   list.push_back(layoutOf(7));
   list.back().id = "0123456789ab";
-  if (!svc.s->saveDesigns(list)) state.SkipWithError("could not write the layouts");
+  if (!svc.s->layouts.saveDesigns(list)) state.SkipWithError("could not write the layouts");
 
   // The bare album view of the same album, for the ratio.
   std::vector<double> view;
@@ -117,7 +117,7 @@ BENCHMARK(BM_ApplyDesign)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 void BM_ReadTheFile(benchmark::State& state) {
   albumtest::Folder dir;
   auto s = New(dir.path() + "/cache", dir.path() + "/data");
-  if (!s->saveDesigns(manyLayouts())) state.SkipWithError("could not write the layouts");
+  if (!s->layouts.saveDesigns(manyLayouts())) state.SkipWithError("could not write the layouts");
   for (auto _ : state) benchmark::DoNotOptimize(readDesignsFile(designsPath(s->data)));
 }
 BENCHMARK(BM_ReadTheFile)->Unit(benchmark::kMillisecond);
@@ -127,7 +127,7 @@ void BM_WriteTheFile(benchmark::State& state) {
   auto s = New(dir.path() + "/cache", dir.path() + "/data");
   const std::vector<myDesign> list = manyLayouts();
   for (auto _ : state) {
-    if (!s->saveDesigns(list)) state.SkipWithError("could not write the layouts");
+    if (!s->layouts.saveDesigns(list)) state.SkipWithError("could not write the layouts");
   }
 }
 BENCHMARK(BM_WriteTheFile)->Unit(benchmark::kMillisecond);

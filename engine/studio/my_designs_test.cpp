@@ -8,7 +8,7 @@
 #include "atomicfile/atomicfile.h"
 #include "core/log.h"
 #include "studio/box_edits_testing.h"
-#include "studio/my_designs.h"
+#include "studio/edit/my_designs.h"
 
 namespace studio {
 namespace {
@@ -45,7 +45,7 @@ struct Layouts : ::testing::Test {
     EXPECT_EQ(res.status, 200) << res.body;
     return bodyOf(res);
   }
-  void keep(const std::vector<myDesign>& list) { ASSERT_TRUE(svc.s->saveDesigns(list)); }
+  void keep(const std::vector<myDesign>& list) { ASSERT_TRUE(svc.s->layouts.saveDesigns(list)); }
 };
 
 TEST_F(Layouts, ASpreadIsSavedAsItsDrawnFramesThenItsBoxesAndNamedByTheirCount) {

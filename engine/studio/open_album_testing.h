@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,58 @@ inline album::Album albumOf(const std::vector<std::string>& kinds) {
   a.photos.MarkArray();
   a.spreads.MarkArray();
   return a;
+}
+
+// One way a spread can name a photo, for tables that try every way: `put` makes the spread name
+// the photo that way, `read` gives the id it names that way, none when it names none.
+struct photoReference {
+  std::string_view kind;
+  void (*put)(album::Spread& s, int64_t photoId);
+  std::optional<int64_t> (*read)(const album::Spread& s);
+};
+
+inline const std::vector<photoReference>& photoReferences() {
+  static const std::vector<photoReference> refs = {
+      {"box", [](album::Spread& s, int64_t id) { s.boxes.push_back(boxOf(id, 1)); },
+       [](const album::Spread& s) -> std::optional<int64_t> {
+         if (s.boxes.empty()) return std::nullopt;
+         return s.boxes.back().photoId;
+       }},
+      {"backdrop", [](album::Spread& s, int64_t id) { s.backdrop = album::Backdrop{.photoId = id, .page = "left"}; },
+       [](const album::Spread& s) -> std::optional<int64_t> {
+         if (!s.backdrop) return std::nullopt;
+         return s.backdrop->photoId;
+       }},
+      {"photo-filled words",
+       [](album::Spread& s, int64_t id) {
+         album::TextBox t;
+         t.id = 1;
+         t.text = "Anna & Tom";
+         t.photo = album::WordsPhoto{.photoId = id, .focusX = 0.5, .focusY = 0.5};
+         s.texts.push_back(t);
+       },
+       [](const album::Spread& s) -> std::optional<int64_t> {
+         if (s.texts.empty() || !s.texts[0].photo) return std::nullopt;
+         return s.texts[0].photo->photoId;
+       }},
+      {"designed look's backdrop",
+       [](album::Spread& s, int64_t id) {
+         s.made = album::Look{.backdrop = album::Backdrop{.photoId = id, .page = "spread"}};
+       },
+       [](const album::Spread& s) -> std::optional<int64_t> {
+         if (!s.made || !s.made->backdrop) return std::nullopt;
+         return s.made->backdrop->photoId;
+       }},
+      {"backdrop kept before a shared paper",
+       [](album::Spread& s, int64_t id) {
+         s.paperBefore = album::Paper{.backdrop = album::Backdrop{.photoId = id, .page = "right"}};
+       },
+       [](const album::Spread& s) -> std::optional<int64_t> {
+         if (!s.paperBefore || !s.paperBefore->backdrop) return std::nullopt;
+         return s.paperBefore->backdrop->photoId;
+       }},
+  };
+  return refs;
 }
 
 // The benchmarks' large album: 3000 photo records, 60 spreads of 8 boxes, half of them card

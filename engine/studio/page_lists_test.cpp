@@ -1,4 +1,4 @@
-#include "studio/page_lists.h"
+#include "studio/edit/page_lists.h"
 
 #include <gtest/gtest.h>
 

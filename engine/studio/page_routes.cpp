@@ -12,14 +12,16 @@
 
 #include <fmt/format.h>
 
+#include "album/rules.h"
 #include "album/json.h"
 #include "fonts/fonts.h"
 #include "ornament/ornament.h"
 #include "picture/encode.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
-#include "studio/texts.h"
+#include "texture/grains.h"
 #include "texture/texture.h"
 
 namespace studio {
@@ -56,6 +58,18 @@ void handleTexture(Response& w, Request& r) {
   sendBytes(w, "image/png", kKeep, std::move(*png));
 }
 
+// The grains the editor offers, in their order: [{"name", "label"}].
+void handleGrains(Response& w, Request&) {
+  core::json::Value list = core::json::Value::array();
+  for (const texture::Grain& g : texture::Grains()) {
+    core::json::Value row = core::json::Value::object();
+    row["name"] = g.name;
+    row["label"] = g.label;
+    list.push_back(std::move(row));
+  }
+  sendJSON(w, list);
+}
+
 void handleOrnament(Response& w, Request& r) {
   auto bytes = ornament::File(pictureName(r));
   if (!bytes) return notFound(w);
@@ -83,15 +97,13 @@ void handleClearOrnaments(Studio& s, Response& w, const Request& r, int64_t inde
   answer(s, w, {});
 }
 
+#define STUDIO_PART_BODY_FIELDS(F) \
+  F(std::string, kind, kept)       \
+  F(int64_t, index, kept)
 struct partBody {
-  std::string kind;
-  int64_t index = 0;
+  TV_DECLARE_FIELDS(STUDIO_PART_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, partBody& b) {
-  if (auto s = core::json::get(v, "kind", b.kind); !s) return s;
-  return core::json::get(v, "index", b.index);
-}
+TV_WALK_FIELDS(partBody, STUDIO_PART_BODY_FIELDS)
 
 void handleRemovePart(Studio& s, Response& w, const Request& r, int64_t index) {
   partBody b;
@@ -119,8 +131,6 @@ struct textsBody {
   TV_DECLARE_FIELDS(STUDIO_TEXTS_BODY_FIELDS)
 };
 TV_WALK_FIELDS(textsBody, STUDIO_TEXTS_BODY_FIELDS)
-
-core::Status readInto(const core::json::Value& v, textsBody& b) { return core::json::read_record(v, b); }
 
 void handleAddText(Studio& s, Response& w, const Request& r, int64_t index) {
   textBody b;
@@ -159,11 +169,12 @@ void handleDeleteText(Studio& s, Response& w, const Request& r, int64_t index) {
 
 // ---- page kinds, the cover and the closing page ----
 
+#define STUDIO_KIND_BODY_FIELDS(F) \
+  F(std::string, kind, kept)
 struct kindBody {
-  std::string kind;
+  TV_DECLARE_FIELDS(STUDIO_KIND_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, kindBody& b) { return core::json::get(v, "kind", b.kind); }
+TV_WALK_FIELDS(kindBody, STUDIO_KIND_BODY_FIELDS)
 
 void handleKind(Studio& s, Response& w, const Request& r, int64_t index) {
   kindBody b;
@@ -172,17 +183,18 @@ void handleKind(Studio& s, Response& w, const Request& r, int64_t index) {
   answer(s, w, s.sess.setKind(index, b.kind));
 }
 
+#define STUDIO_COVER_BODY_FIELDS(F) \
+  F(bool, add, kept)
 struct coverBody {
-  bool add = false;
+  TV_DECLARE_FIELDS(STUDIO_COVER_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, coverBody& b) { return core::json::get(v, "add", b.add); }
+TV_WALK_FIELDS(coverBody, STUDIO_COVER_BODY_FIELDS)
 
 core::Status putCover(Studio& s, bool add) {
   if (!add) return s.sess.removeCover();
   const auto& spreads = s.sess.design->spreads;
   if (!spreads.empty() && spreads[0].kind == "cover") return core::fail("this album already has a cover");
-  s.addDesignedCover();
+  addDesignedCover(s.sess, editContextOf(s));
   return {};
 }
 
@@ -202,6 +214,7 @@ void handleClosing(Studio& s, Response& w, const Request& r) {
 
 void addPageRoutes(Studio& s, Router& routes) {
   routes.add("GET /api/fonts", handleFonts);
+  routes.add("GET /api/textures", handleGrains);
   routes.add("GET /api/textures/{name}", handleTexture);
   routes.add("GET /api/ornaments/{name}", handleOrnament);
   routes.add("POST /api/spreads/{index}/ornaments/clear", withSpread(s, handleClearOrnaments),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "album/rules.h"
 #include "core/home_testing.h"
 
 #include <chrono>
@@ -15,7 +16,6 @@
 #include "fonts/fonts.h"
 #include "ornament/ornament.h"
 #include "studio/box_edits_testing.h"
-#include "studio/texts.h"
 
 namespace studio {
 namespace {
@@ -411,6 +411,22 @@ TEST(Assets, GrainTilesAndOrnamentsByNameWithOrWithoutPng) {
   EXPECT_EQ(pin.headers.get("Cache-Control"), "max-age=31536000");
   EXPECT_EQ(pin.body, std::string(*ornament::File("pin")));
   EXPECT_EQ(svc.get("/api/ornaments/pin").body, pin.body);
+}
+
+TEST(Assets, TheGrainListNamesEveryGrainWhoseTileIsServed) {
+  Service svc;
+  auto list = svc.get("/api/textures");
+  ASSERT_EQ(list.status, 200) << list.body;
+  auto grains = bodyOf(list);
+  ASSERT_TRUE(grains.is_array());
+  std::vector<std::string> names;
+  for (const auto& g : grains) {
+    names.push_back(g["name"].get<std::string>());
+    EXPECT_FALSE(g["label"].get<std::string>().empty()) << names.back();
+    EXPECT_EQ(svc.get("/api/textures/" + names.back()).status, 200) << names.back();
+  }
+  // In the order the editor offers them.
+  EXPECT_EQ(names, (std::vector<std::string>{"paper", "linen", "canvas", "kraft", "mottled", "watercolour"}));
 }
 
 TEST(Assets, AnythingNotInTheCataloguesIsThePlain404) {

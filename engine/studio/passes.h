@@ -17,9 +17,9 @@
 #include "photo/record.h"
 #include "studio/http.h"
 #include "studio/router.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/shoot.h"
-#include "studio/undo.h"
+#include "studio/edit/undo.h"
 
 namespace studio {
 

@@ -10,6 +10,7 @@
 #include "photo/camera_clocks.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build_testing.h"
+#include "studio/plan_build.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -258,7 +259,7 @@ struct FacesLater : ::testing::Test {
       faces[ph.Path] = {photo::Face{.X = 0.05, .Y = 0.05, .W = 0.1, .H = 0.1}};
     }
     svc.s->afterShoot.findFaces = [this](const std::vector<photo::FaceCopy>&) { return faces; };
-    svc.s->planFirstBuild(record.id, 10, std::nullopt, {}, std::nullopt, std::nullopt);
+    planFirstBuild(*svc.s, record.id, 10, std::nullopt, {}, std::nullopt, std::nullopt);
     key = openShoot(*svc.s, folder, record.id, shoot);
     std::lock_guard lock(svc.s->mu);
     ASSERT_TRUE(svc.s->sess.design);

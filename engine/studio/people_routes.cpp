@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "picture/encode.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/plan_build.h"
 #include "studio/routes.h"
@@ -18,12 +19,12 @@ namespace {
 constexpr int kFaceSide = 96;
 constexpr int kFaceQuality = 85;
 
-void sendMoments(Studio& s, Response& w) { sendJSON(w, s.moments().moments.json()); }
+void sendMoments(Studio& s, Response& w) { sendJSON(w, moments(s.sess, editContextOf(s)).moments.json()); }
 
 void handlePeople(Studio& s, Response& w, const Request&) {
   std::lock_guard lock(s.mu);
   core::json::Value list = core::json::Value::array();
-  for (const personView& p : s.people().list) list.push_back(*core::json::parse(core::json::to_text(p)));
+  for (const personView& p : people(s.sess, editContextOf(s)).list) list.push_back(*core::json::parse(core::json::to_text(p)));
   sendJSON(w, list);
 }
 
@@ -35,7 +36,7 @@ void handlePersonFace(Studio& s, Response& w, const Request& r) {
   std::optional<photo::Photo> shown;
   {
     std::lock_guard lock(s.mu);
-    people = s.people().list;
+    people = studio::people(s.sess, editContextOf(s)).list;
     folder = s.sess.folder;
     if (*number >= 1 && *number <= static_cast<int64_t>(people.size())) {
       int64_t at = people[static_cast<size_t>(*number - 1)].FaceOf;
@@ -83,13 +84,15 @@ void handleMomentKind(Studio& s, Response& w, const Request& r) {
     return;
   }
   std::lock_guard lock(s.mu);
-  const coverAnswers& cover = s.coverParts();
-  const occasion before = cover.occasionOf(s.shootKind());
+  const editContext ctx = editContextOf(s);
+  const coverAnswers& cover = ctx.coverParts();
+  const occasion before = cover.occasionOf(shootKind(s.sess, ctx));
   s.sess.kind = kind;
   if (!s.sess.projectID.empty()) {
     (void)s.library->Update(s.sess.projectID, [&](projects::Project& p) { p.kind = kind; });
   }
-  const occasion after = cover.occasionOf(s.shootKind());
+  // The record has just changed: the kind is read through it again.
+  const occasion after = cover.occasionOf(shootKind(s.sess, editContextOf(s)));
   auto& design = s.sess.design;
   if (after != before && design && !design->spreads.empty() && design->spreads.front().kind == "cover") {
     s.sess.remember(labelFor(s.sess, r));
@@ -119,17 +122,14 @@ void handleAlike(Studio& s, Response& w, const Request& r) {
   sendJSON(w, list);
 }
 
+#define STUDIO_MOVE_BODY_FIELDS(F) \
+  F(int64_t, first, kept)          \
+  F(int64_t, last, kept)           \
+  F(int64_t, before, kept)
 struct moveBody {
-  int64_t first = 0;
-  int64_t last = 0;
-  int64_t before = 0;
+  TV_DECLARE_FIELDS(STUDIO_MOVE_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, moveBody& out) {
-  if (auto st = core::json::get(v, "first", out.first); !st) return st;
-  if (auto st = core::json::get(v, "last", out.last); !st) return st;
-  return core::json::get(v, "before", out.before);
-}
+TV_WALK_FIELDS(moveBody, STUDIO_MOVE_BODY_FIELDS)
 
 void handleMoveChapter(Studio& s, Response& w, const Request& r) {
   moveBody body;
@@ -145,10 +145,11 @@ void handleMoveChapter(Studio& s, Response& w, const Request& r) {
   }
   s.sess.remember(labelFor(s.sess, r));
   s.sess.moveSpreads(body.first, body.last, body.before);
-  std::vector<std::string> kinds = s.albumChapterKinds();
+  const editContext ctx = editContextOf(s);
+  std::vector<std::string> kinds = albumChapterKinds(s.sess, ctx);
   if (kinds.size() > 1) {
-    s.keepChapterOrder(kinds);
-    s.refreshAICache();
+    s.chapterOrder.keepChapterOrder(kinds);
+    refreshAICache(s.sess, ctx);
   }
   answer(s, w, {});
 }

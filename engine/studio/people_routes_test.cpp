@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/analysis_testing.h"
 #include "studio/open_album_testing.h"
 #include "thumbs/thumbs.h"
@@ -237,14 +237,14 @@ TEST(PeopleRoutes, TheBuilderLearnsWhoIsInEachPhotoAndItsMoment) {
   std::lock_guard lock(svc.s->mu);
   svc.s->sess.shoot[4].Faces.clear();
   svc.s->sess.shoot[5].Faces[0].NotFace = true;
-  EXPECT_EQ(svc.s->whoIsIn(), (pick::WhoList{2, 2, 2, 2, 0, 0, 2, 2, 2, 2, 2, 2}));  // no couple known
+  EXPECT_EQ(whoIsIn(svc.s->sess, editContextOf(*svc.s)), (pick::WhoList{2, 2, 2, 2, 0, 0, 2, 2, 2, 2, 2, 2}));  // no couple known
   svc.s->cover = std::make_shared<knownCouple>();
   svc.s->sess.aiCache = {};
-  EXPECT_EQ(svc.s->whoIsIn(), (pick::WhoList{1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
-  EXPECT_EQ(svc.s->momentOfEach(), std::vector<std::string>(12, ""));
+  EXPECT_EQ(whoIsIn(svc.s->sess, editContextOf(*svc.s)), (pick::WhoList{1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(momentOfEach(svc.s->sess, editContextOf(*svc.s)), std::vector<std::string>(12, ""));
   svc.s->sess.photoAI.looked = 0;
-  EXPECT_TRUE(svc.s->whoIsIn().empty());
-  EXPECT_TRUE(svc.s->momentOfEach().empty());
+  EXPECT_TRUE(whoIsIn(svc.s->sess, editContextOf(*svc.s)).empty());
+  EXPECT_TRUE(momentOfEach(svc.s->sess, editContextOf(*svc.s)).empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/text.h"
 #include "photo/scan.h"
 #include "studio/answers.h"
 #include "studio/passes.h"
@@ -37,8 +38,8 @@ std::string execLine(const std::string& desktopFile) {
     }
     if (!inEntry) continue;
     auto eq = line.find('=');
-    if (eq == std::string::npos || trimSpace(line.substr(0, eq)) != "Exec") continue;
-    return trimSpace(line.substr(eq + 1));
+    if (eq == std::string::npos || core::trim_space(line.substr(0, eq)) != "Exec") continue;
+    return core::trim_space(line.substr(eq + 1));
   }
   return {};
 }
@@ -209,7 +210,7 @@ void handleEditPhoto(Studio& s, Response& w, const Request& r) {
   if (!p) return;
   core::json::Value body;
   if (!readJSON(w, r, body)) return;
-  std::string editor = trimSpace(s.loadAppState().editor);
+  std::string editor = core::trim_space(s.loadAppState().editor);
   if (editor.empty()) {
     showInFiles(p->Path);
   } else {

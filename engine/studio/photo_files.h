@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "photo/record.h"
 #include "projects/projects.h"
+#include "studio/edit/saved_album.h"
 #include "studio/http.h"
 #include "studio/router.h"
 
@@ -20,8 +21,6 @@ namespace studio {
 
 class Studio;
 
-// The last element of a path, as the folder spells it.
-std::string lastElement(const std::string& path);
 
 // ---- adding photos ----
 // The answer of POST /api/album/add-photos.

@@ -13,7 +13,7 @@
 
 #include "photo/scan.h"
 #include "photo/scan_testing.h"
-#include "studio/album_facts.h"
+#include "studio/edit/album_facts.h"
 #include "studio/open_album_testing.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
@@ -169,6 +169,20 @@ TEST(Renumbered, BoxesCopiesAndMissingPhotosFollowTheirFiles) {
   EXPECT_TRUE(got.photos[5].Missing);
   // The album given is untouched.
   EXPECT_EQ(a.spreads[1].boxes[0].photoId, 1);
+}
+
+TEST(Renumbered, EveryKindOfPhotoReferenceFollowsItsFile) {
+  for (const auto& ref : albumtest::photoReferences()) {
+    SCOPED_TRACE(ref.kind);
+    // c.jpg is photo 1 of the shoot; after adding a.jpg it is photo 2.
+    album::Album a = albumtest::albumOf({""});
+    a.photos = album::List<photo::Photo>(std::vector<photo::Photo>{shot(0, "/f/b.jpg"), shot(1, "/f/c.jpg")});
+    a.spreads[0].boxes.clear();
+    ref.put(a.spreads[0], 1);
+    album::Album got = renumbered(2, {shot(0, "/f/a.jpg"), shot(1, "/f/b.jpg"), shot(2, "/f/c.jpg")}, a);
+    ASSERT_EQ(ref.read(got.spreads[0]), 2);
+    EXPECT_EQ(got.photos[2].Path, "/f/c.jpg");
+  }
 }
 
 TEST(UseAddedPhotos, RenumbersTheAlbumAndEveryUndoCopy) {

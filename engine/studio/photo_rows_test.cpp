@@ -1,4 +1,4 @@
-#include "studio/photo_rows.h"
+#include "studio/edit/photo_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "fonts/font.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/library.h"
 #include "studio/photo_files.h"
@@ -21,11 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#define STUDIO_FOLDER_BODY_FIELDS(F) \
+  F(std::string, folder, kept)
 struct folderBody {
-  std::string folder;
+  TV_DECLARE_FIELDS(STUDIO_FOLDER_BODY_FIELDS)
 };
-core::Status readInto(const core::json::Value& v, folderBody& b) { return core::json::get(v, "folder", b.folder); }
-
+TV_WALK_FIELDS(folderBody, STUDIO_FOLDER_BODY_FIELDS)
 void handlePhotosWhere(Studio& s, Response& w, const Request& r) {
   auto id = projectIDOf(w, r);
   if (!id) return;

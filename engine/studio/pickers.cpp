@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/text.h"
 #include "photo/scan.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
@@ -74,15 +75,8 @@ std::string dialog(std::vector<std::string> args, bool folder) {
 
 }  // namespace
 
-std::string trimSpace(std::string_view s) {
-  const char* space = " \t\n\r\f\v";
-  size_t a = s.find_first_not_of(space);
-  if (a == std::string_view::npos) return {};
-  return std::string(s.substr(a, s.find_last_not_of(space) - a + 1));
-}
-
 std::string pickedPath(std::string out, bool folder) {
-  out = trimSpace(out);
+  out = core::trim_space(out);
   if (folder && out.size() > 1 && out.ends_with('/')) out.pop_back();
   return out;
 }

@@ -52,17 +52,17 @@ void servePicture(Response& w, const Request& r, const std::string& path) {
 void handlePicture(Studio& s, Response& w, const Request& r) {
   const std::string id = s.loadAppState().account.id;
   if (id.empty()) return httpError(w, 404, "404 page not found");
-  servePicture(w, r, s.picturePath(id));
+  servePicture(w, r, s.pictures.picturePath(id));
 }
 
 void handleSetPicture(Studio& s, Response& w, const Request& r) {
   const std::string id = s.loadAppState().account.id;
   if (id.empty()) return sendError(w, 401, accounts::ErrSessionExpired().message());
-  const std::string path = s.picturePath(id);
+  const std::string path = s.pictures.picturePath(id);
   if (r.method == "DELETE") {
     std::error_code ec;
     if (!path.empty()) fs::remove(path, ec);
-    s.sendPictureOnline(std::nullopt);
+    s.pictures.sendPictureOnline(std::nullopt);
     json::Value v = json::Value::object();
     v["picture"] = 0;
     return sendJSON(w, v);
@@ -76,9 +76,9 @@ void handleSetPicture(Studio& s, Response& w, const Request& r) {
   if (auto written = atomicfile::Write(path, r.body, 0600, 0700); !written) {
     return sendError(w, 500, "The picture could not be saved: " + written.error().message());
   }
-  s.sendPictureOnline(r.body);
+  s.pictures.sendPictureOnline(r.body);
   json::Value v = json::Value::object();
-  v["picture"] = s.pictureTime(id);
+  v["picture"] = s.pictures.pictureTime(id);
   sendJSON(w, v);
 }
 
@@ -88,31 +88,31 @@ std::set<std::string> matched;
 
 }  // namespace
 
-std::string Studio::picturePath(const std::string& id) const {
+std::string profilePicture::picturePath(const std::string& id) const {
   if (!safeAccountID(id)) return "";
-  return (fs::path(data) / "pictures" / (id + ".jpg")).string();
+  return (fs::path(s_.data) / "pictures" / (id + ".jpg")).string();
 }
 
-int64_t Studio::pictureTime(const std::string& id) const {
+int64_t profilePicture::pictureTime(const std::string& id) const {
   const std::string path = picturePath(id);
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
   return int64_t{st.st_mtim.tv_sec} * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
-void Studio::sendPictureOnline(std::optional<std::string> bytes) {
-  const std::string token = loadAppState().token;
-  if (online.empty() || token.empty()) return;
-  accountWork.go("picture", [this, token, bytes = std::move(bytes)] {
+void profilePicture::sendPictureOnline(std::optional<std::string> bytes) {
+  const std::string token = s_.loadAppState().token;
+  if (s_.online.empty() || token.empty()) return;
+  s_.accountWork.go("picture", [this, token, bytes = std::move(bytes)] {
     std::istringstream body(bytes.value_or(""));
-    auto sent = callOnlineVia(ordinaryClient, bytes ? "POST" : "DELETE", "/v1/picture", token,
+    auto sent = s_.callOnlineVia(s_.ordinaryClient, bytes ? "POST" : "DELETE", "/v1/picture", token,
                               bytes ? &body : nullptr, nullptr);
     if (!sent) core::logf("the profile picture couldn't be sent to the online service: {}", sent.error().message());
   });
 }
 
-void Studio::matchPictureOnline(const accounts::Public& account) {
-  if (account.id.empty() || online.empty()) return;
+void profilePicture::matchPictureOnline(const accounts::Public& account) {
+  if (account.id.empty() || s_.online.empty()) return;
   {
     std::lock_guard lock(matchedMu);
     if (!matched.insert(account.id).second) return;
@@ -121,7 +121,7 @@ void Studio::matchPictureOnline(const accounts::Public& account) {
   if (path.empty()) return;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    if (account.picture > 0) accountWork.go("picture", [this, path, account] { bringPictureDown(path, account); });
+    if (account.picture > 0) s_.accountWork.go("picture", [this, path, account] { bringPictureDown(path, account); });
     return;
   }
   if (account.picture == 0) {
@@ -129,16 +129,16 @@ void Studio::matchPictureOnline(const accounts::Public& account) {
   }
 }
 
-void Studio::bringPictureDown(const std::string& path, const accounts::Public& account) {
+void profilePicture::bringPictureDown(const std::string& path, const accounts::Public& account) {
   std::string bytes;
   online::Request request{
-      .url = online + "/v1/picture/" + escapeSegment(account.id) + "?v=" + std::to_string(account.picture)};
+      .url = s_.online + "/v1/picture/" + escapeSegment(account.id) + "?v=" + std::to_string(account.picture)};
   request.take = [&bytes](std::string_view piece) -> core::Status {
     if (piece.size() > kPictureLimit - bytes.size()) return core::fail("the picture is larger than 4 MB");
     bytes.append(piece);
     return {};
   };
-  auto answer = online::send(ordinaryClient, request);
+  auto answer = online::send(s_.ordinaryClient, request);
   if (!answer || answer->status != 200 || bytes.empty()) return;
   // Only a picture is kept: the file is served to the web interface under its own type.
   if (pictureType(bytes).empty()) {

@@ -2,12 +2,16 @@
 // Planning and building the whole album from the photographer's guidelines, the album-wide
 // settings, and the first build of a new library album.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "album/album.h"
+#include "guide/guide.h"
 #include "photo/record.h"
+#include "studio/edit/album_settings.h"
 #include "studio/http.h"
 #include "studio/router.h"
 
@@ -33,18 +37,14 @@ void handleStoryMode(Studio& s, Response& w, const Request& r);
 void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector<photo::Photo>& photos,
                       const std::string& folder);
 
-// Designs the spread with the named design. Fails while that design is not part of the program.
-core::Status designSpreadWith(Studio& s, int64_t index, const std::string& design);
-
-// ---- album-wide settings ----
-// Refits every spread that is not edge to edge and hides part of a plain photo; whether anything
-// changed. Nothing happens with even frames.
-bool showWholePhotos(album::Album& a);
-// Some plain, unzoomed box crops its photo by at least 0.5 % (or the spec's tidy + 0.2 %).
-bool hidesPartOfAPhoto(const std::vector<album::PhotoBox>& boxes, const album::Album& a, const album::Spec& spec);
-// The rules with every value below 0 made 0 (the rule is off).
-album::PageRules noNegativeRules(album::PageRules r);
-// The lab's page-rule warning for the album; empty when it keeps the rules.
-std::string rulesProblem(const album::Album& a);
+// Makes the spread-size copies of the open album's placed photos in the background.
+void warmPlacedPhotos(Studio& s);
+// buildWith over the open session, then the placed photos' copies made in the background. The
+// caller holds the album lock.
+core::Status buildAndWarm(Studio& s, const guide::Guidelines& guidelines, std::string_view label = {});
+// Parks a new library album's choices for its first build; a spread count of 0 or below parks
+// nothing. Takes the album lock.
+void planFirstBuild(Studio& s, const std::string& albumID, int64_t spreads, std::optional<album::PageSpacing> spacing,
+                    const album::Style& style, std::optional<double> bleed, std::optional<album::PageRules> rules);
 
 }  // namespace studio

@@ -46,7 +46,7 @@ TEST(PlanRoutes, PlanStoresTheGuidelinesAsSentAndAnswersThePlan) {
   // Swapped ends are stored as sent; the plan is made from them as planning tidies them.
   Response res = shoot.post("/api/plan", R"({"sizeName": "12x12", "spreads": {"min": 12, "max": 10}})");
   ASSERT_EQ(res.status, 200) << res.body;
-  EXPECT_EQ(shoot.guidelines().Spreads, (guide::Range{12, 10}));
+  EXPECT_EQ(shoot.guidelines().Spreads, (story::Range{12, 10}));
   guide::Plan want = guide::MakePlan(200, shoot.guidelines());
   EXPECT_EQ(bodyOf(res), guide::ToJSON(want));
   EXPECT_EQ(bodyOf(res)["photosAvailable"], 200);
@@ -71,7 +71,7 @@ TEST(PlanRoutes, BuildAnswersTheAlbumWithThePlannedSpreads) {
     EXPECT_LT(id.get<int64_t>(), 200);
   }
   EXPECT_TRUE(v.contains("why")) << "only a share of the photos is used";
-  EXPECT_EQ(shoot.guidelines().Spreads, (guide::Range{10, 10}));
+  EXPECT_EQ(shoot.guidelines().Spreads, (story::Range{10, 10}));
   // The first build had no album before it: nothing to undo to.
   EXPECT_TRUE(shoot.labels().empty());
   EXPECT_EQ(bodyOf(shoot.get("/api/album")), v);
@@ -171,6 +171,27 @@ TEST(PlanRoutes, RefusedBuildsChangeNothing) {
   EXPECT_EQ(shoot.guidelines(), asked);
   EXPECT_TRUE(shoot.labels().empty());
   EXPECT_EQ(shoot.seed(), 2) << "the seed stays raised";
+}
+
+TEST(PlanRoutes, AnUnreadableBodySaysWhichMemberIsWrongInPlainWords) {
+  struct body {
+    std::string route, json, error;
+  };
+  const std::vector<body> cases = {
+      {"/api/build", R"({"guidelines": 5})",
+       R"(The request could not be read: field "guidelines" should be an object, not a number)"},
+      {"/api/build", R"({"guidelines": {"spreads": "ten"}})",
+       R"(The request could not be read: guidelines: field "spreads" should be an object, not text)"},
+      {"/api/plan", R"({"spreads": {"min": "many"}})",
+       R"(The request could not be read: spreads: field "min" should be a whole number, not text)"},
+  };
+  Shoot shoot(60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Response res = shoot.post(c.route, c.json);
+    EXPECT_EQ(res.status, 400);
+    EXPECT_EQ(errorOf(res), c.error);
+  }
 }
 
 TEST(PlanRoutes, SignInIsNeededToBuild) {

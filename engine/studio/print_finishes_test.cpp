@@ -1,4 +1,4 @@
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 
 #include <gtest/gtest.h>
 

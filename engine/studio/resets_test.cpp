@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "album/focus.h"
-#include "studio/box_edits.h"
+#include "studio/edit/box_edits.h"
 #include "studio/box_edits_testing.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 
 namespace studio {
 namespace {

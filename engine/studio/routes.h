@@ -70,8 +70,6 @@ std::string spreadWords(const session& s, int64_t index);
 // The words of a several-spread change ("Moved 3 spreads") from the body's "spreads" and "keys";
 // empty for an operation that has none.
 std::string severalWords(std::string_view op, const core::json::Value& body);
-// The name that labels give a spread design ("polaroids" → "Polaroids"); empty for an unknown id.
-std::string_view designName(std::string_view id);
 // The first "%s" of the pattern replaced by the words.
 std::string fill(std::string_view pattern, std::string_view words);
 
@@ -112,5 +110,31 @@ void addHouseRoutes(Studio& s, Router& routes);
 // The design service: GET /api/send-for-design, POST /api/designs/refresh,
 // POST /api/projects/{id}/use-design and POST /api/album/design-file.
 void addDesignServiceRoutes(Studio& s, Router& routes);
+
+// The box edit, shape, dock and reset routes, all under /api/spreads/{index}/.
+void addBoxEditRoutes(Studio& s, Router& routes);
+//   Parts of that group registered from their own topic files:
+void addFrameShapeRoutes(Studio& s, Router& routes);  // POST /api/spreads/{index}/shape
+void addDockRoutes(Studio& s, Router& routes);        // POST /api/spreads/{index}/dock
+void addResetRoutes(Studio& s, Router& routes);       // the resets and recentring
+// The add, remove, send, to-page, replace, link and arrange routes of a spread.
+void addJoiningRoutes(Studio& s, Router& routes);
+// GET /api/spreads/{index}/layouts and POST /api/spreads/{index}/layout.
+void addLayoutRoutes(Studio& s, Router& routes);
+// POST /api/spreads/{index}/shuffle and /page-shuffle, with the fit and spacing groups.
+void addShuffleRoutes(Studio& s, Router& routes);
+void addFitRoutes(Studio& s, Router& routes);      // POST /api/spreads/{index}/fit
+void addSpacingRoutes(Studio& s, Router& routes);  // POST /api/spreads/{index}/spacing
+// POST /api/spreads/{index}/move-row.
+void addPhotoRowRoutes(Studio& s, Router& routes);
+// GET and POST /api/spreads/{index}/prints.
+void addPrintFinishRoutes(Studio& s, Router& routes);
+// POST /api/spreads/{index}/split and /join-next.
+void addSplitJoinRoutes(Studio& s, Router& routes);
+// The paper routes of a spread and GET /api/patterns.
+void addPaperRoutes(Studio& s, Router& routes);
+// POST /api/album/design-file, behind the album wrapper: writes the open album's design file into
+// its photo folder and answers {"path"}.
+void handleSaveDesignFile(Studio& s, Response& w, const Request& r);
 
 }  // namespace studio

@@ -1,18 +1,20 @@
 // The album routes: saved mark, undo and redo, a new spread and carrying on the saved album.
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 #include "studio/studio.h"
 
 namespace studio {
 
 namespace {
 
+#define STUDIO_NEW_SPREAD_BODY_FIELDS(F) \
+  F(int64_t, after, kept)
 struct newSpreadBody {
-  int64_t after = 0;
+  TV_DECLARE_FIELDS(STUDIO_NEW_SPREAD_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, newSpreadBody& b) { return core::json::get(v, "after", b.after); }
+TV_WALK_FIELDS(newSpreadBody, STUDIO_NEW_SPREAD_BODY_FIELDS)
 
 void handleNewSpread(Studio& s, Response& w, const Request& r) {
   newSpreadBody body;

@@ -1,14 +1,15 @@
 // The frame of the per-spread routes and the spread list's own routes.
+#include "core/json_fields.h"
 #include "studio/answers.h"
-#include "studio/joining.h"
-#include "studio/box_edits.h"
-#include "studio/layout_choice.h"
-#include "studio/photo_rows.h"
+#include "studio/edit/joining.h"
+#include "studio/edit/box_edits.h"
+#include "studio/edit/layout_choice.h"
+#include "studio/edit/photo_rows.h"
 #include "studio/routes.h"
-#include "studio/print_finishes.h"
-#include "studio/shuffle.h"
-#include "studio/split_join.h"
-#include "studio/spread_paper.h"
+#include "studio/edit/print_finishes.h"
+#include "studio/edit/shuffle.h"
+#include "studio/edit/split_join.h"
+#include "studio/edit/spread_paper.h"
 #include "studio/spread_pictures.h"
 #include "studio/studio.h"
 
@@ -43,11 +44,12 @@ void handleDeleteSpread(Studio& s, Response& w, const Request& r, int64_t index)
   answer(s, w, s.sess.deleteSpread(index));
 }
 
+#define STUDIO_MOVE_BODY_FIELDS(F) \
+  F(int64_t, to, kept)
 struct moveBody {
-  int64_t to = 0;
+  TV_DECLARE_FIELDS(STUDIO_MOVE_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, moveBody& b) { return core::json::get(v, "to", b.to); }
+TV_WALK_FIELDS(moveBody, STUDIO_MOVE_BODY_FIELDS)
 
 void handleMoveSpread(Studio& s, Response& w, const Request& r, int64_t index) {
   moveBody body;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "studio/open_album_testing.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 
 namespace studio {
 namespace {
@@ -87,6 +87,33 @@ TEST(SavedAlbum, BoxesAndBackdropsWithoutAPhotoAreDropped) {
   EXPECT_EQ(m.spreads[0].boxes[2].area.x, 9);
   EXPECT_FALSE(m.spreads[0].backdrop.has_value());
   EXPECT_EQ(m.photos.size(), 2u);
+}
+
+TEST(SavedAlbum, EveryKindOfPhotoReferenceFollowsItsPhoto) {
+  struct named {
+    std::string_view what;
+    int64_t saved;                 // the id the saved album gives
+    std::optional<int64_t> found;  // what it names on the shoot; none: the reference is gone
+  };
+  // The saved album knew a.jpg as 0 and gone.jpg as 1; the shoot has b.jpg, then a.jpg.
+  const std::vector<named> cases = {
+      {"a photo found by its path", 0, 1},
+      {"a vanished photo, kept as the first missing one", 1, 2},
+      {"an id the saved album has no photo for", 5, std::nullopt},
+      {"a negative id", -1, std::nullopt},
+  };
+  auto shoot = shootOf({"/shoot/b.jpg", "/shoot/a.jpg"});
+  for (const auto& ref : photoReferences()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(ref.kind) + ": " + std::string(c.what));
+      album::Album saved = savedOver({"/shoot/a.jpg", "/shoot/gone.jpg"});
+      saved.spreads[0].boxes.clear();
+      ref.put(saved.spreads[0], c.saved);
+      album::Album m = matchToShoot(shoot, saved);
+      EXPECT_EQ(ref.read(m.spreads[0]), c.found);
+      if (c.found == 2) EXPECT_TRUE(m.photos.at(2).Missing);
+    }
+  }
 }
 
 TEST(SavedAlbum, FilesThatCannotBeRead) {

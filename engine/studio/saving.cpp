@@ -100,7 +100,7 @@ core::Status Studio::writeOpenAlbum() {
   if (auto s = atomicfile::MakeFolders(data, 0700); !s) return s;
   if (auto s = writeAlbum(autosavePath(data, key), *sess.design); !s) return s;
   sess.savedEdits = sess.edits;
-  noteProgress();
+  progress.noteProgress();
   return {};
 }
 

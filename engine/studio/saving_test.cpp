@@ -16,7 +16,7 @@
 #include "studio/app_state.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build.h"
-#include "studio/saved_album.h"
+#include "studio/edit/saved_album.h"
 
 namespace studio {
 namespace {

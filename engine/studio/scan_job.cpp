@@ -157,7 +157,7 @@ std::string openShoot(Studio& s, const std::string& folder, const std::string& a
   s.sess.facesPending = photo::AnyFacesPending(s.sess.shoot);
   s.sess.photoAI = aiProgress{};
   s.sess.photoAI.looked = lookedCount(s.sess.shoot);
-  s.sess.designNames = coupleNames(s);
+  s.sess.designNames = coupleNames(s.sess, editContextOf(s));
   s.sess.designDate = shootDate(s.sess.shoot);
   if (!albumID.empty() && s.afterShoot.albumSteps) s.afterShoot.albumSteps(s);
   s.sess.designDate = albumDate(s.sess);

@@ -1,4 +1,4 @@
-#include "studio/several_spreads.h"
+#include "studio/edit/several_spreads.h"
 
 #include <gtest/gtest.h>
 

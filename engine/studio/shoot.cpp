@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/text.h"
 #include "photo/camera_clocks.h"
 #include "photo/read.h"
+#include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
 #include "studio/shoot.h"
@@ -18,15 +20,13 @@ namespace {
 
 constexpr auto kStopWait = std::chrono::seconds(20);
 
+#define STUDIO_OPEN_BODY_FIELDS(F) \
+  F(std::string, folder, kept)     \
+  F(std::string, sizeName, kept)
 struct openBody {
-  std::string folder;
-  std::string sizeName;
+  TV_DECLARE_FIELDS(STUDIO_OPEN_BODY_FIELDS)
 };
-
-core::Status readInto(const core::json::Value& v, openBody& out) {
-  if (auto s = core::json::get(v, "folder", out.folder); !s) return s;
-  return core::json::get(v, "sizeName", out.sizeName);
-}
+TV_WALK_FIELDS(openBody, STUDIO_OPEN_BODY_FIELDS)
 
 struct peekBody {
   std::string folder;
@@ -82,7 +82,7 @@ void handleChooseFolder(Studio& s, Response& w, const Request&) {
 void handlePeek(Studio&, Response& w, const Request& r) {
   peekBody body;
   if (!readJSON(w, r, body)) return;
-  const int64_t photos = countPhotos(trimSpace(body.folder));
+  const int64_t photos = countPhotos(core::trim_space(body.folder));
   const int64_t using_ = body.use > 0 && body.use < photos ? body.use : photos;
   const int64_t suggested = guide::SuggestSpreads(using_, body.sizeName);
   guide::Advice advice = guide::Advise(using_, body.spreads > 0 ? body.spreads : suggested, body.sizeName,
@@ -96,7 +96,7 @@ void handlePeek(Studio&, Response& w, const Request& r) {
 }
 
 void handleFolderPreview(Studio& s, Response& w, const Request& r) {
-  const std::string folder = trimSpace(r.queryValue("folder").value_or(""));
+  const std::string folder = core::trim_space(r.queryValue("folder").value_or(""));
   const auto at = pathNumberFromQuery(r, "at");
   std::vector<std::string> names = folder.empty() ? std::vector<std::string>{} : photoFiles(folder);
   if (!at || *at < 0 || *at >= static_cast<int64_t>(names.size())) {
@@ -116,7 +116,7 @@ void handleFolderPreview(Studio& s, Response& w, const Request& r) {
 
 void handlePhotos(Studio& s, Response& w, const Request&) {
   std::lock_guard lock(s.mu);
-  const peopleCache& known = s.moments();
+  const peopleCache& known = moments(s.sess, editContextOf(s));
   sendJSON(w, photoViews(s.sess.shoot, trayFactsFor(s.sess.shoot, known.partners, known.people, known.inMoments,
                                                     known.chapters)));
 }

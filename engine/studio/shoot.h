@@ -198,8 +198,6 @@ bool serveCopy(Response& w, const std::string& path, std::string_view cacheContr
 // The system dialogs; empty text when cancelled or when there is no dialog to show.
 std::string chooseFolder(const std::string& start);
 std::string chooseImage();
-// The text without white space around it.
-std::string trimSpace(std::string_view s);
 // What a dialog program printed, made into a path: trimmed, one trailing "/" dropped for a folder.
 std::string pickedPath(std::string out, bool folder);
 std::string chooseFolder(Studio& s);
@@ -218,13 +216,5 @@ core::Result<std::vector<photo::Photo>> scoreBeauty(Studio& s, const std::string
                                                     const std::string& mode, const std::vector<photo::Photo>& photos);
 // The decoded 1600-pixel copy of a photo, for the scorer.
 std::optional<photo::Image> spreadCopyOf(Studio& s, const std::string& folder, const photo::Photo& p);
-
-// ---- cover words ----
-// The album's client name, else its name, trimmed; empty without a record. Caller holds the lock.
-std::string coupleNames(Studio& s);
-// The capture day with most photos, "14 JUNE 2025"; empty when no photo has a time.
-std::string shootDate(const std::vector<photo::Photo>& photos);
-// The open album's cover date, else the shoot date of its photos or of the shoot's.
-std::string albumDate(const session& sess);
 
 }  // namespace studio

@@ -1,4 +1,4 @@
-#include "studio/shuffle.h"
+#include "studio/edit/shuffle.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <map>
 
 #include "spread/onepage.h"
-#include "studio/fit_space.h"
-#include "studio/layout_choice.h"
+#include "studio/edit/fit_space.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 

@@ -89,7 +89,7 @@ void handleAppState(Studio& s, Response& w, const Request&) {
     auto me = s.accounts->Me(st.token);
     if (me) {
       account = *me;
-      s.matchPictureOnline(*me);
+      s.pictures.matchPictureOnline(*me);
     } else if (me.error().is(accounts::ErrOldApp())) {
       oldApp = true;
     } else if (me.error().is(accounts::ErrNoConnection()) && !st.account.id.empty()) {
@@ -103,7 +103,7 @@ void handleAppState(Studio& s, Response& w, const Request&) {
   v["offline"] = offline;
   v["autosave"] = autosaveInterval(st.autosaveSeconds);
   v["theme"] = st.theme;
-  v["picture"] = account ? s.pictureTime(account->id) : int64_t{0};
+  v["picture"] = account ? s.pictures.pictureTime(account->id) : int64_t{0};
   if (oldApp) v["oldApp"] = true;
   s.hasAccount.store(account.has_value());
   sendJSON(w, v);

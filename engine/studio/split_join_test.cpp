@@ -1,4 +1,4 @@
-#include "studio/split_join.h"
+#include "studio/edit/split_join.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // through, and their warming after a build so that the first previews need not make them.
 #include <memory>
 
+#include "core/cleanup.h"
 #include "gentle/gentle.h"
 #include "photo/work_queue.h"
 #include "safego/safego.h"
@@ -13,7 +14,7 @@
 
 namespace studio {
 
-printfile::Loader Studio::fromSpreadCopies(const std::string& folder) const {
+printfile::Loader fromSpreadCopies(const std::string& cacheRoot, const std::string& folder) {
   return [cache = thumbCache{cacheRoot}, folder](const photo::Photo& p) -> core::Result<printfile::Loaded> {
     auto copy = cache.ensure(folder, kSpreadSize, p);
     if (!copy) return core::fail(copy.error());
@@ -36,15 +37,12 @@ void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector
   // Each worker has at most one photo in hand: the feeder waits for a free one.
   auto queue = std::make_shared<photo::WorkQueue<photo::Photo>>(1);
   auto background = std::make_shared<gentle::WorkHold>(gentle::Work());
-  struct ending {
-    std::shared_ptr<gentle::WorkHold> background;
-    ~ending() {
-      background->release();
-      handBackMemory();
-    }
+  auto end = [background = std::move(background)] {
+    background->release();
+    handBackMemory();
   };
   // The last worker to let go of it ends the stretch of background work.
-  auto last = std::make_shared<ending>(ending{std::move(background)});
+  auto last = std::make_shared<core::Cleanup<decltype(end)>>(std::move(end));
   const thumbCache cache{s.cacheRoot};
   const int workers = warmingWorkers(processors);
   for (int i = 0; i < workers; ++i) {

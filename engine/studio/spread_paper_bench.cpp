@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "studio/open_album_testing.h"
-#include "studio/print_finishes.h"
+#include "studio/edit/print_finishes.h"
 
 namespace studio {
 namespace {

@@ -1,4 +1,4 @@
-#include "studio/spread_paper.h"
+#include "studio/edit/spread_paper.h"
 
 #include <gtest/gtest.h>
 

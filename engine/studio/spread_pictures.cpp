@@ -45,7 +45,7 @@ printfile::Options previewOptions(const Studio& s, int64_t index, const std::str
   printfile::Options o = printfile::withBudget(t);
   o.Workers = 1;
   o.Only = std::vector<int>{static_cast<int>(index)};
-  o.Load = s.fromSpreadCopies(folder);
+  o.Load = fromSpreadCopies(s.cacheRoot, folder);
   return o;
 }
 

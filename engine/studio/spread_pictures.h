@@ -10,6 +10,7 @@
 #include "album/album.h"
 #include "core/error.h"
 #include "photo/record.h"
+#include "printfile/photo_cuts.h"
 #include "studio/http.h"
 #include "studio/router.h"
 
@@ -31,6 +32,10 @@ core::Status drawPreview(const Studio& s, int64_t index, const std::string& fold
 // How many warming workers a computer with that many processors runs: half, at least one.
 int warmingWorkers(int processors);
 
+// The photo loader of screen renders (previews, proofs, the shelf picture): each photo from its
+// 1600-pixel copy in the thumbnail cache under `cacheRoot` for the folder, made when missing,
+// already upright.
+printfile::Loader fromSpreadCopies(const std::string& cacheRoot, const std::string& folder);
 // warmSpreadThumbs as on a computer with that many processors.
 void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector<photo::Photo>& photos,
                       const std::string& folder, int processors);

@@ -12,7 +12,7 @@
 
 #include "album/testdata/full_album.h"
 #include "studio/open_album_testing.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 namespace {

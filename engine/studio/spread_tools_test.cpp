@@ -1,4 +1,4 @@
-#include "studio/spread_tools.h"
+#include "studio/edit/spread_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "studio/held.h"
+#include "studio/edit/held.h"
 #include "studio/joining_testing.h"
-#include "studio/keep_tweaks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {

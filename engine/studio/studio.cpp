@@ -11,12 +11,12 @@
 
 namespace studio {
 
-session freshSession() {
-  session s;
-  s.seed = 1;
-  s.guidelines.SizeName = "12x12";
-  s.guidelines.Spreads = {20, 40};
-  return s;
+editContext editContextOf(const Studio& s) {
+  editContext ctx;
+  if (!s.sess.projectID.empty() && s.library) ctx.record = s.library->Get(s.sess.projectID);
+  ctx.cover = s.cover.get();
+  ctx.chapterOrder = [&order = s.chapterOrder] { return order.learnedChapterOrder(); };
+  return ctx;
 }
 
 std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {

@@ -3,7 +3,36 @@
 // works on, and its lifecycle. The open album under the album lock, the four job slots, the data
 // and cache folders, the library, the online service's address and the callbacks of the desktop
 // shell. It lives until the process ends. Routes are not members: each topic file registers its
-// own (studio/routes.h).
+// own (studio/routes.h), and topics with state of their own are member objects.
+//
+// The service's files (the album operations beneath it are the edit layer, studio/edit):
+// - the request pipeline and routes: http.*, router.*, routes.h, answers.*, pipeline.cpp,
+//   change_labels.cpp (undo words), routes_album.cpp, routes_spread.cpp and one <topic>_routes.cpp
+//   per edit topic (box_edits_routes.cpp calls edit/box_edits.*, and so on), each route a few
+//   lines over an edit function; joining_routes.cpp, page_routes.cpp (texts, page kinds, the
+//   fonts, grains and ornament pictures, looked up by name in the program's own lists),
+//   people_routes.cpp, design_routes.cpp (saved layouts and drawn frames), album_settings_routes.cpp;
+// - sign-in and the account: sign_in.cpp, account_data.cpp (a shared computer's albums handed
+//   over with undo, check-in, sign-out), account_tasks.*, app_state.* and app_routes.cpp
+//   (app.json), house.cpp, picture.* (`profilePicture`), online.* (the online calls);
+// - shoot intake and the passes after it: shoot.*, scan_job.cpp, shoot_memory.cpp,
+//   thumb_cache.cpp (the scan's copies written by `trayWriters` beside the readers), pickers.cpp,
+//   beauty_share.cpp, passes.h with look_closer.cpp, faces_later.cpp and clocks.cpp (run in
+//   `passWork`, which the service waits for);
+// - the library: library.h with library_routes.cpp, library_shelf.cpp, library_resize.cpp,
+//   library_progress.cpp (`libraryProgress`), library_file.*, folders.*;
+// - building: plan_build.* (plan and build routes, `buildAndWarm`), first_build.cpp (parked
+//   first-build choices), chapter_order.* (`chapterOrderFile`), saved_layouts.* (`savedLayouts`,
+//   my-designs.json under its own lock, taken after `mu`, an unreadable file kept as
+//   my-designs.json.bad);
+// - photo files: photo_files.h with add_photos.cpp, photos_where.cpp, photo_edit.cpp (an outside
+//   editor run without a shell), export_photos.cpp;
+// - pictures and output: spread_pictures.*, spread_copies.cpp (`fromSpreadCopies`, the one photo
+//   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
+//   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,
+//   checked and clamped before `openAlbumSteps` installs them);
+// - jobs, the door and the web files: jobs.*, failure.*, door.cpp (the browser door;
+//   `showInFiles`), proofserver.*, webfiles.*.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -24,28 +53,23 @@
 #include "printfile/photo_cuts.h"
 #include "studio/account_tasks.h"
 #include "projects/projects.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
+#include "studio/edit/build.h"
+#include "studio/edit/context.h"
 #include "studio/app_state.h"
 #include "studio/http.h"
+#include "studio/chapter_order.h"
 #include "studio/jobs.h"
-#include "studio/my_designs.h"
+#include "studio/library.h"
 #include "studio/online.h"
+#include "studio/picture.h"
 #include "studio/router.h"
+#include "studio/saved_layouts.h"
 #include "studio/saving.h"
-#include "studio/session.h"
+#include "studio/edit/session.h"
 #include "studio/shoot.h"
 
 namespace studio {
-
-// A new library album's choices that the plan cannot carry, parked until its photos are read.
-// Memory only.
-struct firstPlan {
-  int64_t spreads = 0;
-  std::optional<album::PageSpacing> spacing;  // margin and gap; none: the standard spacing
-  album::Style style;                          // the form gives corner and shadow
-  std::optional<double> bleed;
-  std::optional<album::PageRules> rules;
-};
 
 // The application update state; the running version is what online calls name.
 struct updater {
@@ -96,10 +120,6 @@ class Studio {
   updater updates;
   // First builds planned for new library albums, by album id. Guarded by mu.
   std::map<std::string, firstPlan> firstBuild;
-  // my-designs.json's lock: every read-change-write of the file holds it. Taken after `mu` where
-  // both are held, never before it.
-  std::mutex designsMu;
-  std::optional<designsKnown> designsSeen;  // guarded by designsMu
 
   // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
   online::Client ordinaryClient;
@@ -135,18 +155,6 @@ class Studio {
   void checkInNow(const std::string& token);
   // Forgets the sign-in on this computer; gives the cleared state.
   appState signOutHere(appState st);
-
-  // ---- the profile picture ----
-  // The picture file of an account; empty for an id that cannot name a file.
-  std::string picturePath(const std::string& id) const;
-  // Its modification time in ms since 1970; 0 when there is none.
-  int64_t pictureTime(const std::string& id) const;
-  // Sends a new picture (none: the removal) to the online service in a task of its own.
-  void sendPictureOnline(std::optional<std::string> bytes);
-  // Levels the picture here with the online one, once per account per run.
-  void matchPictureOnline(const accounts::Public& account);
-  // Fetches the account's online picture into `path`; failures end it silently.
-  void bringPictureDown(const std::string& path, const accounts::Public& account);
 
   // ---- the application state (app.json) ----
   // Reads app.json afresh; never fails: a missing, unreadable or foreign file is the empty state.
@@ -185,93 +193,6 @@ class Studio {
   // The newest saved album of the open shoot; the caller holds the album lock.
   std::string savedAlbumFile() const;
 
-  // ---- what the shoot's AI cache tells the album builder ----
-  // One entry per photo of the open shoot: 0 nobody of note, 1 one of the couple, 2 other people;
-  // empty when nothing is known. The caller holds the album lock.
-  pick::WhoList whoIsIn();
-  // The moment word of each photo of the open shoot ("" for none); empty when nothing is known.
-  // The caller holds the album lock.
-  std::vector<std::string> momentOfEach();
-
-  // ---- building an album ----
-  // Builds the album from the guidelines, keeping what the photographer set up on the open one
-  // (its cover, box style, lab rules, cover guide, cover date, spacing). On an error nothing has
-  // changed. The caller holds the album lock.
-  core::Status buildWith(const guide::Guidelines& guidelines, std::string_view label = {});
-  // Parks a new library album's choices for its first build; a spread count of 0 or below parks
-  // nothing. Takes the album lock.
-  void planFirstBuild(const std::string& albumID, int64_t spreads, std::optional<album::PageSpacing> spacing,
-                      const album::Style& style, std::optional<double> bleed, std::optional<album::PageRules> rules);
-  // Builds the album once with its parked choices when it has no album yet. The caller holds the
-  // album lock.
-  void designNewAlbum(const std::string& albumID);
-  // The guidelines become those of the open album and its library record. The caller holds the
-  // album lock.
-  void useAlbumGuidelines();
-  // The photo loader of screen renders (previews, proofs, the shelf picture): each photo from its
-  // 1600-pixel copy in the thumbnail cache of the folder, made when missing, already upright.
-  printfile::Loader fromSpreadCopies(const std::string& folder) const;
-  // Puts a designed cover in front of an album that has none. The caller holds the album lock.
-  void addDesignedCover();
-  // Draws the open album's cover again with its own design. The caller holds the album lock.
-  void redrawCover();
-  // ---- the shoot's AI cache (studio/ai_cache.cpp); the caller holds the album lock ----
-  // The cache was never filled, or the shoot, its kind or its looked count changed since.
-  bool aiCacheStale();
-  // Remakes the cache from the open shoot.
-  void refreshAICache();
-  // The readers refresh a stale cache first.
-  const peopleFound& people();
-  // The moments view with the couple's moments and chapters, and each photo's moment.
-  const peopleCache& moments();
-  const chaptersFound& chapters();
-  studio::couple couple();
-  // The session's shoot kind, else the open album's library record's; empty when neither.
-  std::string shootKind();
-  const coverAnswers& coverParts() const;
-
-  // ---- the learned chapter order (studio/chapter_order.cpp) ----
-  // chapter-order.json's kinds; empty when there is none or it cannot be read.
-  std::vector<std::string> learnedChapterOrder() const;
-  // Writes the kinds to chapter-order.json; a failure is ignored.
-  void keepChapterOrder(const std::vector<std::string>& kinds) const;
-  // The side chapter kinds in the order their spreads now stand in the open album.
-  std::vector<std::string> albumChapterKinds();
-  // redrawCover for an album that is not the open one, changed in place; the open album and its
-  // history stay as they were. The caller holds the album lock.
-  void redrawCoverOf(album::Album& a);
-
-  // ---- saved layouts (studio/my_designs.cpp) ----
-  // The saved layouts in file order; a missing file is none, a damaged one the layouts read
-  // before the fault. Never fails.
-  std::vector<myDesign> loadDesigns();
-  // Writes the whole list under designsMu.
-  core::Status saveDesigns(const std::vector<myDesign>& list);
-  // What the file holds now, read again only when it changed. The caller holds designsMu.
-  const designsRead& designsNow();
-  // Writes the whole list. The caller holds designsMu.
-  core::Status writeDesigns(const std::vector<myDesign>& list);
-  // One read-change-write of the file under designsMu. A file that does not read is kept aside
-  // as my-designs.json.bad before anything is written; an edit that fails writes nothing.
-  core::Status changeDesigns(const std::function<core::Status(std::vector<myDesign>&)>& edit);
-  // The spread's empty drawn frames, then its boxes' areas, as fractions of the spread. The
-  // caller holds the album lock, as for the two below.
-  core::Result<std::vector<album::Area>> framesOf(int64_t index) const;
-  // Keeps the spread's frames as a new layout; an empty name becomes "<n> boxes".
-  core::Result<myDesign> saveSpreadAsDesign(int64_t index, std::string_view name);
-  // The layout takes the spread's frames; its name stays.
-  core::Result<myDesign> updateDesign(int64_t index, std::string_view id);
-
-  // ---- the library ----
-  // Installs the album saved for the open shoot, with an empty history and nothing unsaved;
-  // nothing changes when there is none or it cannot be read. The caller holds the album lock.
-  void carryOnSavedAlbum();
-  // Notes the open album's spreads, photos, size, status and cover photo on its library record.
-  // The caller holds the album lock.
-  void noteProgress();
-  // A new record's folder was worked on before it had one: its auto-save becomes the album's.
-  void adoptOldAutosave(const projects::Project& p);
-
   // ---- job slots ----
   // Answers 409 and gives true when a proof or an export job runs.
   bool refuseIfBusy(Response& w);
@@ -293,6 +214,16 @@ class Studio {
   void noteSavedState(const appState& s);
 
  public:
+  // ---- the topics with state of their own ----
+  // The profile picture of an account: its file here and its copy online.
+  profilePicture pictures{*this};
+  // The chapter order the photographer taught (chapter-order.json).
+  chapterOrderFile chapterOrder{data};
+  // The photographer's saved layouts (my-designs.json), under their own lock.
+  savedLayouts layouts{data};
+  // Carrying on with a saved album, and the progress the open album leaves on its record.
+  libraryProgress progress{*this};
+
   // The account tasks that run beside the routes (check-in, log-out, picture transfers); their
   // end is awaited before anything they read goes away.
   accountTasks accountWork;
@@ -307,6 +238,10 @@ class Studio {
   // The auto-save task. Declared last so that it stops before anything it reads goes away.
   std::unique_ptr<autosaveTicker> autosaver;
 };
+
+// What the album operations read beyond the open session: the open album's library record, the
+// cover engine's answers and the taught chapter order. The caller holds the album lock.
+editContext editContextOf(const Studio& s);
 
 // Makes the service over the cache root and the data folder. It never fails.
 std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder);

@@ -16,7 +16,7 @@
 #include "gentle/gentle.h"
 #include "picture/picture.h"
 #include "safego/safego.h"
-#include "studio/analysis.h"
+#include "studio/edit/analysis.h"
 #include "studio/answers.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"

@@ -8,14 +8,13 @@
 #include <string>
 
 #include "picture/resample.h"
+#include "texture/grains.h"
 
 namespace texture {
 
 namespace {
 
-constexpr std::string_view kGrains[] = {"paper", "linen", "mottled", "canvas", "kraft", "watercolour"};
-
-bool isGrain(std::string_view name) { return std::ranges::find(kGrains, name) != std::end(kGrains); }
+bool isGrain(std::string_view name) { return FindGrain(name) != nullptr; }
 
 // The pixel's own speckle: from 600 × u recomputed in double precision and truncated, which for
 // a few pixels is one less than the column, so that the tiles match what the web shows.
@@ -109,11 +108,8 @@ const picture::NRGBA* Tile(std::string_view name) {
 }
 
 double Inches(std::string_view name) {
-  if (name == "kraft") return 4;
-  if (name == "linen" || name == "canvas") return 2;
-  if (name == "mottled") return 10;
-  if (name == "watercolour") return 8;
-  return 3;
+  const Grain* g = FindGrain(name);
+  return g ? g->inches : 3;
 }
 
 const picture::NRGBA* ScreenTile(std::string_view name) {

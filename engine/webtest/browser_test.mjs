@@ -11,10 +11,11 @@ import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
 // The part to run: "walk" (the screens from onboarding to the editor and back to the library),
-// "tools" (the editor's tool modules on an album made through the service), or both.
+// "tools" (the editor's tool modules on an album made through the service), "account" (a
+// forgotten password reset on this computer), or all of them.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|tools|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|tools|account|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -1171,6 +1172,13 @@ try {
     });
     await waitForScreen(page, "editor");
   });
+
+  // The account's own walk, on a fresh account of its own.
+  group = "account";
+  if (part === "all" || part === "account") {
+    const { default: run } = await import("./steps/webreset.mjs");
+    await run({ page, step, shots, waitForScreen, address, assert });
+  }
 } catch (err) {
   failures.push(String(err.stack ?? err));
 } finally {

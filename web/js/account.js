@@ -8,7 +8,7 @@ const names = {
   phone: "your phone number",
   password: "a password",
   again: "the password again",
-  code: "the code from the e-mail",
+  code: "the 6-digit code",
 };
 
 export function checkForm(form, fields) {

@@ -225,6 +225,7 @@ export const api = {
   sharePaper: (i, on) => request("POST", `/api/spreads/${i}/background/shared`, { on }),
   patterns: () => request("GET", "/api/patterns"),
   pattern: (i, pattern, all) => request("POST", `/api/spreads/${i}/pattern`, { pattern, all }),
+  grains: () => request("GET", "/api/textures"),
   textureTile: (name) => `/api/textures/${enc(name)}`,
   texture: (i, texture, all) => request("POST", `/api/spreads/${i}/texture`, { texture, all }),
   band: (i, page, colour) => request("POST", `/api/spreads/${i}/band`, { page, colour }),

@@ -177,8 +177,8 @@ inline Album fullAlbum() {
   a.cover = CoverGuide{0.5, "/labs/guide.png"};
   a.coverDate = "June 2024";
   a.coverTitle = "Anna & Ben";
-  a.why = {pick::Why{0, "moment", 0, "First dance", 0}, pick::Why{1, "better-shot-used", 3, "", 0},
-           pick::Why{2, "album-full", 0, "", 40}};
+  a.why = {album::Why{0, "moment", 0, "First dance", 0}, album::Why{1, "better-shot-used", 3, "", 0},
+           album::Why{2, "album-full", 0, "", 40}};
   a.sharedPaper = Paper{"#F5F5F0", "", std::nullopt, Texture{"watercolour", 0.5, ""}, std::nullopt};
   return a;
 }

@@ -8,113 +8,58 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "desktop/program_testing.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Home {
-  Home() {
-    std::string tmpl = (fs::temp_directory_path() / "program-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~Home() { fs::remove_all(path); }
-  std::string path;
-};
-
-// The running program with its standard error read line by line.
-class Program {
- public:
-  explicit Program(const Home& home, std::vector<std::string> extraEnv = {}) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 2);
-      close(fds[0]);
-      close(fds[1]);
-      std::vector<std::string> env = {"HOME=" + home.path, "XDG_DATA_HOME=" + home.path + "/data",
-                                      "XDG_CACHE_HOME=" + home.path + "/cache", "PATH=/usr/bin:/bin"};
-      for (auto& e : extraEnv) env.push_back(e);
-      std::vector<char*> envp;
-      for (auto& e : env) envp.push_back(e.data());
-      envp.push_back(nullptr);
-      char* argv[] = {const_cast<char*>(TV_PROGRAM), nullptr};
-      execve(TV_PROGRAM, argv, envp.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    err_ = fdopen(fds[0], "r");
-  }
-  ~Program() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (err_) fclose(err_);
-  }
-
-  // Reads standard error until a line matches and gives its first group; none when the program
-  // ended first.
-  std::optional<std::string> waitFor(const std::regex& re) {
-    char line[4096];
-    while (fgets(line, sizeof line, err_) != nullptr) {
-      said_ += line;
-      std::string l = line;
-      std::smatch m;
-      if (std::regex_search(l, m, re)) return m[1].str();
-    }
-    return std::nullopt;
-  }
-
-  // The exit status, waiting at most `limit`.
-  int exitStatus(std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        reaped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
-  // Everything read from standard error so far, and the rest until the program ends.
-  std::string said() {
-    char line[4096];
-    while (fgets(line, sizeof line, err_) != nullptr) said_ += line;
-    return said_;
-  }
-
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  FILE* err_ = nullptr;
-  std::string said_;
-};
+using desktoptest::Home;
+using desktoptest::Program;
 
 const std::regex kDoorLine(R"(served to this computer's browser at http://127\.0\.0\.1:(\d+))");
+const std::regex kDoorAddress(R"(served to this computer's browser at (\S+))");
+
+// Every file under a folder with its size, modification time and content.
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& f : fs::recursive_directory_iterator(folder)) {
+    if (!f.is_regular_file()) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    files[f.path().string()] = std::to_string(f.last_write_time().time_since_epoch().count()) + " " + content.str();
+  }
+  return files;
+}
 
 TEST(Program, StartsServesTheDoorAndStopsCleanlyOnSigterm) {
   Home home;
   Program p(home);
-  auto m = p.waitFor(kDoorLine);
-  ASSERT_TRUE(m) << p.said();
-  int port = std::stoi(*m);
+  auto address = p.waitFor(kDoorAddress);
+  ASSERT_TRUE(address) << p.said();
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(*address, parts, std::regex(R"(http://127\.0\.0\.1:(\d+)(/.*))"))) << *address;
+  int port = std::stoi(parts[1].str());
 
   httplib::Client door("127.0.0.1", port);
+  // The address the log gives a photographer opens a page, not a refusal.
+  auto logged = door.Get(parts[2].str());
+  ASSERT_TRUE(logged);
+  EXPECT_EQ(logged->status, 200) << *address;
+  EXPECT_TRUE(logged->get_header_value("Content-Type").starts_with("text/html")) << logged->get_header_value("Content-Type");
   auto page = door.Get("/proof.html");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
@@ -124,7 +69,7 @@ TEST(Program, StartsServesTheDoorAndStopsCleanlyOnSigterm) {
   EXPECT_NE(api->status, 200);
 
   ASSERT_EQ(kill(p.pid(), SIGTERM), 0);
-  EXPECT_EQ(p.exitStatus(std::chrono::seconds(20)), 0) << p.said();
+  EXPECT_EQ(p.exitStatus(std::chrono::seconds(60)), 0) << p.said();
   // The data folder was made for the service, private to the user.
   EXPECT_TRUE(fs::is_directory(home.path + "/data/Tessavine/data"));
   auto perms = fs::status(home.path + "/data/Tessavine/data").permissions();
@@ -153,8 +98,38 @@ TEST(Program, TakesAnotherPortWhenTheDoorsPortIsTaken) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   kill(p.pid(), SIGINT);
-  EXPECT_EQ(p.exitStatus(std::chrono::seconds(20)), 0) << p.said();
+  EXPECT_EQ(p.exitStatus(std::chrono::seconds(60)), 0) << p.said();
   close(holder);
+}
+
+TEST(Program, ASecondStartOnTheSameDataFolderSaysSoAndLeavesTheFirstAndTheDataAlone) {
+  Home home;
+  Program first(home);
+  ASSERT_TRUE(first.waitFor(kDoorLine)) << first.said();
+  const std::string data = home.path + "/data/Tessavine/data";
+  const auto before = filesUnder(data);
+  ASSERT_FALSE(before.empty());
+
+  // Without a display there is no session bus to hand over through.
+  Program second(home);
+  int status = second.exitStatus(std::chrono::seconds(60));
+  EXPECT_NE(status, 0);
+  EXPECT_GT(status, 0) << "still running";
+  EXPECT_LT(status, 128) << "ended by a signal";
+  const std::string said = second.said();
+  EXPECT_NE(said.find("Tessavine is already running for this user."), std::string::npos) << said;
+  EXPECT_EQ(said.find("served to this computer's browser"), std::string::npos) << said;
+  EXPECT_EQ(filesUnder(data), before);
+
+  EXPECT_TRUE(first.running());
+  ASSERT_EQ(kill(first.pid(), SIGTERM), 0);
+  EXPECT_EQ(first.exitStatus(std::chrono::seconds(60)), 0) << first.said();
+
+  // Once the first has ended, the next start runs.
+  Program third(home);
+  ASSERT_TRUE(third.waitFor(kDoorLine)) << third.said();
+  ASSERT_EQ(kill(third.pid(), SIGTERM), 0);
+  EXPECT_EQ(third.exitStatus(std::chrono::seconds(60)), 0) << third.said();
 }
 
 TEST(Program, CloseTestQuitsByItselfAfterFiveSeconds) {

@@ -1,17 +1,23 @@
 #include "desktop/start.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <unistd.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -20,6 +26,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "desktop/shell.h"
+#include "desktop/start_testing.h"
 #include "safego/safego.h"
 #include "studio/proofserver.h"
 #include "studio/studio.h"
@@ -38,13 +45,35 @@ std::mutex quitMu;
 std::condition_variable quitCv;
 std::function<void()> quitWaker;  // guarded by quitMu
 
+// Carries a stop that landed in a thread with the signals open to the watch. Made once and
+// never closed, so that a handler running late never writes into a descriptor that has since
+// become another file.
 int stopPipe[2] = {-1, -1};
+std::once_flag stopPipeMade;
+
 // A stop signal's handler: only what is safe inside one.
 void noteStop(int sig) {
   int saved = errno;
   unsigned char b = static_cast<unsigned char>(sig);
   [[maybe_unused]] ssize_t n = ::write(stopPipe[1], &b, 1);
   errno = saved;
+}
+
+constexpr int kStops[] = {SIGINT, SIGTERM};
+
+sigset_t stopSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kStops) sigaddset(&set, sig);
+  return set;
+}
+
+// Reads whatever waits on a descriptor that does not block.
+void drain(int fd) {
+  if (fd < 0) return;
+  char buf[256];
+  while (::read(fd, buf, sizeof buf) > 0) {
+  }
 }
 
 // Makes a folder and its missing parents private to the user; folders that exist keep their mode.
@@ -155,6 +184,8 @@ bool CloseGuard::beforeClose(std::chrono::system_clock::time_point now) {
 
 bool quitting() { return quittingFlag.load(); }
 
+void clearQuittingForTests() { quittingFlag.store(false); }
+
 void waitUntilQuitting() {
   std::unique_lock lock(quitMu);
   quitCv.wait(lock, [] { return quittingFlag.load(); });
@@ -171,6 +202,109 @@ void closeTest(std::chrono::milliseconds after) {
   });
 }
 
+struct StopWatch::State {
+  std::function<void(int)> onStop;
+  sigset_t oldMask{};
+  struct sigaction oldActions[std::size(kStops)]{};
+  int signals = -1;  // the stops that no thread took
+  int end = -1;      // tells the thread to end without a stop
+  std::thread thread;
+
+  void watch() {
+    for (;;) {
+      pollfd fds[3] = {{signals, POLLIN, 0}, {stopPipe[0], POLLIN, 0}, {end, POLLIN, 0}};
+      if (::poll(fds, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        core::logf("stop signals can't be watched any longer: {}", std::strerror(errno));
+        return;
+      }
+      int sig = 0;
+      if ((fds[0].revents & POLLIN) != 0) {
+        signalfd_siginfo info{};
+        if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) sig = static_cast<int>(info.ssi_signo);
+      } else if ((fds[1].revents & POLLIN) != 0) {
+        unsigned char b = 0;
+        if (::read(stopPipe[0], &b, 1) == 1) sig = b;
+      } else if (fds[2].revents != 0) {
+        return;
+      }
+      if (sig != 0) {
+        onStop(sig);
+        return;
+      }
+    }
+  }
+};
+
+StopWatch::StopWatch(std::function<void(int)> onStop) : state_(std::make_unique<State>()) {
+  state_->onStop = std::move(onStop);
+  std::call_once(stopPipeMade, [] {
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) core::logf("stop signals can't be passed on: {}", std::strerror(errno));
+  });
+  sigset_t stops = stopSet();
+  // Blocked before the thread starts, so that it and every thread started from here on leave the
+  // stops to the watch.
+  pthread_sigmask(SIG_BLOCK, &stops, &state_->oldMask);
+  state_->signals = ::signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (state_->signals < 0) core::logf("stop signals can't be watched: {}", std::strerror(errno));
+  state_->end = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  struct sigaction onStopSignal {};
+  onStopSignal.sa_handler = noteStop;
+  // The thread a stop lands in is a library's: what it was waiting for goes on.
+  onStopSignal.sa_flags = SA_RESTART;
+  sigemptyset(&onStopSignal.sa_mask);
+  for (size_t i = 0; i < std::size(kStops); i++) sigaction(kStops[i], &onStopSignal, &state_->oldActions[i]);
+  state_->thread = std::thread([st = state_.get()] { st->watch(); });
+}
+
+StopWatch::~StopWatch() {
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(state_->end, &one, sizeof one);
+  if (state_->thread.joinable()) state_->thread.join();
+  for (size_t i = 0; i < std::size(kStops); i++) sigaction(kStops[i], &state_->oldActions[i], nullptr);
+  // Stops that came after the first belong to this watch, not to whatever the process does next.
+  drain(state_->signals);
+  drain(stopPipe[0]);
+  pthread_sigmask(SIG_SETMASK, &state_->oldMask, nullptr);
+  if (state_->signals >= 0) ::close(state_->signals);
+  if (state_->end >= 0) ::close(state_->end);
+}
+
+std::string signalName(int sig) {
+  if (const char* abbrev = ::sigabbrev_np(sig)) return std::string("SIG") + abbrev;
+  return "signal " + std::to_string(sig);
+}
+
+FolderLock FolderLock::take(const std::string& folder) {
+  FolderLock lock;
+  std::string path = (fs::path(folder) / kRunningLock).string();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    lock.problem_ = fmt::format("opening {}: {}", core::quote(path), std::strerror(errno));
+    return lock;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) {
+      lock.elsewhere_ = true;
+    } else {
+      lock.problem_ = fmt::format("locking {}: {}", core::quote(path), std::strerror(err));
+    }
+    return lock;
+  }
+  lock.fd_ = fd;
+  return lock;
+}
+
+FolderLock::FolderLock(FolderLock&& o) noexcept : fd_(o.fd_), elsewhere_(o.elsewhere_), problem_(std::move(o.problem_)) {
+  o.fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 void saveBeforeExit(studio::Studio& s) {
   if (auto saved = s.autosaveNow(); !saved) core::logf("the open album couldn't be saved: {}", saved.error().message());
   // Installing a downloaded update comes with the updates.
@@ -178,46 +312,23 @@ void saveBeforeExit(studio::Studio& s) {
 
 int loopUntilQuit(Shell* shell, studio::Studio& s, ShutdownAction& shutdown) {
   // Without a window the service runs until it is told to stop.
-  std::thread signals([] {
-    unsigned char sig = 0;
-    ssize_t n = 0;
-    do {
-      n = ::read(stopPipe[0], &sig, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n != 1 || sig == 0) return;  // the run ended without a stop
-    if (!quitting()) core::logf("stopping on signal {}", int{sig});
-    closeNow();
-  });
   if (shell != nullptr) {
     runShell(*shell, s);
   } else {
     waitUntilQuitting();
   }
   shutdown();
-  // The signal thread may still wait when the run ended without a signal: wake it with none.
-  if (signals.joinable()) {
-    noteStop(0);
-    signals.join();
-  }
   return 0;
 }
 
-int run(int argc, char** argv) {
-  // Threads started below inherit a mask that keeps stops from the terminal or the session away
-  // from them. Threads the window's libraries start before `main` do not, so a stop may land in
-  // any thread: its handler only writes the signal's number to a pipe that one thread of ours
-  // reads.
-  if (::pipe2(stopPipe, O_CLOEXEC) != 0) core::logf("stop signals can't be watched: {}", std::strerror(errno));
-  struct sigaction onStop {};
-  onStop.sa_handler = noteStop;
-  sigemptyset(&onStop.sa_mask);
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int sig : {SIGINT, SIGTERM}) {
-    sigaction(sig, &onStop, nullptr);
-    sigaddset(&stops, sig);
-  }
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+int run(int argc, char** argv, const std::function<void(studio::Studio&)>& started) {
+  // Ctrl-C and SIGTERM end the program as the tray's quit does, at any moment and with or without
+  // a display. The watch comes before any thread of ours, so that every one of them leaves the
+  // stops to it.
+  StopWatch stops([](int sig) {
+    if (!quitting()) core::logf("stopping on {}", signalName(sig));
+    closeNow();
+  });
 
   // The display's own arguments are taken out of the list when it opens: read ours first.
   std::vector<std::string> links = linksIn(argc, argv);
@@ -232,6 +343,15 @@ int run(int argc, char** argv) {
   // 2. The standard log already writes every line to standard error and to the log tail.
   // 3. The data and cache folders.
   studio::Folders folders = usableFolders(studio::DefaultFolders());
+  // One program per data folder: two would each keep the accounts in memory and save the same
+  // album over each other. A second start that could not hand over to the first above stops here,
+  // before it reads or writes anything in the folder.
+  FolderLock running = FolderLock::take(folders.data);
+  if (running.takenElsewhere()) {
+    std::fprintf(stderr, "%s\n", kAlreadyRunning);
+    return 1;
+  }
+  if (!running.held()) core::logf("the data folder can't be locked, so a second start could use it too: {}", running.problem());
   // 4. Crash reports: come with their own issue.
   // 5. The service.
   // 6. The online accounts, only when the build names an online service.
@@ -243,10 +363,12 @@ int run(int argc, char** argv) {
   if (auto started = studio::ProofServer::Start(*s); started) {
     door = std::move(*started);
     s->browserAddress = door->address();
-    core::logf("the proof page is served to this computer's browser at {}", s->browserAddress);
+    // The door never serves "/": the address logged is the page it does serve.
+    core::logf("the proof page is served to this computer's browser at {}/proof.html", s->browserAddress);
   } else {
     core::logf("the proof page won't open in the browser: {}", started.error().message());
   }
+  if (started) started(*s);
   // 9. Handing the start's links to the service (ReceiveLink) comes with the links of the
   // program's scheme; they are read above.
   // 10. The background flag, read above.

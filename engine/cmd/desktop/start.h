@@ -83,6 +83,52 @@ class ShutdownAction {
 // The shutdown action's work: the open album saved; a failure is logged, the exit goes on.
 void saveBeforeExit(studio::Studio& s);
 
+// SIGINT and SIGTERM for the whole process, taken by a thread of its own that runs `onStop` with
+// the signal's number, once, for the first stop that comes. The signals are blocked in the thread
+// that makes the watch and so in every thread started from it afterwards. Threads that libraries
+// started before `main` keep them open and may end at any time: a stop that lands in one of them
+// is handed to the watch, and one that no thread takes waits for the watch. While the watch
+// lives nothing else may take these signals. Its end gives the process back the mask and the
+// handlers it had (a stop that came after the first is dropped: the program is stopping).
+class StopWatch {
+ public:
+  explicit StopWatch(std::function<void(int)> onStop);
+  ~StopWatch();
+  StopWatch(const StopWatch&) = delete;
+  StopWatch& operator=(const StopWatch&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The name a stop signal is known by ("SIGTERM").
+std::string signalName(int sig);
+
+// One program per data folder: an exclusive lock on kRunningLock in the folder, held while the
+// object lives. `held` is false when another process holds it; `problem` is set when the lock
+// could not be tried at all (the folder is not writable, say).
+inline constexpr const char* kRunningLock = "running.lock";
+class FolderLock {
+ public:
+  static FolderLock take(const std::string& folder);
+  FolderLock(FolderLock&& o) noexcept;
+  FolderLock& operator=(FolderLock&&) = delete;
+  ~FolderLock();
+  bool held() const { return fd_ >= 0; }
+  bool takenElsewhere() const { return elsewhere_; }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  FolderLock() = default;
+  int fd_ = -1;
+  bool elsewhere_ = false;
+  std::string problem_;
+};
+
+// What a second start says when another process already runs on the same data folder.
+inline constexpr const char* kAlreadyRunning = "Tessavine is already running for this user.";
+
 class Shell;
 
 // The event loop: the window's when there is a shell, else a wait; it ends on a quit from the
@@ -94,7 +140,9 @@ int loopUntilQuit(Shell* shell, studio::Studio& s, ShutdownAction& shutdown);
 // log line naming the value. `after` is settable for tests.
 void closeTest(std::chrono::milliseconds after = std::chrono::seconds(5));
 
-// The whole program: start-up in its order, the event loop, and the exit status.
-int run(int argc, char** argv);
+// The whole program: start-up in its order, the event loop, and the exit status. `started`, when
+// given, runs once the service and its browser door are up, before the window and the event loop:
+// a test program works the service through it as the window would.
+int run(int argc, char** argv, const std::function<void(studio::Studio&)>& started = {});
 
 }  // namespace desktop

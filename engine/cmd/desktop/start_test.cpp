@@ -1,11 +1,18 @@
 #include "desktop/start.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,6 +23,7 @@
 #include "accounts/client.h"
 #include "core/log.h"
 #include "desktop/shell.h"
+#include "desktop/start_testing.h"
 
 namespace {
 
@@ -97,7 +105,13 @@ TEST(Folders, AFolderThatCannotBeMadeFallsBackUnderTmpdirWithALogLine) {
   EXPECT_NE(core::log_tail().find("the data folder can't be used"), std::string::npos) << core::log_tail();
 }
 
+// The quitting flag as the process had it before, given back when the test ends.
+struct ClearsQuitting {
+  ~ClearsQuitting() { desktop::clearQuittingForTests(); }
+};
+
 TEST(CloseTest, QuitsAfterItsTimeWithTheLogLine) {
+  ClearsQuitting clears;
   setenv("TESSAVINE_CLOSE_TEST", "x", 1);
   core::log_tail_reset();
   auto start = std::chrono::steady_clock::now();
@@ -147,11 +161,136 @@ TEST(CloseGuard, AnOrderedCloseGoesThroughWithoutAsking) {
 }
 
 TEST(CloseGuard, ACloseWhileQuittingGoesThroughWithoutAsking) {
+  ClearsQuitting clears;
   int asked = 0;
   desktop::CloseGuard guard([&asked] { ++asked; });
   desktop::closeNow();
   EXPECT_FALSE(guard.beforeClose());
   EXPECT_EQ(asked, 0);
+}
+
+// Runs `scenario` in a child process, where no thread exists but the one that forked, and gives
+// its exit status (-1 when it did not end within two minutes).
+int inChild(const std::function<int()>& scenario) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(scenario());
+  for (int i = 0; i < 6000; i++) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Where a stop lands: in no thread (every thread of the process leaves it to the watch, as when
+// the library's thread below has ended), or in a thread that a library started before the watch
+// and that keeps the stops open.
+enum class Lands { nowhere, afterTheLibrarysThreadEnded, inTheLibrarysThread };
+
+struct StopCase {
+  const char* name;
+  int sig;
+  Lands lands;
+  bool secondStop;  // another stop comes while the program is stopping
+};
+
+// What the child reports besides 0.
+enum Fault { noStop = 10, wrongSignal, stoppedTwice, stillBlocked, otherHandler };
+
+int stopScenario(const StopCase& c) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool end = false;
+  auto endLibrary = [&](std::thread& t) {
+    {
+      std::lock_guard lock(mu);
+      end = true;
+    }
+    cv.notify_all();
+    if (t.joinable()) t.join();
+  };
+  std::thread library;
+  if (c.lands != Lands::nowhere) {
+    library = std::thread([&] {
+      std::unique_lock lock(mu);
+      cv.wait(lock, [&] { return end; });
+    });
+  }
+  if (c.lands == Lands::afterTheLibrarysThreadEnded) endLibrary(library);
+  std::promise<int> first;
+  std::future<int> got = first.get_future();
+  std::atomic<int> stops{0};
+  {
+    desktop::StopWatch watch([&](int sig) {
+      if (stops++ == 0) first.set_value(sig);
+    });
+    if (c.lands == Lands::inTheLibrarysThread) {
+      ::pthread_kill(library.native_handle(), c.sig);
+    } else {
+      ::kill(::getpid(), c.sig);
+    }
+    if (got.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return noStop;
+    if (got.get() != c.sig) return wrongSignal;
+    if (c.secondStop) ::kill(::getpid(), c.sig);
+  }
+  endLibrary(library);
+  if (stops.load() != 1) return stoppedTwice;
+  // The process as it was before the watch: the stops open here, handled as before.
+  sigset_t mask;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  if (sigismember(&mask, c.sig) == 1) return stillBlocked;
+  struct sigaction now {};
+  ::sigaction(c.sig, nullptr, &now);
+  if (now.sa_handler != SIG_DFL) return otherHandler;
+  return 0;
+}
+
+TEST(StopWatch, TakesTheFirstStopWhereverItLandsAndGivesTheProcessBack) {
+  const StopCase cases[] = {
+      {"SIGTERM that no thread takes", SIGTERM, Lands::nowhere, false},
+      {"SIGINT that no thread takes", SIGINT, Lands::nowhere, false},
+      {"SIGTERM after the library's thread ended", SIGTERM, Lands::afterTheLibrarysThreadEnded, false},
+      {"SIGTERM in the library's thread", SIGTERM, Lands::inTheLibrarysThread, false},
+      {"SIGINT in the library's thread", SIGINT, Lands::inTheLibrarysThread, false},
+      {"a second SIGTERM while stopping", SIGTERM, Lands::nowhere, true},
+      {"a second SIGINT while stopping", SIGINT, Lands::afterTheLibrarysThreadEnded, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(inChild([&c] { return stopScenario(c); }), 0) << c.name;
+  }
+}
+
+TEST(StopWatch, NamesTheStops) {
+  EXPECT_EQ(desktop::signalName(SIGTERM), "SIGTERM");
+  EXPECT_EQ(desktop::signalName(SIGINT), "SIGINT");
+}
+
+TEST(FolderLock, OneHolderPerDataFolderUntilItLetsGo) {
+  TempDir d;
+  {
+    desktop::FolderLock first = desktop::FolderLock::take(d.path);
+    EXPECT_TRUE(first.held());
+    EXPECT_FALSE(first.takenElsewhere());
+    struct stat st {};
+    ASSERT_EQ(::stat((d.path + "/" + desktop::kRunningLock).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    desktop::FolderLock second = desktop::FolderLock::take(d.path);
+    EXPECT_FALSE(second.held());
+    EXPECT_TRUE(second.takenElsewhere());
+    EXPECT_EQ(second.problem(), "");
+    // Another data folder is another program's.
+    TempDir other;
+    EXPECT_TRUE(desktop::FolderLock::take(other.path).held());
+  }
+  EXPECT_TRUE(desktop::FolderLock::take(d.path).held());
+  // A folder where no lock can be made is said so, and is not taken for another program's.
+  desktop::FolderLock none = desktop::FolderLock::take(d.path + "/missing");
+  EXPECT_FALSE(none.held());
+  EXPECT_FALSE(none.takenElsewhere());
+  EXPECT_NE(none.problem().find("missing"), std::string::npos) << none.problem();
 }
 
 // The process arguments of a start, the program's own path first.

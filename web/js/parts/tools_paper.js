@@ -8,14 +8,6 @@ import { choices, colourField, spreadSection, slider } from "./tool_controls.js"
 import { bandPage, colourChoices, colourInput, decorations, ornamentLabel, pageColour, paperLayers, patternImage } from "./paper_words.js";
 import { boxPlace } from "./spread.js";
 
-const textures = [
-  ["paper", "Paper"],
-  ["linen", "Linen"],
-  ["canvas", "Canvas"],
-  ["kraft", "Kraft"],
-  ["mottled", "Mottled"],
-  ["watercolour", "Watercolour"],
-];
 const pages = [
   { value: "", label: "Both", tip: "Paint both pages." },
   { value: "left", label: "Left", tip: "Paint the left page only." },
@@ -37,6 +29,20 @@ function loadPatterns(then) {
       then();
     })
     .catch(() => (patterns = null));
+}
+
+// Fetched once for the page: the grains the engine offers, [{ name, label }] in its order.
+let grains = null;
+function loadGrains(then) {
+  if (grains) return;
+  grains = [];
+  api
+    .grains()
+    .then((list) => {
+      grains = Array.isArray(list) ? list : [];
+      then();
+    })
+    .catch(() => (grains = null));
 }
 
 // One tile of a pattern, three repeats across, in its colour on the page's paper.
@@ -159,13 +165,14 @@ export function paperSection() {
       : [];
 
     // Paper grain.
+    loadGrains(section.refill);
     const tex = spread.texture;
     const grainLook = (change) => ({ name: tex?.name ?? "paper", strength: tex?.strength ?? 0.5, page: tex?.page ?? "", ...change });
     const grainGrid = h(
       "div.tiles.grains",
       {},
       h("button.tile.none", { type: "button", title: "No grain", "data-name": "", "aria-pressed": String(!tex), onclick: () => tex && edit(() => api.texture(i, null, false)) }, "None"),
-      textures.map(([name, label]) =>
+      (grains ?? []).map(({ name, label }) =>
         h(
           "button.tile",
           { type: "button", title: label, "data-name": name, "aria-pressed": String(tex?.name === name), onclick: () => edit(() => api.texture(i, grainLook({ name, page: target }), false)) },

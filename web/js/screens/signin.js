@@ -10,6 +10,8 @@ export function signInScreen() {
   const form = { email: "", password: "", again: "", name: "", studio: "", phone: "", code: "", country: localCountry() };
   let mode = preferences.read("signedInBefore", false) ? "login" : "signup";
   let problem = "";
+  // A reset code the service answered with: this computer sends no e-mail, so it is shown here.
+  let shownCode = "";
 
   const field = (key, label, type = "text", auto = "") =>
     h(
@@ -76,7 +78,8 @@ export function signInScreen() {
         "div.links",
         {},
         h("button.link", { type: "button", onclick: () => switchTo("signup") }, "Create an account"),
-        h("button.link", { type: "button", onclick: () => switchTo("reset") }, "Forgot your password?"),
+        // Named as the sign-in pause names it: "choose a new password with Forgot it?".
+        h("button.link", { type: "button", onclick: () => switchTo("reset") }, "Forgot it?"),
       ),
     ],
     signup: () => [
@@ -117,7 +120,7 @@ export function signInScreen() {
     ],
     reset: () => [
       h("h1", {}, "Reset your password"),
-      h("p.lead", {}, "We'll send a code to your e-mail address."),
+      h("p.lead", {}, "Ask for a code, then choose a new password with it."),
       field("email", "E-mail", "email", "email"),
       h(
         "button.quiet.full",
@@ -125,10 +128,13 @@ export function signInScreen() {
           type: "button",
           onclick: async () => {
             problem = checkForm(form, ["email"]);
+            shownCode = "";
             if (!problem) {
               try {
-                await api.askReset(form.email);
-                say("A code is on its way.");
+                const answer = await api.askReset(form.email);
+                shownCode = answer?.code ?? "";
+                // An online account gets its code by e-mail; one kept on this computer gets it here.
+                if (!shownCode) say("A code is on its way.");
               } catch (err) {
                 problem = err.message;
               }
@@ -138,6 +144,15 @@ export function signInScreen() {
         },
         "Send me a code",
       ),
+      shownCode
+        ? h(
+            "p.note.shown-code",
+            { role: "status" },
+            "Your code is ",
+            h("strong", {}, shownCode),
+            ". It is shown here because this computer sends no e-mail.",
+          )
+        : null,
       field("code", "Code", "text", "one-time-code"),
       h("div.row", {}, field("password", "New password", "password", "new-password"), field("again", "New password again", "password", "new-password")),
       h("button.primary.full", { type: "submit" }, "Set password"),
@@ -156,6 +171,12 @@ export function signInScreen() {
   const switchTo = (m) => {
     mode = m;
     problem = "";
+    shownCode = "";
+    // A password typed for one form is never carried into another (the reset form's new one
+    // least of all).
+    form.password = "";
+    form.again = "";
+    form.code = "";
     draw();
   };
   function draw() {

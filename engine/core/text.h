@@ -1,0 +1,11 @@
+#pragma once
+// Small helpers over text that several packages share.
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// s without the white space (space, tab, line ends, form feed, vertical tab) at either end.
+std::string trim_space(std::string_view s);
+
+}  // namespace core

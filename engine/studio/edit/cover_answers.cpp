@@ -1,0 +1,49 @@
+// The couple's own answers about a photo, and the stand-in for what the cover engine tells the
+// shoot's analysis until that engine is here.
+#include <algorithm>
+
+#include "studio/edit/analysis.h"
+
+namespace studio {
+
+namespace {
+
+bool holds(const std::vector<int64_t>& people, int64_t n) {
+  return n > 0 && std::find(people.begin(), people.end(), n) != people.end();
+}
+
+}  // namespace
+
+side couple::sideOf(const std::vector<int64_t>& people, int64_t men, int64_t women) const {
+  if (!known()) return noSide;
+  const bool hasBride = holds(people, bride), hasGroom = holds(people, groom);
+  if (hasBride && hasGroom) return bothSides;
+  if (hasBride) return brideSide;
+  if (hasGroom) return groomSide;
+  if (women > 0 && men == 0) return brideSide;
+  if (men > 0 && women == 0) return groomSide;
+  return noSide;
+}
+
+std::string couple::faceMoment(const std::vector<int64_t>& people, int64_t realFaces) const {
+  if (!known()) return "";
+  const bool hasBride = holds(people, bride), hasGroom = holds(people, groom);
+  if (hasBride && hasGroom) return "couple";
+  if (hasBride && realFaces <= 1) return "bride";
+  if (hasGroom && realFaces <= 1) return "groom";
+  if (hasBride) return "bride-side";
+  if (hasGroom) return "groom-side";
+  return "";
+}
+
+occasion defaultOccasion() { return {"", "A celebration", "", ""}; }
+
+couple coverAnswers::findCouple(const peopleFound&, std::string_view, int64_t) const { return {}; }
+
+std::vector<int64_t> coverAnswers::theCouple(const peopleFound&) const { return {}; }
+
+occasion coverAnswers::occasionOf(std::string_view) const { return defaultOccasion(); }
+
+void coverAnswers::rewordOccasion(album::Spread&, const occasion&, const occasion&) const {}
+
+}  // namespace studio

@@ -1,0 +1,70 @@
+#include "studio/edit/designs.h"
+
+#include <algorithm>
+
+namespace studio {
+
+const std::vector<spreadDesign>& spreadDesigns() {
+  static const std::vector<spreadDesign> rows = {
+      {.id = "taped", .name = "Taped prints", .madeLook = true, .finish = true},
+      {.id = "washi", .name = "Washi tape", .madeLook = true, .finish = true},
+      {.id = "pinned", .name = "Pinned prints", .madeLook = true, .finish = true},
+      {.id = "corners", .name = "Photo corners", .madeLook = true, .finish = true},
+      {.id = "clipped", .name = "Clipped prints", .madeLook = true, .finish = true},
+      {.id = "polaroids", .name = "Polaroids", .madeLook = true, .finish = true},
+      {.id = "stamps", .name = "Stamps", .madeLook = true, .finish = true},
+      {.id = "textured", .name = "Textured paper", .madeLook = true},
+      {.id = "twotone", .name = "Two tones", .madeLook = true},
+      {.id = "block", .name = "Colour block", .madeLook = true},
+      {.id = "ghost", .name = "Ghost photo", .madeLook = true},
+      {.id = "vintage", .name = "Vintage panel"},
+      {.id = "stamp", .name = "Stamp"},
+      {.id = "half", .name = "Half and half"},
+      {.id = "dark", .name = "Names on dark"},
+      {.id = "postcard", .name = "Card"},
+      {.id = "onthisday", .name = "On this day"},
+      {.id = "weddingtop", .name = "Wedding on top"},
+      {.id = "double", .name = "Double exposure"},
+      {.id = "fabric", .name = "Names on linen"},
+      {.id = "row", .name = "Three in a row"},
+      {.id = "strips", .name = "Photo strips"},
+      {.id = "torn", .name = "Torn band"},
+      {.id = "grid4", .name = "Four photos"},
+      {.id = "ghoststamp", .name = "Stamp on dark photo"},
+      {.id = "tiltstamp", .name = "Turned stamp"},
+      {.id = "clean", .name = "Clean arch"},
+      {.id = "book", .name = "Book"},
+      {.id = "black", .name = "Black cover"},
+      {.id = "plaque", .name = "Plaque"},
+      {.id = "magazine", .name = "Magazine"},
+      {.id = "names", .name = "Big names"},
+      {.id = "date", .name = "Big date"},
+      {.id = "plain", .name = "Plain"},
+  };
+  return rows;
+}
+
+const spreadDesign* findDesign(std::string_view id) {
+  const auto& rows = spreadDesigns();
+  auto it = std::find_if(rows.begin(), rows.end(), [&](const spreadDesign& d) { return d.id == id; });
+  return it == rows.end() ? nullptr : &*it;
+}
+
+std::string_view designName(std::string_view id) {
+  const spreadDesign* d = findDesign(id);
+  return d ? d->name : std::string_view();
+}
+
+bool isMadeLook(std::string_view layoutName) {
+  const auto& rows = spreadDesigns();
+  return std::any_of(rows.begin(), rows.end(), [&](const spreadDesign& d) {
+    return d.madeLook && (layoutName == d.id || layoutName == d.name);
+  });
+}
+
+bool isFinish(std::string_view design) {
+  const spreadDesign* d = findDesign(design);
+  return d && d->finish;
+}
+
+}  // namespace studio

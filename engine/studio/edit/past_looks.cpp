@@ -1,0 +1,68 @@
+// Earlier looks of one spread, found by the spread's key in the undo history's copies, and
+// putting one of them back without undoing anything else.
+#include "album/json.h"
+#include "studio/edit/session.h"
+#include "studio/edit/spread_tools.h"
+
+namespace studio {
+
+namespace {
+
+constexpr size_t kMostLooks = 8;
+
+// The spread's whole content, its place and key left out: equal texts are the same look.
+std::string lookText(album::Spread s) {
+  s.index = 0;
+  s.key.clear();
+  return core::json::to_text(s);
+}
+
+const album::Spread* spreadWithKey(const album::Album& a, const std::string& key) {
+  for (const auto& s : a.spreads) {
+    if (s.key == key) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+core::json::Value session::pastLooks(int64_t spread) {
+  ensureKeys(*design);
+  const album::Spread& live = design->spreads[spread];
+  std::string lastSeen = lookText(live);
+  core::json::Value out = core::json::Value::array();
+  for (int64_t i = static_cast<int64_t>(history.earlier.size()) - 1; i >= 0 && out.size() < kMostLooks; --i) {
+    const album::Spread* s = spreadWithKey(history.earlier[i].doc, live.key);
+    if (!s) continue;
+    std::string text = lookText(*s);
+    if (text == lastSeen) continue;
+    const historyStep& st = history.earlierSteps[i];
+    core::json::Value v = core::json::Value::object();
+    v["step"] = i;
+    v["at"] = core::format_rfc3339(st.at);
+    v["label"] = st.label;
+    v["photos"] = static_cast<int64_t>(s->boxes.size());
+    out.push_back(std::move(v));
+    lastSeen = std::move(text);
+  }
+  return out;
+}
+
+std::optional<album::Spread> session::lookAt(int64_t spread, int64_t stepAt) {
+  ensureKeys(*design);
+  if (stepAt < 0 || stepAt >= static_cast<int64_t>(history.earlier.size())) return std::nullopt;
+  const album::Spread* s = spreadWithKey(history.earlier[stepAt].doc, design->spreads[spread].key);
+  if (!s) return std::nullopt;
+  return *s;
+}
+
+void session::putLook(int64_t spread, const album::Spread& earlier) {
+  album::Spread& live = design->spreads[spread];
+  album::Spread put = earlier;
+  put.index = live.index;
+  put.key = live.key;
+  live = std::move(put);
+  resetLayoutOptions(spread);
+}
+
+}  // namespace studio

@@ -1,0 +1,118 @@
+#include "studio/edit/undo.h"
+
+#include <utility>
+
+#include "studio/edit/session.h"
+
+namespace studio {
+
+album::Album albumCopy::whole() const {
+  album::Album a = doc;
+  if (photos) a.photos = *photos;
+  return a;
+}
+
+void history::clear() {
+  earlier.clear();
+  later.clear();
+  earlierSteps.clear();
+  laterSteps.clear();
+  dropped = false;
+  lastPhotos.reset();
+}
+
+albumCopy session::copyForHistory(album::Album& a) {
+  // Copy everything but the photos: they are set aside for the copy and put straight back.
+  album::List<photo::Photo> photos = std::move(a.photos);
+  albumCopy c;
+  try {
+    c.doc = a;
+  } catch (...) {
+    a.photos = std::move(photos);
+    throw;
+  }
+  a.photos = std::move(photos);
+  auto& last = history.lastPhotos;
+  if (!last || *last != a.photos || last->IsNull() != a.photos.IsNull()) {
+    last = std::make_shared<const album::List<photo::Photo>>(a.photos);
+  }
+  c.photos = last;
+  return c;
+}
+
+void session::remember(std::string_view label) {
+  ++edits;
+  if (!design) return;
+  ensureKeys(*design);
+  keepStep(label, copyForHistory(*design));
+}
+
+void session::keepStep(std::string_view label, albumCopy copy) {
+  history.earlier.push_back(std::move(copy));
+  history.earlierSteps.push_back(historyStep{label.empty() ? std::string(kUnnamedChange) : std::string(label),
+                                             core::Time::now()});
+  if (history.earlier.size() > kHistorySteps) {
+    history.earlier.pop_front();
+    history.earlierSteps.pop_front();
+    history.dropped = true;
+  }
+  history.later.clear();
+  history.laterSteps.clear();
+}
+
+bool session::step(bool undo) {
+  auto& from = undo ? history.earlier : history.later;
+  auto& to = undo ? history.later : history.earlier;
+  auto& fromSteps = undo ? history.earlierSteps : history.laterSteps;
+  auto& toSteps = undo ? history.laterSteps : history.earlierSteps;
+  if (from.empty() || !design) return false;
+  to.push_back(copyForHistory(*design));
+  albumCopy taken = std::move(from.back());
+  from.pop_back();
+  auto next = std::make_shared<album::Album>(std::move(taken.doc));
+  if (taken.photos == to.back().photos) {
+    // The same photo list as the album now: hand it over instead of copying it.
+    next->photos = std::move(design->photos);
+  } else if (taken.photos) {
+    next->photos = *taken.photos;
+    history.lastPhotos = taken.photos;
+  }
+  // The record travels with the change it names.
+  toSteps.push_back(std::move(fromSteps.back()));
+  fromSteps.pop_back();
+  design = std::move(next);
+  ++edits;
+  resetShuffle();
+  return true;
+}
+
+void session::goToStep(int64_t n) {
+  while (n < static_cast<int64_t>(history.earlier.size()) && step(true)) {
+  }
+  while (static_cast<int64_t>(history.earlier.size()) < n && step(false)) {
+  }
+}
+
+namespace {
+
+core::json::Value stepJSON(const historyStep& s) {
+  core::json::Value v = core::json::Value::object();
+  v["label"] = s.label;
+  v["at"] = core::format_rfc3339(s.at);
+  return v;
+}
+
+}  // namespace
+
+core::json::Value session::historyView() const {
+  core::json::Value steps = core::json::Value::array();
+  for (const auto& s : history.earlierSteps) steps.push_back(stepJSON(s));
+  for (auto it = history.laterSteps.rbegin(); it != history.laterSteps.rend(); ++it) steps.push_back(stepJSON(*it));
+  core::json::Value v = core::json::Value::object();
+  v["steps"] = std::move(steps);
+  v["done"] = static_cast<int64_t>(history.earlier.size());
+  v["dropped"] = history.dropped;
+  return v;
+}
+
+}  // namespace studio
