@@ -31,9 +31,11 @@ void layTiles(const picture::RGBA& canvas, picture::Rect clip, const picture::RG
       if (++tx == side) tx = 0;
       int keep = 255 - s[3];
       if (keep == 255) continue;
-      d[0] = static_cast<uint8_t>(s[0] + div255(d[0] * keep));
-      d[1] = static_cast<uint8_t>(s[1] + div255(d[1] * keep));
-      d[2] = static_cast<uint8_t>(s[2] + div255(d[2] * keep));
+      // A resampled tile can overshoot its alpha; held to it, a light pixel stays light instead
+      // of wrapping round to black.
+      d[0] = static_cast<uint8_t>(std::min(s[0], s[3]) + div255(d[0] * keep));
+      d[1] = static_cast<uint8_t>(std::min(s[1], s[3]) + div255(d[1] * keep));
+      d[2] = static_cast<uint8_t>(std::min(s[2], s[3]) + div255(d[2] * keep));
       d[3] = static_cast<uint8_t>(s[3] + div255(d[3] * keep));
     }
   }

@@ -145,6 +145,36 @@ TEST(Texture, GrainIsLaidFromTheTrimLineAtItsStrength) {
   }
 }
 
+TEST(Texture, GrainLightensAndDarkensWhitePaperAlikeAtEveryResolution) {
+  // The grain's tile over white paper, as stored: the lightness every print of it should keep.
+  auto overWhite = [](std::string_view name) {
+    const picture::NRGBA* tile = texture::Tile(name);
+    double sum = 0;
+    for (int y = 0; y < tile->height(); ++y)
+      for (int x = 0; x < tile->width(); ++x) {
+        const uint8_t* p = tile->at(x, y);
+        sum += p[0] * p[3] / 255.0 + 255 - p[3];
+      }
+    return sum / (double(tile->width()) * tile->height());
+  };
+  struct Case {
+    const char* name;
+    int dpi;
+  } cases[] = {{"paper", 100}, {"paper", 300}, {"canvas", 96}, {"canvas", 100}, {"kraft", 100}, {"kraft", 300}};
+  for (const Case& c : cases) {
+    album::Texture t;
+    t.name = c.name;
+    t.strength = 1;
+    const int side = static_cast<int>(std::lround(texture::Inches(c.name) * c.dpi));
+    picture::RGBA canvas = paper(2 * side, side);
+    drawTexture(canvas, t, c.dpi, 0, 10);
+    double sum = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) sum += px(canvas, x, y)[0];
+    EXPECT_NEAR(sum / (double(canvas.width()) * canvas.height()), overWhite(c.name), 1.5) << c.name << " at " << c.dpi;
+  }
+}
+
 TEST(Texture, ARightPageGrainLeavesTheLeftPage) {
   album::Texture t;
   t.name = "kraft";

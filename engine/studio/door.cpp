@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include <array>
 #include <thread>
 
+#include "core/child.h"
 #include "safego/safego.h"
 #include "core/json_fields.h"
 #include "studio/answers.h"
@@ -19,7 +19,6 @@
 #include "studio/routes.h"
 #include "studio/studio.h"
 
-extern char** environ;
 
 namespace studio {
 
@@ -47,23 +46,6 @@ std::optional<std::string_view> addressHost(std::string_view address) {
   return rest;
 }
 
-// Starts the program with an argument list; none when it could not start.
-std::optional<pid_t> spawn(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv[0].empty()) return std::nullopt;
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  // What the program prints is nobody's to read.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return std::nullopt;
-  return pid;
-}
-
 void runOpen(const std::string& what) { (void)startProgram({"xdg-open", what}); }
 
 // A percent-encoded file address: nothing in it can be read as quoting by the receiver.
@@ -86,7 +68,7 @@ bool runReveal(const std::string& file) {
                                          "--object-path", "/org/freedesktop/FileManager1",
                                          "--method", "org.freedesktop.FileManager1.ShowItems",
                                          "['" + fileAddress(file) + "']", "''"};
-  auto pid = spawn(argv);
+  auto pid = core::startChild(argv);
   if (!pid) return false;
   int status = 0;
   while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
@@ -224,7 +206,7 @@ void showInFiles(const std::string& path) {
 }
 
 bool startProgram(const std::vector<std::string>& argv) {
-  auto started = spawn(argv);
+  auto started = core::startChild(argv);
   if (!started) return false;
   std::thread([pid = *started] {
     int status = 0;

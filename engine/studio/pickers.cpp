@@ -1,5 +1,5 @@
 // Picking a folder or a picture, and what a folder holds before a shoot opens from it.
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/child.h"
 #include "core/text.h"
 #include "photo/scan.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
-
-extern char** environ;
 
 namespace studio {
 
@@ -33,20 +32,10 @@ bool hasDisplay() {
 // when it could not start or did not end well (a cancelled dialog ends with 1).
 std::optional<std::string> printedBy(std::vector<std::string> args) {
   int out[2];
-  if (::pipe(out) != 0) return std::nullopt;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addclose(&fa, out[1]);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  auto pid = core::startChild(args, out[1]);
   ::close(out[1]);
-  if (rc != 0) {
+  if (!pid) {
     ::close(out[0]);
     return std::nullopt;
   }
@@ -61,7 +50,7 @@ std::optional<std::string> printedBy(std::vector<std::string> args) {
   }
   ::close(out[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;

@@ -11,6 +11,7 @@
 #include "studio/edit/split_join.h"
 #include "studio/edit/spread_paper.h"
 #include "studio/spread_pictures.h"
+#include "studio/spread_pieces.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -70,6 +71,7 @@ void addSpreadRoutes(Studio& s, Router& routes) {
   addShuffleRoutes(s, routes);
   addBoxEditRoutes(s, routes);
   addPreviewRoutes(s, routes);
+  addPieceRoutes(s, routes);
   addSplitJoinRoutes(s, routes);
   addPhotoRowRoutes(s, routes);
 }

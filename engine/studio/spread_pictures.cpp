@@ -44,6 +44,9 @@ printfile::Options previewOptions(const Studio& s, int64_t index, const std::str
   t.TrimBleed = true;
   printfile::Options o = printfile::withBudget(t);
   o.Workers = 1;
+  // The photographer waits for this picture on screen: it is drawn at the priority of the request,
+  // not as background work that a busy computer leaves for later.
+  o.Background = false;
   o.Only = std::vector<int>{static_cast<int>(index)};
   o.Load = fromSpreadCopies(s.cacheRoot, folder);
   return o;

@@ -27,7 +27,8 @@
 //   my-designs.json.bad);
 // - photo files: photo_files.h with add_photos.cpp, photos_where.cpp, photo_edit.cpp (an outside
 //   editor run without a shell), export_photos.cpp;
-// - pictures and output: spread_pictures.*, spread_copies.cpp (`fromSpreadCopies`, the one photo
+// - pictures and output: spread_pictures.*, spread_pieces.* (one piece of a spread drawn alone
+//   for the canvas), spread_copies.cpp (`fromSpreadCopies`, the one photo
 //   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
 //   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,
 //   checked and clamped before `openAlbumSteps` installs them);

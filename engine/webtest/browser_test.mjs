@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|tools|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,26 +10,33 @@ import { createInterface } from "node:readline";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
-// The part to run: "walk" (the screens from onboarding to the editor and back to the library),
-// "tools" (the editor's tool modules on an album made through the service), "account" (a
-// forgotten password reset on this computer), or all of them.
+// The part to run: "walk" (the screens from onboarding to the editor), "drags" (the photos panel,
+// the history and the drags on the canvas), "frame" (the page's frame
+// round the open album: shortcuts, dropped photos, closing, signing in again, themes), "library"
+// (the library's albums), "albums" (an album's own actions on the shelf), "dialogs" (the new-album
+// dialog's sources and fields, the reading screen), "tools", "album", "strip", "edit" and "canvas"
+// (the editor's step modules), "print" (the canvas
+// against the service's pictures), "account" (a forgotten password reset on this computer), or all of them. Every part but the walk starts from an album
+// made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|tools|account|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), "web-browser-"));
 const failures = [];
-// The editor's step modules (engine/webtest/steps/<name>.mjs), in the order they run.
-const editorStepModules = [
-  "weblayout",
-  "webalbum",
-  "webstrip",
-  "webphoto",
-  "webpaper",
-  "webtray",
-];
+// The step modules (engine/webtest/steps/<name>.mjs) of the parts on an album made through the
+// service, in the order they run; WEB_STEPS (names joined by commas) runs only those, for working
+// on one topic.
+const stepModules = {
+  tools: ["weblayout"],
+  album: ["webalbum"],
+  strip: ["webstrip"],
+  edit: ["webphoto", "webpaper"],
+  canvas: ["webtray", "webcanvas"],
+  print: ["webprint"],
+};
 let server, context, shownPage;
 
 // Which part the steps below belong to; a step of the other part is left out.
@@ -111,6 +118,15 @@ async function shots(page, name) {
   await page.setViewportSize(size);
 }
 
+// Runs a route handler's work; a route already handled elsewhere (or let go) is no failure of it.
+async function settled(work) {
+  try {
+    await work();
+  } catch (err) {
+    if (!/already handled|Target page, context or browser has been closed/.test(String(err?.message))) throw err;
+  }
+}
+
 const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
 async function waitForScreen(page, name, timeout = 15000) {
   await page.waitForFunction((n) => document.body.dataset.screen === n, name, { timeout });
@@ -140,17 +156,63 @@ try {
   });
   // The library's list is another issue's route; until it answers, it is answered here with
   // records of its shape.
-  await page.route("**/api/projects", async (route) => {
-    const real = await route.fetch();
-    if (real.status() !== 404) return route.fulfill({ response: real });
-    route.fulfill({
-      json: [
-        { id: "a1b2c3d4e5f60718", name: "Anna & Tom", client: "Anna Berg", sizeName: "12x12", spreads: 24, coverId: -1 },
-        { id: "0f1e2d3c4b5a6978", name: "Miller family", client: "Jo Miller", sizeName: "10x10", spreads: 15, coverId: -1 },
-        { id: "1122334455667788", name: "Lake wedding", client: "", sizeName: "12x12", spreads: 30, coverId: -1 },
-      ],
+  // A handler whose route was let go meanwhile (a step's unroute while it waited) leaves it alone.
+  await page.route("**/api/projects", (route) =>
+    settled(async () => {
+      const real = await route.fetch();
+      if (real.status() !== 404) return route.fulfill({ response: real });
+      await route.fulfill({
+        json: [
+          { id: "a1b2c3d4e5f60718", name: "Anna & Tom", client: "Anna Berg", sizeName: "12x12", spreads: 24, coverId: -1 },
+          { id: "0f1e2d3c4b5a6978", name: "Miller family", client: "Jo Miller", sizeName: "10x10", spreads: 15, coverId: -1 },
+          { id: "1122334455667788", name: "Lake wedding", client: "", sizeName: "12x12", spreads: 30, coverId: -1 },
+        ],
+      });
+    }),
+  );
+
+  // A part other than the walk starts from an album made through the service, in the editor on
+  // spread 2 (at 1920×1080 when the walk's steps before it leave it so).
+  const albumMade = async () => {
+    await page.goto(address);
+    const call = (method, path, body) =>
+      page.evaluate(
+        async ([m, p, b]) => {
+          const r = await fetch(p, { method: m, headers: { "Content-Type": "application/json" }, body: b === undefined ? undefined : JSON.stringify(b) });
+          return { status: r.status, body: await r.text() };
+        },
+        [method, path, body],
+      );
+    assert.equal((await call("POST", "/api/app/onboarded")).status, 204);
+    const account = { name: "Mara Lind", studio: "Lind Photography", email: "mara@lind.example", country: "SE", phone: "070 123 45 67", password: "a long secret 7" };
+    const signedUp = await call("POST", "/api/account/signup", account);
+    assert.equal(signedUp.status, 200, signedUp.body);
+    await makeShoot(page, shootFolder, 12);
+    const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
+    const created = await call("POST", "/api/projects", album);
+    assert.equal(created.status, 200, created.body);
+    // The passes after the reading (the closer look, faces) may still change the album: the
+    // tools start from an album they no longer touch, as the walk's steps do.
+    for (let settled = false, i = 0; !settled; i++) {
+      assert.ok(i < 600, "the passes after the reading did not end");
+      const st = JSON.parse((await call("GET", "/api/state")).body);
+      settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
+      if (!settled) await new Promise((r) => setTimeout(r, 100));
+    }
+    await page.reload();
+    await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
+    await page.locator('.strip-item[data-index="2"]').click();
+    await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
+    assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
+  };
+  const partStart = async (g, { wide = false } = {}) => {
+    group = g;
+    if (part !== g) return;
+    await step("an album made through the service opens in the editor on spread 2", async () => {
+      await albumMade();
+      if (wide) await page.setViewportSize({ width: 1920, height: 1080 });
     });
-  });
+  };
 
   await step("onboarding shows first and leads to sign-up", async () => {
     await page.goto(address);
@@ -199,6 +261,58 @@ try {
     await p;
     if (Date.now() - t > 3000) console.log(`  (${what}: ${Date.now() - t} ms)`);
   };
+  // Faces found after the reading. Here the faces are found while the folder is read, so the walk
+  // keeps the service's word that faces are pending (GET /api/state) from the page, changes the
+  // album behind the page's back as the faces' pass does when it lays out an untouched album
+  // again, then lets the word go: within a second the page shows the album the service holds.
+  let facesHeld = false;
+  const holdFaces = async () => {
+    facesHeld = true;
+    await page.route("**/api/state", (route) =>
+      settled(async () => {
+        const real = await route.fetch();
+        const st = await real.json();
+        if (facesHeld) st.facesPending = true;
+        await route.fulfill({ response: real, json: st });
+      }),
+    );
+  };
+  const followedFaces = async () => {
+    const moved = await page.evaluate(async () => {
+      const r = await fetch("/api/spreads/1/shuffle", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ step: 1 }) });
+      return r.status;
+    });
+    assert.equal(moved, 200);
+    // How long the service takes to answer the two asks of the follow-up on this machine now, and
+    // the album it holds, which the page is to show: the moment it does is noted in the page.
+    const { stale, asking } = await page.evaluate(async () => {
+      const { store } = await import("/js/store.js");
+      const t = performance.now();
+      await (await fetch("/api/state")).json();
+      const want = JSON.stringify((await (await fetch("/api/album")).json()).spreads);
+      const asking = performance.now() - t;
+      window.__shownAt = 0;
+      const shown = (s) => JSON.stringify(s.album?.spreads) === want && !(s.photos ?? []).some((p) => p.facesPending);
+      const stop = store.subscribe((s) => shown(s) && !window.__shownAt && ((window.__shownAt = performance.now()), stop()));
+      return { stale: !shown(store.get()), asking };
+    });
+    assert.ok(stale, "the album changed behind the page");
+    facesHeld = false;
+    await page.evaluate(() => (window.__released = performance.now()));
+    // Within a second on a quiet machine: one wait of 700 ms before the page asks again, then its
+    // two asks; on a busy machine those take longer, and so may the drawing after them.
+    const bound = Math.max(1000, Math.round(700 + 2 * asking + 300));
+    await page.waitForFunction(() => window.__shownAt > 0, null, { timeout: 15000 }).catch(() => {});
+    const after = await page.evaluate(() => (window.__shownAt ? Math.round(window.__shownAt - window.__released) : null));
+    const seen = after === null || after > bound ? { late: true, after } : { after };
+    await page.unroute("**/api/state");
+    console.log(`  (the album the faces' pass changed is on screen ${seen.after ?? "never"} ms after the pass, within ${bound} ms; the service answers in ${Math.round(asking)} ms)`);
+    assert.ok(!seen.late, `the page shows the album and photos the service holds within ${bound} ms of the faces' pass`);
+    // The best-faces sort is offered once the faces are read.
+    const why = await page.locator('.photos select[name="sort"] option[value="best-faces"]').getAttribute("title");
+    assert.notEqual(why, "Greyed out until faces have been analysed.");
+  };
+
   await step("the new-album dialog proposes, checks and creates an album", async () => {
     await makeShoot(page, shootFolder, 12);
     const empty = join(work, "empty");
@@ -237,6 +351,13 @@ try {
     // Two spreads of at most one photo cannot hold twelve.
     await dialog.locator('select[name="per"]').selectOption("custom");
     await idle();
+    // At 1280×800 the custom range stays inside the dialog.
+    const spill = await page.evaluate(() => {
+      const d = document.querySelector(".new-album").getBoundingClientRect();
+      const parts = [...document.querySelectorAll(".new-album .per > *")].map((el) => el.getBoundingClientRect());
+      return parts.filter((r) => r.right > d.right - 1 || r.left < d.left).length + (document.querySelector(".new-album").scrollWidth > document.querySelector(".new-album").clientWidth ? 1 : 0);
+    });
+    assert.equal(spill, 0, "Photos per spread → Custom stays inside the dialog");
     await dialog.locator('input[name="most"]').fill("1");
     await dialog.locator('input[name="most"]').press("Tab");
     await idle();
@@ -271,6 +392,18 @@ try {
     await timed("fit", page.waitForFunction(() => document.querySelector(".new-album .fit")?.textContent.includes("on 4 spreads")));
     assert.equal(await create.isDisabled(), false);
     await shots(page, "new-album");
+    // The screens shown from here to the editor, and what the reading screen says.
+    await page.evaluate(() => {
+      window.__screens = [];
+      const note = () => {
+        const name = document.body.dataset.screen;
+        const reading = name === "reading" ? [document.querySelector(".reading h1")?.textContent ?? "", document.querySelector(".reading .path")?.textContent ?? ""] : null;
+        if (window.__screens.at(-1)?.name !== name) window.__screens.push({ name, reading });
+      };
+      new MutationObserver(note).observe(document.body, { attributes: true, attributeFilter: ["data-screen"], subtree: false });
+      new MutationObserver(note).observe(document.getElementById("root"), { childList: true, subtree: true });
+    });
+    await holdFaces();
     await create.click();
     await timed("create", page.waitForFunction(() => !document.querySelector(".new-album") || document.querySelector(".new-album .problem")?.textContent));
     // The dialog's problem is read only when it stayed: on a dialog that is gone the read would
@@ -294,6 +427,23 @@ try {
       await page.reload();
     }
     await waitForScreen(page, "editor");
+    // The reading screen named the album and its folder, and the library never showed between it
+    // and the editor.
+    if (state.hasAlbum) {
+      const screens = await page.evaluate(() => window.__screens);
+      const reading = screens.find((x) => x.name === "reading");
+      assert.ok(reading, JSON.stringify(screens));
+      assert.deepEqual(reading.reading, ["Lake wedding", shootFolder]);
+      assert.deepEqual(screens.slice(screens.indexOf(reading)).map((x) => x.name).filter((n) => n !== "reading" && n !== ""), ["editor"], JSON.stringify(screens));
+    }
+    // A new album opens on its first spread while its cover has nothing on it yet.
+    const opened = await page.evaluate(async () => {
+      const album = await (await fetch("/api/album")).json();
+      const cover = album.spreads[0];
+      return { blank: cover.kind === "cover" && !cover.design && !(cover.boxes ?? []).length && !(cover.texts ?? []).length, caption: document.querySelector(".canvas .caption")?.textContent };
+    });
+    assert.equal(opened.caption, opened.blank ? "Spread 1" : "Cover");
+    await followedFaces();
     // The album opens on its cover; the first spread holds photos.
     await page.locator(".strip-item").nth(1).click();
     await page.waitForSelector(".stage .spread .box img");
@@ -305,6 +455,9 @@ try {
     assert.equal(await page.locator(".strip-item").nth(2).getAttribute("class"), "strip-item on");
     assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
   });
+
+  // The editor's photos panel, history and the drags on the canvas, on an album of their own.
+  await partStart("drags");
 
   await step("the photos panel sorts, filters, hides, stars and groups", async () => {
     const thumbs = page.locator(".photos .tray .thumb");
@@ -375,15 +528,19 @@ try {
     const r = await box.boundingBox();
     const cx = r.x + r.width / 2;
     const cy = r.y + r.height / 2;
+    // The second press follows at once: waiting for the first one's handles on a busy machine
+    // could let the 400 ms of a double press run out.
     await page.mouse.move(cx, cy);
     await page.mouse.down();
     await page.mouse.move(cx + 4, cy, { steps: 2 });
     await page.mouse.up();
-    await page.waitForSelector(".stage .box.picked .handle, .stage .handles");
     await page.mouse.click(cx, cy);
     await page.waitForSelector(".stage .box.cropping");
     await page.keyboard.press("Escape");
     await page.waitForFunction(() => !document.querySelector(".stage .box.cropping"));
+    // Picked by the first press, it keeps its handles.
+    await page.waitForSelector(".stage .box.picked");
+    await page.waitForSelector(".stage .handles .handle");
     // The area route belongs to the spread tools; here it answers with the album as it is.
     const sent = [];
     await page.route("**/api/spreads/*/area", async (route) => {
@@ -443,6 +600,23 @@ try {
     };
     const photo = (id) => `.stage .box[data-photo="${id}"]`;
     const looks = () => page.evaluate(() => [...document.querySelectorAll(".stage .box")].map((b) => b.getAttribute("style")).join("|"));
+    // The spread as the service holds it is what undo comes back to. The step before let go of a
+    // photo whose answer may not be drawn yet (on a busy machine), and until then the canvas shows
+    // it where it was let go: the picture taken now must be the service's.
+    const held = await page.evaluate(async () => {
+      const { boxPlace } = await import("/js/parts/spread.js");
+      const album = await (await fetch("/api/album")).json();
+      const spread = album.spreads[Number(document.querySelector(".stage .spread").dataset.index)];
+      return spread.boxes.map((b) => [b.photoId, boxPlace(b.area, album.spec)]);
+    });
+    await page.waitForFunction(
+      (places) =>
+        places.every(([id, place]) => {
+          const style = document.querySelector(`.stage .box[data-photo="${id}"]`)?.style;
+          return !!style && Object.entries(place).every(([k, v]) => Math.abs(parseFloat(style[k]) - parseFloat(v)) < 0.002);
+        }),
+      held,
+    );
     const before = await looks();
     // One edit by dragging: the request it sends, then back by undo to the spread as it was.
     const edit = async (route, drag, final = () => true) => {
@@ -549,23 +723,31 @@ try {
     await page.mouse.down();
     await page.mouse.move(from.x + 8, from.y + 8, { steps: 2 });
     await page.mouse.move(sp.x + sp.width + 10, sp.y + sp.height / 2, { steps: 6 });
-    await page.waitForFunction(() => document.querySelector(".strip-item.on")?.dataset.index === "3");
+    await page.waitForFunction(() => document.querySelector(".strip-item.on")?.dataset.index !== "2");
+    // Away from the arrow the pages stop turning; on a busy machine they may have turned once more
+    // before the pointer left it, so the photo goes to whichever spread shows.
+    await page.mouse.move(sp.x + sp.width / 2, sp.y + sp.height / 2, { steps: 2 });
     const onto = await page.evaluate(async () => {
       const album = await (await fetch("/api/album")).json();
-      const b = album.spreads[3].boxes[0];
+      const to = Number(document.querySelector(".strip-item.on").dataset.index);
+      const b = album.spreads[to].boxes[0];
       const r = document.querySelector(".stage .spread").getBoundingClientRect();
       const W = album.spec.pageWidth;
-      return { photoId: b.photoId, x: r.left + ((b.area.x + b.area.width / 2) / (2 * W)) * r.width, y: r.top + ((b.area.y + b.area.height / 2) / album.spec.pageHeight) * r.height };
+      return { to, photoId: b.photoId, x: r.left + ((b.area.x + b.area.width / 2) / (2 * W)) * r.width, y: r.top + ((b.area.y + b.area.height / 2) / album.spec.pageHeight) * r.height };
     });
+    assert.ok(onto.to > 2, "the page turned onwards");
     await page.mouse.move(onto.x, onto.y, { steps: 6 });
     await page.mouse.up();
     const [swapRequest, swapAnswer] = await Promise.all([swapped, answered]);
     assert.equal(swapAnswer.status(), 200, await swapAnswer.text());
-    assert.deepEqual(swapRequest.postDataJSON(), { first: ids.right, second: onto.photoId, keepFrame: true, to: 3 });
+    assert.deepEqual(swapRequest.postDataJSON(), { first: ids.right, second: onto.photoId, keepFrame: true, to: onto.to });
     await page.keyboard.press("Control+z");
     await page.locator('.strip-item[data-index="2"]').click();
     await page.waitForFunction((b) => [...document.querySelectorAll(".stage .box")].map((x) => x.getAttribute("style")).join("|") === b, before);
     await pick(ids.top);
+    // Album answers that came back after a newer one (they would have put an older album on screen).
+    const dropped = await page.evaluate(async () => (await import("/js/album_view.js")).droppedAlbums());
+    if (dropped) console.log(`  (${dropped} album answers came after newer ones and were not shown)`);
   });
 
   await step("texts picked with photos move along in the one multiple edit", async () => {
@@ -652,6 +834,9 @@ try {
     assert.deepEqual((await spreadNow()).boxes.map((b) => b.area), was.boxes.map((b) => b.area));
   });
 
+  // The frame of the page around the open album.
+  await partStart("frame");
+
   await step("the shortcuts window lists every action by group", async () => {
     await page.keyboard.press("Control+Slash");
     const dialog = page.getByRole("dialog", { name: "Keyboard shortcuts" });
@@ -737,49 +922,19 @@ try {
       await page.getByRole("dialog", { name: "Keyboard shortcuts" }).waitFor({ state: "detached" });
     }
   });
-  // The editor's tools, one module of steps for each topic under steps/; each leaves the editor as
-  // it found it (spread 2 shown, nothing picked, no dialog open, the album as before).
-  group = "tools";
-  if (part === "tools") {
-    await step("an album made through the service opens in the editor on spread 2", async () => {
-      await page.goto(address);
-      const call = (method, path, body) =>
-        page.evaluate(
-          async ([m, p, b]) => {
-            const r = await fetch(p, { method: m, headers: { "Content-Type": "application/json" }, body: b === undefined ? undefined : JSON.stringify(b) });
-            return { status: r.status, body: await r.text() };
-          },
-          [method, path, body],
-        );
-      assert.equal((await call("POST", "/api/app/onboarded")).status, 204);
-      const account = { name: "Mara Lind", studio: "Lind Photography", email: "mara@lind.example", country: "SE", phone: "070 123 45 67", password: "a long secret 7" };
-      const signedUp = await call("POST", "/api/account/signup", account);
-      assert.equal(signedUp.status, 200, signedUp.body);
-      await makeShoot(page, shootFolder, 12);
-      const album = { name: "Lake wedding", client: "", folder: shootFolder, sizeName: "12x12", spreads: 4, kind: "", story: "", perSpread: { min: 0, max: 0 }, use: 0, choosing: "" };
-      const created = await call("POST", "/api/projects", album);
-      assert.equal(created.status, 200, created.body);
-      // The passes after the reading (the closer look, faces) may still change the album: the
-      // tools start from an album they no longer touch, as the walk's steps do.
-      for (let settled = false, i = 0; !settled; i++) {
-        assert.ok(i < 600, "the passes after the reading did not end");
-        const st = JSON.parse((await call("GET", "/api/state")).body);
-        settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
-        if (!settled) await new Promise((r) => setTimeout(r, 100));
-      }
-      await page.reload();
-      await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
-      await page.locator('.strip-item[data-index="2"]').click();
-      await page.waitForFunction(() => [...document.querySelectorAll(".stage .box img")].length > 0 && [...document.querySelectorAll(".stage .box img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
-      assert.equal(await page.locator(".canvas .caption").textContent(), "Spread 2");
-    });
+  // The editor's tools, one module of steps for each topic under steps/, then the canvas against
+  // the print; each leaves the editor as it found it (spread 2 shown, nothing picked, no dialog
+  // open, the album as before).
+  for (const g of Object.keys(stepModules)) {
+    await partStart(g);
+    if (part !== "all" && part !== g) continue;
+    for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
+      const { default: run } = await import(`./steps/${name}.mjs`);
+      await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert, shotsFolder });
+    }
   }
-  for (const name of editorStepModules) {
-    if (part !== "all" && part !== "tools") break;
-    const { default: run } = await import(`./steps/${name}.mjs`);
-    await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert });
-  }
-  group = "walk";
+  // The library, from the editor at 1920×1080 as the walk leaves it.
+  await partStart("library", { wide: true });
 
   await step("back to the library, the album on its shelf, and open again", async () => {
     await page.getByRole("button", { name: "Albums" }).click();
@@ -913,6 +1068,21 @@ try {
     await page.waitForFunction(() => document.querySelector(".library .page-of")?.textContent === "Page 1 of 2");
   });
 
+  // An album's own actions on the shelf. On an album of its own, the part starts on the library
+  // with the album renamed as the library's steps leave it.
+  group = "albums";
+  if (part === "albums") {
+    await step("an album made through the service, renamed, on the shelf", async () => {
+      await albumMade();
+      const [album] = await listed();
+      const renamed = await page.evaluate(async (id) => (await fetch(`/api/projects/${id}/rename`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ name: "Lake wedding · Anna & Tom", client: "Anna Berg" }) })).status, album.id);
+      assert.equal(renamed, 200);
+      await page.getByRole("button", { name: "Albums" }).click();
+      await waitForScreen(page, "library");
+      await books.first().waitFor();
+    });
+  }
+
   await step("an album's client link, its sync switch and the design service from its menu", async () => {
     const [album] = await listed();
     await albumActions(album, "Client link…");
@@ -953,11 +1123,12 @@ try {
     await page.unroute("**/api/orders");
 
     // A design that came back is opened from the menu; the service has none for this album.
-    await page.route("**/api/projects", async (route) => {
-      const real = await route.fetch();
-      const list = await real.json();
-      route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, design: "review" } : a)) });
-    });
+    await page.route("**/api/projects", (route) =>
+      settled(async () => {
+        const list = await (await route.fetch()).json();
+        await route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, design: "review" } : a)) });
+      }),
+    );
     await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
     await books.first().locator(".badge.ready").waitFor();
     await albumActions(album, "Open our designers' design");
@@ -990,6 +1161,9 @@ try {
     assert.equal(after.find((a) => a.id === album.id).sizeName, album.sizeName);
     await page.setViewportSize({ width: 1920, height: 1080 });
   });
+
+  // The new-album dialog's sources and fields, and the reading screen, over the open album.
+  await partStart("dialogs", { wide: true });
 
   await step("a client's selection opens the new-album dialog and finds its folder", async () => {
     // The selection service's routes are another issue's; here they answer with bodies of their shape.
@@ -1044,6 +1218,14 @@ try {
     };
     await openKnowing();
     assert.deepEqual(await sources(), ["Choose the folder with your photos"]);
+    // With albums on the shelf (the library spells their sizes its own way) each size is offered
+    // once, in the list's own spelling.
+    const { pageOf } = await import("../../web/js/parts/new_album.js");
+    const sizes = await page.evaluate(() => import("/js/parts/new_album_dialog.js").then((d) => d.sizes));
+    const offered = await dialog.locator('select[name="sizeName"] option').evaluateAll((els) => els.map((e) => e.value));
+    const pages = offered.map((n) => JSON.stringify(pageOf(n)));
+    assert.equal(new Set(pages).size, pages.length, `one entry a size: ${offered.join(", ")}`);
+    assert.ok(sizes.includes(await dialog.locator('select[name="sizeName"]').inputValue()), await dialog.locator('select[name="sizeName"]').inputValue());
     await dialog.getByRole("button", { name: "Cancel" }).click();
 
     connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-01T10:00:00Z" };
@@ -1114,7 +1296,11 @@ try {
     const dialog = page.getByRole("dialog", { name: "New album" });
     const idle = () => page.waitForFunction(() => document.querySelector(".new-album") && !document.querySelector(".dialog-back[data-asking]"));
     const peekAnswer = () => page.waitForResponse((r) => r.url().endsWith("/api/folder/peek"));
+    const firstPeek = page.waitForRequest((r) => r.url().endsWith("/api/folder/peek"));
     await openNewAlbum(shootFolder);
+    // The fit check asks with the size as the list spells it.
+    const sizes = await page.evaluate(() => import("/js/parts/new_album_dialog.js").then((d) => d.sizes));
+    assert.ok(sizes.includes((await firstPeek).postDataJSON().sizeName), (await firstPeek).postDataJSON().sizeName);
     await page.waitForFunction(() => Number(document.querySelector('.new-album input[name="spreads"]')?.value) > 0);
     await idle();
 

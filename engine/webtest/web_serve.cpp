@@ -14,6 +14,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "album/json.h"
+#include "core/json.h"
 #include "studio/http.h"
 #include "studio/studio.h"
 
@@ -55,6 +57,23 @@ int main() {
     }
     out.body = std::move(w.body);
   };
+  // Test-only: a spread of the open album replaced by the one given, so that the walk can lay
+  // on a spread what designs bring and the tools have no control for (drawings, torn and taped
+  // panels, styled words). Answers 204, or 400 with the reason.
+  server.Put(R"(/test/spreads/(\d+))", [&](const httplib::Request& in, httplib::Response& out) {
+    auto value = core::json::parse(in.body);
+    album::Spread spread;
+    auto read = value ? album::Decode(*value, spread) : core::Status(core::fail(value.error()));
+    std::lock_guard lock(s->mu);
+    const size_t index = std::stoul(in.matches[1].str());
+    if (!read || !s->sess.design || index >= s->sess.design->spreads.size()) {
+      out.status = 400;
+      out.set_content(read ? "no such spread" : read.error().message(), "text/plain");
+      return;
+    }
+    s->sess.design->spreads[index] = std::move(spread);
+    out.status = 204;
+  });
   server.Get(".*", serve);
   server.Post(".*", serve);
   server.Put(".*", serve);

@@ -7,6 +7,7 @@ import { store } from "./store.js";
 import { preferences } from "./preferences.js";
 import { openShortcuts } from "./parts/shortcuts_dialog.js";
 import { toggleFullscreen } from "./window.js";
+import { dropAlbum, showAlbumFrom } from "./album_view.js";
 
 let offered = null;
 
@@ -36,14 +37,15 @@ export function goToSpread(i) {
   if (s.projectId) preferences.write(`leftAt.${s.projectId}`, i);
 }
 
-// An edit of the album: the album view it answers is drawn; a refusal is said.
+// An edit of the album: the album view it answers is drawn (unless the answer to a later ask came
+// first); a refusal is said, and the album is drawn again as the page holds it.
 export async function editAlbum(call) {
   try {
-    const answer = await call();
-    if (answer && Array.isArray(answer.spreads)) store.set({ album: answer, saved: false });
-    return answer;
+    return await showAlbumFrom(call, { saved: false });
   } catch (err) {
     say(err.message);
+    const album = store.get().album;
+    if (album) store.set({ album: { ...album } });
   }
 }
 
@@ -67,17 +69,20 @@ export function albumActions({ showHistory }) {
     deleteSpread: () => editAlbum(() => api.deleteSpread(current())),
     guides: () => store.set({ guides: !store.get().guides }),
     photosPanel: () => store.set({ panelHidden: !store.get().panelHidden }),
+    rightPanel: () => store.set({ toolsHidden: !store.get().toolsHidden }),
     spreadsStrip: () => store.set({ stripHidden: !store.get().stripHidden }),
     history: showHistory,
     undo: () => editAlbum(() => api.undo()),
     redo: () => editAlbum(() => api.redo()),
     save: () => editAlbum(() => api.save()).then(() => say("Saved.")),
     shortcuts: () => openShortcuts(),
+    // The keyboard shortcuts are the help the editor has.
+    help: () => openShortcuts(),
     // The service saves the album as it closes it; with no photos the library shows.
     albums: () =>
       api
         .closeAlbum()
-        .then(() => store.set({ album: null, photos: [], folder: "", shootKey: "", projectId: "", picked: [], pickedTexts: [], cropping: null, current: 0 }))
+        .then(() => dropAlbum({ photos: [], folder: "", shootKey: "", projectId: "", picked: [], pickedTexts: [], cropping: null, current: 0 }))
         .catch((err) => say(err.message)),
   };
 }

@@ -78,6 +78,10 @@ export const api = {
   closeAlbum: () => request("POST", "/api/close"),
   photos: () => request("GET", "/api/photos"),
   album: () => request("GET", "/api/album"),
+  // One piece of a spread drawn alone by the engine, over `place` (inches) at dpi; `version` names
+  // what it is drawn from, so that a changed piece is a new address.
+  spreadPiece: (i, kind, n, place, dpi, version) =>
+    `/api/spreads/${i}/pieces/${kind}/${n}?x=${place.x.toFixed(4)}&y=${place.y.toFixed(4)}&width=${place.width.toFixed(4)}&height=${place.height.toFixed(4)}&dpi=${dpi}&v=${enc(version)}`,
   thumb: (id, size) => `/api/photos/${enc(id)}/thumb${size ? `?size=${enc(size)}` : ""}`,
   stopScan: () => request("POST", "/api/scan/stop"),
   chooseFolder: () => request("POST", "/api/folder/choose"),

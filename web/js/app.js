@@ -1,12 +1,14 @@
-// The start of the page: the screen that the state asks for, the application state, loading the
-// open album and following a running scan; keys and the desktop window's events are heard from
-// the start.
+// The start of the page: the screen that the state asks for, the application state, then the open
+// album (opening.js); keys and the desktop window's events are heard from the start. The page's
+// entry: no module imports it.
 import { store } from "./store.js";
 import { api, setRequestHooks } from "./api.js";
 import { applyTheme } from "./theme.js";
-import { changedSettings, houseOf, loadSettings, newerHouse, saveSettings, withDefaults } from "./settings.js";
-import { debounced, editMade, followPhotoAI, watchProof, watchSync, watchUpdates } from "./watchers.js";
+import { loadSettings } from "./settings.js";
+import { editMade, watchProof, watchSync, watchUpdates } from "./watchers.js";
 import { preferences } from "./preferences.js";
+import { loadEverything } from "./opening.js";
+import { syncHouse } from "./house.js";
 import { chooseScreen } from "./screens/choose.js";
 import { ask, h, say } from "./dom.js";
 import { listenForKeys } from "./keys.js";
@@ -25,8 +27,6 @@ const screens = {
   editor: editorScreen,
   review: editorScreen,
 };
-
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let shown = { name: undefined, leave: null };
 function showScreen(state) {
@@ -64,70 +64,6 @@ async function loadApp() {
   return app;
 }
 
-// Everything beyond the application state: the open shoot, its photos and its album.
-export async function loadEverything() {
-  try {
-    const st = await api.state();
-    const members = {
-      folder: st.folder ?? "",
-      shootKey: st.shootKey ?? "",
-      scan: st.scan ?? {},
-      guidelines: st.guidelines ?? null,
-      recommended: st.recommended ?? null,
-      savedAlbum: !!st.savedAlbum,
-      projectId: st.projectId ?? "",
-    };
-    store.set(members);
-    if (members.scan.running) {
-      store.set({ started: true });
-      return followReading(Date.now());
-    }
-    if ((st.photoCount ?? 0) > 0) await loadShoot(st.hasAlbum, members.projectId);
-    else store.set({ photos: [] });
-  } catch (err) {
-    say(err.message);
-  }
-  store.set({ started: true, launching: null });
-}
-
-async function loadShoot(hasAlbum, projectId) {
-  const [photos, people, moments] = await Promise.all([api.photos(), api.people().catch(() => null), api.moments().catch(() => null)]);
-  const members = { photos: Array.isArray(photos) ? photos : photos?.photos ?? [], people, moments };
-  if (hasAlbum) {
-    members.album = await api.album();
-    const left = projectId ? preferences.read(`leftAt.${projectId}`, 0) : 0;
-    const n = members.album?.spreads?.length ?? 0;
-    members.current = Number.isInteger(left) && left >= 0 && left < n ? left : 0;
-  }
-  store.set(members);
-}
-
-// GET /api/state every 400 ms while the scan runs; the album shows no sooner than 1.3 s after the
-// opening began, so the reading screen never merely flickers.
-async function followReading(began) {
-  for (;;) {
-    await wait(400);
-    let st;
-    try {
-      st = await api.state();
-    } catch (err) {
-      say(err.message);
-      continue;
-    }
-    store.set({ scan: st.scan ?? {} });
-    if (st.scan?.error) return;
-    if (!st.scan?.running) {
-      const rest = 1300 - (Date.now() - began);
-      if (rest > 0) await wait(rest);
-      // The folder and shoot are known for sure only once the reading is done.
-      store.set({ folder: st.folder ?? "", shootKey: st.shootKey ?? "", projectId: st.projectId ?? "" });
-      await loadShoot(st.hasAlbum, st.projectId ?? "");
-      store.set({ launching: null, scan: st.scan ?? {} });
-      return;
-    }
-  }
-}
-
 function oldApp() {
   ask({
     title: "Update Required",
@@ -136,34 +72,6 @@ function oldApp() {
   }).then((yes) => {
     if (yes) api.openSitePage("download").catch((err) => say(err.message));
   });
-}
-
-// House settings: 1.2 s after the last change of a usual value, the seven go to the account.
-const sendHouse = debounced(() => {
-  const s = store.get().settings;
-  api.putHouse({ settings: houseOf(s), at: s.usualAt }).catch(() => {});
-}, 1200);
-export function changeSettings(members) {
-  const before = store.get().settings;
-  const next = changedSettings(before, members, Date.now());
-  saveSettings(next);
-  store.set({ settings: next });
-  if (next.usualAt !== before.usualAt) sendHouse();
-}
-
-// After sign-in the newer copy of the house settings wins.
-async function syncHouse() {
-  const answer = await api.house().catch(() => null);
-  if (!answer) return;
-  const local = store.get().settings;
-  const which = newerHouse(local.usualAt, answer.at);
-  if (which === "account" && answer.settings && typeof answer.settings === "object") {
-    const next = withDefaults({ ...local, ...answer.settings, usualAt: answer.at });
-    saveSettings(next);
-    store.set({ settings: next });
-  } else if (which === "local") {
-    api.putHouse({ settings: houseOf(local), at: local.usualAt }).catch(() => {});
-  }
 }
 
 function start() {
@@ -203,7 +111,7 @@ function start() {
     const id = s.app?.account?.id ?? null;
     if (id && s.app.onboarded && id !== loadedFor) {
       loadedFor = id;
-      loadEverything().then(() => (followPhotoAI(reloadShoot), selectionArrived()));
+      loadEverything().then(selectionArrived);
       syncHouse();
     }
     if (!id) loadedFor = null;
@@ -212,14 +120,6 @@ function start() {
   watchSync();
   watchUpdates();
   watchProof();
-}
-
-// The photos and, when one is open, the album again; with the people and moments.
-async function reloadShoot() {
-  const [photos, people, moments] = await Promise.all([api.photos(), api.people().catch(() => null), api.moments().catch(() => null)]);
-  const members = { photos: Array.isArray(photos) ? photos : photos?.photos ?? [], people, moments };
-  if (store.get().album) members.album = await api.album();
-  store.set(members);
 }
 
 if (typeof window !== "undefined" && !window.__tessavineStarted) {

@@ -4,6 +4,7 @@ import { api } from "./api.js";
 import { store } from "./store.js";
 import { ask, say } from "./dom.js";
 import { editMade } from "./watchers.js";
+import { showAlbumFrom, showPhotosFrom } from "./album_view.js";
 
 let closing = false;
 async function closeAsked() {
@@ -29,8 +30,7 @@ async function photosDropped(e) {
     const answer = await api.addPhotos(paths);
     if (answer.added > 0) {
       store.set({ shootKey: answer.shootKey });
-      const [photos, album] = await Promise.all([api.photos(), api.album()]);
-      store.set({ photos: Array.isArray(photos) ? photos : photos?.photos ?? [], album });
+      await Promise.all([showPhotosFrom(api.photos), showAlbumFrom(api.album)]);
       editMade();
     }
     say(addedMessage(answer));

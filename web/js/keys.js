@@ -10,7 +10,12 @@ function onKey(e) {
   if (e.defaultPrevented || document.querySelector(".dialog-back")) return;
   const t = e.target;
   if (t instanceof HTMLInputElement || t instanceof HTMLTextAreaElement || t instanceof HTMLSelectElement || t?.isContentEditable) return;
-  if (e.key === "Escape" && store.get().cropping != null) return store.set({ cropping: null });
+  if (e.key === "Escape") {
+    const s = store.get();
+    if (s.cropping != null) return store.set({ cropping: null });
+    // Escape lets go of picked words.
+    if ((s.pickedTexts ?? []).length) return store.set({ pickedTexts: [] });
+  }
   const id = actionFor(keyName(e), preferences.read("shortcuts", {}));
   if (!id || !hasAction(id)) return;
   e.preventDefault();

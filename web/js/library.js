@@ -3,15 +3,12 @@
 // so the shelf always shows what the service holds. Failures are thrown for the caller to tell.
 import { api } from "./api.js";
 import { store } from "./store.js";
+import { loadEverything } from "./opening.js";
+import { showAlbumsFrom } from "./album_view.js";
 
 const listOf = (answer) => (Array.isArray(answer) ? answer : answer?.projects ?? []);
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function keepAlbums(answer) {
-  const projects = listOf(answer);
-  store.set({ projects });
-  return projects;
-}
 function keepDeleted(answer) {
   const deletedAlbums = listOf(answer);
   store.set({ deletedAlbums });
@@ -22,52 +19,47 @@ function keepDeleted(answer) {
 const designPending = (a) => ["uploading", "received", "designing", "changes"].includes(a?.design);
 
 export async function loadAlbums() {
-  const albums = keepAlbums(await api.projects());
+  const albums = await showAlbumsFrom(api.projects);
   if (!albums.some(designPending)) return albums;
   // The refresh answers the list as well; when the design service cannot be reached the list
   // already shown stays.
-  return api.refreshDesigns().then(keepAlbums, () => albums);
+  return showAlbumsFrom(api.refreshDesigns).catch(() => albums);
 }
 
 export const loadDeleted = async () => keepDeleted(await api.deletedProjects());
-export const renameAlbum = async (id, name, client) => keepAlbums(await api.renameProject(id, name, client));
-export const duplicateAlbum = async (id) => keepAlbums(await api.duplicateProject(id));
-export const setAlbumSync = async (id, on) => keepAlbums(await api.albumSync(id, on));
+export const renameAlbum = (id, name, client) => showAlbumsFrom(() => api.renameProject(id, name, client));
+export const duplicateAlbum = (id) => showAlbumsFrom(() => api.duplicateProject(id));
+export const setAlbumSync = (id, on) => showAlbumsFrom(() => api.albumSync(id, on));
 export const albumLink = (id) => api.clientLink(id);
 
 export async function deleteAlbum(id) {
-  keepAlbums(await api.deleteProject(id));
+  await showAlbumsFrom(() => api.deleteProject(id));
   // The deleted list is shown from the store; it is asked again only when it is looked at.
   store.set({ deletedAlbums: null });
 }
 export async function restoreAlbum(id) {
   keepDeleted(await api.restoreProject(id));
-  return keepAlbums(await api.projects());
+  return showAlbumsFrom(api.projects);
 }
 export const deleteAlbumNow = async (id) => keepDeleted(await api.deleteProjectNow(id));
 
-async function showOpened() {
-  const { loadEverything } = await import("./app.js");
-  await loadEverything();
-}
-
-// Asks the service to open an album and shows it: the reading screen while its photos are read,
-// then the editor.
-async function launch(name, opening) {
-  store.set({ launching: { name } });
+// Asks the service to open an album and shows it: the reading screen (with the album's name and
+// its photo folder) while its photos are read, then the editor.
+async function launch(album, opening) {
+  store.set({ launching: { name: album.name, folder: album.folder ?? "" } });
   try {
     await opening();
-    await showOpened();
+    await loadEverything();
   } catch (err) {
     store.set({ launching: null });
     throw err;
   }
 }
 
-export const openAlbum = (album) => launch(album.name, () => api.openProject(album.id));
+export const openAlbum = (album) => launch(album, () => api.openProject(album.id));
 
 // The designers' design of an album that came back: taken in, then the album opens with it.
-export const useDesign = (album) => launch(album.name, () => api.useDesign(album.id));
+export const useDesign = (album) => launch(album, () => api.useDesign(album.id));
 
 // Until the open album's photos are read; the reading screen follows the progress meanwhile.
 async function untilRead() {
@@ -84,7 +76,7 @@ async function untilRead() {
 // opened first; then the copy opens in its place. Gives the copy's id and how many spreads were
 // laid out again. When the copy cannot be made, the album is closed again and the library stays.
 export async function resizedCopy(album, sizeName) {
-  store.set({ launching: { name: album.name } });
+  store.set({ launching: { name: album.name, folder: album.folder ?? "" } });
   let made;
   try {
     const opened = await api.openProject(album.id);
@@ -95,7 +87,7 @@ export async function resizedCopy(album, sizeName) {
     store.set({ launching: null, scan: {} });
     throw err;
   }
-  keepAlbums(made?.projects ?? (await api.projects()));
+  await showAlbumsFrom(async () => made?.projects ?? (await api.projects()));
   const copy = (store.get().projects ?? []).find((a) => a.id === made.id) ?? { id: made.id, name: `${album.name} (copy)` };
   await openAlbum(copy);
   return { id: made.id, relaid: Number(made.relaid) || 0 };

@@ -275,7 +275,7 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
     await page.unroute("**/api/close");
-    await page.evaluate(async () => (await import("/js/app.js")).loadEverything());
+    await page.evaluate(async () => (await import("/js/opening.js")).loadEverything());
     await waitForScreen(page, "editor");
     await page.waitForSelector('.strip-item.on[data-index="2"]');
   });

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { pageOf, sizeGroup, proposedSpacing, offeredSize, within, lengthIn, lengthText, greyedReason, newAlbumRequest, photoSources } from "../../../web/js/parts/new_album.js";
+import { pageOf, sizeGroup, proposedSpacing, offeredSize, within, lengthIn, lengthText, greyedReason, newAlbumRequest, photoSources, sameSize, sizeChoices, listedSize } from "../../../web/js/parts/new_album.js";
 
 test("a size proposes its page edge and gap from its shorter page side", () => {
   const cases = [
@@ -89,4 +89,31 @@ test("the photos come from a folder, a connected selection service, or a client'
     [{ state: "" }, connected, "gone"],
   ];
   for (const [selection, connection, want] of cases) assert.equal(photoSources(selection, connection), want, JSON.stringify([selection, connection]));
+});
+
+test("spellings of one size are one entry of the size list, in the list's own spelling", () => {
+  const list = ["8x8", "10x10", "12x12", "10x8", "8x10"];
+  const cases = [
+    ["12×12", list, "12x12"],
+    ["12 x 12", list, "12x12"],
+    ["8 × 10", list, "8x10"],
+    ["8x20", list, "10x8"], // an open spread of 20 × 8: pages of 10 × 8
+    ["9x9", ["9x9", ...list], "9x9"], // a size the list lacks comes first, as it is
+  ];
+  for (const [name, offered, want] of cases) {
+    assert.equal(listedSize(name, list), want, name);
+    assert.deepEqual(sizeChoices(name, list), offered, name);
+  }
+  assert.equal(sameSize("12x12", "12×12"), true);
+  assert.equal(sameSize("10x8", "8x10"), false);
+  assert.equal(sameSize("cover", "cover"), false);
+  // The library spells sizes its own way; they count as one size among the newest albums.
+  const albums = [
+    { sizeName: "12×12", createdAt: "2026-05-01T00:00:00Z" },
+    { sizeName: "8x8", createdAt: "2026-04-01T00:00:00Z" },
+    { sizeName: "12x12", createdAt: "2026-03-01T00:00:00Z" },
+    { sizeName: "8x8", createdAt: "2026-02-01T00:00:00Z" },
+    { sizeName: "12×12", createdAt: "2026-01-01T00:00:00Z" },
+  ];
+  assert.equal(listedSize(offeredSize("12x12", albums), list), "12x12");
 });

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { pageColour, colourChoices, colourInput, bandPage, decorations, ornamentLabel, textBody, sameLook, newText, shownAfterCover, patternImage, paperLayers } from "../../../web/js/parts/paper_words.js";
+import { pageColour, colourChoices, colourInput, bandPage, decorations, ornamentLabel, textBody, sameLook, newText, shownAfterCover, patternImage, paperLayers, groundUnder, standOut } from "../../../web/js/parts/paper_words.js";
 
 // A 12 × 12 in album with 0.125 in bleed: the service's bands are 7.565 in wide.
 const spec = { pageWidth: 12, pageHeight: 12, bleed: 0.125, margin: 0.54 };
@@ -101,11 +101,70 @@ test("the paper's layers: pages, photo behind, pattern, blocks and ornaments in 
     ornaments: [{ name: "fern", area: { x: 6, y: 3, width: 2.4, height: 1.2 } }],
   };
   const layers = paperLayers(spread, spec);
-  assert.deepEqual(layers.map((l) => l.kind), ["paper", "paper", "backdrop", "pattern", "block", "ornament"]);
+  // In the order the print paints them: the panels under the photos before the pattern.
+  assert.deepEqual(layers.map((l) => l.kind), ["paper", "paper", "backdrop", "block", "pattern", "ornament"]);
   assert.equal(layers[1].colour, "#336699");
   assert.deepEqual(layers[2].place, { left: "50.000%", top: "0.000%", width: "50.000%", height: "100.000%" });
   // One repeat is 1.2 in on a spread 24 in wide and 12 in tall.
-  assert.deepEqual(layers[3].tile, { width: "5.000%", height: "10.000%" });
-  assert.equal(layers[4].place.left, "-0.521%");
+  assert.deepEqual(layers[4].tile, { width: "5.000%", height: "10.000%" });
+  assert.equal(layers[3].place.left, "-0.521%");
   assert.deepEqual(layers[5].place, { left: "25.000%", top: "25.000%", width: "10.000%", height: "10.000%" });
+});
+
+test("new words go on free paper, clear of the photos, as near as can be to the usual spot", () => {
+  const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  const cases = [
+    // [what is on the spread, the page the words must be on]
+    ["a photo over the right page's lower half", { boxes: [{ photoId: 1, area: { x: 12.5, y: 6, width: 11, height: 5.5 } }] }, "right"],
+    ["the right page full of photos", { boxes: [{ photoId: 1, area: { x: 12, y: 0, width: 12, height: 12 } }] }, "left"],
+    ["photos on both pages but a strip at the top of the left", { boxes: [{ photoId: 1, area: { x: 12, y: 0, width: 12, height: 12 } }, { photoId: 2, area: { x: 0, y: 3, width: 12, height: 9 } }] }, "left"],
+    ["words already at the usual spot", { texts: [{ id: 1, area: { x: 12.54, y: 7.44, width: 10.92, height: 1.44 } }] }, "right"],
+  ];
+  for (const [what, spread, page] of cases) {
+    const t = newText(spread, spec);
+    const taken = [...(spread.boxes ?? []).map((b) => b.area), ...(spread.texts ?? []).map((x) => x.area)];
+    assert.ok(!taken.some((a) => overlaps(a, t.area)), `${what}: ${JSON.stringify(t.area)}`);
+    assert.equal(t.area.x >= 12 ? "right" : "left", page, what);
+    assert.ok(t.area.y >= 0 && t.area.y + t.area.height <= 12, what);
+  }
+  // With nothing on the page the words keep their usual spot, a little below the middle.
+  assert.ok(Math.abs(newText({}, spec).area.y - 0.62 * 12) < 0.3, JSON.stringify(newText({}, spec).area));
+});
+
+test("new words stand out from what lies under them", () => {
+  const dark = [{ id: 1, brightness: 0.08 }];
+  const light = [{ id: 1, brightness: 0.9 }];
+  const page = { boxes: [{ photoId: 1, area: { x: 12, y: 0, width: 12, height: 12 } }, { photoId: 1, area: { x: 0, y: 0, width: 12, height: 12 } }] };
+  const cases = [
+    ["white paper", {}, [], "#1A1A1A"],
+    ["dark paper", { background: "#202830" }, [], "#FFFFFF"],
+    ["a dark right page", { rightPaper: "#111111" }, [], "#FFFFFF"],
+    ["a dark photo under them, no paper free", page, dark, "#FFFFFF"],
+    ["a light photo under them", page, light, "#1A1A1A"],
+    ["a dark band under the words", { blocks: [{ area: { x: 12, y: -0.125, width: 12.125, height: 12.25 }, colour: "#1B1B2F" }] }, [], "#FFFFFF"],
+    ["a dark photo laid behind the page", { backdrop: { photoId: 1, page: "spread", fade: 0.1 } }, dark, "#FFFFFF"],
+  ];
+  for (const [what, spread, photos, want] of cases) assert.equal(newText(spread, spec, "Georgia", photos).colour, want, what);
+  assert.equal(standOut(groundUnder({ x: 12, y: 1, width: 4, height: 1 }, "right", { background: "#FAFAFA" })), "#1A1A1A");
+});
+
+test("decorations over the photos come after them, and one page's pattern and grain keep to it", () => {
+  const spread = {
+    texture: { name: "linen", strength: 0, page: "left" },
+    pattern: { name: "dots", colour: "#000000", opacity: 2, size: 0.5, page: "right" },
+    blocks: [{ area: { x: 1, y: 1, width: 2, height: 2 }, colour: "#111111", over: true }, leftBand],
+    ornaments: [{ name: "fern", area: { x: 6, y: 3, width: 2, height: 2 } }, { name: "dove", area: { x: 16, y: 3, width: 2, height: 2 }, under: true }],
+  };
+  const layers = paperLayers(spread, spec);
+  assert.deepEqual(layers.map((l) => `${l.kind}${l.index ?? ""}${l.over ? " over" : ""}`), ["paper", "paper", "texture", "block1", "pattern", "ornament1", "block0 over", "ornament0 over"]);
+  const texture = layers.find((l) => l.kind === "texture");
+  const pattern = layers.find((l) => l.kind === "pattern");
+  assert.equal(texture.clip, "inset(0 50% 0 0)");
+  assert.equal(texture.strength, 0.05);
+  assert.equal(pattern.clip, "inset(0 0 0 50%)");
+  assert.equal(pattern.opacity, 1);
+  // Both lie over the whole spread, so that their repeats start at its corner.
+  assert.deepEqual(pattern.place, { left: "0.000%", top: "0.000%", width: "100.000%", height: "100.000%" });
+  // A pattern without a size prints nothing.
+  assert.equal(paperLayers({ pattern: { name: "dots", size: 0 } }, spec).some((l) => l.kind === "pattern"), false);
 });

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { sortMenu, sortPhotos, shuffleKey, greyedOut, readSortKey, brightQuarter } from "../../../web/js/parts/sorts.js";
+import { sortMenu, sortPhotos, shuffleKey, greyedOut, readSortKey, brightQuarter, facesAnalysed } from "../../../web/js/parts/sorts.js";
 
 const ids = (list) => list.map((p) => p.id);
 
@@ -68,4 +68,16 @@ test("a shoot of 7 photos has a brightest quarter of 2", () => {
   // Photo 3 is as bright as photo 2 but loses the tie by id.
   assert.equal(brightQuarter(photos).has(3), false);
   assert.equal(brightQuarter([{ id: 1, brightness: 0.3 }]).size, 0);
+});
+
+test("faces count as analysed once no photo waits for its faces, whether or not the photo AI has looked", () => {
+  const cases = [
+    [[{ id: 1 }, { id: 2 }], true],
+    [[{ id: 1, looked: false }, { id: 2 }], true],
+    [[{ id: 1, facesPending: true }, { id: 2, looked: true }], false],
+    [[], true],
+  ];
+  for (const [photos, want] of cases) assert.equal(facesAnalysed(photos), want, JSON.stringify(photos));
+  const read = [{ id: 1, faceScore: 0.9 }, { id: 2, faceScore: 0.2 }];
+  assert.equal(greyedOut(read, "best-faces", [], facesAnalysed(read)), "");
 });

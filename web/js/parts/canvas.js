@@ -1,20 +1,29 @@
-// The spread canvas: the spread with its guides, the picked photo's handles and turn zones, and the
-// pointer work on photo boxes (click, crop, move with snapping, lift to swap or dock, resize, turn).
-// The service gets only the finished edit; the album view it answers is drawn.
-import { h, say } from "../dom.js";
+// The spread canvas: the spread as it will print (spread_view.js), with its guides, the picked
+// photo's or words' handles and turn zones above it, and the pointer work on photo boxes (click,
+// crop, move with snapping, lift to swap or dock, resize, turn) and on words (pick, move, resize,
+// turn). The service gets only the finished edit; the album view it answers is drawn.
+import { h } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
-import { spreadView } from "./spread.js";
+import { boxPlace } from "./spread.js";
+import { photoLook, spreadView } from "./spread_view.js";
 import { inchesAt, measureGaps, pagesShown, sizeText, snapBox, snapLines } from "./canvas_aids.js";
 import { dockSide, dragStart, offsetAreas, orderWith, pageOfArea, pressOutcome, resized, rowMove, travellers, travellingTexts, turnTo, withNeighbours } from "./drags.js";
+import { textBody } from "./paper_words.js";
+import { lookWith } from "./photo_edits.js";
 import { lengthText } from "../units.js";
 import { isMac } from "../keymap.js";
+import { editAlbum } from "../actions.js";
+import { redrawAlbum } from "../album_view.js";
 
-const pc = (v, of) => `${((100 * v) / of).toFixed(3)}%`;
-const place = (a, spec) => ({ left: pc(a.x, 2 * spec.pageWidth), top: pc(a.y, spec.pageHeight), width: pc(a.width, 2 * spec.pageWidth), height: pc(a.height, spec.pageHeight) });
 const inside = (x, y, a) => x >= a.x && x <= a.x + a.width && y >= a.y && y <= a.y + a.height;
 const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 const ctrlKey = (e) => (isMac ? e.metaKey : e.ctrlKey);
+// The pointer's move (dx, dy) in the frame of something turned by `degrees`.
+const unturned = (dx, dy, degrees) => {
+  const t = (-(degrees ?? 0) * Math.PI) / 180;
+  return { dx: dx * Math.cos(t) - dy * Math.sin(t), dy: dx * Math.sin(t) + dy * Math.cos(t) };
+};
 
 const handles = [
   ["n", ["top"]],
@@ -40,24 +49,18 @@ const hintWords = {
   frame: "To move its frame: click it first",
 };
 
-// The words of a text box as the canvas shows them: its font, its size in points as a share of the
-// spread's width (the spread is their container), colour, alignment and turn.
-function wordsLook(t, spec) {
-  const points = t.fit > 0 ? t.fit : t.size > 0 ? t.size : 12;
-  const look = {
-    fontSize: `${((100 * points) / 72 / (2 * spec.pageWidth)).toFixed(4)}cqw`,
-    textAlign: ["left", "center", "right"].includes(t.align) ? t.align : "left",
-  };
-  if (t.font) look.fontFamily = `${JSON.stringify(t.font)}, serif`;
-  if (t.colour) look.color = t.colour;
-  if (t.bold) look.fontWeight = "700";
-  if (t.italic) look.fontStyle = "italic";
-  if (t.rotate) look.transform = `rotate(${t.rotate}deg)`;
-  return look;
-}
-
 // The last click, across redraws: a second click on the same photo in time starts cropping.
 let lastClick = { id: null, at: 0 };
+
+// Pointer work under way on the canvas. An album that arrives meanwhile is drawn once it ends, so
+// that a drag keeps the boxes, tag and aids it is moving.
+let pointerWork = 0;
+let afterWork = [];
+export const canvasBusy = () => pointerWork > 0;
+export function whenCanvasFree(fn) {
+  if (!pointerWork) return fn();
+  afterWork.push(fn);
+}
 
 // Draws the spread `index` of the album into a stage; `s` is the page's state.
 export function canvasView(s, index) {
@@ -69,31 +72,44 @@ export function canvasView(s, index) {
   const picked = new Set(s.picked ?? []);
   // Only texts still on this spread count (an undo may have taken one away).
   const pickedTexts = new Set((s.pickedTexts ?? []).filter((id) => (spread.texts ?? []).some((t) => t.id === id)));
-  const el = spreadView(spread, spec, { size: "spread" });
+  const el = spreadView(spread, album, { at: index, dpi: 96, size: "spread", fold: false });
   el.classList.add("live");
+  const place = (a) => boxPlace(a, spec);
+  // Handles, turn zones and picked outlines lie above the spread, unclipped by its edges.
+  const overlay = h("div.overlay");
+  const sheet = h("div.sheet", {}, el, overlay);
   const hints = h("div.hints", { "aria-hidden": "true" }, Object.entries(hintWords).map(([k, t]) => h("span", { "data-hint": k }, t)));
-  const stage = h("div.stage", {}, el, hints);
+  const stage = h("div.stage", {}, sheet, hints);
+  const ctx = { album, spread, at: index, dpi: 96 };
 
-  for (const boxEl of el.querySelectorAll(".box")) {
-    const box = (spread.boxes ?? []).find((b) => String(b.photoId) === boxEl.dataset.photo);
-    if (!box) continue;
-    if (box.rotate) boxEl.style.transform = `rotate(${box.rotate}deg)`;
+  (spread.boxes ?? []).forEach((box, n) => {
+    const boxEl = el.querySelector(`.box[data-photo="${box.photoId}"]`);
+    if (!boxEl) return;
     if (picked.has(box.photoId)) boxEl.classList.add("picked");
     if (s.cropping === box.photoId) boxEl.classList.add("cropping");
-    boxEl.addEventListener("pointerdown", (e) => press(e, box, boxEl));
-  }
-  // The words in front of the photos (those printed under them behind). A click picks a text;
-  // picked with photos, it moves along when they are dragged.
-  const firstBox = el.querySelector(".box");
+    boxEl.addEventListener("pointerdown", (e) => press(e, box, boxEl, n));
+  });
+  // A click picks words; picked with photos, they move along when the photos are dragged; dragged
+  // on their own, they move alone.
   for (const t of spread.texts ?? []) {
-    const tEl = h("div.words", { style: { ...place(t.area, spec), ...wordsLook(t, spec) }, "data-text": String(t.id) }, t.text ?? "");
+    const tEl = el.querySelector(`.words[data-text="${t.id}"]`);
+    if (!tEl) continue;
     if (pickedTexts.has(t.id)) tEl.classList.add("picked");
-    tEl.addEventListener("pointerdown", (e) => pressWords(e, t));
-    if (t.under && firstBox) {
-      tEl.classList.add("under");
-      firstBox.before(tEl);
-    } else el.append(tEl);
+    if (t.under) tEl.classList.add("under");
+    tEl.addEventListener("pointerdown", (e) => pressWords(e, t, tEl));
   }
+  // A click on the paper lets go of what is picked.
+  el.addEventListener("pointerdown", (e) => {
+    if (e.button !== 0 || e.target.closest(".box, .words")) return;
+    const start = { x: e.clientX, y: e.clientY };
+    const up = (u) => {
+      window.removeEventListener("pointerup", up);
+      if (Math.hypot(u.clientX - start.x, u.clientY - start.y) >= dragStart) return;
+      const now = store.get();
+      if ((now.picked ?? []).length || (now.pickedTexts ?? []).length || now.cropping != null) store.set({ picked: [], pickedTexts: [], cropping: null });
+    };
+    window.addEventListener("pointerup", up);
+  });
 
   // Guides.
   if (s.guides) {
@@ -102,14 +118,14 @@ export function canvasView(s, index) {
     const G = spec.gutter ?? 0;
     const guides = h("div.guides", { "aria-hidden": "true" });
     guides.append(h("div.guide.edge", {}, h("span.legend", {}, "Page edge: cut off past it")));
-    guides.append(h("div.guide.safe", { style: place({ x: S, y: S, width: 2 * W - 2 * S, height: H - 2 * S }, spec) }, h("span.legend", {}, "Keep faces and words inside")));
+    guides.append(h("div.guide.safe", { style: place({ x: S, y: S, width: 2 * W - 2 * S, height: H - 2 * S }) }, h("span.legend", {}, "Keep faces and words inside")));
     if (shown.left && shown.right) {
-      guides.append(h("div.guide.gutter", { style: place({ x: W - G, y: 0, width: 2 * G, height: H }, spec) }, h("span.legend", {}, "Fold")));
+      guides.append(h("div.guide.gutter", { style: place({ x: W - G, y: 0, width: 2 * G, height: H }) }, h("span.legend", {}, "Fold")));
     }
-    if (!shown.left) guides.append(h("div.guide.unshown", { style: place({ x: 0, y: 0, width: W, height: H }, spec) }));
-    if (!shown.right) guides.append(h("div.guide.unshown", { style: place({ x: W, y: 0, width: W, height: H }, spec) }));
+    if (!shown.left) guides.append(h("div.guide.unshown", { style: place({ x: 0, y: 0, width: W, height: H }) }));
+    if (!shown.right) guides.append(h("div.guide.unshown", { style: place({ x: W, y: 0, width: W, height: H }) }));
     for (const f of album.faceWarnings?.[index] ?? []) {
-      guides.append(h("div.guide.face", { style: place(f.area, spec) }, h("span.legend", {}, f.why === "fold" ? "Face in the fold" : "Face may be cut off")));
+      guides.append(h("div.guide.face", { style: place(f.area) }, h("span.legend", {}, f.why === "fold" ? "Face in the fold" : "Face may be cut off")));
     }
     el.append(guides);
   }
@@ -121,16 +137,31 @@ export function canvasView(s, index) {
     el.append(h("div.page-mark.right", {}, "Inside of the back cover · not printed"));
   }
 
-  // The picked photo's handles and turn zones (one photo picked).
+  // The handles and turn zones of the one picked photo, or of the one picked text when no photo is
+  // picked; they turn with it.
   const one = picked.size === 1 ? (spread.boxes ?? []).find((b) => picked.has(b.photoId)) : null;
+  const oneText = !picked.size && pickedTexts.size === 1 ? (spread.texts ?? []).find((t) => pickedTexts.has(t.id)) : null;
+  let frame = null;
+  const frameAt = (area, rotate) => {
+    Object.assign(frame.style, place(area));
+    frame.style.transform = rotate ? `rotate(${rotate}deg)` : "";
+  };
   if (one && s.cropping !== one.photoId) {
-    const frame = h("div.handles", { style: place(one.area, spec) });
+    frame = h("div.handles", { "data-for": "photo" });
     for (const [name, edges] of handles) {
       frame.append(h("div.handle", { className: `handle ${name}`, "data-handle": name, onpointerdown: (e) => resize(e, one, edges) }));
     }
     for (const corner of ["nw", "ne", "sw", "se"]) frame.append(h("div.turn", { className: `turn ${corner}`, "data-turn": corner, title: "Turn", onpointerdown: (e) => turn(e, one) }));
-    el.append(frame);
+    frameAt(one.area, one.rotate);
+  } else if (oneText) {
+    frame = h("div.handles", { "data-for": "text" });
+    for (const [name, edges] of handles) {
+      frame.append(h("div.handle", { className: `handle ${name}`, "data-handle": name, onpointerdown: (e) => resizeWords(e, oneText, edges) }));
+    }
+    for (const corner of ["nw", "ne", "sw", "se"]) frame.append(h("div.turn", { className: `turn ${corner}`, "data-turn": corner, title: "Turn", onpointerdown: (e) => turnWords(e, oneText) }));
+    frameAt(oneText.area, oneText.rotate);
   }
+  if (frame) overlay.append(frame);
 
   const others = (id) => (spread.boxes ?? []).filter((b) => b.photoId !== id).map((b) => b.area);
   const perInch = () => el.getBoundingClientRect().width / (2 * W);
@@ -145,19 +176,26 @@ export function canvasView(s, index) {
     stage.classList.toggle("dragging", keys.length > 0);
     for (const span of hints.children) span.classList.toggle("on", keys.includes(span.dataset.hint));
   };
+  // A span of the spread placed by its corner and size; the parts not given are left out.
+  const span = (x, y, width = 0, height = 0, keep = ["left", "top", "width", "height"]) => {
+    const p = place({ x, y, width, height });
+    return Object.fromEntries(keep.map((k) => [k, p[k]]));
+  };
   function drawAids(area, lines, moved) {
     const parts = [];
-    if (lines?.x != null) parts.push(h("div.snapline.x", { style: { left: pc(lines.x, 2 * W) } }));
-    if (lines?.y != null) parts.push(h("div.snapline.y", { style: { top: pc(lines.y, H) } }));
+    if (lines?.x != null) parts.push(h("div.snapline.x", { style: span(lines.x, 0, 0, 0, ["left"]) }));
+    if (lines?.y != null) parts.push(h("div.snapline.y", { style: span(0, lines.y, 0, 0, ["top"]) }));
     if (moved) {
       const g = measureGaps(area, spec, others(moved));
       const label = (d, style) => (d == null ? null : h("div.gap", { style }, lengthText(d, units)));
+      const midY = area.y + area.height / 2;
+      const midX = area.x + area.width / 2;
       parts.push(
-        label(g.left, { left: pc(area.x - g.left, 2 * W), width: pc(g.left, 2 * W), top: pc(area.y + area.height / 2, H) }),
-        label(g.right, { left: pc(area.x + area.width, 2 * W), width: pc(g.right, 2 * W), top: pc(area.y + area.height / 2, H) }),
-        label(g.top, { left: pc(area.x + area.width / 2, 2 * W), top: pc(area.y - g.top, H), height: pc(g.top, H) }),
-        label(g.bottom, { left: pc(area.x + area.width / 2, 2 * W), top: pc(area.y + area.height, H), height: pc(g.bottom, H) }),
-        h("div.size-tag", { style: { left: pc(area.x + area.width / 2, 2 * W), top: pc(area.y + area.height, H) } }, sizeText(area, units)),
+        label(g.left, span(area.x - g.left, midY, g.left, 0, ["left", "top", "width"])),
+        label(g.right, span(area.x + area.width, midY, g.right, 0, ["left", "top", "width"])),
+        label(g.top, span(midX, area.y - g.top, 0, g.top, ["left", "top", "height"])),
+        label(g.bottom, span(midX, area.y + area.height, 0, g.bottom, ["left", "top", "height"])),
+        h("div.size-tag", { style: span(midX, area.y + area.height, 0, 0, ["left", "top"]) }, sizeText(area, units)),
       );
     }
     aid.replaceChildren(...parts.filter(Boolean));
@@ -176,6 +214,8 @@ export function canvasView(s, index) {
     const target = e.currentTarget;
     target.setPointerCapture?.(e.pointerId);
     let last = e;
+    let ended = false;
+    pointerWork++;
     const key = (k) => {
       if (k.key === "Escape") {
         k.preventDefault();
@@ -189,6 +229,15 @@ export function canvasView(s, index) {
     const move = (m) => ((last = m), onMove(m));
     const up = (u) => (end(), onUp(u));
     function end() {
+      if (!ended) {
+        ended = true;
+        pointerWork--;
+        if (!pointerWork) {
+          const waiting = afterWork;
+          afterWork = [];
+          queueMicrotask(() => waiting.forEach((fn) => fn()));
+        }
+      }
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
       window.removeEventListener("pointercancel", cancel);
@@ -207,15 +256,8 @@ export function canvasView(s, index) {
     window.addEventListener("keyup", key, true);
   }
 
-  const edit = async (call) => {
-    try {
-      const answer = await call();
-      if (answer && Array.isArray(answer.spreads)) store.set({ album: answer, saved: false });
-    } catch (err) {
-      say(err.message);
-      store.set({ album: { ...store.get().album } }); // draws the spread as it was
-    }
-  };
+  // A refused edit draws the spread as it was.
+  const edit = (call) => editAlbum(call);
 
   const boxes = spread.boxes ?? [];
   const boxOf = (id) => el.querySelector(`.box[data-photo="${id}"]`);
@@ -234,9 +276,10 @@ export function canvasView(s, index) {
     for (const it of document.querySelectorAll(".strip-item.drop")) if (it !== hit?.item) it.classList.remove("drop");
     hit?.item.classList.add("drop");
   };
-  const redraw = () => store.set({ album: { ...album } });
+  // A drag put back draws the album the page holds now (a newer answer may have come meanwhile).
+  const redraw = redrawAlbum;
 
-  function press(e, box, boxEl) {
+  function press(e, box, boxEl, n) {
     if (e.button !== 0) return;
     e.preventDefault();
     const start = { x: e.clientX, y: e.clientY };
@@ -260,14 +303,15 @@ export function canvasView(s, index) {
     const putBack = () => {
       for (const b of boxes) {
         const bEl = boxOf(b.photoId);
-        if (bEl) Object.assign(bEl.style, place(b.area, spec));
+        if (bEl) Object.assign(bEl.style, place(b.area));
         bEl?.classList.remove("moving", "lifted");
       }
       for (const t of spread.texts ?? []) {
         const tEl = textOf(t.id);
-        if (tEl) Object.assign(tEl.style, place(t.area, spec));
+        if (tEl) Object.assign(tEl.style, place(t.area));
         tEl?.classList.remove("moving");
       }
+      if (one && frame) frameAt(one.area, one.rotate);
       ghost?.remove();
       ghost = null;
       aid.replaceChildren();
@@ -321,7 +365,7 @@ export function canvasView(s, index) {
           if (mine !== asked || dragging !== "arrange") return; // a newer ask is under way
           for (const b of answer?.boxes ?? []) {
             const bEl = boxOf(b.photoId);
-            if (bEl) Object.assign(bEl.style, place(b.area, spec));
+            if (bEl) Object.assign(bEl.style, place(b.area));
           }
         })
         .catch(() => {});
@@ -360,7 +404,7 @@ export function canvasView(s, index) {
           areas = offsetAreas(boxes, spread.texts ?? [], moving, texts, offset.x, offset.y);
           for (const a of areas) {
             const aEl = a.textId ? textOf(a.textId) : boxOf(a.photoId);
-            Object.assign(aEl.style, place(a.area, spec));
+            Object.assign(aEl.style, place(a.area));
             aEl.classList.add("moving");
           }
           drawAids(snapped.box, snapped.lines, null);
@@ -371,8 +415,9 @@ export function canvasView(s, index) {
           const raw = { ...box.area, x: box.area.x + dx, y: box.area.y + dy };
           const snapped = snapping(m) && !ctrlKey(m) ? snapBox(raw, "move", snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
           area = snapped.box;
-          Object.assign(boxEl.style, place(area, spec));
+          Object.assign(boxEl.style, place(area));
           boxEl.classList.add("moving");
+          if (one?.photoId === box.photoId && frame) frameAt(area, box.rotate);
           drawAids(area, snapped.lines, box.photoId);
           const centre = { x: area.x + area.width / 2, y: area.y + area.height / 2 };
           const over = boxes.find((b) => b.photoId !== box.photoId && inside(centre.x, centre.y, b.area));
@@ -484,14 +529,31 @@ export function canvasView(s, index) {
   }
 
   // A text is picked by a click; Shift, Control or Command add it to what is picked or take it out.
-  function pressWords(e, t) {
+  // Dragged, the text moves alone (snapping as a photo does) and its new area goes to the text route.
+  function pressWords(e, t, tEl) {
     if (e.button !== 0) return;
     e.preventDefault();
     const start = { x: e.clientX, y: e.clientY };
+    let area = null;
     follow(
       e,
-      () => {},
+      (m) => {
+        if (!area && Math.hypot(m.clientX - start.x, m.clientY - start.y) < dragStart) return;
+        const ppi = perInch();
+        const raw = { ...t.area, x: t.area.x + (m.clientX - start.x) / ppi, y: t.area.y + (m.clientY - start.y) / ppi };
+        const snapped = snapping(m) && !ctrlKey(m) ? snapBox(raw, "move", snapLines(spec, otherAreas(t.id)), 7 / ppi) : { box: raw, lines: {} };
+        area = snapped.box;
+        Object.assign(tEl.style, place(area));
+        tEl.classList.add("moving");
+        if (oneText?.id === t.id && frame) frameAt(area, t.rotate);
+        drawAids(area, snapped.lines, null);
+        light(["ctrl", "esc"]);
+      },
       (u) => {
+        if (area) {
+          if (area.x === t.area.x && area.y === t.area.y) return redraw();
+          return edit(() => api.changeText(index, textBody(t, { area })));
+        }
         const outcome = pressOutcome({ moved: Math.hypot(u.clientX - start.x, u.clientY - start.y), shift: u.shiftKey, ctrl: ctrlKey(u) });
         if (outcome === "toggle") {
           const next = new Set(pickedTexts);
@@ -500,7 +562,67 @@ export function canvasView(s, index) {
           store.set({ pickedTexts: [...next], cropping: null });
         } else if (outcome === "select") store.set({ picked: [], pickedTexts: [t.id], cropping: null });
       },
-      () => {},
+      redraw,
+    );
+  }
+
+  // The areas a moved or resized text snaps to: the photos and the other texts.
+  const otherAreas = (textId) => [...boxes.map((b) => b.area), ...(spread.texts ?? []).filter((x) => x.id !== textId).map((x) => x.area)];
+
+  // A picked text's sides or corners dragged: its new area goes to the text route.
+  function resizeWords(e, t, edges) {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const start = { x: e.clientX, y: e.clientY };
+    const tEl = textOf(t.id);
+    let area = t.area;
+    follow(
+      e,
+      (m) => {
+        const ppi = perInch();
+        const d = unturned((m.clientX - start.x) / ppi, (m.clientY - start.y) / ppi, t.rotate);
+        const raw = resized(t.area, edges, d.dx, d.dy);
+        const snapped = snapping(m) && !t.rotate ? snapBox(raw, edges, snapLines(spec, otherAreas(t.id)), 7 / ppi) : { box: raw, lines: {} };
+        area = snapped.box;
+        Object.assign(tEl.style, place(area));
+        frameAt(area, t.rotate);
+        drawAids(area, snapped.lines, null);
+        light(["esc"]);
+      },
+      () => {
+        if (["x", "y", "width", "height"].every((k) => area[k] === t.area[k])) return redraw();
+        edit(() => api.changeText(index, textBody(t, { area })));
+      },
+      redraw,
+    );
+  }
+
+  // A turn zone of a picked text: the words turn about their centre, clicking onto the quarter turns.
+  function turnWords(e, t) {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const tEl = textOf(t.id);
+    const r = tEl.getBoundingClientRect();
+    const centre = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    const angleAt = (m) => (Math.atan2(m.clientY - centre.y, m.clientX - centre.x) * 180) / Math.PI;
+    const a0 = angleAt(e);
+    const was = t.rotate ?? 0;
+    let value = null;
+    follow(
+      e,
+      (m) => {
+        value = turnTo(was + angleAt(m) - a0, { noClick: ctrlKey(m) });
+        tEl.style.transform = value ? `rotate(${value}deg)` : "";
+        frameAt(t.area, value);
+        tag(`Rotate ${value > 0 ? "+" : ""}${value}°`, m);
+      },
+      () => {
+        if (value === null || value === was) return redraw();
+        edit(() => api.changeText(index, textBody(t, { rotate: value })));
+      },
+      redraw,
     );
   }
 
@@ -510,7 +632,6 @@ export function canvasView(s, index) {
     e.stopPropagation();
     const start = { x: e.clientX, y: e.clientY };
     const boxEl = boxOf(box.photoId);
-    const frame = el.querySelector(".handles");
     const photo = (s.photos ?? []).find((p) => p.id === box.photoId);
     const aspect = photo?.width && photo?.height ? photo.width / photo.height : box.area.width / box.area.height;
     const rest = boxes.filter((b) => b.photoId !== box.photoId);
@@ -521,7 +642,9 @@ export function canvasView(s, index) {
       (m) => {
         const ppi = perInch();
         const keepShape = m.shiftKey && edges.length === 2;
-        const raw = resized(box.area, edges, (m.clientX - start.x) / ppi, (m.clientY - start.y) / ppi, keepShape, aspect);
+        // A turned box is resized along its own sides.
+        const d = unturned((m.clientX - start.x) / ppi, (m.clientY - start.y) / ppi, box.rotate);
+        const raw = resized(box.area, edges, d.dx, d.dy, keepShape, aspect);
         const snapped = snapping(m) && !keepShape ? snapBox(raw, edges, snapLines(spec, others(box.photoId)), 7 / ppi) : { box: raw, lines: {} };
         // Without Control (Command) the neighbours make room, or the linked photos keep in line.
         const alone = ctrlKey(m);
@@ -530,10 +653,10 @@ export function canvasView(s, index) {
         changed = r.changed;
         for (const b of rest) {
           const moved = changed.find((c) => c.photoId === b.photoId);
-          Object.assign(boxOf(b.photoId).style, place(moved ? moved.area : b.area, spec));
+          Object.assign(boxOf(b.photoId).style, place(moved ? moved.area : b.area));
         }
-        Object.assign(boxEl.style, place(area, spec));
-        Object.assign(frame.style, place(area, spec));
+        Object.assign(boxEl.style, place(area));
+        frameAt(area, box.rotate);
         drawAids(area, snapped.lines, box.photoId);
         light(["ctrl", "esc"]);
       },
@@ -548,11 +671,15 @@ export function canvasView(s, index) {
     );
   }
 
+  // A turn zone of the picked photo: the box turns (the handles with it), or with Shift the photo
+  // is straightened inside its frame, drawn as it will print. The box's whole look is sent with the
+  // new turn or straightening.
   function turn(e, box) {
     if (e.button !== 0) return;
     e.preventDefault();
     e.stopPropagation();
-    const boxEl = el.querySelector(`.box[data-photo="${box.photoId}"]`);
+    const n = boxes.indexOf(box);
+    const boxEl = boxOf(box.photoId);
     const r = boxEl.getBoundingClientRect();
     const centre = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
     const angleAt = (m) => (Math.atan2(m.clientY - centre.y, m.clientX - centre.x) * 180) / Math.PI;
@@ -560,27 +687,28 @@ export function canvasView(s, index) {
     const was = { rotate: box.rotate ?? 0, tilt: box.tilt ?? 0 };
     let value = null;
     let straighten = false;
+    let shownTilt = was.tilt;
     follow(
       e,
       (m) => {
         straighten = m.shiftKey;
         const base = straighten ? was.tilt : was.rotate;
         value = turnTo(base + angleAt(m) - a0, { straighten, noClick: ctrlKey(m) });
-        const img = boxEl.querySelector("img");
-        if (straighten) {
-          boxEl.style.transform = was.rotate ? `rotate(${was.rotate}deg)` : "";
-          img.style.transform = `rotate(${value}deg) scale(${1 + Math.abs(Math.sin((value * Math.PI) / 180))})`;
-        } else {
-          boxEl.style.transform = `rotate(${value}deg)`;
-          img.style.transform = "";
+        const tilt = straighten ? value : was.tilt;
+        const rotate = straighten ? was.rotate : value;
+        if (tilt !== shownTilt) {
+          boxEl.replaceChildren(...photoLook({ ...box, tilt }, n, ctx, "spread"));
+          shownTilt = tilt;
         }
+        boxEl.style.transform = rotate ? `rotate(${rotate}deg)` : "";
+        frameAt(box.area, rotate);
         tag(`${straighten ? "Straighten" : "Rotate"} ${value > 0 ? "+" : ""}${value}°`, m);
       },
       () => {
-        if (value === null || value === (straighten ? was.tilt : was.rotate)) return store.set({ album: { ...album } });
-        edit(() => api.photoLook(index, box.photoId, straighten ? { tilt: value } : { rotate: value }));
+        if (value === null || value === (straighten ? was.tilt : was.rotate)) return redraw();
+        edit(() => api.photoLook(index, box.photoId, lookWith(box, straighten ? { tilt: value } : { rotate: value })));
       },
-      () => store.set({ album: { ...album } }),
+      redraw,
     );
   }
 

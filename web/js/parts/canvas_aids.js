@@ -125,3 +125,13 @@ export function movableRange(spreads) {
   while (last >= first && spreads[last].kind === "closing") last--;
   return { first, last };
 }
+
+// The spread the editor opens on: the one shown last for that album (`left`), else the first
+// spread after a cover that has nothing on it yet, else the first spread.
+export function firstSpreadShown(spreads, left) {
+  const n = spreads?.length ?? 0;
+  if (Number.isInteger(left) && left >= 0 && left < n) return left;
+  const cover = spreads?.[0];
+  const blank = cover?.kind === "cover" && !cover.design && !cover.boxes?.length && !cover.texts?.length;
+  return blank && n > 1 ? 1 : 0;
+}

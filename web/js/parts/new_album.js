@@ -42,16 +42,39 @@ export function proposedSpacing(sizeName) {
 // five newest albums (equal counts go to the newer album's size), else the setting.
 export function offeredSize(setting, albums = []) {
   const wanted = setting || "12x12";
-  if (wanted !== "12x12") return wanted;
+  if (!sameSize(wanted, "12x12")) return wanted;
   const newest = [...albums]
     .filter((a) => a && a.sizeName)
     .sort((a, b) => String(b.createdAt ?? "").localeCompare(String(a.createdAt ?? "")))
     .slice(0, 5);
+  // Spellings of one size ("12×12", "12x12") count as that one size.
   const counts = new Map();
-  for (const a of newest) counts.set(a.sizeName, (counts.get(a.sizeName) ?? 0) + 1);
+  const key = (name) => sizeKey(name) ?? name;
+  for (const a of newest) counts.set(key(a.sizeName), (counts.get(key(a.sizeName)) ?? 0) + 1);
   let best = "";
-  for (const a of newest) if (!best || counts.get(a.sizeName) > counts.get(best)) best = a.sizeName;
+  for (const a of newest) if (!best || counts.get(key(a.sizeName)) > counts.get(key(best))) best = a.sizeName;
   return best || wanted;
+}
+
+// One key for every spelling of a size: its page's width and height; null when it is no size.
+function sizeKey(name) {
+  const p = pageOf(name);
+  return p ? `${p.width}x${p.height}` : null;
+}
+
+// Whether two size names give the same page.
+export function sameSize(a, b) {
+  const k = sizeKey(a);
+  return k !== null && k === sizeKey(b);
+}
+
+// The size names a list offers: the list as it is, with `name` before it only when no entry of the
+// list is that size; and the entry that names it, in the list's own spelling.
+export function sizeChoices(name, list) {
+  return list.some((n) => n === name || sameSize(n, name)) ? list : [name, ...list];
+}
+export function listedSize(name, list) {
+  return list.find((n) => n === name) ?? list.find((n) => sameSize(n, name)) ?? name;
 }
 
 // A whole number typed into a field, kept within its limits; NaN falls back.

@@ -4,7 +4,8 @@ import { ask, h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { debounced as debounce } from "../watchers.js";
-import { folderName, pageOf, photoSources, sizeGroup, greyedReason, lengthIn, lengthText, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, within } from "./new_album.js";
+import { loadEverything } from "../opening.js";
+import { folderName, pageOf, photoSources, sizeGroup, greyedReason, lengthIn, lengthText, listedSize, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, sizeChoices, within } from "./new_album.js";
 
 export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
   if (document.querySelector(".dialog.new-album")) return;
@@ -12,7 +13,7 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
   const settings = s.settings ?? {};
   const units = settings.units === "in" ? "in" : "cm";
   const house = settings.usualSpacing && typeof settings.usualSpacing === "object" ? settings.usualSpacing : null;
-  const sizeName = offeredSize(settings.sizeName, s.projects ?? []);
+  const sizeName = listedSize(offeredSize(settings.sizeName, s.projects ?? []), sizes);
   const spacing = house ?? proposedSpacing(sizeName);
   const form = {
     folder: "",
@@ -311,8 +312,9 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
         try {
           await api.newProject(newAlbumRequest(form, settings));
           form.created = true;
+          // The reading screen names the album and its folder until the editor shows it.
+          store.set({ launching: { name: form.name.trim(), folder: form.folder } });
           close();
-          const { loadEverything } = await import("../app.js");
           return loadEverything();
         } catch (err) {
           form.problem = err.message;
@@ -458,7 +460,7 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
     photosSlot.replaceChildren(photosPart());
 
     show(nameInput, form.name);
-    const offered = sizes.includes(form.sizeName) ? sizes : [form.sizeName, ...sizes];
+    const offered = sizeChoices(form.sizeName, sizes);
     if ([...sizeSelect.options].map((o) => o.value).join() !== offered.join()) sizeSelect.replaceChildren(...offered.map((n) => h("option", { value: n }, n)));
     sizeSelect.value = form.sizeName;
     Object.assign(sizeShapeEl.style, sizeShape(form.sizeName));

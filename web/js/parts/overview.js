@@ -6,7 +6,7 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { preferences } from "../preferences.js";
 import { actionFor, isMac, keyName } from "../keymap.js";
-import { spreadView } from "./spread.js";
+import { spreadView } from "./spread_view.js";
 import { spreadFullName, spreadShortName } from "./canvas_aids.js";
 import { blockOrder, gapAt, naming, newSpreads, pickAfterClick, positionsOf, severalChoices, unchanged } from "./spread_order.js";
 
@@ -139,7 +139,7 @@ export function openOverview(ctx) {
           h(
             "button.overview-item",
             { type: "button", role: "option", title: spreadFullName(spreads, i), "data-index": String(i), "data-key": sp.key ?? "", ondblclick: () => open(i) },
-            spreadView(sp, album.spec),
+            spreadView(sp, album, { at: i }),
             h("span", {}, spreadShortName(spreads, i)),
           ),
         ),

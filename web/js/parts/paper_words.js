@@ -1,6 +1,8 @@
 // What the Paper, Words and Page sections work out from the album view before they call the
-// service: page colours, the band and the decorations on a spread, the body of a text change,
-// where new words go, and which spread to show after the cover comes or goes.
+// service: page colours, the band and the decorations on a spread, the paper as placed layers,
+// the body of a text change, where new words go, and which spread to show after the cover comes
+// or goes.
+import { boxPlace } from "./spread.js";
 
 const upper = (c) => (c ? String(c).toUpperCase() : "#FFFFFF");
 
@@ -88,23 +90,85 @@ export function sameLook(texts, from) {
   return texts.filter((t) => t.id !== from.id).map((t) => textBody(t, look));
 }
 
-// New words: a line across the middle of the page the spread uses (the left page of a closing
-// page, the right page of an opening page and of an ordinary spread), a little below the centre.
-export function newText(spread, spec, font = "Georgia") {
+// New words: a line across free paper of the page the spread uses (the left page of a closing
+// page, the right page of an opening page; the right page, else the left, of an ordinary spread),
+// as near as can be to a little below the middle, in a colour that stands out from what lies under
+// them. When no paper is free, the spot where the least photo lies under them is taken.
+export function newText(spread, spec, font = "Georgia", photos = []) {
   const W = spec.pageWidth;
   const H = spec.pageHeight;
   const m = spec.margin ?? 0.5;
-  const left = spread.kind === "closing";
-  const width = Math.max(W - 2 * m, W / 2);
+  const pages = spread.kind === "closing" ? ["left"] : spread.kind === "opening" ? ["right"] : ["right", "left"];
+  const full = Math.max(W - 2 * m, W / 2);
   const height = 0.12 * H;
-  return {
-    text: "Your words here",
-    font,
-    size: 24,
-    colour: "#1A1A1A",
-    align: "center",
-    area: { x: (left ? 0 : W) + (W - width) / 2, y: 0.62 * H, width, height },
+  const taken = [...(spread.boxes ?? []).map((b) => b.area), ...(spread.texts ?? []).map((t) => t.area)];
+  const overlap = (a, b) => Math.max(0, Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y));
+  // Free paper first, then the page the spread prefers, then the wider line, then the spot
+  // nearest the usual one.
+  const better = (a, b) => {
+    for (let i = 0; i < a.length; i++) if (Math.abs(a[i] - b[i]) > 1e-9) return a[i] < b[i];
+    return false;
   };
+  let best = null;
+  pages.forEach((page, p) => {
+    const start = page === "left" ? 0 : W;
+    const top = Math.min(m, H - height);
+    // Across the page, or half of it on either side when the whole width is not free.
+    const lines = [
+      { x: start + (W - full) / 2, width: full },
+      { x: start + m, width: full / 2 },
+      { x: start + W - m - full / 2, width: full / 2 },
+    ];
+    for (const line of lines) {
+      for (let k = 0; k <= 24; k++) {
+        const y = top + ((H - height - 2 * top) * k) / 24;
+        const area = { x: line.x, y, width: line.width, height };
+        const covered = taken.reduce((sum, a) => sum + overlap(area, a), 0);
+        const score = [covered > 1e-9 ? covered : 0, p, -line.width, Math.abs(y - 0.62 * H)];
+        if (!best || better(score, best.score)) best = { area, page, score };
+      }
+    }
+  });
+  return { text: "Your words here", font, size: 24, colour: standOut(groundUnder(best.area, best.page, spread, photos)), align: "center", area: best.area };
+}
+
+// How light what lies under an area is (0 black to 1 white): the photo that covers most of it,
+// else a colour panel over most of it, else the page's paper (a photo laid behind the page mixed
+// in by its strength).
+export function groundUnder(area, page, spread, photos = []) {
+  const share = (a) => {
+    const w = Math.max(0, Math.min(area.x + area.width, a.x + a.width) - Math.max(area.x, a.x));
+    const h = Math.max(0, Math.min(area.y + area.height, a.y + a.height) - Math.max(area.y, a.y));
+    return (w * h) / (area.width * area.height);
+  };
+  const brightnessOf = (id) => {
+    const p = photos.find((x) => x.id === id);
+    return typeof p?.brightness === "number" ? p.brightness : 0.5;
+  };
+  const photo = (spread.boxes ?? []).map((b) => ({ b, s: share(b.area) })).sort((x, y) => y.s - x.s)[0];
+  if (photo && photo.s > 0.25) return brightnessOf(photo.b.photoId);
+  const block = (spread.blocks ?? []).find((b) => share(b.area) > 0.5);
+  if (block) return luma(block.colour);
+  let ground = luma(pageColour(spread, page));
+  const d = spread.backdrop;
+  if (d && (d.page === page || !["left", "right"].includes(d.page))) {
+    const strength = 1 - Math.min(Math.max(d.fade ?? 0, 0), 0.95);
+    ground = ground * (1 - strength) + brightnessOf(d.photoId) * strength;
+  }
+  return ground;
+}
+
+// The lightness of a colour "#RRGGBB", 0 to 1 (white when unreadable).
+export function luma(colour) {
+  const c = upper(colour);
+  if (!/^#[0-9A-F]{6}$/.test(c)) return 1;
+  const n = parseInt(c.slice(1), 16);
+  return (0.2126 * ((n >> 16) & 255) + 0.7152 * ((n >> 8) & 255) + 0.0722 * (n & 255)) / 255;
+}
+
+// Words that stand out: near-black on light ground, white on dark.
+export function standOut(ground) {
+  return ground >= 0.5 ? "#1A1A1A" : "#FFFFFF";
 }
 
 // The spread to show after the cover came (everything moved one on) or went (one back).
@@ -130,39 +194,37 @@ export function patternImage(design, colour) {
   return `url("data:image/svg+xml,${encodeURIComponent(svg)}")`;
 }
 
-// The layers of a spread's paper, bottom first, each placed in percentages of the spread: the
-// two pages' colours, the photo behind, the pattern or grain, the colour panels and the
-// ornaments. Photos and words lie above these and are not among them.
+// Everything of a spread's paper as placed layers in the order the print paints them: the two
+// pages' colours, the photo behind, the grain, the colour panels under the photos, the pattern and
+// the drawings under the photos; then (marked `over`) the panels and drawings over the photos.
+// Photos and words are not among them. Patterns and grain cover the spread and are clipped to
+// their page, so that their repeats start at the spread's corner as printed.
 export function paperLayers(spread, spec) {
   const W = spec.pageWidth;
   const H = spec.pageHeight;
-  const pc = (v, of) => `${((100 * v) / of).toFixed(3)}%`;
-  const place = (x, y, w, h) => ({ left: pc(x, 2 * W), top: pc(y, H), width: pc(w, 2 * W), height: pc(h, H) });
-  const over = (page) => (page === "left" ? { x: 0, w: W } : page === "right" ? { x: W, w: W } : { x: 0, w: 2 * W });
-  const onPage = (page) => {
-    const o = over(page);
-    return { place: place(o.x, 0, o.w, H), across: o.w };
-  };
+  const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+  const whole = { x: 0, y: 0, width: 2 * W, height: H };
+  const pageArea = (page) => (page === "left" ? { x: 0, y: 0, width: W, height: H } : page === "right" ? { x: W, y: 0, width: W, height: H } : whole);
+  const clipOf = (page) => (page === "left" ? "inset(0 50% 0 0)" : page === "right" ? "inset(0 0 0 50%)" : "");
   const layers = [
-    { kind: "paper", place: place(0, 0, W, H), colour: pageColour(spread, "left") },
-    { kind: "paper", place: place(W, 0, W, H), colour: pageColour(spread, "right") },
+    { kind: "paper", place: boxPlace(pageArea("left"), spec), colour: pageColour(spread, "left") },
+    { kind: "paper", place: boxPlace(pageArea("right"), spec), colour: pageColour(spread, "right") },
   ];
   const d = spread.backdrop;
-  if (d) layers.push({ kind: "backdrop", place: onPage(d.page === "spread" ? "" : d.page).place, photoId: d.photoId, blur: d.blur ?? 0, fade: d.fade ?? 0, focusX: d.focusX ?? 0.5, focusY: d.focusY ?? 0.5 });
-  const p = spread.pattern;
-  if (p) {
-    const { place: at, across } = onPage(p.page);
-    layers.push({ kind: "pattern", place: at, name: p.name, colour: p.colour, opacity: p.opacity, tile: { width: pc(p.size, across), height: pc(p.size, H) } });
+  if (d) {
+    const area = pageArea(["left", "right"].includes(d.page) ? d.page : "");
+    layers.push({ kind: "backdrop", place: boxPlace(area, spec), area, photoId: d.photoId, blur: clamp(d.blur ?? 0, 0, 1), fade: clamp(d.fade ?? 0, 0, 0.95), focusX: d.focusX ?? 0.5, focusY: d.focusY ?? 0.5 });
   }
   const t = spread.texture;
-  if (t) layers.push({ kind: "texture", place: onPage(t.page).place, name: t.name, strength: t.strength });
-  for (const b of spread.blocks ?? []) {
-    const a = b.area;
-    layers.push({ kind: "block", place: place(a.x, a.y, a.width, a.height), colour: b.colour, opacity: b.opacity > 0 && b.opacity <= 1 ? b.opacity : 1, rotate: b.rotate ?? 0 });
+  if (t?.name) layers.push({ kind: "texture", place: boxPlace(whole, spec), clip: clipOf(t.page), name: t.name, strength: clamp(t.strength ?? 0, 0.05, 1) });
+  const blocks = (over) => (spread.blocks ?? []).map((b, index) => ({ b, index })).filter(({ b }) => !!b.over === over).map(({ b, index }) => ({ kind: "block", place: boxPlace(b.area, spec), area: b.area, index, over, block: b }));
+  const ornaments = (over) => (spread.ornaments ?? []).map((o, index) => ({ o, index })).filter(({ o }) => !o.under === over).map(({ o, index }) => ({ kind: "ornament", place: boxPlace(o.area, spec), area: o.area, index, over, name: o.name, ornament: o }));
+  layers.push(...blocks(false));
+  const p = spread.pattern;
+  if (p?.name && p.size > 0) {
+    const { width, height } = boxPlace({ x: 0, y: 0, width: p.size, height: p.size }, spec);
+    layers.push({ kind: "pattern", place: boxPlace(whole, spec), clip: clipOf(p.page), name: p.name, colour: p.colour, opacity: clamp(p.opacity ?? 0, 0.05, 1), tile: { width, height } });
   }
-  for (const o of spread.ornaments ?? []) {
-    const a = o.area;
-    layers.push({ kind: "ornament", place: place(a.x, a.y, a.width, a.height), name: o.name, opacity: o.opacity > 0 && o.opacity <= 1 ? o.opacity : 1, rotate: o.rotate ?? 0 });
-  }
+  layers.push(...ornaments(false), ...blocks(true), ...ornaments(true));
   return layers;
 }

@@ -4,7 +4,7 @@ import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { preferences } from "../preferences.js";
-import { greyedOut, readSortKey, sortMenu, sortPhotos } from "./sorts.js";
+import { facesAnalysed, greyedOut, readSortKey, sortMenu, sortPhotos } from "./sorts.js";
 import { applyFilters, filterSections, matchNames, passesStars, pastedNames, starChoices, stillOffered, togetherAllowed } from "./filters.js";
 import { historyPanel } from "./history.js";
 import { editButton, trayPicked, trayPress } from "./tray_drop.js";
@@ -75,7 +75,7 @@ export function photosPanel() {
     let shown = applyFilters(photos, local.chosen, sections, ctx.hidden).filter((p) => passesStars(p, local.stars));
     if (group) shown = shown.filter((p) => group.includes(p.name));
     const usedIds = [...ctx.usedCount.keys()];
-    const analysed = photos.some((p) => p.looked);
+    const analysed = facesAnalysed(photos);
     shown = sortPhotos(shown, local.sort, local.down, usedIds);
     const sortNow = sortMenu.find((m) => m.key === local.sort);
 

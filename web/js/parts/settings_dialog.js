@@ -6,7 +6,7 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { applyTheme, themeOf, themes } from "../theme.js";
 import { lengthText } from "../units.js";
-import { changeSettings } from "../app.js";
+import { changeSettings } from "../house.js";
 import { check, choice, field, openDialog, section } from "./dialog_frame.js";
 import { autosaveChoices, autosaveOf, frameChoices, keptLength, lastName, shareOf, usualRulesOf } from "./album_forms.js";
 import { saveToRow } from "./export_dialog.js";

@@ -92,6 +92,12 @@ const greyedWords = {
 const notAnalysed = "Greyed out until faces have been analysed.";
 const sameEverywhere = "Greyed out: every photo is the same here, so this order can't change anything.";
 
+// Whether the faces of the photos have been read: none of them is still waiting for its faces
+// (the faces are found while the folder is read, or by the pass after it).
+export function facesAnalysed(photos) {
+  return !photos.some((p) => p.facesPending);
+}
+
 // Why a sort cannot change the order, or "" when it can. `facesAnalysed` false greys the best faces
 // sort until the faces have been looked at.
 export function greyedOut(photos, key, usedIds = [], facesAnalysed = true) {

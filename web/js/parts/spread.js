@@ -1,25 +1,41 @@
-// One spread drawn from the album view: its two pages, the fold, and each photo box in its area
-// with the photo's thumbnail cut to the box.
-import { h } from "../dom.js";
-import { api } from "../api.js";
+// Where things lie on a drawn spread. Spread coordinates are inches (x from the left page's outer
+// edge to twice the page width, y from the top); a drawn spread places everything in percentages
+// of its own width and height, so one placement serves the canvas, the strip, the overview and
+// the Paper section's preview at any size.
 
-// Where a box sits on the spread, as percentages of the spread's width and height.
+const pc = (v, of) => `${((100 * v) / of).toFixed(3)}%`;
+
+// Where an area sits on the spread, as percentages of the spread's width and height.
 export function boxPlace(area, spec) {
   const w = 2 * spec.pageWidth;
   const ht = spec.pageHeight;
-  const pc = (v, of) => `${((100 * v) / of).toFixed(3)}%`;
   return { left: pc(area.x, w), top: pc(area.y, ht), width: pc(area.width, w), height: pc(area.height, ht) };
 }
 
-export function spreadView(spread, spec, { size = "", label = "" } = {}) {
-  const el = h("div.spread", { style: { aspectRatio: `${2 * spec.pageWidth} / ${spec.pageHeight}` }, "data-index": String(spread.index) });
-  if (spread.background) el.style.background = spread.background;
-  el.append(h("div.fold"));
-  for (const box of spread.boxes ?? []) {
-    const place = boxPlace(box.area, spec);
-    const img = h("img", { src: api.thumb(box.photoId, size), alt: "", draggable: false, style: { objectPosition: `${(box.focusX ?? 0.5) * 100}% ${(box.focusY ?? 0.5) * 100}%` } });
-    el.append(h("div.box", { style: place, "data-photo": String(box.photoId) }, img));
-  }
-  if (label) el.append(h("div.spread-label", {}, label));
-  return el;
+// Where an area sits inside another one, as percentages of the outer one (a picture that reaches
+// past its box, placed in the box).
+export function placeWithin(area, outer) {
+  return { left: pc(area.x - outer.x, outer.width), top: pc(area.y - outer.y, outer.height), width: pc(area.width, outer.width), height: pc(area.height, outer.height) };
+}
+
+// A length in inches as a share of the spread's width: the drawn spread is the container its
+// lengths are measured in (borders, shadows, letters).
+export function inches(v, spec) {
+  return `${((100 * v) / (2 * spec.pageWidth)).toFixed(4)}cqw`;
+}
+
+// The area grown by `by` inches on every side.
+export function grown(area, by) {
+  return { x: area.x - by, y: area.y - by, width: area.width + 2 * by, height: area.height + 2 * by };
+}
+
+// The rectangle round an area turned by `degrees` about its centre.
+export function turnedReach(area, degrees) {
+  if (!degrees) return { ...area };
+  const t = (degrees * Math.PI) / 180;
+  const c = Math.abs(Math.cos(t));
+  const s = Math.abs(Math.sin(t));
+  const w = area.width * c + area.height * s;
+  const h = area.width * s + area.height * c;
+  return { x: area.x + area.width / 2 - w / 2, y: area.y + area.height / 2 - h / 2, width: w, height: h };
 }

@@ -250,7 +250,8 @@ export function stripMenu(strip, ctx) {
       );
     }
   };
-  new MutationObserver(dress).observe(strip, { childList: true });
+  // The editor draws the items into the strip's list; the tools stand beside it, not over it.
+  new MutationObserver(dress).observe(strip.querySelector(".strip-items") ?? strip, { childList: true });
   dress();
 
   strip.addEventListener("contextmenu", (e) => {

@@ -7,6 +7,7 @@ import { store } from "../store.js";
 import { choices, colourField, spreadSection, slider } from "./tool_controls.js";
 import { bandPage, colourChoices, colourInput, decorations, ornamentLabel, pageColour, paperLayers, patternImage } from "./paper_words.js";
 import { boxPlace } from "./spread.js";
+import { paperLayer } from "./spread_view.js";
 
 const pages = [
   { value: "", label: "Both", tip: "Paint both pages." },
@@ -51,30 +52,14 @@ function patternTile(design, colour, paper) {
 }
 
 // The spread's paper as it will print, small, with the photos' places marked: the canvas shows
-// the photos, this shows what lies under them.
-function paperPreview(spread, spec) {
-  const layer = (l) => {
-    const style = { ...l.place };
-    if (l.kind === "paper") return h("div.layer", { style: { ...style, background: l.colour } });
-    if (l.kind === "backdrop")
-      return h(
-        "div.layer.backdrop",
-        { style },
-        h("img", { src: api.thumb(l.photoId), alt: "", style: { objectPosition: `${l.focusX * 100}% ${l.focusY * 100}%`, filter: `blur(${(l.blur * 4).toFixed(1)}px)` } }),
-        h("div.fade", { style: { opacity: String(l.fade) } }),
-      );
-    if (l.kind === "pattern") {
-      const design = (patterns ?? []).find((d) => d.name === l.name);
-      return h("div.layer", { style: { ...style, backgroundImage: patternImage(design, l.colour), backgroundSize: `${l.tile.width} ${l.tile.height}`, opacity: String(l.opacity) } });
-    }
-    if (l.kind === "texture") return h("div.layer.grain", { style: { ...style, backgroundImage: `url("${api.textureTile(l.name)}")`, opacity: String(l.strength) } });
-    if (l.kind === "block") return h("div.layer", { style: { ...style, background: l.colour, opacity: String(l.opacity), transform: l.rotate ? `rotate(${l.rotate}deg)` : "" } });
-    return h("img.layer", { src: api.ornamentPicture(l.name), alt: "", style: { ...style, opacity: String(l.opacity), transform: l.rotate ? `rotate(${l.rotate}deg)` : "" } });
-  };
+// the photos, this shows what lies under and over them, drawn as the canvas draws it.
+function paperPreview(spread, album, at) {
+  const spec = album.spec;
+  const ctx = { album, spread, at, dpi: 24 };
   return h(
     "div.paper-preview",
     { style: { aspectRatio: `${2 * spec.pageWidth} / ${spec.pageHeight}` }, "aria-hidden": "true" },
-    paperLayers(spread, spec).map(layer),
+    paperLayers(spread, spec).map((l) => paperLayer(l, ctx)),
     (spread.boxes ?? []).map((b) => h("div.photo-place", { style: boxPlace(b.area, spec) })),
     h("div.fold"),
   );
@@ -282,7 +267,7 @@ export function paperSection() {
         : [];
 
     el.replaceChildren(
-      paperPreview(spread, spec),
+      paperPreview(spread, album, i),
       h("div.tool-row", { title: "The pages the colour, pattern and grain go on" }, h("span.tool-label", {}, "Pages"), choices("page", pages, target, (v) => ((target = v), section.refill()))),
       h("h3.tool-sub", {}, "Colour"),
       colourRow,

@@ -5,47 +5,13 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { choices, colourField, spreadSection } from "./tool_controls.js";
 import { colourInput, newText, sameLook, textBody } from "./paper_words.js";
+import { fontList, loadFonts } from "../fonts.js";
 
 const aligns = [
   { value: "left", label: "Left", tip: "Lined up on the left" },
   { value: "center", label: "Centre", tip: "Centred" },
   { value: "right", label: "Right", tip: "Lined up on the right" },
 ];
-
-// The fonts of the text editor, each with a font face for its regular file and its bold, italic
-// and bold italic files, so that the words show in the font the page will print.
-let fonts = null;
-export function loadFonts(then = () => {}) {
-  if (fonts) return Promise.resolve(fonts);
-  fonts = store.get().fonts ?? [];
-  if (fonts.length) return Promise.resolve(fonts);
-  return api
-    .fonts()
-    .then((list) => {
-      fonts = Array.isArray(list) ? list : [];
-      for (const f of fonts) addFaces(f);
-      store.set({ fonts });
-      then();
-      return fonts;
-    })
-    .catch(() => ((fonts = null), []));
-}
-
-const variantLooks = { bold: { weight: "700" }, italic: { style: "italic" }, "bold italic": { weight: "700", style: "italic" } };
-function addFaces(font) {
-  if (typeof FontFace === "undefined" || !document.fonts) return;
-  const add = (url, look = {}) => {
-    try {
-      const face = new FontFace(font.name, `url("${url}")`, look);
-      document.fonts.add(face);
-      face.load().catch(() => {});
-    } catch {
-      // A font the browser cannot read shows in the fallback font; the page still prints it.
-    }
-  };
-  if (font.url) add(font.url);
-  for (const [name, url] of Object.entries(font.variants ?? {})) if (variantLooks[name]) add(url, variantLooks[name]);
-}
 
 // The text just added, so that its words are ready to type over.
 let justAdded = null;
@@ -55,7 +21,9 @@ export function addWords(ctx, i) {
   const spread = s.album?.spreads?.[i];
   if (!spread) return;
   return ctx.edit(async () => {
-    const answer = await api.addText(i, newText(spread, s.album.spec, fonts?.find((f) => f.name === "Georgia") ? "Georgia" : (fonts?.[0]?.name ?? "Georgia")));
+    const fonts = fontList();
+    const font = fonts.find((f) => f.name === "Georgia") ? "Georgia" : (fonts[0]?.name ?? "Georgia");
+    const answer = await api.addText(i, newText(spread, s.album.spec, font, s.photos ?? []));
     justAdded = answer?.textId ?? null;
     return answer?.album;
   });
@@ -71,7 +39,7 @@ export function wordsSection() {
     const edit = (call) => s.ctx.edit(call);
     const change = (t, what) => edit(() => api.changeText(i, textBody(t, what)));
     loadFonts(section.refill);
-    const names = (fonts ?? []).map((f) => f.name);
+    const names = fontList().map((f) => f.name);
 
     const card = (t) => {
       const words = h("textarea.words", {

@@ -5,6 +5,7 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { editAlbum } from "../actions.js";
 import { inchesAt } from "./canvas_aids.js";
+import { boxPlace } from "./spread.js";
 
 const inRect = (p, r) => !!r && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 const inArea = (x, y, a) => x >= a.x && x <= a.x + a.width && y >= a.y && y <= a.y + a.height;
@@ -63,7 +64,7 @@ export function trayPress(e, id) {
     el?.classList.toggle("tray-over", target?.kind === "spread");
     if (target?.kind === "frame" && el) {
       const a = target.area;
-      Object.assign(mark.style, { left: `${(a.x / (2 * shown.W)) * 100}%`, top: `${(a.y / shown.H) * 100}%`, width: `${(a.width / (2 * shown.W)) * 100}%`, height: `${(a.height / shown.H) * 100}%` });
+      Object.assign(mark.style, boxPlace(a, { pageWidth: shown.W, pageHeight: shown.H }));
       if (mark.parentNode !== el) el.append(mark);
     } else mark.remove();
   };

@@ -2,8 +2,8 @@
 // spreads along the bottom; it offers the album's actions to the keys while it shows.
 import { h } from "../dom.js";
 import { store } from "../store.js";
-import { spreadView } from "../parts/spread.js";
-import { canvasView } from "../parts/canvas.js";
+import { spreadView } from "../parts/spread_view.js";
+import { canvasBusy, canvasView, whenCanvasFree } from "../parts/canvas.js";
 import { spreadFullName, spreadShortName } from "../parts/canvas_aids.js";
 import { photosPanel } from "../parts/photos_panel.js";
 import { albumActions, editAlbum, goToSpread, offerActions, runAction } from "../actions.js";
@@ -19,31 +19,37 @@ export function editorScreen() {
   const panel = photosPanel();
   const header = h("header.top");
   const canvas = h("main.canvas");
-  const strip = h("footer.strip");
+  const stripItems = h("div.strip-items");
+  const strip = h("footer.strip", {}, stripItems);
   // What the tools, the menus and the strip are given: an edit of the album, a spread to show, and
   // the named actions.
   const ctx = { edit: editAlbum, go: goToSpread, run: runAction };
   const tools = toolsPanel(ctx);
   const work = h("div.work", {}, panel.el, canvas, tools.el);
   const root = h("div.screen.editor", {}, header, work, strip);
-  if (store.get().guides === undefined) store.set({ guides: store.get().settings?.guidesOnStart !== false });
+  if (store.get().guides == null) store.set({ guides: store.get().settings?.guidesOnStart !== false });
 
   let seen = {};
   const draw = (s) => {
     const album = s.album;
     const spreads = album?.spreads ?? [];
     const current = Math.min(s.current ?? 0, Math.max(0, spreads.length - 1));
-    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden };
+    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects, patterns: s.patterns };
     if (Object.keys(now).every((k) => now[k] === seen[k])) return;
-    const stripChanged = now.album !== seen.album || now.current !== seen.current;
+    // An album that comes while a drag is under way waits for its end; a page the drag turned does not.
+    if (canvasBusy() && now.current === seen.current && now.album !== seen.album) return whenCanvasFree(() => draw(store.get()));
+    const stripChanged = now.album !== seen.album || now.current !== seen.current || now.patterns !== seen.patterns;
     seen = now;
     work.classList.toggle("no-panel", !!s.panelHidden);
+    work.classList.toggle("no-tools", !!s.toolsHidden);
     root.classList.toggle("no-strip", !!s.stripHidden);
+    // Leaving the editor is a way back, at the far left and apart from the album's own menu.
+    const record = (s.projects ?? []).find((p) => p.id && p.id === s.projectId);
     header.replaceChildren(
+      h("button.quiet.small.back", { type: "button", title: "Save and go back to your albums", "aria-label": "Back to your albums", onclick: () => runAction("albums") }, h("span.arrow", { "aria-hidden": "true" }, "‹"), " All albums"),
       h("div.brand", {}, "Tessavine"),
-      h("button.quiet.small", { type: "button", title: "Save and go back to your albums", onclick: () => runAction("albums") }, "Albums"),
+      h("div.album-name", {}, record?.name || s.launching?.name || ""),
       albumMenuButton(ctx),
-      h("div.album-name", {}, s.launching?.name || s.albumName || ""),
       h("div.grow"),
       h("div.quiet.counts", {}, album ? `${spreads.length} spreads · ${(s.photos ?? []).length} photos` : ""),
       h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => runAction("undo") }, "Undo"),
@@ -59,9 +65,9 @@ export function editorScreen() {
         : [h("p.quiet", {}, "The album is being designed…")]),
     );
     if (stripChanged) {
-      strip.replaceChildren(
+      stripItems.replaceChildren(
         ...spreads.map((sp, i) =>
-          h("button.strip-item", { className: i === current ? "strip-item on" : "strip-item", onclick: () => goToSpread(i), title: spreadFullName(spreads, i), "data-index": String(i) }, spreadView(sp, album.spec), h("span", {}, spreadShortName(spreads, i))),
+          h("button.strip-item", { className: i === current ? "strip-item on" : "strip-item", onclick: () => goToSpread(i), title: spreadFullName(spreads, i), "data-index": String(i) }, spreadView(sp, album, { at: i }), h("span", {}, spreadShortName(spreads, i))),
         ),
       );
       strip.querySelector(".strip-item.on")?.scrollIntoView?.({ block: "nearest", inline: "nearest" });

@@ -19,6 +19,15 @@ export function stageLine(stage, scan) {
   return "Reading the photos…";
 }
 
+// What is being read: the album being opened (its library record when the page knows it), else
+// the folder, named after its last part.
+export function readingOf(s) {
+  const record = (s.projects ?? []).find((p) => p.id && p.id === s.projectId);
+  const folder = s.launching?.folder || record?.folder || s.folder || "";
+  const name = s.launching?.name || record?.name || folder.split("/").filter(Boolean).pop() || "Your album";
+  return { name, folder };
+}
+
 export function readingScreen() {
   const root = h("div.screen.reading");
   const draw = (s) => {
@@ -26,7 +35,7 @@ export function readingScreen() {
     const total = scan.total ?? 0;
     const done = scan.done ?? 0;
     const lit = litCells(done, total);
-    const name = s.launching?.name || (s.folder ? s.folder.split("/").filter(Boolean).pop() : "Your album");
+    const { name, folder } = readingOf(s);
     const back = async () => {
       try {
         await api.stopScan();
@@ -40,7 +49,7 @@ export function readingScreen() {
         "div.card.wide",
         {},
         h("h1", {}, name),
-        s.folder ? h("p.quiet.path", {}, s.folder) : null,
+        folder ? h("p.quiet.path", {}, folder) : null,
         h("div.grid48", {}, Array.from({ length: cells }, (_, i) => h("span", { className: i < lit ? "lit" : "" }))),
         scan.error
           ? [h("p.problem", { role: "alert" }, scan.error), h("div.actions", {}, h("button.primary", { onclick: back }, "Back to albums"))]
