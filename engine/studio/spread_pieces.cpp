@@ -19,6 +19,7 @@
 #include "printfile/texts.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
+#include "studio/spread_pictures.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -77,7 +78,7 @@ void handlePiece(Studio& s, Response& w, const Request& r) {
       photoOf(spread.texts[static_cast<size_t>(*n)].photo->photoId);
     folder = s.sess.folder;
   }
-  auto drawn = drawPiece(copy, copy.spreads.front(), *kind, *n, album::Area{*x, *y, *width, *height}, dots, s.fromSpreadCopies(folder));
+  auto drawn = drawPiece(copy, copy.spreads.front(), *kind, *n, album::Area{*x, *y, *width, *height}, dots, fromSpreadCopies(s.cacheRoot, folder));
   if (!drawn) return sendError(w, 500, drawn.error().message());
   if (drawn->empty()) return sendError(w, 404, kNoPiece);
   auto png = picture::encodePNG(*drawn);
