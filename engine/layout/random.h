@@ -22,7 +22,7 @@ class Random {
 // taken (the top sliver of the 63-bit range is rejected so that every result is equally likely),
 // then the pick. Searches that draw millions of numbers call them on a Seeded directly, keeping
 // the bounds they need, and still draw the very same numbers.
-inline uint64_t uniformLimit(int64_t n) {
+constexpr uint64_t uniformLimit(int64_t n) {
   const uint64_t range = uint64_t(1) << 63;
   return range - range % uint64_t(n);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -159,16 +160,18 @@ bool leavesUsable(const Tree& t, const std::vector<double>& aspects) {
 // allocated and nothing written to shared nodes; only the trees it returns are built.
 struct FlatNode {
   Split split;
-  int64_t photo;
-  size_t second;
+  int32_t photo;
+  uint32_t second;
 };
 
-void flatten(const Tree& t, std::vector<FlatNode>& out) {
+using FlatNodes = std::vector<FlatNode>;
+
+void flatten(const Tree& t, FlatNodes& out) {
   const size_t at = out.size();
-  out.push_back({t.Split, t.Photo, 0});
+  out.push_back({t.Split, int32_t(t.Photo), 0});
   if (t.Split == Leaf) return;
   flatten(*t.First, out);
-  out[at].second = out.size() - at;
+  out[at].second = uint32_t(out.size() - at);
   flatten(*t.Second, out);
 }
 
@@ -267,9 +270,15 @@ bool fitFlat(const FlatNode* root, size_t count, const std::vector<double>& aspe
 // crops and coverage, but not where the rectangles lie, which no score looks at (their X and Y
 // are left as they were). The nodes are walked in loops rather than by recursion: a child always
 // follows its parent in pre-order, so measures go from the last node back and sizes forwards.
-bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
-               double H, double gap, double maxCrop, Scratch& s) {
-  s.measures.resize(count);
+// The outer box comes first and alone: the coverage it gives bounds the score, and most trees
+// of a sampled page fall short of the best ones on that bound.
+struct Outer {
+  double w, h, sx, sy, coverage;
+};
+
+// `s` has room for `count` measures, and for the rectangles and crops of every photo.
+bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
+               double H, double gap, double maxCrop, Scratch& s, Outer& o) {
   Measure* ms = s.measures.data();
   for (size_t i = count; i-- > 0;) {
     const FlatNode& node = root[i];
@@ -291,12 +300,16 @@ bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& as
     sx = W / w;
     sy = H / h;
   }
-  const size_t n = aspects.size();
-  s.rects.resize(n);
-  s.crops.resize(n);
-  s.sizes.resize(count);
+  o = {w, h, sx, sy, (w * sx) * (h * sy) / (W * H)};
+  return true;
+}
+
+bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double gap,
+               double maxCrop, const Outer& o, Scratch& s) {
+  const Measure* ms = s.measures.data();
+  const double sx = o.sx, sy = o.sy;
   auto* sizes = s.sizes.data();
-  sizes[0] = {w, h};
+  sizes[0] = {o.w, o.h};
   for (size_t i = 0; i < count; ++i) {
     const FlatNode& node = root[i];
     const auto [nw, nh] = sizes[i];
@@ -325,7 +338,7 @@ bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& as
       if (c > maxCrop + 1e-9) return false;
     }
   }
-  s.coverage = (w * sx) * (h * sy) / (W * H);
+  s.coverage = o.coverage;
   return true;
 }
 }  // namespace
@@ -334,7 +347,7 @@ std::optional<Arrangement> Fit(const TreePtr& tree, const std::vector<double>& a
                                double W, double H, double gap, double maxCrop) {
   if (!tree || !leavesUsable(*tree, aspects)) return std::nullopt;
   tree->measure(aspects, gap);
-  std::vector<FlatNode> flat;
+  FlatNodes flat;
   flatten(*tree, flat);
   Scratch s;
   if (!fitFlat(flat.data(), flat.size(), aspects, fill, W, H, gap, maxCrop, s)) return std::nullopt;
@@ -412,43 +425,71 @@ std::vector<TreePtr> everyTreeMemo(int64_t a, int64_t n,
 // The draws of a random tree: through the virtual Intn of any source (tests script theirs), or
 // straight from a Seeded, which draws the very same numbers without a virtual call per number.
 struct AnyDraws {
-  Random& random;
-  int64_t intn(int64_t n) { return random.Intn(n); }
+  Random* random;
+  int64_t intn(int64_t n) { return random->Intn(n); }
 };
 struct SeededDraws {
-  Seeded& random;
-  std::vector<uint64_t> limits;  // uniformLimit of every n a tree of these photos draws below
-  SeededDraws(Seeded& r, int64_t photos) : random(r), limits(size_t(std::max<int64_t>(photos, 2))) {
-    for (size_t k = 1; k < limits.size(); ++k) limits[k] = uniformLimit(int64_t(k));
+  Seeded random;  // a copy of the caller's source, handed back when the drawing ends
+  template <uint64_t N>
+  int64_t below() {
+    constexpr uint64_t limit = uniformLimit(int64_t(N));
+    for (;;) {
+      const uint64_t v = uint64_t(random.Int63());
+      if (v < limit) return int64_t(v % N);
+    }
   }
+  // The same pick as uniformBelow; the common bounds are constants, so no division is made.
   int64_t intn(int64_t n) {
-    if (n <= 1) return 0;
-    const uint64_t limit = size_t(n) < limits.size() ? limits[size_t(n)] : uniformLimit(n);
-    return uniformBelow(n, limit, [this] { return random.Int63(); });
+    switch (n) {
+      case 2: return below<2>();
+      case 3: return below<3>();
+      case 4: return below<4>();
+      case 5: return below<5>();
+      case 6: return below<6>();
+      case 7: return below<7>();
+      case 8: return below<8>();
+      case 9: return below<9>();
+      case 10: return below<10>();
+      case 11: return below<11>();
+      case 12: return below<12>();
+      case 13: return below<13>();
+      case 14: return below<14>();
+      case 15: return below<15>();
+      case 16: return below<16>();
+      default:
+        if (n <= 1) return 0;
+        return uniformBelow(n, uniformLimit(n), [this] { return random.Int63(); });
+    }
   }
 };
 
 // One random tree over photos a..b-1, drawn straight into the flat form at `at`, which has room
-// for its 2(b-a)-1 nodes (one leaf when b-a is 1 or less); answers the end of the tree.
+// for its 2(b-a)-1 nodes (one leaf when b-a is 1 or less), with `ends` room for b-a-1 numbers. Each inner node draws where it
+// cuts and which way, then its First and its Second are drawn in turn, so the draws come in the
+// order of a walk from the root. The walk needs no tree: its First over c + 1 photos takes
+// 2(c + 1) - 1 nodes, so its Second's place is known at once, leaves come in photo order, and
+// only where each pending Second ends is kept. Answers a digest of the draws, which tell one
+// shape from another as surely as the nodes do.
 template <class Draws>
-FlatNode* drawFlat(int64_t a, int64_t b, Draws& draws, FlatNode* at) {
-  if (b - a <= 1) {
-    *at = {Leaf, a, 0};
-    return at + 1;
-  }
-  const int64_t c = draws.intn(b - a - 1);
-  const bool side = draws.intn(2) != 0;
-  FlatNode* node = at;
-  FlatNode* second = drawFlat(a, a + c + 1, draws, at + 1);
-  *node = {side ? SideBySide : Stacked, 0, size_t(second - node)};
-  return drawFlat(a + c + 1, b, draws, second);
-}
-
-// Draws and shapes match one to one, so two draws give one tree exactly when their flat forms
-// have the same node kinds and the same places of second children.
-uint64_t shapeHash(const FlatNode* t, size_t count) {
+[[gnu::always_inline]] inline uint64_t drawFlat(int64_t a, int64_t b, Draws& draws, FlatNode* at,
+                                                int64_t* ends) {
   uint64_t h = 1469598103934665603ULL;
-  for (size_t i = 0; i < count; ++i) h = (h ^ (uint64_t(t[i].second) << 8 | uint8_t(t[i].split))) * 1099511628211ULL;
+  FlatNode* p = at;
+  int64_t* pending = ends;
+  for (;;) {
+    while (b - a > 1) {
+      const int64_t c = draws.intn(b - a - 1);
+      const bool side = draws.intn(2) != 0;
+      h = (h ^ uint64_t(c << 1 | int64_t(side))) * 1099511628211ULL;
+      *p++ = {side ? SideBySide : Stacked, 0, uint32_t(2 * (c + 1))};
+      *pending++ = b;
+      b = a + c + 1;
+    }
+    *p++ = {Leaf, int32_t(a), 0};
+    if (pending == ends) break;
+    a = b;
+    b = *--pending;
+  }
   return h ^ (h >> 29);
 }
 
@@ -462,28 +503,29 @@ bool sameShape(const FlatNode* x, const FlatNode* y, size_t count) {
 constexpr int kMostDraws = 6000;
 constexpr size_t kMostTrees = 1500;
 
-// Up to 1500 distinct random trees over photos 0..n-1 (n ≥ 1), each 2n-1 nodes, appended to out
-// in the order first drawn; answers their number. Every draw lands straight after the trees kept
-// so far and stays there only when its shape is new, so nothing is copied or allocated per draw.
+// Every draw lands straight after the trees kept so far and stays there only when its shape is
+// new, so nothing is copied or allocated per draw.
 template <class Draws>
-size_t sampleWith(int64_t n, Draws draws, std::vector<FlatNode>& out) {
+size_t sampleWith(int64_t n, Draws& source, std::unique_ptr<FlatNode[]>& out) {
+  // A copy whose address the drawing keeps to itself, so that its state can stay in registers
+  // while nodes are written; handed back at the end.
+  Draws draws = source;
   const size_t per = size_t(2 * n - 1);
-  const size_t base = out.size();
-  // Room for every tree and one draw more, so that `trees` stays put; the nodes are made (and
-  // zeroed) only as draws need them.
-  out.reserve(base + (kMostTrees + 1) * per);
-  out.resize(base + per);
-  FlatNode* trees = out.data() + base;
+  // Room for every tree and one draw more, left unset: every node is written before it is read.
+  out.reset(new FlatNode[(kMostTrees + 1) * per]);
+  FlatNode* trees = out.get();
   // An open-addressed set of the kept trees (their number + 1; 0 is free), at most 37 % full.
   constexpr size_t kSlots = 4096;
   static_assert(kSlots > 2 * kMostTrees);
   std::vector<uint32_t> slots(kSlots, 0);
   std::vector<uint64_t> hashes(kMostTrees);
+  std::vector<int64_t> ends(static_cast<size_t>(n));
   size_t kept = 0;
   for (int draw = 0; draw < kMostDraws && kept < kMostTrees; ++draw) {
     FlatNode* tree = trees + kept * per;
-    drawFlat(0, n, draws, tree);
-    const uint64_t h = shapeHash(tree, per);
+    // Draws and shapes match one to one, so two draws give one tree exactly when their flat
+    // forms have the same node kinds and the same places of second children.
+    const uint64_t h = drawFlat(0, n, draws, tree, ends.data());
     size_t slot = size_t(h) & (kSlots - 1);
     bool seen = false;
     for (; slots[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
@@ -497,16 +539,23 @@ size_t sampleWith(int64_t n, Draws draws, std::vector<FlatNode>& out) {
     slots[slot] = uint32_t(kept + 1);
     hashes[kept] = h;
     ++kept;
-    out.resize(base + (kept + 1) * per);
   }
-  out.resize(base + kept * per);
+  source = draws;
   return kept;
 }
 
-size_t sampleFlat(int64_t n, Random& random, std::vector<FlatNode>& out) {
+// Up to 1500 distinct random trees over photos 0..n-1 into `out`, each 2n-1 nodes, in the order
+// first drawn; answers their number.
+size_t sampleFlat(int64_t n, Random& random, std::unique_ptr<FlatNode[]>& out) {
   if (n < 1) return 0;
-  if (auto* seeded = dynamic_cast<Seeded*>(&random)) return sampleWith(n, SeededDraws(*seeded, n), out);
-  return sampleWith(n, AnyDraws{random}, out);
+  if (auto* seeded = dynamic_cast<Seeded*>(&random)) {
+    SeededDraws draws{*seeded};
+    const size_t kept = sampleWith(n, draws, out);
+    *seeded = draws.random;
+    return kept;
+  }
+  AnyDraws draws{&random};
+  return sampleWith(n, draws, out);
 }
 }  // namespace
 
@@ -519,9 +568,9 @@ std::vector<TreePtr> everyTree(int64_t a, int64_t n) {
 namespace {
 // Every tree for 1 to 6 photos in flat form, built once for the process and only read after: the
 // search of every page asks for one of them, from any thread.
-const std::vector<FlatNode>& everyTreeFlat(int64_t n) {
+const FlatNodes& everyTreeFlat(int64_t n) {
   static const auto catalogues = [] {
-    std::array<std::vector<FlatNode>, 7> all;
+    std::array<FlatNodes, 7> all;
     for (int64_t k = 1; k <= 6; ++k) {
       const auto trees = everyTree(0, k);
       all[size_t(k)].reserve(trees.size() * size_t(2 * k - 1));
@@ -534,14 +583,15 @@ const std::vector<FlatNode>& everyTreeFlat(int64_t n) {
 }  // namespace
 
 TreePtr randomTree(int64_t a, int64_t b, Random& random) {
-  std::vector<FlatNode> flat(size_t(std::max<int64_t>(2 * (b - a) - 1, 1)));
-  AnyDraws draws{random};
-  drawFlat(a, b, draws, flat.data());
+  FlatNodes flat(size_t(std::max<int64_t>(2 * (b - a) - 1, 1)));
+  std::vector<int64_t> ends(flat.size());
+  AnyDraws draws{&random};
+  drawFlat(a, b, draws, flat.data(), ends.data());
   return unflatten(flat.data());
 }
 
 std::vector<TreePtr> sampleTrees(int64_t n, Random& random) {
-  std::vector<FlatNode> flat;
+  std::unique_ptr<FlatNode[]> flat;
   const size_t count = sampleFlat(n, random, flat);
   const size_t per = size_t(2 * n - 1);
   std::vector<TreePtr> trees;
@@ -562,15 +612,17 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   // The catalogue of TreesFor, in flat form and in the same order (drawing the same numbers).
   const int64_t n = int64_t(aspects.size());
   const size_t per = n > 0 ? size_t(2 * n - 1) : 0;
-  std::vector<FlatNode> sampled;
-  const std::vector<FlatNode>* catalogue = &sampled;
+  std::unique_ptr<FlatNode[]> sampled;
+  const FlatNode* nodes = nullptr;
+  size_t count = 0;
   if (n > 6) {
-    sampleFlat(n, random, sampled);
+    count = sampleFlat(n, random, sampled);
+    nodes = sampled.get();
   } else if (n > 0) {
-    catalogue = &everyTreeFlat(n);
+    const FlatNodes& every = everyTreeFlat(n);
+    nodes = every.data();
+    count = every.size() / per;
   }
-  const FlatNode* nodes = catalogue->data();
-  const size_t count = per > 0 ? catalogue->size() / per : 0;
   // A photo without a usable aspect fits no tree at all.
   bool usable = true;
   for (double a : aspects) usable = usable && std::isfinite(a) && a > 0;
@@ -582,9 +634,36 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   std::vector<Kept> kept;
   kept.reserve(count);
   Scratch s;
+  s.measures.resize(per);
+  s.sizes.resize(per);
+  s.rects.resize(aspects.size());
+  s.crops.resize(aspects.size());
   Arrangement view;  // scored through the same function that scores returned arrangements
+  // A score is at most its coverage with a full balance, no crop and the strongest photo as the
+  // hero, rounded the same way; a tree whose bound falls below the `want`th best score so far
+  // can never be among the answers, so only its outer box is worked out. The ranks of the best
+  // `want` so far sit in a min-heap.
+  const size_t wanted = want > 0 ? size_t(want) : 0;
+  double strongest = 0;
+  bool bounded = wanted > 0;
+  for (double x : strengths) {
+    bounded = bounded && std::isfinite(x);
+    strongest = std::max(strongest, x);
+  }
+  const bool heroCounts = strengths.size() == aspects.size() && aspects.size() >= 2;
+  auto rank = [](double x) { return std::isnan(x) ? -std::numeric_limits<double>::infinity() : x; };
+  std::vector<double> best;  // min-heap of the highest ranks so far, at most `wanted`
+  best.reserve(wanted);
+  Outer outer;
   for (size_t k = 0; usable && k < count; ++k) {
-    if (!sizesFlat(nodes + k * per, per, aspects, fill, width, height, gap, maxCrop, s)) continue;
+    const FlatNode* tree = nodes + k * per;
+    if (!outerFlat(tree, per, aspects, fill, width, height, gap, maxCrop, s, outer)) continue;
+    if (bounded && best.size() == wanted) {
+      const double bound = scoreWeights.balance * 1.0 + scoreWeights.coverage * outer.coverage -
+                           scoreWeights.crop * 0.0 + scoreWeights.hero * (heroCounts ? strongest : 0.0);
+      if (bound < best.front()) continue;
+    }
+    if (!sizesFlat(tree, per, aspects, fill, gap, maxCrop, outer, s)) continue;
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);
     view.Coverage = s.coverage;
@@ -593,6 +672,17 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);
     kept.push_back({score, k});
+    if (bounded) {
+      const double r = rank(score);
+      if (best.size() < wanted) {
+        best.push_back(r);
+        std::push_heap(best.begin(), best.end(), std::greater<>());
+      } else if (r > best.front()) {
+        std::pop_heap(best.begin(), best.end(), std::greater<>());
+        best.back() = r;
+        std::push_heap(best.begin(), best.end(), std::greater<>());
+      }
+    }
   }
   if (kept.empty() && fill && maxCrop < 0.6) {
     return Best(aspects, strengths, fill, want, random, width, height, gap, 0.6);
@@ -600,7 +690,6 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   // Highest score first, catalogue order among equal scores: with the catalogue position as the
   // tie-break the order is total, so picking the first `want` by a partial sort gives exactly
   // what a stable sort would. A NaN score (from a NaN strength) ranks last.
-  auto rank = [](double x) { return std::isnan(x) ? -std::numeric_limits<double>::infinity() : x; };
   auto before = [&](const Kept& x, const Kept& y) {
     const double a = rank(x.score), b = rank(y.score);
     return a != b ? a > b : x.tree < y.tree;

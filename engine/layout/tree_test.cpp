@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <set>
 
 namespace layout {
@@ -240,6 +243,62 @@ TEST(Best, SameSeedSameResultBeyondSixPhotos) {
   for (size_t i = 0; i < x.size(); ++i) {
     EXPECT_EQ(x[i].Tree->Signature(), y[i].Tree->Signature());
     EXPECT_EQ(x[i].Score, y[i].Score);
+  }
+}
+
+// Everything Best answers, numbers to the last bit, and the next number the source draws (pages
+// of one spread share the source, so what a search leaves of it matters too).
+std::string digestOf(const std::vector<Arrangement>& found, Random& random) {
+  std::string text;
+  for (const auto& a : found) {
+    fmt::format_to(std::back_inserter(text), "{}|{:a}|{:a}\n", a.Tree->Signature(), a.Score, a.Coverage);
+    for (size_t i = 0; i < a.Rects.size(); ++i) {
+      const Rect& r = a.Rects[i];
+      fmt::format_to(std::back_inserter(text), "{:a} {:a} {:a} {:a} {:a}\n", r.X, r.Y, r.Width, r.Height,
+                     a.Crops[i]);
+    }
+  }
+  fmt::format_to(std::back_inserter(text), "next {}\n", random.Int63());
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+  return fmt::format("{:016x}", h);
+}
+
+// The ranked arrangements for a seed are what every page shows: they stay the same to the bit
+// however the search is made to run faster, whatever is wanted, with strong photos, filled
+// pages, a retry at a wider crop and strengths that are no number.
+TEST(Best, SameAnswersToTheBit) {
+  const double nan = std::nan("");
+  struct Case {
+    int photos;
+    bool fill;
+    int64_t want;
+    double maxCrop;
+    double oddStrength;  // the strength of photo 2
+    const char* digest;
+  };
+  const Case cases[] = {
+      {4, false, 8, 0.05, 0.5, "a5885e3b2b15ceec"},
+      {6, false, 1, 0.05, 0.9, "7639922e7e6f1d7c"},
+      {6, true, 8, 0.1, 0.5, "4f222f500920df34"},
+      {7, false, 8, 0.05, 0.5, "d6ae92eca587e828"},
+      {8, false, 2000, 0.05, 0.5, "c6bb61d1ebb9a66d"},
+      {9, true, 8, 0.4, 0.5, "b150718c5f6113bf"},
+      {9, false, 8, 0.05, nan, "661104128faf82c5"},
+      {11, false, 8, 0.05, 2.0, "5180414adfc6100a"},
+      {12, true, 16, 0.05, 0.5, "2b24c5c1af4cf624"},
+      {12, false, 0, 0.05, 0.5, "03e41532855d3acb"},
+  };
+  const double shapes[] = {1.5, 0.667, 1.0, 1.333, 0.75, 1.5, 0.8};
+  for (const auto& c : cases) {
+    std::vector<double> aspects, strengths;
+    for (int i = 0; i < c.photos; ++i) {
+      aspects.push_back(shapes[i % 7]);
+      strengths.push_back(i == 2 ? c.oddStrength : 0.3 + 0.05 * i);
+    }
+    Seeded random(c.photos * 31 + int64_t(c.want));
+    const auto found = Best(aspects, strengths, c.fill, c.want, random, 10.25, 11, 0.2, c.maxCrop);
+    EXPECT_EQ(digestOf(found, random), c.digest) << c.photos << " photos, want " << c.want;
   }
 }
 

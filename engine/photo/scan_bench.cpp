@@ -36,8 +36,7 @@ namespace {
 
 using namespace photo::scanbench;
 
-double vips_rate = 0;
-double vips_cpu_rate = 0;
+scanRates vips_rates;
 scanRates yunet_rates, cascade_rates;
 
 // The default scan, faces on, with the finder the program uses: YuNet from the files carried in
@@ -85,60 +84,22 @@ void BM_ScanWithLook(benchmark::State& state) {
 
 void BM_Vipsthumbnail1600(benchmark::State& state) {
   if (!ensure_photos(state)) return;
-  auto list = photo::listImageFiles(folder());
-  if (!list) {
-    state.SkipWithError(list.error().message().c_str());
-    return;
-  }
-  auto out = std::filesystem::temp_directory_path() / ("tessavine-bench-thumbs-" + std::to_string(getpid()));
-  std::filesystem::create_directories(out);
-  int threads = photo::processorCount();
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    double c0 = cpu_seconds(RUSAGE_CHILDREN);
-    std::vector<pid_t> pids;
-    bool ok = true;
-    for (int t = 0; t < threads; ++t) {
-      // At the scan workers' own priority (nice 10, the utility class): on a busy machine a
-      // comparison at unequal priorities would measure the scheduler, not the work.
-      std::vector<std::string> args = {"nice", "-n", "10", "vipsthumbnail", "--size", "1600", "-o",
-                                       (out / "%s.jpg").string()};
-      for (size_t i = static_cast<size_t>(t); i < list->size(); i += static_cast<size_t>(threads)) args.push_back((*list)[i]);
-      pid_t pid;
-      if (!run(args, {"VIPS_CONCURRENCY=1"}, &pid)) {
-        ok = false;
-        break;
-      }
-      pids.push_back(pid);
-    }
-    for (pid_t p : pids) ok = wait_ok(p) && ok;
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!ok) {
-      state.SkipWithError("vipsthumbnail failed (apt-get install libvips-tools)");
-      break;
-    }
-    vips_rate = static_cast<double>(list->size()) / s;
-    vips_cpu_rate = static_cast<double>(list->size()) / (cpu_seconds(RUSAGE_CHILDREN) - c0);
-  }
-  std::filesystem::remove_all(out);
-  state.counters["photos_per_second"] = vips_rate;
-  state.counters["photos_per_cpu_second"] = vips_cpu_rate;
-  state.counters["threads"] = threads;
+  timedVips(state, photo::processorCount(), vips_rates);
 }
 
 void BM_ScanOverVips(benchmark::State& state) {
   for (auto _ : state) {
   }
-  if (yunet_rates.wall <= 0 || vips_rate <= 0) {
+  if (yunet_rates.wall <= 0 || vips_rates.wall <= 0) {
     state.SkipWithError("both runs are needed for the ratio");
     return;
   }
-  state.counters["scan_per_vips"] = yunet_rates.wall / vips_rate;
+  state.counters["scan_per_vips"] = yunet_rates.wall / vips_rates.wall;
   // The same ratio by processor time, which a busy machine disturbs less.
-  if (yunet_rates.cpu > 0 && vips_cpu_rate > 0) state.counters["scan_per_vips_cpu"] = yunet_rates.cpu / vips_cpu_rate;
-  if (cascade_rates.wall > 0) state.counters["cascade_per_vips"] = cascade_rates.wall / vips_rate;
-  if (cascade_rates.cpu > 0 && vips_cpu_rate > 0) {
-    state.counters["cascade_per_vips_cpu"] = cascade_rates.cpu / vips_cpu_rate;
+  if (yunet_rates.cpu > 0 && vips_rates.cpu > 0) state.counters["scan_per_vips_cpu"] = yunet_rates.cpu / vips_rates.cpu;
+  if (cascade_rates.wall > 0) state.counters["cascade_per_vips"] = cascade_rates.wall / vips_rates.wall;
+  if (cascade_rates.cpu > 0 && vips_rates.cpu > 0) {
+    state.counters["cascade_per_vips_cpu"] = cascade_rates.cpu / vips_rates.cpu;
   }
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];

@@ -2,7 +2,7 @@
 // What the scan benchmarks share: the large photo folder (made once by bench_photos.sh, outside
 // the repository), processor time, starting helper programs, the face finder the program carries
 // and timing whole scans of the folder. TV_BENCH_PHOTOS names another folder; TV_BENCH_COUNT
-// another number of photos.
+// another number of photos. vipsthumbnail comes with libvips-tools.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -20,6 +20,7 @@
 #include "photo/faces.h"
 #include "photo/onnx_testing.h"
 #include "photo/scan.h"
+#include "photo/work_queue.h"
 #include "photo/yunet.h"
 
 extern char** environ;
@@ -105,6 +106,52 @@ inline bool timedScans(benchmark::State& state, const photo::ScanOptions& option
   state.counters["photos_per_second"] = rates.wall;
   state.counters["photos_per_cpu_second"] = rates.cpu;
   state.counters["threads"] = options.Workers;
+  return true;
+}
+
+// `vipsthumbnail --size 1600` over the folder once an iteration, on `threads` processes of one
+// thread each, keeping the rates of the last pass; every benchmark that sets itself against the
+// thumbnail pass runs this in its own run.
+inline bool timedVips(benchmark::State& state, int threads, scanRates& rates) {
+  auto list = photo::listImageFiles(folder());
+  if (!list) {
+    state.SkipWithError(list.error().message().c_str());
+    return false;
+  }
+  auto out = std::filesystem::temp_directory_path() / ("tessavine-bench-thumbs-" + std::to_string(getpid()));
+  std::filesystem::create_directories(out);
+  bool ok = true;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_CHILDREN);
+    std::vector<pid_t> pids;
+    for (int t = 0; t < threads; ++t) {
+      // At the scan workers' own priority (nice 10, the utility class): on a busy machine a
+      // comparison at unequal priorities would measure the scheduler, not the work.
+      std::vector<std::string> args = {"nice", "-n", "10", "vipsthumbnail", "--size", "1600", "-o",
+                                       (out / "%s.jpg").string()};
+      for (size_t i = static_cast<size_t>(t); i < list->size(); i += static_cast<size_t>(threads)) args.push_back((*list)[i]);
+      pid_t pid;
+      if (!run(args, {"VIPS_CONCURRENCY=1"}, &pid)) {
+        ok = false;
+        break;
+      }
+      pids.push_back(pid);
+    }
+    for (pid_t p : pids) ok = wait_ok(p) && ok;
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!ok) {
+      state.SkipWithError("vipsthumbnail failed (apt-get install libvips-tools)");
+      break;
+    }
+    rates.wall = static_cast<double>(list->size()) / s;
+    rates.cpu = static_cast<double>(list->size()) / (cpu_seconds(RUSAGE_CHILDREN) - c0);
+  }
+  std::filesystem::remove_all(out);
+  if (!ok) return false;
+  state.counters["photos_per_second"] = rates.wall;
+  state.counters["photos_per_cpu_second"] = rates.cpu;
+  state.counters["threads"] = threads;
   return true;
 }
 

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "spread/even.h"
@@ -129,12 +132,49 @@ std::vector<Option> singlePhotoOptions(const album::Spec& spec, const photo::Pho
   return options;
 }
 
+namespace {
+void boxKeyInto(std::string& key, const album::Area& a) {
+  fmt::format_to(std::back_inserter(key), "{:.1f},{:.1f},{:.1f},{:.1f}|", a.x, a.y, a.width, a.height);
+}
+
+// lookKey for many options of one request, whose boxes repeat from option to option (every page
+// arrangement meets every other page's): each box's part of the key is written once.
+class lookKeys {
+ public:
+  std::string operator()(const Option& option) {
+    std::string key;
+    for (const auto& b : option.Boxes) {
+      const auto [it, added] = parts_.try_emplace(bitsOf(b.area));
+      if (added) boxKeyInto(it->second, b.area);
+      key += it->second;
+    }
+    return key;
+  }
+
+ private:
+  using Bits = std::array<uint64_t, 4>;
+  static Bits bitsOf(const album::Area& a) {
+    return {std::bit_cast<uint64_t>(a.x), std::bit_cast<uint64_t>(a.y), std::bit_cast<uint64_t>(a.width),
+            std::bit_cast<uint64_t>(a.height)};
+  }
+  struct BitsHash {
+    size_t operator()(const Bits& b) const {
+      uint64_t h = 0x9e3779b97f4a7c15ULL;
+      for (uint64_t w : b) {
+        h ^= w;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 31;
+      }
+      return size_t(h);
+    }
+  };
+  std::unordered_map<Bits, std::string, BitsHash> parts_;
+};
+}  // namespace
+
 std::string lookKey(const Option& option) {
   std::string key;
-  for (const auto& b : option.Boxes) {
-    fmt::format_to(std::back_inserter(key), "{:.1f},{:.1f},{:.1f},{:.1f}|", b.area.x, b.area.y, b.area.width,
-                   b.area.height);
-  }
+  for (const auto& b : option.Boxes) boxKeyInto(key, b.area);
   return key;
 }
 
@@ -145,9 +185,10 @@ std::vector<Option> bestDistinct(std::vector<Option> options, int64_t want) {
                    [&](const Option& a, const Option& b) { return rank(a.Score) > rank(b.Score); });
   std::vector<Option> kept;
   std::unordered_set<std::string> seen;
+  lookKeys keyOf;
   for (auto& o : options) {
     if (want > 0 && int64_t(kept.size()) >= want) break;
-    if (!seen.insert(lookKey(o)).second) continue;
+    if (!seen.insert(keyOf(o)).second) continue;
     kept.push_back(std::move(o));
   }
   return kept;
@@ -176,10 +217,11 @@ std::vector<Option> MoreOptions(const album::Spec& spec, const std::vector<photo
   // under the album lock: past the deepest look, asking again finds nothing new and gives none.
   const int64_t depth = std::min((rounds + 2) * 4, moreOptionsDeepest);
   std::unordered_set<std::string> seen;
-  for (const auto& o : shown) seen.insert(lookKey(o));
+  lookKeys keyOf;
+  for (const auto& o : shown) seen.insert(keyOf(o));
   std::vector<Option> kept;
   for (auto& o : twoPageOptionsDeep(spec, chosen, random, depth)) {
-    if (!seen.contains(lookKey(o))) kept.push_back(std::move(o));
+    if (!seen.contains(keyOf(o))) kept.push_back(std::move(o));
   }
   keepSafe(spec, photos, kept, "both");
   return bestDistinct(std::move(kept), want);

@@ -36,9 +36,14 @@ static_assert(sizeof(BoxKey) == 9 * 8, "BoxKey must have no padding");
 
 struct BoxKeyHash {
   size_t operator()(const BoxKey& k) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(&k);
-    uint64_t h = 1469598103934665603ULL;
-    for (size_t i = 0; i < sizeof(BoxKey); ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    uint64_t words[sizeof(BoxKey) / 8];
+    std::memcpy(words, &k, sizeof words);
+    uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (uint64_t w : words) {
+      h ^= w;
+      h *= 0xbf58476d1ce4e5b9ULL;
+      h ^= h >> 31;
+    }
     return size_t(h);
   }
 };

@@ -5,16 +5,24 @@
 
 namespace story {
 
-std::vector<double> secondsBetween(const std::vector<photo::Photo>& photos) {
+namespace {
+const photo::Photo& photoAt(const std::vector<photo::Photo>& photos, size_t i) { return photos[i]; }
+const photo::Photo& photoAt(const std::vector<const photo::Photo*>& photos, size_t i) { return *photos[i]; }
+
+template <class Photos>
+std::vector<double> gapsOf(const Photos& photos) {
   std::vector<double> gaps(photos.size(), -1);
   for (size_t i = 1; i < photos.size(); ++i) {
-    const photo::Photo& before = photos[i - 1];
-    const photo::Photo& now = photos[i];
+    const photo::Photo& before = photoAt(photos, i - 1);
+    const photo::Photo& now = photoAt(photos, i);
     if (!before.HasTime || !now.HasTime) continue;
     gaps[i] = static_cast<double>(now.TakenAt.sub_ns(before.TakenAt)) / 1e9;
   }
   return gaps;
 }
+}  // namespace
+
+std::vector<double> secondsBetween(const std::vector<photo::Photo>& photos) { return gapsOf(photos); }
 
 pauseScale measurePauses(const std::vector<double>& gaps) {
   std::vector<double> known;
@@ -35,15 +43,22 @@ double pauseScale::strengthOf(double gap) const {
   return std::min(1.0, (gap - usual) / (longPause - usual));
 }
 
-std::vector<int64_t> Moments(const std::vector<photo::Photo>& photos) {
+namespace {
+template <class Photos>
+std::vector<int64_t> momentsOf(const Photos& photos) {
   std::vector<int64_t> moments(photos.size(), 0);
-  const std::vector<double> gaps = secondsBetween(photos);
+  const std::vector<double> gaps = gapsOf(photos);
   const pauseScale scale = measurePauses(gaps);
   for (size_t i = 1; i < photos.size(); ++i) {
     moments[i] = moments[i - 1] + (scale.known && gaps[i] >= scale.longPause ? 1 : 0);
   }
   return moments;
 }
+}  // namespace
+
+std::vector<int64_t> Moments(const std::vector<photo::Photo>& photos) { return momentsOf(photos); }
+
+std::vector<int64_t> Moments(const std::vector<const photo::Photo*>& photos) { return momentsOf(photos); }
 
 std::vector<double> pageTurnStrength(const std::vector<photo::Photo>& photos) {
   const std::vector<double> gaps = secondsBetween(photos);

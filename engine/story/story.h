@@ -30,6 +30,8 @@ pauseScale measurePauses(const std::vector<double>& gaps);
 
 // The time moment of each photo, from 0, a new one after every long pause.
 std::vector<int64_t> Moments(const std::vector<photo::Photo>& photos);
+// The same for photos held elsewhere, which are not copied.
+std::vector<int64_t> Moments(const std::vector<const photo::Photo*>& photos);
 
 // n + 1 turn strengths for n photos: entry i belongs to the boundary before photo i, entry n to
 // the end; the first and last are always 1.

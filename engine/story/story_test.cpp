@@ -57,6 +57,13 @@ std::string shared(const std::vector<photo::Photo>& photos, int64_t spreads, sto
 
 double twiceApart(int64_t before, int64_t after) { return 2.0 * static_cast<double>(before + after); }
 
+// The moments of photos held elsewhere, read through pointers to them.
+std::vector<int64_t> momentsThrough(const std::vector<photo::Photo>& photos) {
+  std::vector<const photo::Photo*> held;
+  for (const auto& p : photos) held.push_back(&p);
+  return Moments(held);
+}
+
 TEST(Story, PausesMomentsRoomAndSharing) {
   const auto untimed = takenAt({std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   // The usual gap is 10 s, so the long pause is 900 s.
@@ -84,6 +91,9 @@ TEST(Story, PausesMomentsRoomAndSharing) {
       {"exactly long: apart", text(Arrange(exactlyLong, {}, nullptr).apart), "0 0 0 0 30 0 0"},
       {"usual 150: 900 is long, 899 not", text(Moments(usual150)), "0 0 0 0 0 0 1"},
       {"usual 200: 900 is not long", text(Moments(usual200)), "0 0 0 0 0 0 1"},
+      {"held elsewhere: no time", text(momentsThrough(untimed)), "0 0 0 0"},
+      {"held elsewhere: 900 is long, 899 not", text(momentsThrough(usual150)), "0 0 0 0 0 0 1"},
+      {"held elsewhere: 900 is not long", text(momentsThrough(usual200)), "0 0 0 0 0 0 1"},
       {"usual 200: pause scale", fmt::format("{}", measurePauses(secondsBetween(usual200)).longPause), "1200"},
       {"even count: upper middle", fmt::format("{}", measurePauses({-1, 4, 1, 3, 2}).usual), "3"},
       {"no gap known", fmt::format("{}", measurePauses({-1, -1}).known), "false"},

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,65 @@ TEST(AlbumView, TextBoxesReportTheSizeTheirWordsFitAt) {
   EXPECT_LT(fit, 30 - 0.01);
   EXPECT_GE(fit, 10);
   EXPECT_EQ(svc.albumNow().spreads[0].texts[1].fit, fit);
+}
+
+// Each spread is written once and given again while it stays as the last view left it; after any
+// change, made in any way, the view is to the byte that of a session that never saw the album.
+TEST(AlbumView, AfterAnyChangeTheViewIsAFreshView) {
+  album::Album a = album::testdata::fullAlbum();
+  // A plain spread whose gaps can be dragged: two photos side by side on the left page, one on the
+  // right.
+  album::Spread plain;
+  plain.index = 3;
+  plain.layoutName = "2 + 1";
+  plain.boxes = {boxOf(0, 1), boxOf(1, 5.2), boxOf(1, 13)};
+  a.spreads.push_back(plain);
+  struct Case {
+    std::string what;
+    std::function<void(session&)> change;
+  };
+  auto spread = [](session& s, size_t k) -> album::Spread& { return s.design->spreads[k]; };
+  const Case cases[] = {
+      {"nothing", [](session&) {}},
+      {"a layout name", [&](session& s) { spread(s, 1).layoutName = "3 + 1"; }},
+      {"a box moved", [&](session& s) { spread(s, 3).boxes[1].area.x += 1; }},
+      {"a box turned", [&](session& s) { spread(s, 3).boxes[0].rotate = 2; }},
+      {"words changed", [&](session& s) { spread(s, 0).texts[0].text = "Anna"; }},
+      {"words made larger", [&](session& s) { spread(s, 0).texts[0].size = 90; }},
+      {"a paper", [&](session& s) { spread(s, 1).background = "#101010"; }},
+      {"the album's page width", [](session& s) { s.design->spec.pageWidth = 7; }},
+      {"a spread's own spacing",
+       [&](session& s) { spread(s, 3).spacing = album::Spacing{{0.2, 0.5, false}, {0.2, 0.5, false}}; }},
+      {"a page kind", [&](session& s) { spread(s, 3).kind = "closing"; }},
+      {"a face on a placed photo", [](session& s) { s.design->photos[1].Faces.push_back(photo::Face{0.45, 0.4, 0.1, 0.2}); }},
+      {"a box list emptied", [&](session& s) { spread(s, 3).boxes.clear(); }},
+      {"a drawn spread", [&](session& s) { spread(s, 3).drawn = true, spread(s, 3).slots = {album::Area{13, 6, 4, 4}}; }},
+      {"a box list never set", [&](session& s) { spread(s, 3).boxes = album::List<album::PhotoBox>(); }},
+      {"two spreads swapped", [&](session& s) { std::swap(spread(s, 1), spread(s, 3)); }},
+      {"a spread taken out", [](session& s) { s.design->spreads.erase(s.design->spreads.begin() + 1); }},
+      {"a spread put in", [](session& s) { s.design->spreads.insert(s.design->spreads.begin(), s.design->spreads[2]); }},
+      {"every spread gone", [](session& s) { s.design->spreads.clear(); }},
+      {"the spread list never set", [](session& s) { s.design->spreads = album::List<album::Spread>(); }},
+      {"an undo", [&](session& s) {
+         s.remember("x");
+         spread(s, 1).layoutName = "other";
+         (void)s.albumView();
+         s.step(true);
+       }},
+  };
+  for (const auto& c : cases) {
+    session s = freshSession();
+    s.startAlbum(a);
+    (void)s.albumView();
+    c.change(s);
+    const std::string seen = s.albumView().text;
+    session fresh = freshSession();
+    fresh.startAlbum(*s.design);
+    fresh.history = s.history;
+    EXPECT_EQ(seen, fresh.albumView().text) << c.what;
+    // And the next view, with nothing changed, is the same again.
+    EXPECT_EQ(s.albumView().text, seen) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "studio/open_album_testing.h"
 #include "studio/edit/tape_colour.h"
 
@@ -187,6 +189,61 @@ TEST(Held, AfterAnEditTheHeldThingsMatchTheBoxes) {
     album::Spread again = s;
     holdOn(again);
     EXPECT_EQ(again, s) << s.index;
+  }
+}
+
+// The view works out held things again only on spreads that changed since the last view; after
+// any change, made in any way, its answer is to the byte that of a session that never saw the
+// album before, and the album holds what holdOn gives.
+TEST(Held, TheViewAfterAnyChangeIsAFreshView) {
+  album::Album a = albumtest::albumOf({"", "", "", ""});
+  for (int k = 0; k < 3; ++k) {
+    auto& b = a.spreads[static_cast<size_t>(k)].boxes[0];
+    b.card = true;
+    b.holders = {{"tape", 0.5, false, 4, ""}, {"pin", 0.2, true, 0, ""}};
+  }
+  a.spreads[1].blocks = {album::Block{}};
+  a.spreads[1].blocks[0].colour = "#224466";
+  struct Case {
+    std::string what;
+    std::function<void(session&)> change;
+  };
+  auto spread = [](session& s, size_t k) -> album::Spread& { return s.design->spreads[k]; };
+  const Case cases[] = {
+      {"nothing", [](session&) {}},
+      {"a print moved", [&](session& s) { spread(s, 0).boxes[0].area.x += 0.5; }},
+      {"a print turned", [&](session& s) { spread(s, 1).boxes[0].rotate = 7; }},
+      {"a paper the tape would vanish on", [&](session& s) { spread(s, 0).background = "#E2D3B2"; }},
+      {"a tape of another colour", [&](session& s) { spread(s, 2).boxes[0].holders[0].colour = "#FF0000"; }},
+      {"a holder taken away", [&](session& s) { spread(s, 2).boxes[0].holders.pop_back(); }},
+      {"a card no longer", [&](session& s) { spread(s, 1).boxes[0].card = false; }},
+      {"a new print", [&](session& s) { spread(s, 3).boxes[0].card = true; }},
+      {"the held things wiped by hand", [&](session& s) { spread(s, 0).blocks.clear(), spread(s, 0).ornaments.clear(); }},
+      {"a kept block recoloured", [&](session& s) { spread(s, 1).blocks.back().colour = "#000000"; }},
+      {"two spreads swapped", [&](session& s) { std::swap(spread(s, 0), spread(s, 2)); }},
+      {"a spread taken out", [&](session& s) { s.design->spreads.erase(s.design->spreads.begin()); }},
+      {"an undo", [&](session& s) {
+         s.remember("x");
+         spread(s, 1).boxes[0].area.y += 1;
+         (void)s.albumView();
+         s.step(true);
+       }},
+  };
+  for (const auto& c : cases) {
+    session s = freshSession();
+    s.startAlbum(a);
+    (void)s.albumView();
+    c.change(s);
+    const std::string seen = s.albumView().text;
+    session fresh = freshSession();
+    fresh.startAlbum(*s.design);
+    fresh.history = s.history;
+    EXPECT_EQ(seen, fresh.albumView().text) << c.what;
+    for (const auto& sp : s.design->spreads) {
+      album::Spread again = sp;
+      holdOn(again);
+      EXPECT_EQ(again, sp) << c.what << ", spread " << sp.index;
+    }
   }
 }
 

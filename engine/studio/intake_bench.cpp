@@ -5,6 +5,11 @@
 // saved, until the state says the scan has ended. BM_ScanAsIntake, run just before it, is
 // photo::Scan called bare with the intake's own options and threads; BM_IntakeOverScan gives the
 // intake's share of that rate (intake_per_scan_as_intake), which is what the service itself costs.
+//
+// BM_FolderToAlbum goes on along the whole road a photographer takes, to a built album: the plan
+// and the build with the settings the service proposes for the shoot. BM_RoadOverVips sets its
+// rate against BM_Vipsthumbnail1600's (`vipsthumbnail --size 1600`), which runs in the same run
+// on as many threads as the processors the road uses.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +37,8 @@ using namespace photo::scanbench;
 
 double intake_rate = 0;
 double intake_cpu_rate = 0;
+scanRates road_rates;
+scanRates vips_rates;
 scanRates as_intake_rates;  // the bare scan with the intake's options and threads
 
 // photo::Scan as the intake calls it (engine/studio/scan_job.cpp): its workers, the look handed
@@ -123,8 +130,86 @@ void BM_IntakeOverScan(benchmark::State& state) {
   if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];
 }
 
+void BM_Vipsthumbnail1600(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  timedVips(state, photo::processorCount(), vips_rates);
+}
+
+// POST /api/folder/open, until the state says the scan has ended, then POST /api/plan and POST
+// /api/build with the guidelines the state proposes: the whole road from a folder to an album.
+void BM_FolderToAlbum(benchmark::State& state) {
+  if (!ensure_photos(state)) return;
+  useCarriedFinder();
+  auto home = std::filesystem::temp_directory_path() / ("tessavine-bench-road-" + std::to_string(getpid()));
+  size_t photos = 0, spreads = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(home);
+    auto service = studio::New((home / "cache").string(), (home / "data").string());
+    service->hasAccount.store(true);
+    auto handler = service->Handler();
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_seconds(RUSAGE_SELF);
+    auto opened = handler(studio::NewRequest("POST", "/api/folder/open", R"({"folder":")" + folder() + R"("})"));
+    if (opened.status != 202) {
+      state.SkipWithError("the folder did not open");
+      return;
+    }
+    core::json::Value st;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      st = core::json::parse(handler(studio::NewRequest("GET", "/api/state")).body).value();
+    } while (st["scan"]["running"].get<bool>());
+    if (st["scan"]["error"] != "") {
+      state.SkipWithError(st["scan"]["error"].get<std::string>().c_str());
+      return;
+    }
+    const std::string guidelines = st["guidelines"].dump();
+    auto plan = handler(studio::NewRequest("POST", "/api/plan", guidelines));
+    auto built = handler(studio::NewRequest("POST", "/api/build", R"({"guidelines":)" + guidelines + "}"));
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = cpu_seconds(RUSAGE_SELF) - c0;
+    if (plan.status != 200 || built.status != 200) {
+      state.SkipWithError(("the album was not built: " + built.body).c_str());
+      return;
+    }
+    photos = st["photoCount"].get<size_t>();
+    spreads = core::json::parse(built.body).value()["spreads"].size();
+    road_rates.wall = static_cast<double>(photos) / s;
+    road_rates.cpu = static_cast<double>(photos) / cpu;
+    state.PauseTiming();
+    // The passes the scan started run on after the build; they are not part of the road.
+    service.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(home);
+  state.counters["photos_per_second"] = road_rates.wall;
+  state.counters["photos_per_cpu_second"] = road_rates.cpu;
+  state.counters["photos"] = static_cast<double>(photos);
+  state.counters["spreads"] = static_cast<double>(spreads);
+}
+
+void BM_RoadOverVips(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  if (road_rates.wall <= 0 || vips_rates.wall <= 0) {
+    state.SkipWithError("the road and the thumbnail pass are both needed for the ratio");
+    return;
+  }
+  state.counters["road_per_vips"] = road_rates.wall / vips_rates.wall;
+  // The same ratio by processor time, which a busy machine disturbs less.
+  if (road_rates.cpu > 0 && vips_rates.cpu > 0) state.counters["road_per_vips_cpu"] = road_rates.cpu / vips_rates.cpu;
+  state.counters["threads"] = photo::processorCount();
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) state.counters["load_average_1min"] = load[0];
+}
+
 }  // namespace
 
 BENCHMARK(BM_ScanAsIntake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Intake)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_IntakeOverScan)->Iterations(1);
+BENCHMARK(BM_Vipsthumbnail1600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_FolderToAlbum)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RoadOverVips)->Iterations(1);

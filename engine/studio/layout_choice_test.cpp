@@ -528,5 +528,126 @@ TEST(LayoutRoutes, UndoRedoAndANewSpreadEmptyTheCache) {
   expectEmpty("a new spread");
 }
 
+// ---- the engine's own answers beneath the cache ----
+
+// A session on the program's own engine over albumWith(5), with photos of mixed shapes and a face
+// on two of them, so that the engine's answers depend on them.
+session ownEngine(const std::function<void(album::Album&)>& change = {}) {
+  album::Album a = albumWith(5);
+  const double shapes[] = {1.5, 0.667, 1.0, 1.333, 0.75};
+  for (size_t k = 0; k < a.photos.size(); ++k) a.photos[k].Aspect = shapes[k % 5];
+  a.photos[a.photos.size() - 1].Faces = {photo::Face{0.4, 0.1, 0.1, 0.15}};
+  a.photos[a.photos.size() - 3].Faces = {photo::Face{0.2, 0.3, 0.1, 0.15}};
+  if (change) change(a);
+  session s = freshSession();
+  s.startAlbum(a);
+  return s;
+}
+
+std::string boxesOf(const std::vector<spread::Option>& options) {
+  std::string out;
+  for (const auto& o : options) out += o.Name + ":" + core::json::to_text(o.Boxes) + "\n";
+  return out;
+}
+
+TEST(LayoutMemo, AnEmptiedCacheIsRefilledWithoutRunningTheEngine) {
+  session s = ownEngine();
+  const std::string first = boxesOf(s.optionsFor(2));
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(s.layoutAnswers.missed(), 1);
+  s.nextLayout(2, 1);
+  s.remember("Shuffled");
+  s.nextLayout(2, 1);
+  ASSERT_TRUE(s.step(true));
+  EXPECT_TRUE(s.options[2].empty());  // the cache's own rule stands
+  EXPECT_EQ(boxesOf(s.optionsFor(2)), first);
+  EXPECT_EQ(s.layoutAnswers.missed(), 1);
+  EXPECT_EQ(s.layoutAnswers.found(), 1);
+}
+
+// Whatever an answer depends on sends the next ask to the engine, and what comes back is what a
+// session that never kept anything gets.
+TEST(LayoutMemo, AnythingTheAnswerDependsOnRunsTheEngineAgain) {
+  struct Case {
+    std::string what;
+    std::function<void(session&)> change;
+    bool engineRuns;
+  };
+  auto photoOf = [](session& s, size_t k) -> photo::Photo& { return s.design->photos[s.design->photos.size() - k]; };
+  const Case cases[] = {
+      {"nothing", [](session&) {}, false},
+      {"a photo's shape", [&](session& s) { photoOf(s, 2).Aspect = 1.9; }, true},
+      {"a face found", [&](session& s) { photoOf(s, 4).Faces = {photo::Face{0.7, 0.05, 0.1, 0.15}}; }, true},
+      {"faces still to come", [&](session& s) { photoOf(s, 2).FacesPending = true; }, true},
+      {"a sharper photo", [&](session& s) { photoOf(s, 1).Judged = true, photoOf(s, 1).Sharpness = 0.9; }, true},
+      {"the spread's own spacing",
+       [](session& s) { s.design->spreads[2].spacing = album::Spacing{{0.2, 0.1, false}, {0.2, 0.1, false}}; }, true},
+      {"the album's gap", [](session& s) { s.design->spec.gap = 0.3; }, true},
+      {"the layout seed", [](session& s) { s.seed = 7; }, true},
+      {"the page", [](session& s) { s.design->spreads[2].kind = "opening"; }, true},
+      {"one photo fewer", [](session& s) { s.design->spreads[2].boxes.pop_back(); }, true},
+      {"photos in another order", [](session& s) { std::swap(s.design->spreads[2].boxes[0], s.design->spreads[2].boxes[1]); }, true},
+  };
+  for (const auto& c : cases) {
+    session s = ownEngine();
+    s.optionsFor(2);
+    s.resetShuffle();
+    c.change(s);
+    const std::string again = boxesOf(s.optionsFor(2));
+    EXPECT_EQ(s.layoutAnswers.missed(), c.engineRuns ? 2 : 1) << c.what;
+    session fresh = freshSession();
+    fresh.seed = s.seed;
+    fresh.startAlbum(*s.design);
+    EXPECT_EQ(again, boxesOf(fresh.optionsFor(2))) << c.what;
+  }
+}
+
+// Photos whose ids are not their places are found by id, wherever they stand: nothing is kept.
+TEST(LayoutMemo, PhotosOutOfPlaceAreNeverKept) {
+  session s = ownEngine([](album::Album& a) { a.photos[0].ID = 99; });
+  s.optionsFor(2);
+  s.resetShuffle();
+  s.optionsFor(2);
+  EXPECT_EQ(s.layoutAnswers.size(), 0u);
+  EXPECT_EQ(s.layoutAnswers.found(), 0);
+}
+
+// An engine a test puts in may answer differently each time: its answers are never kept.
+TEST(LayoutMemo, AnEngineFromOutsideIsAlwaysAsked) {
+  Fixture f(albumWith(3));
+  f.s.optionsFor(2);
+  f.s.resetShuffle();
+  f.engine->plain = 5;
+  EXPECT_EQ(f.s.optionsFor(2).size(), 5u);
+  EXPECT_EQ(f.engine->count("options"), 2);
+  EXPECT_EQ(f.s.layoutAnswers.size(), 0u);
+}
+
+TEST(LayoutMemo, KeepsABoundedNumberTheLeastRecentlyUsedGoingFirst) {
+  layoutMemo memo;
+  auto ask = [](int64_t seed) {
+    layoutAsk a;
+    a.seed = seed;
+    a.ids = {1, 2};
+    return a;
+  };
+  auto answer = [](int64_t seed) {
+    spread::Option o;
+    o.Name = std::to_string(seed);
+    return std::vector<spread::Option>{o};
+  };
+  const int64_t n = static_cast<int64_t>(layoutMemo::kKept);
+  for (int64_t k = 0; k < n; ++k) memo.keep(ask(k), answer(k));
+  ASSERT_NE(memo.find(ask(0)), nullptr);  // used again: now the most recent
+  for (int64_t k = n; k < n + 10; ++k) memo.keep(ask(k), answer(k));
+  EXPECT_EQ(memo.size(), layoutMemo::kKept);
+  ASSERT_NE(memo.find(ask(0)), nullptr);
+  EXPECT_EQ(memo.find(ask(0))->front().Name, "0");
+  EXPECT_EQ(memo.find(ask(1)), nullptr);
+  EXPECT_EQ(memo.find(ask(10)), nullptr);
+  EXPECT_NE(memo.find(ask(11)), nullptr);
+  EXPECT_NE(memo.find(ask(n + 9)), nullptr);
+}
+
 }  // namespace
 }  // namespace studio

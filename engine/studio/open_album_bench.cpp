@@ -1,11 +1,19 @@
 // The costs of one edit on a large album (3000 photo records, 60 spreads of 8 boxes): storing
-// the undo step, making the album view, a whole edit through the service's handler, listing a
-// spread's past looks over a full history, and writing the auto-save file.
+// the undo step, making the album view, a whole edit through the service's handler, a mix of the
+// edits a photographer makes most, listing a spread's past looks over a full history, and
+// writing the auto-save file.
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include "album/testdata/full_album.h"
 #include "printfile/testing.h"
@@ -95,6 +103,71 @@ void BM_EditThroughTheHandler(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EditThroughTheHandler)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+// The edits a photographer makes most, in turn, each a whole request through the handler on the
+// large album: moving a photo, a shuffle, a layout from the list, a paper colour and an undo.
+// Spreads are visited out of order, so the layout options are asked of the engine the first
+// time a spread is shuffled or laid out, and again after an undo empties them. Every call is
+// timed; the counters give the median and the 99th percentile of the whole mix and of each edit,
+// and of the mix in the handler's own processor time, which a loaded machine stretches less.
+void BM_EditMix(benchmark::State& state) {
+  albumtest::Service svc;
+  svc.open(album::testdata::bigAlbum());
+  constexpr std::array<const char*, 5> kinds = {"move", "shuffle", "layout", "paper", "undo"};
+  auto edit = [](int64_t i) -> std::pair<std::string, std::string> {
+    const int64_t round = i / 5, spread = (round * 7) % 60;
+    const std::string at = "/api/spreads/" + std::to_string(spread) + "/";
+    switch (i % 5) {
+      case 0:
+        return {at + "area", fmt::format(R"({{"photoId":{},"area":{{"x":{},"y":1,"width":4,"height":3}}}})",
+                                          spread * 8 + round % 8, 1 + round % 10)};
+      case 1:
+        return {at + "shuffle", R"({"step":1})"};
+      case 2:
+        return {at + "layout", fmt::format(R"({{"choice":{}}})", 1 + round % 5)};
+      case 3:
+        return {at + "background", fmt::format(R"({{"colour":"#F{}F0E8"}})", round % 10)};
+      default:
+        return {"/api/undo", ""};
+    }
+  };
+  auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  std::vector<double> all, cpu;
+  std::array<std::vector<double>, 5> each;
+  int64_t i = 0;
+  for (auto _ : state) {
+    auto [target, body] = edit(i);
+    const double cpuStart = threadMs();
+    auto start = std::chrono::steady_clock::now();
+    Response res = svc.post(target, std::move(body));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu.push_back(threadMs() - cpuStart);
+    all.push_back(ms);
+    each[static_cast<size_t>(i % 5)].push_back(ms);
+    ++i;
+    if (res.status != 200) state.SkipWithError((target + " answered " + std::to_string(res.status)).c_str());
+    benchmark::DoNotOptimize(res.body.data());
+  }
+  auto percentile = [](std::vector<double> ms, size_t per100) {
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, ms.size() * per100 / 100)];
+  };
+  state.counters["p50 ms"] = percentile(all, 50);
+  state.counters["p99 ms"] = percentile(all, 99);
+  state.counters["p50 cpu ms"] = percentile(cpu, 50);
+  state.counters["p99 cpu ms"] = percentile(cpu, 99);
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    state.counters[std::string(kinds[k]) + " p50 ms"] = percentile(each[k], 50);
+    state.counters[std::string(kinds[k]) + " p99 ms"] = percentile(each[k], 99);
+  }
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) state.counters["load 1 min"] = load[0];
+}
+BENCHMARK(BM_EditMix)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 void BM_UndoRedo(benchmark::State& state) {
   session s = openSession();

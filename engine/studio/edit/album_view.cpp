@@ -1,7 +1,11 @@
 // The whole open album as the web interface draws it, with what the interface cannot work out
 // itself: the photos in use, undo and redo, faces cut by the fold or an edge, missing photos,
 // which gaps can be dragged and the photo copies.
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "album/focus.h"
 #include "album/json.h"
@@ -74,28 +78,28 @@ void writeFaceWarnings(Writer& w, const album::Album& a) {
 }
 
 // Whether the gaps between each page's photos can be dragged, from the spread's own spacing.
-void writeGapsMove(Writer& w, const album::Album& a) {
+std::pair<bool, bool> gapsMoveOn(const album::Spec& albumSpec, const album::Spread& s) {
+  album::Spec spec = albumSpec;
+  if (s.spacing) {
+    spec.margin = s.spacing->left.margin;
+    spec.gap = s.spacing->left.gap;
+    spec.fill = s.spacing->left.fill;
+    spec.right = s.spacing->right;
+  }
+  if (s.drawn) {
+    std::vector<album::Area> rects(s.slots.begin(), s.slots.end());
+    for (const auto& b : s.boxes) rects.push_back(b.area);
+    return spread::DrawnGapsMovePages(spec, rects);
+  }
+  return spread::GapsMovePages(spec, s.boxes);
+}
+
+void writeGapsMove(Writer& w, const std::vector<std::optional<viewedSpread>>& viewed) {
   w.begin_array();
-  std::vector<album::Area> rects;
-  for (const auto& s : a.spreads) {
-    album::Spec spec = a.spec;
-    if (s.spacing) {
-      spec.margin = s.spacing->left.margin;
-      spec.gap = s.spacing->left.gap;
-      spec.fill = s.spacing->left.fill;
-      spec.right = s.spacing->right;
-    }
-    std::pair<bool, bool> pair;
-    if (s.drawn) {
-      rects.assign(s.slots.begin(), s.slots.end());
-      for (const auto& b : s.boxes) rects.push_back(b.area);
-      pair = spread::DrawnGapsMovePages(spec, rects);
-    } else {
-      pair = spread::GapsMovePages(spec, s.boxes);
-    }
+  for (const auto& v : viewed) {
     w.begin_array();
-    w.value(pair.first);
-    w.value(pair.second);
+    w.value(v->gapsMove.first);
+    w.value(v->gapsMove.second);
     w.end_array();
   }
   w.end_array();
@@ -168,15 +172,30 @@ void writeMissing(Writer& w, const album::List<photo::Photo>& photos) {
 core::json::Text session::albumView() {
   album::Album& a = *design;
   ensureKeys(a);
-  for (auto& s : a.spreads) {
+  viewed.resize(a.spreads.size());
+  for (size_t k = 0; k < a.spreads.size(); ++k) {
+    album::Spread& s = a.spreads[k];
     if (s.boxes.IsNull()) s.boxes.MarkArray();
-    holdOn(s);
     for (auto& t : s.texts) {
       // The size the words are shown at, when their box makes them smaller than set.
       t.fit = 0;
       double fitted = printfile::FitSize(t);
       if (fitted < t.size - 0.01) t.fit = fitted;
     }
+    // A spread just as the last view left it needs no holdOn, which would give it again, and is
+    // written as it was.
+    std::optional<viewedSpread>& last = viewed[k];
+    if (last && last->spread == s && last->spread.boxes.IsNull() == s.boxes.IsNull()) {
+      if (last->spec != a.spec) {
+        last->spec = a.spec;
+        last->gapsMove = gapsMoveOn(a.spec, s);
+      }
+      continue;
+    }
+    holdOn(s);
+    Writer one;
+    write_value(one, s);
+    last = viewedSpread{s, one.take(), a.spec, gapsMoveOn(a.spec, s)};
   }
 
   Writer w;
@@ -185,7 +204,23 @@ core::json::Text session::albumView() {
   w.key("spec");
   write_value(w, a.spec);
   w.key("spreads");
-  write_value(w, a.spreads);
+  // The list is put in afterwards from the spreads' own texts; a compact writer's text for a
+  // value does not depend on where it stands. A list never set is written null.
+  const size_t spreadsAt = w.text().size();
+  w.null();
+  std::string spreadsText = "null";
+  if (!a.spreads.IsNull()) {
+    size_t size = 2 + a.spreads.size();
+    for (const auto& v : viewed) size += v->json.size();
+    spreadsText.clear();
+    spreadsText.reserve(size);
+    spreadsText += '[';
+    for (size_t k = 0; k < viewed.size(); ++k) {
+      if (k > 0) spreadsText += ',';
+      spreadsText += viewed[k]->json;
+    }
+    spreadsText += ']';
+  }
   w.key("usedIds");
   writeUsedIds(w, a);
   if (!a.why.empty()) {
@@ -219,11 +254,13 @@ core::json::Text session::albumView() {
   w.key("story");
   w.value(story);
   w.key("gapsMove");
-  writeGapsMove(w, a);
+  writeGapsMove(w, viewed);
   w.key("copies");
   writeCopies(w, a);
   w.end_object();
-  return {w.take()};
+  std::string out = w.take();
+  out.replace(spreadsAt, 4, spreadsText);
+  return {std::move(out)};
 }
 
 }  // namespace studio

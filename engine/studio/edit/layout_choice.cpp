@@ -196,17 +196,45 @@ void session::markCustom(int64_t spread) {
   resetLayoutOptions(spread);
 }
 
+namespace {
+
+// The ask for the memo of the engine's answers, or none when an answer could depend on more than
+// the photos at the ids: the engine finds photos by their id, which is their place in the list
+// only while every photo's id is its place.
+std::optional<layoutAsk> askOf(const album::Spec& spec, const std::string& page, int64_t seed,
+                               const std::vector<photo::Photo>& photos, const std::vector<int64_t>& ids) {
+  for (size_t k = 0; k < photos.size(); ++k) {
+    if (photos[k].ID != static_cast<int64_t>(k)) return std::nullopt;
+  }
+  layoutAsk ask{spec, page, seed, kOptionsAsked, ids, {}};
+  ask.photos.reserve(ids.size());
+  for (int64_t id : ids) {
+    if (id < 0 || id >= static_cast<int64_t>(photos.size())) return std::nullopt;
+    ask.photos.push_back(photos[static_cast<size_t>(id)]);
+  }
+  return ask;
+}
+
+}  // namespace
+
 std::vector<spread::Option> session::layoutsFor(int64_t spread, const std::vector<int64_t>& ids) {
   const layoutEngine& engine = engineOf(*this);
   album::Spec spec = specFor(spread);
   std::string page = design->spreads[spread].UsablePages();
   int64_t s = seeded(seed, spread);
   const auto& photos = design->photos;
+  // Only the program's own engine answers the same to the same ask; one a test put in may not.
+  std::optional<layoutAsk> ask;
+  if (!this->engine) ask = askOf(spec, page, s, photos, ids);
+  if (ask) {
+    if (const auto* kept = layoutAnswers.find(*ask)) return *kept;
+  }
   std::vector<spread::Option> opts = page == "both" ? engine.options(spec, photos, ids, kOptionsAsked, s)
                                                     : engine.optionsOnPage(spec, photos, ids, page, kOptionsAsked, s);
   append(opts, engine.collages(spec, photos, ids, page, s));
   if (page == "both") append(opts, engine.titleGrids(spec, photos, ids));
   if (ids.size() >= 4 && allDetails(ids)) mosaicFirst(opts);
+  if (ask) layoutAnswers.keep(std::move(*ask), opts);
   return opts;
 }
 

@@ -38,12 +38,13 @@ std::vector<int64_t> alikeTo(const std::vector<photo::Photo>& photos, int64_t i)
 bool oneScene(const std::vector<photo::Photo>& albumPhotos, const std::vector<int64_t>& firstPage,
               const std::vector<album::PhotoBox>& secondPage) {
   const int64_t n = static_cast<int64_t>(albumPhotos.size());
-  std::vector<photo::Photo> originals;
+  std::vector<const photo::Photo*> originals;
+  originals.reserve(albumPhotos.size());
   std::vector<int64_t> placeOf(albumPhotos.size(), -1);
   for (size_t i = 0; i < albumPhotos.size(); ++i) {
     if (albumPhotos[i].CopyOf != 0) continue;
     placeOf[i] = static_cast<int64_t>(originals.size());
-    originals.push_back(albumPhotos[i]);
+    originals.push_back(&albumPhotos[i]);
   }
   const std::vector<int64_t> moment = story::Moments(originals);
   auto originalOf = [&](int64_t id) -> int64_t {

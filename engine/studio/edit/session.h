@@ -16,7 +16,9 @@
 #include "photo/record.h"
 #include "spread/option.h"
 #include "studio/edit/analysis.h"
+#include "studio/edit/layout_memo.h"
 #include "studio/edit/undo.h"
+#include "studio/edit/viewed_spread.h"
 
 namespace studio {
 
@@ -75,6 +77,8 @@ struct session {
   std::vector<std::vector<spread::Option>> options;
   // Options of single pages, by spread, page and photos; dropped with the options above.
   std::map<std::string, pageShuffle> pageShuffles;
+  // The engine's own answers beneath the options above, which outlive their resets.
+  layoutMemo layoutAnswers;
   // Where options and finishes come from; none means the engine's own.
   std::shared_ptr<const layoutEngine> engine;
   std::shared_ptr<const printFinishes> finishes;
@@ -84,6 +88,8 @@ struct session {
   std::shared_ptr<const orderedDesigns> ordered;
   // The last layout list answered, given again while its spread and options stay as they were.
   std::shared_ptr<const layoutListText> layoutsAnswered;
+  // Each spread as the last album view left and wrote it, by place.
+  std::vector<std::optional<viewedSpread>> viewed;
   studio::history history;
   std::string story;       // the story mode
   guide::Guidelines guidelines;
