@@ -11,7 +11,7 @@
 #include "studio/edit/split_join.h"
 #include "studio/edit/spread_paper.h"
 #include "studio/spread_pictures.h"
-#include "studio/spread_pieces.h"
+#include "studio/spread_cutouts.h"
 #include "studio/studio.h"
 
 namespace studio {

@@ -28,7 +28,7 @@
 //   my-designs.json.bad);
 // - photo files: photo_files.h with add_photos.cpp, photos_where.cpp, photo_edit.cpp (an outside
 //   editor run without a shell), export_photos.cpp;
-// - pictures and output: spread_pictures.*, spread_pieces.* (one piece of a spread drawn alone
+// - pictures and output: spread_pictures.*, spread_cutouts.* (one piece of a spread drawn alone
 //   for the canvas), spread_copies.cpp (`fromSpreadCopies`, the one photo
 //   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
 //   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,

@@ -1,6 +1,6 @@
 // The pieces of a spread for the editor's canvas. The album lock is held only while the album is
 // copied; the drawing works on the copy with the same painting steps as the print files.
-#include "studio/spread_pieces.h"
+#include "studio/spread_cutouts.h"
 
 #include <charconv>
 #include <cmath>
@@ -55,7 +55,7 @@ void handlePiece(Studio& s, Response& w, const Request& r) {
   const int dots = static_cast<int>(std::clamp(*dpi, double(kLeastDpi), double(kMostDpi)));
   if (*width * dots > kMostPixels || *height * dots > kMostPixels) return sendError(w, 400, kBadPlace);
 
-  // Only what the piece is drawn from is copied: the spec, the style, the spread, and the one photo
+  // Only what the piece is drawn from is copied: the album's size, the style, the spread, and the one photo
   // it shows (as photo 0 of the copy), however many photos the album holds.
   album::Album copy;
   std::string folder;

@@ -1,4 +1,4 @@
-#include "studio/spread_pieces.h"
+#include "studio/spread_cutouts.h"
 
 #include <functional>
 #include <string>
