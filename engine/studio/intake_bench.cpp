@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -69,6 +70,23 @@ void BM_ScanAsIntake(benchmark::State& state) {
   state.SetLabel(options.LookCloser ? "looking closer" : "without the closer look");
 }
 
+// Opens the bench folder through the handler and waits until the state says its reading ended;
+// none (the benchmark skipped) when the folder did not open.
+template <class Handler>
+std::optional<core::json::Value> readFolder(Handler& handler, benchmark::State& state) {
+  auto opened = handler(studio::NewRequest("POST", "/api/folder/open", R"({"folder":")" + folder() + R"("})"));
+  if (opened.status != 202) {
+    state.SkipWithError("the folder did not open");
+    return std::nullopt;
+  }
+  core::json::Value st;
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    st = core::json::parse(handler(studio::NewRequest("GET", "/api/state")).body).value();
+  } while (st["scan"]["running"].get<bool>());
+  return st;
+}
+
 void BM_Intake(benchmark::State& state) {
   if (!ensure_photos(state)) return;
   // The face finder the program carries, as BM_Scan has it, so that this runs alone the same.
@@ -84,16 +102,9 @@ void BM_Intake(benchmark::State& state) {
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
     double c0 = cpu_seconds(RUSAGE_SELF);
-    auto opened = handler(studio::NewRequest("POST", "/api/folder/open", R"({"folder":")" + folder() + R"("})"));
-    if (opened.status != 202) {
-      state.SkipWithError("the folder did not open");
-      return;
-    }
-    core::json::Value st;
-    do {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      st = core::json::parse(handler(studio::NewRequest("GET", "/api/state")).body).value();
-    } while (st["scan"]["running"].get<bool>());
+    auto read = readFolder(handler, state);
+    if (!read) return;
+    core::json::Value st = std::move(*read);
     // Without a fast face finder the memory is written by the faces pass that follows; the
     // reading itself ends here.
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -151,16 +162,9 @@ void BM_FolderToAlbum(benchmark::State& state) {
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
     double c0 = cpu_seconds(RUSAGE_SELF);
-    auto opened = handler(studio::NewRequest("POST", "/api/folder/open", R"({"folder":")" + folder() + R"("})"));
-    if (opened.status != 202) {
-      state.SkipWithError("the folder did not open");
-      return;
-    }
-    core::json::Value st;
-    do {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      st = core::json::parse(handler(studio::NewRequest("GET", "/api/state")).body).value();
-    } while (st["scan"]["running"].get<bool>());
+    auto read = readFolder(handler, state);
+    if (!read) return;
+    core::json::Value st = std::move(*read);
     if (st["scan"]["error"] != "") {
       state.SkipWithError(st["scan"]["error"].get<std::string>().c_str());
       return;
