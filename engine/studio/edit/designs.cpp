@@ -8,9 +8,9 @@ const std::vector<spreadDesign>& spreadDesigns() {
   static const std::vector<spreadDesign> rows = {
       {.id = "taped", .name = "Taped prints", .madeLook = true, .finish = true},
       {.id = "washi", .name = "Washi tape", .madeLook = true, .finish = true},
+      {.id = "clipped", .name = "Clipped prints", .madeLook = true, .finish = true},
       {.id = "pinned", .name = "Pinned prints", .madeLook = true, .finish = true},
       {.id = "corners", .name = "Photo corners", .madeLook = true, .finish = true},
-      {.id = "clipped", .name = "Clipped prints", .madeLook = true, .finish = true},
       {.id = "polaroids", .name = "Polaroids", .madeLook = true, .finish = true},
       {.id = "stamps", .name = "Stamps", .madeLook = true, .finish = true},
       {.id = "textured", .name = "Textured paper", .madeLook = true},

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/json_fields.h"
 #include "spread/respace.h"
+#include "studio/edit/designs.h"
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
@@ -51,7 +52,13 @@ std::optional<spread::Option> decoratedLooks::decoratedLayout(const album::Spec&
 }
 
 const std::vector<std::string>& finishNames() {
-  static const std::vector<std::string> kNames = {"taped", "washi", "clipped", "pinned", "corners", "polaroids", "stamps"};
+  // The finishes are tried in the order the design table lists them.
+  static const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names;
+    for (const auto& d : spreadDesigns())
+      if (d.finish) names.emplace_back(d.id);
+    return names;
+  }();
   return kNames;
 }
 
