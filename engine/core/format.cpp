@@ -74,6 +74,22 @@ std::string to_valid_utf8(std::string_view s) {
   return out;
 }
 
+std::string drop_invalid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    size_t n = utf8_len(s, i, cp);
+    if (n == 0) {
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 std::string quote(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
