@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/utf8.h"
 
 #include <cstdint>
 

@@ -14,7 +14,4 @@ bool valid_utf8(std::string_view s);
 // s with every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view s);
 
-// s without the bytes that are not part of valid UTF-8 (such as a character cut at the end).
-std::string drop_invalid_utf8(std::string_view s);
-
 }  // namespace core
