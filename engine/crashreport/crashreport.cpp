@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "core/format.h"
+#include "core/utf8.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "online/caller.h"
