@@ -33,6 +33,13 @@ TEST(BuildRecord, TheVersionComesFromInfo) {
   EXPECT_EQ(desktop::crashFolder("/home/ann/.local/share/Tessavine/data"), "/home/ann/.local/share/Tessavine/crashes");
 }
 
+TEST(CrashDialog, WithoutADisplayNothingIsSent) {
+  // The answer that deletes the new logs unsent: no display could ask.
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(desktop::askToSendCrash(), (std::pair{false, false}));
+}
+
 struct CrashStart : ::testing::Test {
   desktoptest::Home home;
   std::string data = home.path + "/Tessavine/data";
