@@ -147,7 +147,7 @@ outgoing passwordChangedEmail(std::string_view name) {
   l.paragraphs = {
       "Your Tessavine password was just changed, and every other device was signed out to keep your account safe."};
   l.buttonText = "Reset my password";
-  l.buttonLink = std::string(kSiteAddress) + "/account#forgot";
+  l.buttonLink = fmt::format("{}/account#forgot", kSiteAddress);
   l.note = "If this wasn't you, reset your password straight away and reply to this email so we can help.";
   return {"Your Tessavine password was changed", l.html(name)};
 }
@@ -162,7 +162,7 @@ std::string loginAlertEmail(std::string_view name, std::string_view device, std:
                               "<br><b>When:</b> {}",
                               htmlSafe(device), htmlSafe(where), htmlSafe(when))};
   l.buttonText = "It wasn't me";
-  l.buttonLink = std::string(kSiteAddress) + "/account#forgot";
+  l.buttonLink = fmt::format("{}/account#forgot", kSiteAddress);
   l.note = "If this was you, there's nothing to do. If it wasn't, reset your password now: that signs out every device.";
   return l.html(name);
 }

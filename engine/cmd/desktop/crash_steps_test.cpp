@@ -1,7 +1,10 @@
 #include "desktop/crash_steps.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +41,35 @@ TEST(CrashDialog, WithoutADisplayNothingIsSent) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   EXPECT_EQ(desktop::askToSendCrash(), (std::pair{false, false}));
+}
+
+TEST(CrashInWindow, AFatalMessageOfTheWindowLayerIsRecordedAndEndsWithTwo) {
+  desktoptest::Home home;
+  std::string dir = home.path + "/crashes";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    crashreport::Start(dir, "0.5.21");
+    desktop::watchWindowFailures();
+    // Messages that are not fatal go on as before.
+    g_log("Gtk", G_LOG_LEVEL_MESSAGE, "%s", "just a note");
+    g_log("Gtk", G_LOG_LEVEL_ERROR, "%s", "the window's drawing area is gone");
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::vector<fs::path> logs;
+  for (const auto& e : fs::directory_iterator(dir)) logs.push_back(e.path());
+  ASSERT_EQ(logs.size(), 1u);
+  std::ifstream in(logs[0]);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto report = crashreport::crashIn(log);
+  ASSERT_TRUE(report) << log;
+  EXPECT_TRUE(report->trace.starts_with("panic: Gtk: the window's drawing area is gone\n\n")) << log;
+  EXPECT_GT(std::count(report->trace.begin(), report->trace.end(), '\n'), 3) << log;
+  EXPECT_EQ(report->trace.find("just a note"), std::string::npos);
 }
 
 struct CrashStart : ::testing::Test {
