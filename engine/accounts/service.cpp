@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accounts/letters.h"
 #include "core/ids.h"
 #include "core/log.h"
 #include "safego/safego.h"
@@ -49,14 +50,6 @@ std::string queryEscape(std::string_view s) {
     }
   }
   return out;
-}
-
-// The letters' words and layout belong to the letters; until they come, each letter is its
-// lines of plain text.
-std::string plainLetter(const std::vector<std::string>& lines) {
-  std::string body;
-  for (const std::string& l : lines) body += l + "\n\n";
-  return body;
 }
 
 // Sends from a task of its own; the result is not awaited and a failure is not reported.
@@ -170,6 +163,9 @@ core::Status Service::signUpProblem(const std::string& name, const std::string& 
 
 core::Result<Signed> Service::SignUp(const Signup& form) {
   if (auto u = usable(); !u) return core::fail(u.error());
+  if (signupsClosed) {
+    if (auto lets = inviteLetsIn(form.invite); !lets) return core::fail(lets.error());
+  }
   std::string email = cleanEmail(form.email);
   std::string name(trimSpace(form.name));
   std::string studio(trimSpace(form.studio));
@@ -177,6 +173,10 @@ core::Result<Signed> Service::SignUp(const Signup& form) {
   auto phone = fullPhone(form.country, form.phone);
   if (!phone) return core::fail(phone.error());
   if (phoneTaken(*phone, "")) return core::fail(errPhoneTaken());
+  // The invite keeps the address from here on, even when a later step refuses.
+  if (signupsClosed) {
+    if (auto noted = invites->noteEmail(form.invite, email); !noted) return core::fail(noted.error());
+  }
   auto hash = hashPassword(form.password, passwordCost);
   if (!hash) return core::fail(hash.error());
 
@@ -194,6 +194,7 @@ core::Result<Signed> Service::SignUp(const Signup& form) {
   a.passwordHash = std::move(*hash);
   a.createdAt = now();
   a.verified = !mail;
+  if (signupsClosed) a.invite = keyOf(secretOf(form.invite));
 
   std::lock_guard lock(mu_);
   if (auto found = store->ByEmail(email)) {
@@ -287,10 +288,8 @@ core::Status Service::sendVerifyCode(Account& a) {
   auto [code, kept] = newCode(now());
   a.verify = kept;
   if (auto s = store->Save(a); !s) return s;
-  return mail->Send(a.email, "Your Tessavine code: " + code,
-                    plainLetter({"Confirm your email", "Enter this code to finish setting up your Tessavine account:", code,
-                                 "The code works for 30 minutes. If you didn't sign up for Tessavine, ignore this email "
-                                 "and nothing will happen."}));
+  outgoing letter = verifyCodeEmail(a.name, code);
+  return mail->Send(a.email, letter.subject, letter.body);
 }
 
 core::Result<Signed> Service::VerifyEmail(const std::string& email, const std::string& code) {
@@ -299,6 +298,9 @@ core::Result<Signed> Service::VerifyEmail(const std::string& email, const std::s
   auto a = store->ByEmail(cleanEmail(email));
   if (!a || a->verified) return core::fail(errBadCode());
   bool good = a->verify.check(code, now());
+  if (good && inviteTaken(*a)) {
+    return core::fail("This sign-up link has already been used. Log in, or ask the sender for a new one.");
+  }
   if (good && phoneTaken(a->phone, a->id)) return core::fail(errPhoneTaken());
   if (good) {
     a->verified = true;
@@ -337,11 +339,8 @@ core::Result<std::string> Service::RequestReset(const std::string& email) {
   if (auto s = store->Save(*a); !s) return core::fail(s.error());
   if (!mail) return code;
   std::string address = std::string(kSiteAddress) + "/account#reset&email=" + queryEscape(a->email) + "&token=" + link;
-  auto sent = mail->Send(a->email, "Reset your Tessavine password",
-                         plainLetter({"Reset your password",
-                                      "Use the button to choose a new password. The link works once, for an hour.",
-                                      address, "Using an older version of the app that asks for a code? Enter this one instead:",
-                                      code, "If you didn't ask for this, ignore this email: your password won't change."}));
+  outgoing letter = resetEmail(a->name, address, code);
+  auto sent = mail->Send(a->email, letter.subject, letter.body);
   if (!sent) return core::fail(sent.error());
   return std::string();
 }
@@ -381,12 +380,8 @@ core::Result<Signed> Service::setPassword(const std::string& next, Account a) {
   a.sessionEpoch++;  // every other device is signed out
   if (auto s = store->Save(a); !s) return core::fail(s.error());
   if (mail) {
-    sendLater("password-changed email", mail, a.email, "Your Tessavine password was changed",
-              plainLetter({"Your password was changed",
-                           "Your Tessavine password was just changed, and every other device was signed out to keep "
-                           "your account safe.",
-                           "If this wasn't you, reset your password straight away and reply to this email so we can "
-                           "help: " + std::string(kSiteAddress) + "/account#forgot"}));
+    outgoing letter = passwordChangedEmail(a.name);
+    sendLater("password-changed email", mail, a.email, letter.subject, letter.body);
   }
   return Signed{a.view(), issue(a)};
 }
@@ -485,14 +480,7 @@ core::Status Service::wrongPassword(const std::string& email) {
   accountPaused();
   if (mail) {
     sendLater("sign-in paused email", mail, a->email, "Sign-in to your Tessavine account is paused",
-              plainLetter({"Sign-in is paused",
-                           fmt::format("Someone typed the wrong password for your Tessavine account several times, so "
-                                       "password sign-in is paused for {}.",
-                                       wait(pause)),
-                           "If that was you, wait, or choose a new password with Forgot it? on the log-in screen to get "
-                           "in now. If it wasn't you, your account is safe: nobody got in, and your password still works "
-                           "for you after the pause.",
-                           "Choosing a new password also signs out every other device."}));
+              pausedEmail(a->name, wait(pause)));
   }
   return core::fail(LockedError{pause}.error());
 }
@@ -538,9 +526,7 @@ bool Service::room(core::Time t) {
 }
 
 void Service::tellTeam(const std::string& subject, const std::vector<std::string>& lines) {
-  std::vector<std::string> body = lines;
-  body.push_back("You're getting this because you run Tessavine.");
-  sendLater("log-in attack note", mail, teamEmail, subject, plainLetter(body));
+  sendLater("log-in attack note", mail, teamEmail, subject, teamNote(subject, lines));
 }
 
 void Service::LoginAlert(const Public& account, const std::string& userAgent, const std::string& where) {
@@ -551,11 +537,9 @@ void Service::LoginAlert(const Public& account, const std::string& userAgent, co
   static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                             "July",    "August",   "September", "October", "November", "December"};
   std::string when = fmt::format("{} {} {}, {:02d}:{:02d} UTC", c.day, kMonths[c.month - 1], c.year, c.hour, c.min);
+  // An alert that can't go out changes nothing.
   (void)mail->Send(account.email, "New log-in to Tessavine",
-                   plainLetter({"New log-in to your account", "Someone just logged in to your Tessavine account.",
-                                "Device: " + deviceName(userAgent), "Where: " + where + " (approximate)", "When: " + when,
-                                "If this was you, there's nothing to do. If it wasn't, reset your password now: that "
-                                "signs out every device."}));  // an alert that can't go out changes nothing
+                   loginAlertEmail(account.name, deviceName(userAgent), where, when));
 }
 
 // ---- the desktop's service ----

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "accounts/api.h"
+#include "accounts/invites.h"
 #include "accounts/record.h"
+#include "accounts/reports.h"
 #include "accounts/rules.h"
 #include "accounts/store.h"
 #include "accounts/tokens.h"
@@ -64,6 +66,12 @@ class Service : public API {
   std::function<core::Time()> clock;
   std::optional<Pictures> pictures;
   std::string teamEmail;
+  // Sign-up needs an invite, and the waitlist is open.
+  bool signupsClosed = false;
+  std::shared_ptr<Waitlist> waitlist;
+  std::optional<Invites> invites;
+  // Where received problem and crash reports are kept; empty: none are taken.
+  std::string problemsFolder;
   // The bcrypt cost of passwords; lower only in tests, where cost 12 would take minutes.
   int passwordCost = kPasswordCost;
 
@@ -87,6 +95,20 @@ class Service : public API {
                                          accounts::House* stored = nullptr);
   core::Result<Public> SetPicture(const std::string& token, std::string_view bytes);
   core::Result<Public> RemovePicture(const std::string& token);
+  // Invites and the waitlist (no desktop caller).
+  core::Status JoinWaitlist(const std::string& name, const std::string& email, const std::string& button,
+                            const Place& from);
+  core::Result<std::string> InviteFor(const std::string& link);
+  core::Status inviteLetsIn(const std::string& link);
+  bool inviteTaken(const Account& a);
+  void tellWaiting(const std::string& name, const std::string& email);
+  void tellTeamAboutWaiting(const std::string& name, const std::string& email, size_t count, const Place& from);
+  // Received reports (no desktop caller).
+  core::Status ReportCrash(const std::string& token, const CrashReport& report);
+  core::Status ReportProblem(const std::string& token, const ProblemReport& report);
+  std::vector<Problem> Problems();
+  void tellTeamAboutProblem(const std::string& fileName, const Problem& p);
+
   // Sends the log-in alert after a sign-in from a new place; the desktop never calls it.
   void LoginAlert(const Public& account, const std::string& userAgent, const std::string& where);
 
@@ -117,8 +139,11 @@ class Service : public API {
   bool room(core::Time now);
   void tellTeam(const std::string& subject, const std::vector<std::string>& lines);
 
+  core::Status keepProblem(const Problem& p, bool crash);
+
   std::mutex mu_;
   std::once_flag dummyOnce_;
+  teamNotes waitNotes_;
   std::string dummy_;
 
   struct AttackWatch {

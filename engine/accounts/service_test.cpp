@@ -262,7 +262,10 @@ TEST_F(ServiceTest, ACodeTypedWronglyFiveTimesStaysRefusedForADayButTheNewLinkWo
   ASSERT_TRUE(svc->RequestReset("ann@example.com"));
   letters = std::static_pointer_cast<RecordingMailer>(svc->mail)->sent();
   const std::string& body = letters.back().body;
-  std::string resetCode = body.substr(body.find("Enter this one instead:\n\n") + 25, 6);
+  // The code is the letter's big code block, after the sentence that offers it.
+  size_t block = body.find("monospace", body.find("Enter this one instead:"));
+  ASSERT_NE(block, std::string::npos) << body;
+  std::string resetCode = body.substr(body.find('>', block) + 1, 6);
   auto refused = svc->ResetPassword("ann@example.com", resetCode, "Quiet-Harbour-77");
   EXPECT_EQ(text(refused.error()), "This code is incorrect or has expired. Request a new one.");
 
@@ -419,8 +422,9 @@ TEST_F(ServiceTest, TheLogInAlertSaysWhichDeviceAndWhenInUTC) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].to, "ann@example.com");
   EXPECT_EQ(sent[0].subject, "New log-in to Tessavine");
-  EXPECT_NE(sent[0].body.find("Device: Chrome on Mac"), std::string::npos);
-  EXPECT_NE(sent[0].body.find("When: 5 March 2026, 13:07 UTC"), std::string::npos) << sent[0].body;
+  EXPECT_NE(sent[0].body.find("<b>Device:</b> Chrome on Mac<br>"), std::string::npos);
+  EXPECT_NE(sent[0].body.find("<b>Where:</b> Leeds, England <span"), std::string::npos);
+  EXPECT_NE(sent[0].body.find("<b>When:</b> 5 March 2026, 13:07 UTC"), std::string::npos) << sent[0].body;
 }
 
 TEST(LocalAccounts, FallsBackToTheNewStoreAndLeavesTheDamagedFileAlone) {

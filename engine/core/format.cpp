@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/utf8.h"
 
 #include <cstdint>
 
@@ -65,6 +66,22 @@ std::string to_valid_utf8(std::string_view s) {
     size_t n = utf8_len(s, i, cp);
     if (n == 0) {
       out += "\xef\xbf\xbd";
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string drop_invalid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    size_t n = utf8_len(s, i, cp);
+    if (n == 0) {
       ++i;
     } else {
       out.append(s.substr(i, n));

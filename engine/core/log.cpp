@@ -9,7 +9,7 @@ namespace {
 
 struct Tail {
   std::mutex mu;
-  std::string buf;  // whole lines, oldest first
+  std::string buf;  // the last bytes written, oldest first
   bool to_stderr = true;
 };
 
@@ -40,19 +40,8 @@ void log(std::string_view message) {
     std::fflush(stderr);
   }
   t.buf += line;
-  if (t.buf.size() > kLogTailBytes) {
-    // Drop from the front, then up to the next line start, so the tail holds whole lines.
-    size_t cut = t.buf.size() - kLogTailBytes;
-    size_t nl = t.buf.find('\n', cut == 0 ? 0 : cut - 1);
-    if (nl == std::string::npos || nl + 1 >= t.buf.size()) {
-      // A single entry longer than the tail: keep its end.
-      t.buf.erase(0, cut);
-    } else if (cut > 0 && t.buf[cut - 1] == '\n') {
-      t.buf.erase(0, cut);
-    } else {
-      t.buf.erase(0, nl + 1);
-    }
-  }
+  // Exactly the last bytes, so a report carries as much as it can; its first line may be cut.
+  if (t.buf.size() > kLogTailBytes) t.buf.erase(0, t.buf.size() - kLogTailBytes);
 }
 
 std::string log_tail() {

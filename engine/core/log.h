@@ -20,7 +20,7 @@ void logf(fmt::format_string<Args...> f, Args&&... args) {
   log(fmt::format(f, std::forward<Args>(args)...));
 }
 
-// The kept tail: whole lines only, at most kLogTailBytes.
+// The kept tail: the last kLogTailBytes bytes written (the first line may be cut).
 std::string log_tail();
 
 // Whether entries also go to standard error (on by default; tests may turn it off).

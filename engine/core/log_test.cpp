@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(LogTail, KeepsWholeLinesWithin64KiB) {
+TEST(LogTail, KeepsExactlyTheLast64KiB) {
   core::log_to_stderr(false);
   core::log_tail_reset();
   core::log("first entry");
@@ -20,11 +20,10 @@ TEST(LogTail, KeepsWholeLinesWithin64KiB) {
   std::string body(1000, 'x');
   for (int i = 0; i < 200; ++i) core::logf("entry {} {}", i, body);
   tail = core::log_tail();
-  EXPECT_LE(tail.size(), core::kLogTailBytes);
-  EXPECT_GT(tail.size(), core::kLogTailBytes - 1100);
-  // Starts at a line start and ends with the newest entry.
-  EXPECT_EQ(tail[4], '/');
-  EXPECT_NE(tail.find("entry 199 "), std::string::npos);
+  ASSERT_EQ(tail.size(), core::kLogTailBytes);
+  // Ends with the newest entry; the oldest kept one is cut at the front.
+  EXPECT_TRUE(tail.ends_with("entry 199 " + body + "\n"));
+  EXPECT_EQ(tail.substr(tail.size() - 2 * (20 + 10 + 1001)).find("entry 198 "), 20u);
   EXPECT_EQ(tail.find("entry 0 "), std::string::npos);
   EXPECT_EQ(tail.back(), '\n');
   core::log_to_stderr(true);

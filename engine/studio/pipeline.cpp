@@ -9,6 +9,7 @@
 #include "studio/passes.h"
 #include "studio/photo_files.h"
 #include "studio/plan_build.h"
+#include "studio/reports.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 
@@ -77,6 +78,7 @@ HTTPHandler Studio::Handler() {
   addProofRoutes(*this, *routes);
   addProjectRoutes(*this, *routes);
   addDesignServiceRoutes(*this, *routes);
+  addUpdateRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

@@ -1407,6 +1407,12 @@ try {
     const { default: run } = await import("./steps/webreset.mjs");
     await run({ page, step, shots, waitForScreen, address, assert });
   }
+  // Help's problem report and the crash-report switch, signed in on this computer.
+  group = "reports";
+  if (part === "all" || part === "reports") {
+    const { default: run } = await import("./steps/webreports.mjs");
+    await run({ page, step, shots, waitForScreen, address, assert });
+  }
 } catch (err) {
   failures.push(String(err.stack ?? err));
 } finally {

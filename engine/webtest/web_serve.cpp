@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "album/json.h"
+#include "crashreport/crashreport.h"
 #include "core/json.h"
 #include "studio/http.h"
 #include "studio/studio.h"
@@ -44,6 +45,9 @@ int main() {
   setenv("XDG_CACHE_HOME", (tmp / "home/.cache").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (tmp / "home/.config").c_str(), 1);
   auto s = studio::New((tmp / "cache").string(), (tmp / "data").string());
+  // The crash-report setting lives beside the data folder, as the program keeps it.
+  std::filesystem::create_directories(tmp / "crashes");
+  crashreport::useFolder((tmp / "crashes").string());
   auto handler = s->Handler();
 
   httplib::Server server;

@@ -250,4 +250,8 @@ export const api = {
   // the photographer's photo editor.
   dropOnSpread: (i, route, body) => request("POST", `/api/spreads/${i}/${route}`, body),
   editPhoto: (id) => request("POST", `/api/photos/${enc(id)}/edit`, {}),
+  // Help's problem report and the crash-report setting.
+  reportProblem: (report) => request("POST", "/api/problem", report),
+  crashReports: () => request("GET", "/api/crash-reports"),
+  setCrashReports: (automatic) => request("PUT", "/api/crash-reports", { automatic }),
 };

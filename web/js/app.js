@@ -5,6 +5,7 @@ import { store } from "./store.js";
 import { api, setRequestHooks } from "./api.js";
 import { applyTheme } from "./theme.js";
 import { loadSettings } from "./settings.js";
+import { watchScriptErrors } from "./parts/problem_report.js";
 import { editMade, watchProof, watchSync, watchUpdates } from "./watchers.js";
 import { preferences } from "./preferences.js";
 import { loadEverything } from "./opening.js";
@@ -91,6 +92,7 @@ function start() {
     },
     oldApp,
   });
+  watchScriptErrors();
   store.set({ settings: loadSettings() });
   store.subscribe(showScreen);
   showScreen(store.get());

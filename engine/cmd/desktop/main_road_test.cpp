@@ -390,6 +390,15 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   EXPECT_EQ((*core::json::parse(approved.body))["round"]["approvedBy"], "Ana Reyes");
   auto approvedLibrary = *core::json::parse(call("GET", "/api/projects").body);
   EXPECT_EQ(approvedLibrary[0]["status"], "approved");
+
+  // Something looked wrong: a report from Help needs the online service, which this computer has
+  // not, so the page keeps the words and nothing is stored; crash reports are asked about first.
+  auto report = call("POST", "/api/problem", R"({"text":"The cover went blank","withSteps":true})");
+  EXPECT_EQ(report.status, 409) << report.body;
+  EXPECT_EQ((*core::json::parse(report.body))["error"], "Log in to send a report.");
+  auto crashes = call("GET", "/api/crash-reports");
+  ASSERT_EQ(crashes.status, 200) << crashes.body;
+  EXPECT_EQ((*core::json::parse(crashes.body))["automatic"], false);
 }
 
 }  // namespace

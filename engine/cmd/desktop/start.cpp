@@ -25,6 +25,9 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "crashreport/crashreport.h"
+#include "desktop/crash_steps.h"
+#include "desktop/selftest.h"
 #include "desktop/shell.h"
 #include "desktop/start_testing.h"
 #include "safego/safego.h"
@@ -339,7 +342,8 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
   std::shared_ptr<Shell> shell = openShell(argc, argv);
   if (shell && passedToRunning(*shell, links)) return 0;
 
-  // 1. The self-test: comes with its own issue.
+  // 1. The self-test, when asked for, ends the process here.
+  selfTest();
   // 2. The standard log already writes every line to standard error and to the log tail.
   // 3. The data and cache folders.
   studio::Folders folders = usableFolders(studio::DefaultFolders());
@@ -352,7 +356,8 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
     return 1;
   }
   if (!running.held()) core::logf("the data folder can't be locked, so a second start could use it too: {}", running.problem());
-  // 4. Crash reports: come with their own issue.
+  // 4. Crash reports: this run's log, and the reports of earlier runs offered and sent.
+  reportCrashes(folders.data);
   // 5. The service.
   // 6. The online accounts, only when the build names an online service.
   std::unique_ptr<studio::Studio> s = startService(folders, onlineAddress());
@@ -374,7 +379,10 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
   // 10. The background flag, read above.
   // 11–20. The window state, the application's events, the network watch, the tray, start at
   // sign-in, the window unless in the background, and the service's shell callbacks.
+  // 13. Logs of earlier runs that hold no crash go before the window opens.
+  crashreport::Tidy();
   if (shell) {
+    watchWindowFailures();
     ShellStart start;
     start.background = background;
     start.iconFolder = (fs::path(folders.cacheRoot).parent_path() / "icon").string();

@@ -62,6 +62,17 @@ export function openSettings() {
     }
     draw();
   };
+  // The crash-report switch reads the service's setting when the window opens.
+  let crashes = null;
+  api.crashReports().then((a) => ((crashes = !!a.automatic), draw())).catch(() => {});
+  const setCrashes = async (automatic) => {
+    try {
+      crashes = !!(await api.setCrashReports(automatic)).automatic;
+    } catch (err) {
+      say(err.message);
+    }
+    draw();
+  };
   const usualLength = (name, current, most) => keptLength(value(name), current, units(), most) ?? current ?? 0;
   const sendUsualSpacing = () => {
     const was = settings().usualSpacing ?? {};
@@ -107,6 +118,11 @@ export function openSettings() {
           section(
             "Saving",
             field("Save the album", choice("autosave", autosaveChoices.map((c) => ({ value: String(c.seconds), name: c.name })), String(autosaveOf(app)), (e) => setAutosave(Number(e.target.value)))),
+          ),
+          section(
+            "Crash reports",
+            check("Send crash reports automatically", { name: "crashReports", checked: !!crashes, disabled: crashes === null, onchange: (e) => setCrashes(e.target.checked) }),
+            h("small.quiet", {}, "Off: after a crash you are asked first. Your photos are never included."),
           ),
         ),
         h(

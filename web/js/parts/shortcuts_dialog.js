@@ -3,6 +3,7 @@
 import { h, say } from "../dom.js";
 import { preferences } from "../preferences.js";
 import { assignKeys, keyLabel, keyName, keysOf, shortcutGroups } from "../keymap.js";
+import { openProblemReport } from "./problem_report.js";
 
 export function openShortcuts() {
   if (document.querySelector(".dialog.shortcuts")) return;
@@ -64,7 +65,12 @@ export function openShortcuts() {
             ),
           ),
         ),
-        h("div.actions", {}, h("button.primary", { type: "button", onclick: close }, "Done")),
+        h(
+          "div.actions",
+          {},
+          h("button.quiet", { type: "button", onclick: () => (close(), openProblemReport()) }, "Report a problem…"),
+          h("button.primary", { type: "button", onclick: close }, "Done"),
+        ),
       ),
     );
   }

@@ -1,0 +1,69 @@
+// Help's problem report and the crash-report switch, against the real service on this computer:
+// with no online service a report can't go, and the dialog keeps the photographer's words.
+export default async ({ page, step, shots, waitForScreen, address, assert }) => {
+  await step("a signed-in photographer on this computer", async () => {
+    await page.goto(address);
+    await page.evaluate(async () => {
+      await fetch("/api/account/logout", { method: "POST" });
+      await fetch("/api/app/onboarded", { method: "POST" });
+      const made = await fetch("/api/account/signup", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ name: "Rae Moss", studio: "Moss Studio", email: "rae@moss.example", country: "GB", phone: "07700 900456", password: "a quiet lantern 8" }),
+      });
+      if (made.status !== 200) throw new Error(`sign-up answered ${made.status}: ${await made.text()}`);
+    });
+    await page.reload();
+    await waitForScreen(page, "library");
+  });
+
+  await step("a report from Help can't go without the online service and keeps its words", async () => {
+    await page.evaluate(async () => {
+      // A script error as the page hears of one (a thrown one would fail the walk itself).
+      window.dispatchEvent(new ErrorEvent("error", { message: "a page error for the report" }));
+      (await import("/js/parts/shortcuts_dialog.js")).openShortcuts();
+    });
+    await page.getByRole("button", { name: "Report a problem…" }).click();
+    const dialog = page.getByRole("dialog", { name: "Report a problem" });
+    await dialog.waitFor();
+    // Blank words are refused by the service before anything else.
+    const blank = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/problem");
+    await dialog.getByRole("button", { name: "Send report" }).click();
+    assert.equal((await blank).status(), 400);
+    assert.equal(await dialog.locator(".problem").textContent(), "Describe what happened first.");
+
+    const words = "The cover went blank after I changed the title.";
+    await dialog.locator('textarea[name="text"]').fill(words);
+    const answered = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/problem");
+    await dialog.getByRole("button", { name: "Send report" }).click();
+    const answer = await answered;
+    assert.equal(answer.status(), 409);
+    const sent = JSON.parse(answer.request().postData());
+    assert.equal(sent.text, words);
+    assert.equal(sent.withSteps, true);
+    assert.match(sent.screens, /^\d{4}-\d\d-\d\dT[\d:.]+Z .*a page error for the report/);
+    await page.waitForFunction(() => document.querySelector(".problem-report .problem")?.textContent === "Log in to send a report.");
+    assert.equal(await dialog.locator('textarea[name="text"]').inputValue(), words);
+    await shots(page, "problem-report");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+  });
+
+  await step("the settings switch sends crash reports automatically, and back", async () => {
+    await page.evaluate(async () => (await import("/js/parts/settings_dialog.js")).openSettings());
+    const dialog = page.getByRole("dialog", { name: "Settings" });
+    const box = dialog.locator('input[name="crashReports"]');
+    await page.waitForFunction(() => document.querySelector('.settings input[name="crashReports"]')?.disabled === false);
+    assert.equal(await box.isChecked(), false);
+    for (const want of [true, false]) {
+      const answered = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/crash-reports" && r.request().method() === "PUT");
+      await box.click();
+      assert.equal((await answered).status(), 200);
+      await page.waitForFunction((w) => document.querySelector('.settings input[name="crashReports"]')?.checked === w, want);
+      const setting = await page.evaluate(async () => (await fetch("/api/crash-reports")).json());
+      assert.equal(setting.automatic, want);
+    }
+    await dialog.getByRole("button", { name: "Done" }).click();
+    await dialog.waitFor({ state: "detached" });
+  });
+};
