@@ -428,38 +428,42 @@ struct AnyDraws {
   Random* random;
   int64_t intn(int64_t n) { return random->Intn(n); }
 };
+// The pick of uniformBelow for the bounds a page's cuts need (2 to 16), without a division and
+// without a jump on the bound: with l = ceil(log2 n) and m = ceil(2^(63+l) / n), m·n exceeds
+// 2^(63+l) by less than n ≤ 2^l, so (m·v) >> (63+l) is the quotient v / n for every v below 2^63,
+// and m fits in 64 bits.
+struct smallBound {
+  uint64_t limit = 0;
+  uint64_t m = 0;
+  int shift = 0;
+};
+inline constexpr int64_t kSmallestBound = 2, kLargestBound = 16;
+constexpr std::array<smallBound, kLargestBound + 1> smallBounds = [] {
+  std::array<smallBound, kLargestBound + 1> all{};
+  for (int64_t n = kSmallestBound; n <= kLargestBound; ++n) {
+    int l = 0;
+    while ((int64_t(1) << l) < n) ++l;
+    const unsigned __int128 top = (unsigned __int128)1 << (63 + l);
+    all[size_t(n)] = {uniformLimit(n), uint64_t((top + uint64_t(n) - 1) / uint64_t(n)), 63 + l};
+  }
+  return all;
+}();
+
 struct SeededDraws {
   Seeded random;  // a copy of the caller's source, handed back when the drawing ends
-  template <uint64_t N>
-  int64_t below() {
-    constexpr uint64_t limit = uniformLimit(int64_t(N));
-    for (;;) {
-      const uint64_t v = uint64_t(random.Int63());
-      if (v < limit) return int64_t(v % N);
-    }
-  }
-  // The same pick as uniformBelow; the common bounds are constants, so no division is made.
   int64_t intn(int64_t n) {
-    switch (n) {
-      case 2: return below<2>();
-      case 3: return below<3>();
-      case 4: return below<4>();
-      case 5: return below<5>();
-      case 6: return below<6>();
-      case 7: return below<7>();
-      case 8: return below<8>();
-      case 9: return below<9>();
-      case 10: return below<10>();
-      case 11: return below<11>();
-      case 12: return below<12>();
-      case 13: return below<13>();
-      case 14: return below<14>();
-      case 15: return below<15>();
-      case 16: return below<16>();
-      default:
-        if (n <= 1) return 0;
-        return uniformBelow(n, uniformLimit(n), [this] { return random.Int63(); });
+    if (uint64_t(n - kSmallestBound) <= uint64_t(kLargestBound - kSmallestBound)) {
+      const smallBound& b = smallBounds[size_t(n)];
+      for (;;) {
+        const uint64_t v = uint64_t(random.Int63());
+        if (v < b.limit) {
+          const uint64_t q = uint64_t(((unsigned __int128)b.m * v) >> b.shift);
+          return int64_t(v - q * uint64_t(n));
+        }
+      }
     }
+    if (n <= 1) return 0;
+    return uniformBelow(n, uniformLimit(n), [this] { return random.Int63(); });
   }
 };
 

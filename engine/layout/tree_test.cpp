@@ -74,6 +74,29 @@ TEST(Trees, SampledTreesAreDistinctAndInReadingOrder) {
   for (size_t i = 0; i < trees.size(); ++i) EXPECT_EQ(again[i]->Signature(), trees[i]->Signature());
 }
 
+// A source that hands out a Seeded's numbers through Random's own Intn, as any other source does.
+struct Forwarded : Random {
+  explicit Forwarded(int64_t seed) : inner(seed) {}
+  int64_t Int63() override { return inner.Int63(); }
+  Seeded inner;
+};
+
+// A Seeded is drawn from without Random's Intn; the trees and what is left of the source must be
+// the very ones any source of the same numbers gives, for every bound a cut can draw.
+TEST(Trees, SeededSampleMatchesAnySourceOfTheSameNumbers) {
+  for (int64_t n : {7, 12, 17}) {
+    for (int64_t seed : {1, 99, -5}) {
+      Seeded fast(seed);
+      Forwarded plain(seed);
+      const auto x = TreesFor(n, fast);
+      const auto y = TreesFor(n, plain);
+      ASSERT_EQ(x.size(), y.size()) << n << " photos, seed " << seed;
+      for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i]->Signature(), y[i]->Signature()) << n << " photos";
+      EXPECT_EQ(fast.Int63(), plain.Int63()) << n << " photos, seed " << seed;
+    }
+  }
+}
+
 // A source that answers a script of Intn draws.
 struct Script : Random {
   std::vector<int64_t> answers;

@@ -208,19 +208,6 @@ core::json::Text session::albumView() {
   // value does not depend on where it stands. A list never set is written null.
   const size_t spreadsAt = w.text().size();
   w.null();
-  std::string spreadsText = "null";
-  if (!a.spreads.IsNull()) {
-    size_t size = 2 + a.spreads.size();
-    for (const auto& v : viewed) size += v->json.size();
-    spreadsText.clear();
-    spreadsText.reserve(size);
-    spreadsText += '[';
-    for (size_t k = 0; k < viewed.size(); ++k) {
-      if (k > 0) spreadsText += ',';
-      spreadsText += viewed[k]->json;
-    }
-    spreadsText += ']';
-  }
   w.key("usedIds");
   writeUsedIds(w, a);
   if (!a.why.empty()) {
@@ -258,8 +245,30 @@ core::json::Text session::albumView() {
   w.key("copies");
   writeCopies(w, a);
   w.end_object();
-  std::string out = w.take();
-  out.replace(spreadsAt, 4, spreadsText);
+  // The view is some hundred kilobytes: it is put together once, with room for the line end
+  // the answer adds, rather than grown and copied again around the spreads.
+  const std::string rest = w.take();
+  size_t size = rest.size() - 4 + 1;
+  if (a.spreads.IsNull()) {
+    size += 4;
+  } else {
+    size += 2 + a.spreads.size();
+    for (const auto& v : viewed) size += v->json.size();
+  }
+  std::string out;
+  out.reserve(size);
+  out.append(rest, 0, spreadsAt);
+  if (a.spreads.IsNull()) {
+    out += "null";
+  } else {
+    out += '[';
+    for (size_t k = 0; k < viewed.size(); ++k) {
+      if (k > 0) out += ',';
+      out += viewed[k]->json;
+    }
+    out += ']';
+  }
+  out.append(rest, spreadsAt + 4);
   return {std::move(out)};
 }
 
