@@ -2,6 +2,7 @@
 // the online storage, and confirming what arrived.
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -19,16 +20,19 @@ struct address {
   bool full = false, refused = false;
 };
 
-// A queue without room: a hand-over waits until a worker takes the file.
+// A queue without room: a hand-over waits for a worker that is free, and only then asks
+// whether to go on, so that a failure a worker met just before coming back is seen first.
 class handOver {
  public:
-  void put(size_t i) {
+  bool put(size_t i, const std::function<bool()>& goOn) {
     std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return !has_; });
+    cv_.wait(lock, [&] { return free_ > 0 && !has_; });
+    if (!goOn()) return false;
     item_ = i;
     has_ = true;
     cv_.notify_all();
     cv_.wait(lock, [&] { return !has_; });
+    return true;
   }
   void close() {
     std::lock_guard lock(mu_);
@@ -37,7 +41,10 @@ class handOver {
   }
   std::optional<size_t> take() {
     std::unique_lock lock(mu_);
+    ++free_;
+    cv_.notify_all();
     cv_.wait(lock, [&] { return has_ || closed_; });
+    --free_;
     if (!has_) return std::nullopt;
     has_ = false;
     cv_.notify_all();
@@ -48,6 +55,7 @@ class handOver {
   std::mutex mu_;
   std::condition_variable cv_;
   size_t item_ = 0;
+  int free_ = 0;
   bool has_ = false, closed_ = false;
 };
 
@@ -146,11 +154,11 @@ syncer::batchEnd syncer::syncBatch(const std::string& token, const std::vector<s
     });
   }
   for (size_t i : uploads) {
-    {
+    const bool handed = queue.put(i, [&] {
       std::lock_guard lock(batchMu);
-      if (lost) break;
-    }
-    queue.put(i);
+      return !lost.has_value();
+    });
+    if (!handed) break;
   }
   queue.close();
   crew.clear();

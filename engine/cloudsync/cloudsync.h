@@ -212,7 +212,7 @@ class syncer {
   // At most this many uploads at once and files asked for at once.
   int workers = 4;
   static constexpr size_t kBatch = 20;
-  // How many passes have started (read by tests and the benchmark).
+  // How many passes have ended (read by tests and the benchmark).
   int64_t passes() const;
 
   // ---- a pass ----
@@ -271,6 +271,7 @@ class syncer {
     int64_t modifiedNs = 0;
     std::vector<keptPhoto> photos;
   };
+  bool pass();
   online::OnlineStatus call(std::string_view method, std::string_view path, const std::string& token,
                             const core::json::Value* body, core::json::Value* reply);
 

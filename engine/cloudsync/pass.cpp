@@ -226,10 +226,13 @@ void syncer::pruneRemovedPhotos(const std::string& token, cloudList& online, con
 }
 
 bool syncer::syncRound() {
-  {
-    std::lock_guard lock(mu_);
-    ++passes_;
-  }
+  const bool well = pass();
+  std::lock_guard lock(mu_);
+  ++passes_;
+  return well;
+}
+
+bool syncer::pass() {
   const appView app = ties_.app();
   if (app.token.empty()) {
     set([](syncStatus& s) {
