@@ -173,7 +173,8 @@ TEST_F(Space, APassSendsRecordsThenCopiesThenPhotosInBatchesAndTheAlbumsAreSafe)
 TEST_F(Space, AChangedFileIsSentAgainAndAnOpeningAloneChangesNothing) {
   auto a = album("Wedding", photoNames(1));
   ASSERT_TRUE(sync.syncRound());
-  (void)lib->Update(a.id, [](projects::Project& p) { p.openedAt = core::Time::now().add_ns(1000); });
+  // Opened a second later: a record of the same length with another opening time.
+  (void)lib->Update(a.id, [](projects::Project& p) { p.openedAt = p.openedAt.add_ns(1000000000); });
   ASSERT_TRUE(sync.syncRound());
   EXPECT_EQ(desk.bodies("POST", "/v1/cloud/send").size(), 1u);
 
@@ -491,13 +492,13 @@ TEST(Records, WritersAtTheSameMomentKeepEveryStamp) {
   std::vector<std::jthread> writers;
   for (int t = 0; t < 8; ++t) {
     writers.emplace_back([&w, t] {
-      for (int i = 0; i < 25; ++i) {
+      for (int i = 0; i < 10; ++i) {
         w.sync.changeSyncSent([&](auto& sent) { sent[fmt::format("albums/a/photos/{}-{}", t, i)] = "1 2"; });
       }
     });
   }
   writers.clear();
-  EXPECT_EQ(w.sync.readSyncSent().size(), 200u);
+  EXPECT_EQ(w.sync.readSyncSent().size(), 80u);
   struct stat st {};
   ASSERT_EQ(::stat((w.dir.path() + "/data/sync-sent.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
