@@ -77,6 +77,7 @@ HTTPHandler Studio::Handler() {
   addProofRoutes(*this, *routes);
   addProjectRoutes(*this, *routes);
   addDesignServiceRoutes(*this, *routes);
+  addSyncRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

@@ -11,6 +11,7 @@ import { check, choice, field, openDialog, section } from "./dialog_frame.js";
 import { autosaveChoices, autosaveOf, frameChoices, keptLength, lastName, shareOf, usualRulesOf } from "./album_forms.js";
 import { saveToRow } from "./export_dialog.js";
 import { proposedSpacing } from "./new_album.js";
+import { canSyncNow, syncLine, syncModes } from "./sync_view.js";
 
 const unitChoices = [
   { value: "cm", name: "Centimetres" },
@@ -57,6 +58,24 @@ export function openSettings() {
       const answer = await api.choosePhotoApp();
       // An empty path: the picker was cancelled and the choice stays.
       if (answer?.path) changeSettings({ editor: answer.path });
+    } catch (err) {
+      say(err.message);
+    }
+    draw();
+  };
+  // The sync mode goes to app.json; the answer is the status as it stands after the change.
+  const setSyncMode = async (mode) => {
+    try {
+      const status = await api.setSyncMode(mode);
+      store.set({ sync: status, app: { ...store.get().app, sync: mode } });
+    } catch (err) {
+      say(err.message);
+    }
+    draw();
+  };
+  const syncNow = async () => {
+    try {
+      store.set({ sync: await api.syncNow() });
     } catch (err) {
       say(err.message);
     }
@@ -134,6 +153,16 @@ export function openSettings() {
             ),
           ),
           section("Print files go to", saveToRow()),
+          section(
+            "Online copies",
+            field("Keep albums online", choice("syncMode", syncModes, store.get().sync?.mode ?? app.sync ?? "", (e) => setSyncMode(e.target.value))),
+            h(
+              "div.sync-line",
+              {},
+              h("span.sync-status", { role: "status", "data-state": store.get().sync?.state ?? "" }, syncLine(store.get().sync)),
+              h("button.quiet.small", { type: "button", name: "syncNow", disabled: !canSyncNow(store.get().sync), onclick: syncNow }, "Sync now"),
+            ),
+          ),
         ),
         h(
           "div",
