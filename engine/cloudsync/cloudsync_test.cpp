@@ -10,7 +10,7 @@
 
 #include "atomicfile/atomicfile.h"
 #include "certpin/testcert.h"
-#include "cloudsync/testing.h"
+#include "cloudsync/space_testing.h"
 
 namespace cloudsync {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "atomicfile/atomicfile.h"
-#include "cloudsync/testing.h"
+#include "cloudsync/space_testing.h"
 #include "secrets/keychain.h"
 #include "studio/shoot.h"
 #include "studio/spread_pictures_testing.h"
