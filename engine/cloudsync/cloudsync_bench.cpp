@@ -75,17 +75,19 @@ class storageDesk {
   }
 
  private:
-  // One link for every upload: each piece waits for its share of the cap.
+  // One link for every upload: each piece books its share of the cap, and a reader sleeps only
+  // once the link is booked a few milliseconds ahead (a sleep for every small piece would slow
+  // the link below its cap on its own).
   void pace(int64_t n) {
     Steady::time_point until;
+    const auto now = Steady::now();
     {
       std::lock_guard lock(mu_);
-      const auto now = Steady::now();
       if (next_ < now) next_ = now;
       next_ += std::chrono::nanoseconds(n * 1000000000 / kCap);
       until = next_;
     }
-    std::this_thread::sleep_until(until);
+    if (until - now > 4ms) std::this_thread::sleep_until(until);
   }
 
   certpin::testing::TempDir dir_;
@@ -161,7 +163,8 @@ void BM_SyncPass(benchmark::State& state) {
   state.counters["capShare"] = bytes / seconds / static_cast<double>(kCap);
   state.counters["rssGrowMiB"] = static_cast<double>(peakRSS() - before) / (1 << 20);
 }
-// {photo MiB, workers}: four workers against one beside, and a smaller photo for the memory.
-BENCHMARK(BM_SyncPass)->Args({4, 4})->Args({4, 1})->Args({1, 4})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// {photo MiB, workers}: a smaller photo first (the first run also pays for what is set up once),
+// then four workers against one beside.
+BENCHMARK(BM_SyncPass)->Args({1, 4})->Args({4, 4})->Args({4, 1})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
