@@ -28,8 +28,23 @@ const spacingChoices = [
 ];
 
 export function openSettings() {
-  const d = openDialog({ cls: "settings", title: "Settings" });
+  let stopFollowing = () => {};
+  const d = openDialog({ cls: "settings", title: "Settings", onClose: () => stopFollowing() });
   if (!d) return;
+  // The sync status the page polls shows in the window while it is open, without redrawing the
+  // fields being typed in.
+  let shownSync = store.get().sync;
+  stopFollowing = store.subscribe((st) => {
+    if (st.sync === shownSync) return;
+    shownSync = st.sync;
+    const line = d.box.querySelector(".sync-status");
+    if (line) {
+      line.textContent = syncLine(st.sync);
+      line.dataset.state = st.sync?.state ?? "";
+    }
+    const now = d.box.querySelector('button[name="syncNow"]');
+    if (now) now.disabled = !canSyncNow(st.sync);
+  });
   const settings = () => store.get().settings ?? {};
   const units = () => (settings().units === "in" ? "in" : "cm");
   const value = (name) => d.box.querySelector(`[name="${name}"]`)?.value;
