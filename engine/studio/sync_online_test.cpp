@@ -119,20 +119,23 @@ TEST_F(SyncOnline, ModeOffWithOneAlbumSwitchedOnWaitsForItsFirstPass) {
   EXPECT_FALSE(status().contains("own"));
 }
 
-TEST_F(SyncOnline, SyncNowWakesTheLoopForOneMorePass) {
+TEST_F(SyncOnline, SyncNowDuringAPassGivesExactlyOneMore) {
   ASSERT_EQ(svc.post("/api/sync", R"({"mode":"manual"})").status, 200);
   // The save of the mode left a wake in the slot; the loop starts with it spent.
   svc.s->syncing.waitForWake(0ms);
+  desk.answerDelay = 150ms;  // a pass that lasts a while
   svc.s->syncing.start();
-  ASSERT_TRUE(passesReach(1));
-  EXPECT_EQ(status()["state"], "done");
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(svc.s->syncing.passes(), 1);  // manual: no timer
-
-  auto woken = svc.post("/api/sync/now");
-  ASSERT_EQ(woken.status, 200);
-  EXPECT_EQ(bodyOf(woken)["mode"], "manual");
+  for (int i = 0; i < 400 && status()["state"] != "syncing"; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(status()["state"], "syncing");
+  for (int i = 0; i < 3; ++i) {
+    auto woken = svc.post("/api/sync/now");
+    ASSERT_EQ(woken.status, 200);
+    EXPECT_EQ(bodyOf(woken)["mode"], "manual");
+  }
   ASSERT_TRUE(passesReach(2));
+  EXPECT_EQ(status()["state"], "done");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(svc.s->syncing.passes(), 2);  // manual: no timer, and the wakes were one
 
   svc.s->syncing.set([](cloudsync::syncStatus& s) { s.kept = {"Ana & Leo (other computer, 7 Mar)"}; });
   EXPECT_TRUE(status().contains("kept"));
