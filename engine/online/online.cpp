@@ -82,13 +82,15 @@ struct Hop {
   bool following = false;  // this answer is a redirect that will be followed
   std::optional<core::Error> refused;
   std::chrono::steady_clock::time_point lastPiece = std::chrono::steady_clock::now();
+  curl_off_t sentSoFar = 0;  // request body bytes sent, as curl last told
   bool stopped = false;
   bool stalled = false;
 
   // At the end of a final head: decide whether the call goes on elsewhere, or hand the head over.
   bool endHead() {
     headEnded = true;
-    following = mayFollow && isRedirect(answer.status) && answer.header("Location").has_value();
+    following = mayFollow && client.redirects != Redirects::refuse && isRedirect(answer.status) &&
+                answer.header("Location").has_value();
     if (following || !request.head) return true;
     if (auto st = request.head(answer); !st) {
       refused = st.error();
@@ -144,8 +146,13 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
   return len;
 }
 
-int onTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int onTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
   auto* h = static_cast<Hop*>(user);
+  // An upload that is still moving is no stall, however long its answer takes to begin.
+  if (sent != h->sentSoFar) {
+    h->sentSoFar = sent;
+    h->lastPiece = std::chrono::steady_clock::now();
+  }
   if (h->request.stop.stop_requested()) {
     h->stopped = true;
     return 1;
@@ -201,6 +208,12 @@ std::optional<std::string_view> Answer::header(std::string_view name) const {
 
 Client ordinaryClient(const std::string& host) { return Client{certpin::Transport(host, nullptr), kOrdinaryLimit}; }
 Client uploadClient(const std::string& host) { return Client{certpin::Transport(host, nullptr), kUploadLimit}; }
+Client storageClient(const std::string& host) {
+  Client c{certpin::Transport(host, nullptr), std::chrono::milliseconds(0)};
+  c.stall = kStorageStall;
+  c.redirects = Redirects::httpsOnly;
+  return c;
+}
 
 core::Result<Answer> send(const Client& client, const Request& request) {
   initCurl();
@@ -312,6 +325,12 @@ core::Result<Answer> send(const Client& client, const Request& request) {
     char* location = nullptr;
     if (curl_easy_getinfo(e.c, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr) {
       return core::fail(core::errorf("the redirect from {} leads nowhere", core::quote(url)));
+    }
+    if (client.redirects == Redirects::httpsOnly) {
+      auto next = originOf(location);
+      if (!next || next->scheme != "https") {
+        return core::fail(core::Error("a redirect to an address that isn't a secure one was not followed"));
+      }
     }
     if (redirects + 1 >= kMostRedirects) return core::fail(core::errorf("stopped after {} redirects", kMostRedirects));
     if (hop.answer.status == 307 || hop.answer.status == 308) {

@@ -22,6 +22,13 @@ namespace online {
 inline constexpr std::chrono::milliseconds kOrdinaryLimit{20000};
 inline constexpr std::chrono::milliseconds kUploadLimit{600000};
 
+// What a client does with a redirect answer.
+enum class Redirects {
+  follow,     // follows it (up to 10)
+  httpsOnly,  // follows it only to an https address; any other ends the call with an error
+  refuse,     // hands the redirect answer back as the call's answer
+};
+
 // An HTTP client: the TLS settings of its connections and its time limits. Zero means no limit.
 struct Client {
   certpin::HTTPTransport transport;
@@ -29,15 +36,22 @@ struct Client {
   std::chrono::milliseconds limit{kOrdinaryLimit};
   // Connecting to one server.
   std::chrono::milliseconds connectLimit{0};
-  // A call whose answer brings no byte for this long ends (long downloads have no overall limit).
+  // A call that moves no byte for this long ends, bytes sent and answered alike (long transfers
+  // have no overall limit).
   std::chrono::milliseconds stall{0};
   // Speak HTTP/1.1 only.
   bool http1 = false;
+  Redirects redirects = Redirects::follow;
 };
 
 // The two clients of online calls, pinned to the online service's host (no host: nothing pinned).
 Client ordinaryClient(const std::string& host);
 Client uploadClient(const std::string& host);
+// The client of the online storage that the service hands out addresses of: pinned to the
+// service's host, no overall limit (a large photo on a slow line takes what it takes), ended
+// by a stall of kStorageStall, redirects only to https.
+inline constexpr std::chrono::milliseconds kStorageStall{120000};
+Client storageClient(const std::string& host);
 
 struct Header {
   std::string name, value;

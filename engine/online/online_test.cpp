@@ -31,6 +31,9 @@ class Server : public ::testing::Test {
       s->Get("/file", [](const httplib::Request&, httplib::Response& w) {
         w.set_content(kFile, "application/octet-stream");
       });
+      s->Put("/sink", [](const httplib::Request& r, httplib::Response& w) {
+        w.set_content(std::to_string(r.body.size()), "text/plain");
+      });
       s->Get("/silent", [](const httplib::Request&, httplib::Response& w) {
         std::this_thread::sleep_for(1s);
         w.set_content("late", "text/plain");
@@ -187,6 +190,61 @@ TEST_F(Server, StallsTimeLimitsAndStopsEndACall) {
       EXPECT_FALSE(a.error().is(ErrStalled) || a.error().is(ErrStopped)) << a.error().message();
     }
   }
+}
+
+TEST_F(Server, EachClientTakesARedirectItsOwnWay) {
+  struct Case {
+    Redirects redirects;
+    int status;        // 0: the call fails
+    const char* body;
+  } cases[] = {
+      {Redirects::follow, 200, "hi "},
+      {Redirects::refuse, 302, ""},
+      {Redirects::httpsOnly, 0, nullptr},  // the redirect leads to plain http
+  };
+  for (const auto& c : cases) {
+    Client client = good();
+    client.redirects = c.redirects;
+    auto a = send(client, Request{.url = tls("/elsewhere")});
+    if (c.status == 0) {
+      EXPECT_FALSE(a) << static_cast<int>(c.redirects);
+      continue;
+    }
+    ASSERT_TRUE(a) << a.error().message();
+    EXPECT_EQ(a->status, c.status);
+    EXPECT_EQ(a->body, c.body);
+  }
+  EXPECT_EQ(requests_.load(), 1);  // only the client that follows reached the plain server
+}
+
+// A body that hands out its bytes a piece at a time, slowly.
+class SlowBody : public std::streambuf {
+ public:
+  SlowBody(int pieces, std::chrono::milliseconds each) : left_(pieces), each_(each) {}
+
+ protected:
+  int_type underflow() override {
+    if (left_ == 0) return traits_type::eof();
+    --left_;
+    std::this_thread::sleep_for(each_);
+    setg(piece_, piece_, piece_ + sizeof piece_);
+    return traits_type::to_int_type(piece_[0]);
+  }
+
+ private:
+  int left_;
+  std::chrono::milliseconds each_;
+  char piece_[1024] = {};
+};
+
+TEST_F(Server, AnUploadThatKeepsMovingIsNoStall) {
+  // Ten pieces 60 ms apart: the whole body takes far longer than the stall time, no gap does.
+  SlowBody slow(10, 60ms);
+  std::istream body(&slow);
+  auto a = send(Client{.limit = 0ms, .stall = 250ms},
+                Request{.method = "PUT", .url = plain("/sink"), .body = &body});
+  ASSERT_TRUE(a) << a.error().message();
+  EXPECT_EQ(a->body, "10240");
 }
 
 TEST_F(Server, AHeaderWithALineBreakIsNeverSent) {

@@ -318,7 +318,7 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
     });
   }
   if (s.afterShoot.lookCloser) s.afterShoot.lookCloser(s, folder, newKey);
-  // Waking the sync loop belongs here once albums are kept online; nothing syncs yet.
+  s.syncing.wake();
   answer.shootKey = newKey;
   answer.added = static_cast<int64_t>(grown->size()) - static_cast<int64_t>(oldLength);
   return answer;

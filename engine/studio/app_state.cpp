@@ -223,7 +223,10 @@ std::string localSecret(const std::string& data) {
 
 appState Studio::loadAppState() { return loadAppStateAt(data); }
 
-void Studio::noteSavedState(const appState& s) { hasAccount.store(!s.token.empty()); }
+void Studio::noteSavedState(const appState& s) {
+  hasAccount.store(!s.token.empty());
+  syncing.wake();
+}
 
 core::Status Studio::saveAppState(const appState& s) {
   return saveAppStateAt(data, s, [this](const appState& saved) { noteSavedState(saved); });

@@ -244,9 +244,12 @@ core::json::Value viewOf(const Studio&, const projects::Project& p) {
 
 core::json::Value liveViews(const Studio& s) {
   core::json::Value out = core::json::Value::array();
-  // Online sync states join the list once albums sync.
+  const std::string mode = loadAppStateAt(s.data).sync;
   for (const auto& p : s.library->All()) {
-    if (p.deletedAt.is_zero()) out.push_back(viewOf(s, p));
+    if (!p.deletedAt.is_zero()) continue;
+    core::json::Value v = viewOf(s, p);
+    if (auto online = s.syncing.onlineOf(p, mode)) v["online"] = std::move(*online);
+    out.push_back(std::move(v));
   }
   return out;
 }

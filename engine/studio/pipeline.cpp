@@ -79,6 +79,7 @@ HTTPHandler Studio::Handler() {
   addProjectRoutes(*this, *routes);
   addDesignServiceRoutes(*this, *routes);
   addUpdateRoutes(*this, *routes);
+  addSyncRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

@@ -113,6 +113,8 @@ void addProofRoutes(Studio& s, Router& routes);
 // The design service: GET /api/send-for-design, POST /api/designs/refresh,
 // POST /api/projects/{id}/use-design and POST /api/album/design-file.
 void addDesignServiceRoutes(Studio& s, Router& routes);
+// Keeping albums online: GET and POST /api/sync, POST /api/sync/now and /api/sync/kept-seen.
+void addSyncRoutes(Studio& s, Router& routes);
 
 // The box edit, shape, dock and reset routes, all under /api/spreads/{index}/.
 void addBoxEditRoutes(Studio& s, Router& routes);

@@ -13,6 +13,51 @@
 
 namespace studio {
 
+namespace {
+
+// What the syncer is handed: app.json's token and mode, the library, the shoot memory and the
+// thumbnail cache.
+void tieSyncing(Studio& s) {
+  auto site = online::originOf(s.site);
+  s.syncing.tie(cloudsync::Ties{
+      .data = s.data,
+      .siteHost = site ? site->host : s.site,
+      .library = [st = &s] { return st->library; },
+      .online = [st = &s] { return st->caller(); },
+      .storage = [st = &s] { return st->storageClient; },
+      .app = [st = &s] {
+        appState a = st->loadAppState();
+        return cloudsync::appView{a.token, a.sync};
+      },
+      .shootFile = [st = &s](const std::string& folder) { return shootMemoryPath(*st, folder); },
+      .readShoot = [st = &s](const std::string& folder) -> std::optional<std::vector<cloudsync::keptPhoto>> {
+        shootMemory m = readShootMemory(*st, folder);
+        if (!m.ok) return std::nullopt;
+        std::vector<cloudsync::keptPhoto> out;
+        out.reserve(m.photos.size());
+        for (const auto& p : m.photos) out.push_back({p.ID, p.Path, p.TurnClockwise, p.Width, p.Height});
+        return out;
+      },
+      .copyPlace = [st = &s](const std::string& folder, const std::string& photo, int size) {
+        return thumbCache{st->cacheRoot}.path(folder, photo, size);
+      },
+      .makeCopy = [st = &s](const std::string& folder, const cloudsync::keptPhoto& k, int size) {
+        photo::Photo p;
+        p.ID = k.id;
+        p.Path = k.path;
+        p.TurnClockwise = k.turn;
+        p.Width = k.width;
+        p.Height = k.height;
+        if (k.width > 0 && k.height > 0) p.Aspect = static_cast<double>(k.width) / static_cast<double>(k.height);
+        return thumbCache{st->cacheRoot}.ensure(folder, size, p);
+      },
+  });
+  s.forgetSyncedShoots = [st = &s] { st->syncing.forgetShoots(); };
+  s.wakeLoops = [st = &s] { st->syncing.wake(); };
+}
+
+}  // namespace
+
 editContext editContextOf(const Studio& s) {
   editContext ctx;
   if (!s.sess.projectID.empty() && s.library) ctx.record = s.library->Get(s.sess.projectID);
@@ -44,6 +89,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->site = TV_SITE_ADDRESS;
   s->ordinaryClient = online::ordinaryClient("");
   s->uploadClient = online::uploadClient("");
+  s->storageClient = online::storageClient("");
   // The local account service answers every account operation until an online service is set.
   s->accounts = accounts::localAccounts(s->data, localSecret(s->data));
   // A plain app.json of an older version is enciphered before the state is first read.
@@ -64,6 +110,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
                             .openAlbum = [st = s.get()] { return openAlbumID(st->sess); },
                             .noteProgress = [st = s.get()] { st->progress.noteProgress(); },
                             .online = [st = s.get()] { return st->caller(); }});
+  tieSyncing(*s);
   s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;
   s->afterShoot.lookCloser = startLookingCloser;
@@ -87,6 +134,7 @@ void Studio::UseOnlineAccounts(std::string base) {
   std::string host = origin ? origin->host : std::string();
   ordinaryClient = online::ordinaryClient(host);
   uploadClient = online::uploadClient(host);
+  storageClient = online::storageClient(host);
   auto client = std::make_shared<accounts::Client>();
   client->Version = [this] { return appVersion(); };
   client->System = std::string(kSystemName);
@@ -94,6 +142,8 @@ void Studio::UseOnlineAccounts(std::string base) {
   std::tie(client->Computer, client->ComputerName) = thisComputer();
   accounts = std::move(client);
   online = std::move(base);
+  // With no online service nothing is ever sent.
+  if (!online.empty()) std::call_once(syncStarted, [this] { syncing.start(); });
 }
 
 bool Studio::refuseIfBusy(Response& w) {

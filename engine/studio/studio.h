@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "accounts/api.h"
+#include "cloudsync/cloudsync.h"
 #include "core/error.h"
 #include "core/json.h"
 #include "guide/guide.h"
@@ -135,6 +136,8 @@ class Studio {
   // The HTTP clients of the online calls: the ordinary one (20 s) and the upload one (600 s).
   online::Client ordinaryClient;
   online::Client uploadClient;
+  // The client of the online storage that keeps the albums online (no overall limit).
+  online::Client storageClient;
   // The public web site's base address (a setting of the build).
   std::string site;
   // The account operations: the local account service from New, the online client after
@@ -250,6 +253,9 @@ class Studio {
   accountTasks warming;
   // The auto-save task. Declared last so that it stops before anything it reads goes away.
   std::unique_ptr<autosaveTicker> autosaver;
+  // Keeping the library's albums online: the sync loop, its status and the albums' online
+  // state. Declared after the auto-save task so that its loop ends first of all.
+  cloudsync::syncer syncing;
 };
 
 // What the album operations read beyond the open session: the open album's library record, the

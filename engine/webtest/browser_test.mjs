@@ -36,6 +36,7 @@ const stepModules = {
   edit: ["webphoto", "webpaper"],
   canvas: ["webtray", "webcanvas"],
   print: ["webprint"],
+  sync: ["websync"],
 };
 let server, context, shownPage;
 

@@ -399,6 +399,20 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   auto crashes = call("GET", "/api/crash-reports");
   ASSERT_EQ(crashes.status, 200) << crashes.body;
   EXPECT_EQ((*core::json::parse(crashes.body))["automatic"], false);
+
+  // Keep the albums online: with no online service the chosen mode is kept and nothing is sent;
+  // the answer says where the app that keeps albums online comes from, and the shelf shows no
+  // online state.
+  auto syncChosen = call("POST", "/api/sync", R"({"mode":"auto"})");
+  ASSERT_EQ(syncChosen.status, 200) << syncChosen.body;
+  auto syncView = *core::json::parse(syncChosen.body);
+  EXPECT_EQ(syncView["mode"], "auto");
+  EXPECT_EQ(syncView["state"], "notYet");
+  EXPECT_EQ(syncView["message"], "Keeping albums online needs the Tessavine app from tessavine.com.");
+  EXPECT_EQ(call("POST", "/api/sync", R"({"mode":"Auto"})").status, 400);
+  EXPECT_EQ((*core::json::parse(call("GET", "/api/sync").body))["mode"], "auto");
+  auto syncedLibrary = *core::json::parse(call("GET", "/api/projects").body);
+  EXPECT_FALSE(syncedLibrary[0].contains("online"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ import { check, choice, field, openDialog, section } from "./dialog_frame.js";
 import { autosaveChoices, autosaveOf, frameChoices, keptLength, lastName, shareOf, usualRulesOf } from "./album_forms.js";
 import { saveToRow } from "./export_dialog.js";
 import { proposedSpacing } from "./new_album.js";
+import { canSyncNow, syncLine, syncModes } from "./sync_view.js";
 
 const unitChoices = [
   { value: "cm", name: "Centimetres" },
@@ -27,8 +28,23 @@ const spacingChoices = [
 ];
 
 export function openSettings() {
-  const d = openDialog({ cls: "settings", title: "Settings" });
+  let stopFollowing = () => {};
+  const d = openDialog({ cls: "settings", title: "Settings", onClose: () => stopFollowing() });
   if (!d) return;
+  // The sync status the page polls shows in the window while it is open, without redrawing the
+  // fields being typed in.
+  let shownSync = store.get().sync;
+  stopFollowing = store.subscribe((st) => {
+    if (st.sync === shownSync) return;
+    shownSync = st.sync;
+    const line = d.box.querySelector(".sync-status");
+    if (line) {
+      line.textContent = syncLine(st.sync);
+      line.dataset.state = st.sync?.state ?? "";
+    }
+    const now = d.box.querySelector('button[name="syncNow"]');
+    if (now) now.disabled = !canSyncNow(st.sync);
+  });
   const settings = () => store.get().settings ?? {};
   const units = () => (settings().units === "in" ? "in" : "cm");
   const value = (name) => d.box.querySelector(`[name="${name}"]`)?.value;
@@ -68,6 +84,24 @@ export function openSettings() {
   const setCrashes = async (automatic) => {
     try {
       crashes = !!(await api.setCrashReports(automatic)).automatic;
+    } catch (err) {
+      say(err.message);
+    }
+    draw();
+  };
+  // The sync mode goes to app.json; the answer is the status as it stands after the change.
+  const setSyncMode = async (mode) => {
+    try {
+      const status = await api.setSyncMode(mode);
+      store.set({ sync: status, app: { ...store.get().app, sync: mode } });
+    } catch (err) {
+      say(err.message);
+    }
+    draw();
+  };
+  const syncNow = async () => {
+    try {
+      store.set({ sync: await api.syncNow() });
     } catch (err) {
       say(err.message);
     }
@@ -150,6 +184,16 @@ export function openSettings() {
             ),
           ),
           section("Print files go to", saveToRow()),
+          section(
+            "Online copies",
+            field("Keep albums online", choice("syncMode", syncModes, store.get().sync?.mode ?? app.sync ?? "", (e) => setSyncMode(e.target.value))),
+            h(
+              "div.sync-line",
+              {},
+              h("span.sync-status", { role: "status", "data-state": store.get().sync?.state ?? "" }, syncLine(store.get().sync)),
+              h("button.quiet.small", { type: "button", name: "syncNow", disabled: !canSyncNow(store.get().sync), onclick: syncNow }, "Sync now"),
+            ),
+          ),
         ),
         h(
           "div",

@@ -4,6 +4,7 @@ import { ask, h, say } from "../dom.js";
 import { api } from "../api.js";
 import { openNewAlbumDialog } from "../parts/new_album_dialog.js";
 import { albumsPerPage, designNote, designReady, filterAlbums, pageOfAlbums, statusCounts, statusFilters, statusOf } from "../parts/shelf.js";
+import { onlineLabel } from "../parts/sync_view.js";
 import { clientLinkDialog, orderDialog, renameDialog, resizeDialog } from "../parts/library_dialogs.js";
 import * as library from "../library.js";
 import { store } from "../store.js";
@@ -190,6 +191,7 @@ export function libraryScreen() {
   function book(a) {
     const status = statusOf(a);
     const design = designNote(a.design);
+    const online = onlineLabel(a.online);
     const el = h(
       "div.book",
       { "data-id": a.id },
@@ -203,6 +205,7 @@ export function libraryScreen() {
       ),
       h("div.book-meta", {}, [a.client, a.spreads ? plural(a.spreads, "spread") : "", a.sizeName].filter(Boolean).join(" · ")),
       h("div.book-status", { className: `book-status ${status.replace(/\s+/g, "-")}` }, h("span.dot", { "aria-hidden": "true" }), statusLabel[status] ?? status, a.sync === "on" ? h("span.synced", { title: "Syncs online" }, " · Synced") : null),
+      online ? h("div.book-online", { className: `book-online ${online.state}`, title: online.title }, online.text) : null,
     );
     return el;
   }

@@ -1,0 +1,46 @@
+// How online copies show: the sync modes of the settings window, the line that tells where the
+// sync stands, and each album's online state on the shelf.
+
+// The modes as app.json keeps them.
+export const syncModes = Object.freeze([
+  { value: "", name: "Off" },
+  { value: "auto", name: "Automatic" },
+  { value: "manual", name: "Manual" },
+]);
+
+const percentOf = (done, total) => (total > 0 ? Math.min(99, Math.floor((done * 100) / total)) : 0);
+
+// The sync status as one line; the service's own sentence when it gives one.
+export function syncLine(status) {
+  if (!status || typeof status !== "object") return "";
+  if (status.message) return status.message;
+  switch (status.state) {
+    case "syncing": {
+      const share = `Sending… ${percentOf(status.done ?? 0, status.total ?? 0)}%`;
+      return status.album ? `${share} (${status.album})` : share;
+    }
+    case "done":
+      return "Your albums are online.";
+    case "waiting":
+      return "Waiting to start.";
+    case "off":
+      return "Albums stay on this computer.";
+    default:
+      return "";
+  }
+}
+
+// Whether "Sync now" has anything to do: a service that syncs and no pass under way.
+export function canSyncNow(status) {
+  return !!status && !["notYet", "off", "syncing", "signedOut"].includes(status.state);
+}
+
+const onlineWords = { safe: "Safe online", full: "Online space full", stuck: "Some files wait", sending: "Sending" };
+
+// An album's online state on the shelf: { state, text, title }, or null when it shows none.
+export function onlineLabel(online) {
+  if (!online || !onlineWords[online.state]) return null;
+  const text = online.percent ? `${onlineWords[online.state]} · ${online.percent}%` : onlineWords[online.state];
+  const title = online.photos ? `${online.online ?? 0} of ${online.photos} photos online` : onlineWords[online.state];
+  return { state: online.state, text, title };
+}
