@@ -93,7 +93,7 @@ export function stripView(ctx) {
 }
 
 // A dialog over the page; Escape and the quiet button close it.
-function dialog(title, ...content) {
+function dialog(title, content) {
   const back = h("div.proof-dialog");
   const close = () => back.remove();
   const box = h("div.dialog-box", { role: "dialog", "aria-modal": "true", "aria-label": title }, h("h2", {}, title), ...content(close));
