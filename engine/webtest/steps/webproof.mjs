@@ -64,10 +64,19 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     assert.equal(await client.locator(".notes-panel b, .pages b").count(), 0);
     await shot(client, "proof-client-note");
 
+    // A note on the album as a whole goes with spread -1.
+    const whole = client.waitForRequest((r) => r.method() === "POST" && new URL(r.url()).pathname === "/api/proof/notes");
+    await client.getByPlaceholder("Anything about the album as a whole: the cover, the order, a photo to add…").fill("The blue cover, please");
+    await client.locator(".album-note").getByRole("button", { name: "Add note" }).click();
+    const sent = (await whole).postDataJSON();
+    assert.deepEqual([sent.spread, sent.x, sent.y, sent.from], [-1, 0, 0, "client"]);
+    await client.locator(".notes-panel .proof-note", { hasText: "The blue cover, please" }).waitFor();
+    assert.equal(await client.locator(".pages .pin").count(), 1, "no pin for the album as a whole");
+
     assert.ok(!(await ask.isDisabled()));
     await ask.click();
     const dialog = client.getByRole("dialog", { name: "Done with your notes?" });
-    await dialog.getByText("Your photographer gets your 1 note and makes the changes. Refresh this page later to see them.").waitFor();
+    await dialog.getByText("Your photographer gets your 2 notes and makes the changes. Refresh this page later to see them.").waitFor();
     await dialog.getByRole("button", { name: "I'm done" }).click();
     await dialog.waitFor({ state: "detached" });
     await client.getByText("Your notes have been sent. Refresh this page later to see the changes.", { exact: true }).waitFor();
@@ -148,12 +157,13 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     await through.close();
   });
 
-  await step("online the page calls the link's address, and an album updated meanwhile shows its cover again", async () => {
+  await step("online the page calls the link's address, tries again after a fault, and an album updated meanwhile shows its cover again", async () => {
     const html = await (await fetch(`${address}/proof.html`)).text();
     const picture = Buffer.from(await (await fetch(`${address}/api/proof/rounds/1/spreads/0`)).arrayBuffer());
     const round = { number: 1, sentAt: "2026-12-01T10:00:00Z", spreads: 3, labels: ["Cover", "Spread 1", "Spread 2"], aspect: 2, status: "waiting for the client", answeredAt: "0001-01-01T00:00:00Z" };
     const online = { albumName: "Summer & Co", shootKey: "k", status: round.status, round, rounds: [round], notes: [], fromTessavine: false };
     const calls = [];
+    let resting = true;
     const p = await clientPage();
     await p.route("**/p/summer2025/abcdefgh23", (route) => route.fulfill({ body: html, contentType: "text/html" }));
     await p.route("**/v1/p/**", (route) => {
@@ -161,10 +171,16 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
       const path = new URL(r.url()).pathname;
       calls.push(`${r.method()} ${path}`);
       if (path.includes("/rounds/")) return route.fulfill({ body: picture, contentType: "image/jpeg" });
+      if (r.method() === "GET" && resting) return (resting = false), route.fulfill({ status: 503, json: { error: "The service is resting." } });
       if (r.method() === "GET") return route.fulfill({ json: online });
       return route.fulfill({ status: 409, json: { error: "This album has just been updated. Have a look at the new version." } });
     });
     await p.goto(`${address}/p/summer2025/abcdefgh23`);
+    // A server's fault can go better on a second try.
+    await screenIs(p, "problem");
+    assert.equal(await p.locator("h1").textContent(), "This album can't be shown");
+    await p.getByText("The service is resting.", { exact: true }).waitFor();
+    await p.getByRole("button", { name: "Try again" }).click();
     await screenIs(p, "cover");
     assert.equal(calls[0], "GET /v1/p/summer2025abcdefgh23");
     assert.equal(await p.locator(".proof-cover .size").textContent(), "2 spreads and a cover");
@@ -182,7 +198,7 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     await screenIs(p, "cover");
     assert.deepEqual(
       calls.filter((c) => !c.includes("/rounds/")),
-      ["GET /v1/p/summer2025abcdefgh23", "POST /v1/p/summer2025abcdefgh23/notes", "GET /v1/p/summer2025abcdefgh23"],
+      ["GET /v1/p/summer2025abcdefgh23", "GET /v1/p/summer2025abcdefgh23", "POST /v1/p/summer2025abcdefgh23/notes", "GET /v1/p/summer2025abcdefgh23"],
     );
     await p.close();
   });
