@@ -1,4 +1,5 @@
 // The client's answers: the link's proof online brought back into the album's proof here.
+#include "core/cleanup.h"
 #include "online/online.h"
 #include "proof/proofs.h"
 
@@ -25,13 +26,11 @@ void Proofs::refreshFromOnline() {
     lastProofCheck_ = now;
     checkingProof_ = true;
   }
-  struct endLook {
-    Proofs& proofs;
-    ~endLook() {
-      std::lock_guard lock(proofs.mu_);
-      proofs.checkingProof_ = false;
-    }
-  } end{*this};
+  // However the look ends, the next one may begin.
+  core::Cleanup end{[this] {
+    std::lock_guard lock(mu_);
+    checkingProof_ = false;
+  }};
 
   const std::string token = ties_.token ? ties_.token() : std::string();
   const online::Caller caller = ties_.online ? ties_.online() : online::Caller{};
