@@ -97,6 +97,26 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     assert.equal((await marked).status(), 200);
     assert.equal((await proofNow()).notes[0].done, true);
     await frame.locator(".pages .pin.done").waitFor();
+
+    // An edit made since the round asks for an update of the client's page; going back through
+    // the history takes the question away again.
+    const prompt = page.locator(".review-prompt", { hasText: "You changed the album since your client last saw it." });
+    const reread = () => page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    const done = await page.evaluate(async () => (await (await fetch("/api/history")).json()).done);
+    const edited = await page.evaluate(async () => {
+      const [{ api }, { store }] = await Promise.all([import("/js/api.js"), import("/js/store.js")]);
+      store.set({ album: await api.background(1, "#336699", "", false) });
+      return true;
+    });
+    assert.ok(edited);
+    await reread();
+    await prompt.getByRole("button", { name: "Update your client's page" }).waitFor();
+    await page.evaluate(async (to) => {
+      const [{ api }, { store }] = await Promise.all([import("/js/api.js"), import("/js/store.js")]);
+      store.set({ album: await api.goToStep(to) });
+    }, done);
+    await reread();
+    await prompt.waitFor({ state: "detached" });
   });
 
   await step("approving needs a name and the box; an approved album takes no more notes", async () => {
