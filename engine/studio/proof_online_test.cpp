@@ -61,6 +61,15 @@ struct OnlineProof : ::testing::Test {
     }
     return out;
   }
+  // The calls that change something online: the reads of the link that every proof view may
+  // start left out.
+  std::vector<accounts::testing::Seen> changes() {
+    std::vector<accounts::testing::Seen> out;
+    for (const auto& c : service.calls()) {
+      if (c.method != "GET") out.push_back(c);
+    }
+    return out;
+  }
 };
 
 TEST_F(OnlineProof, ARoundGoesUpPictureBySmallCopyThenTheRound) {
@@ -72,7 +81,10 @@ TEST_F(OnlineProof, ARoundGoesUpPictureBySmallCopyThenTheRound) {
   EXPECT_EQ(view["clientLink"], page);
   EXPECT_TRUE(view["online"].get<bool>());
   EXPECT_EQ(view["round"]["number"], 1);
-  EXPECT_EQ(targets(), (std::vector<std::string>{
+  const auto calls = changes();
+  std::vector<std::string> changed;
+  for (const auto& c : calls) changed.push_back(c.method + " " + c.target);
+  EXPECT_EQ(changed, (std::vector<std::string>{
                            "POST /v1/links",
                            "PUT /v1/links/abcdef0123456789/rounds/1/spreads/0",
                            "PUT /v1/links/abcdef0123456789/rounds/1/spreads/0?size=small",
@@ -82,7 +94,7 @@ TEST_F(OnlineProof, ARoundGoesUpPictureBySmallCopyThenTheRound) {
                            "PUT /v1/links/abcdef0123456789/rounds/1/spreads/2?size=small",
                            "POST /v1/links/abcdef0123456789/rounds",
                        }));
-  const auto calls = service.calls();
+  ASSERT_EQ(calls.size(), 8u);
   EXPECT_EQ(core::json::parse(calls[0].body)->at("album"), "Summer & Co");
   for (const auto& c : calls) EXPECT_EQ(c.header("Authorization"), "Bearer t-1") << c.target;
   std::ifstream kept(proofs() + "/round-1/small/spread-02.jpg", std::ios::binary);
@@ -125,7 +137,8 @@ TEST_F(OnlineProof, AGoneLinkIsReplacedAndTheEarlierProofPutAside) {
   EXPECT_EQ(view["round"]["number"], 1) << "the new link's proof starts empty";
   EXPECT_EQ(view["rounds"].size(), 1u);
   EXPECT_EQ(targets("/v1/links").at(0), std::string("GET /v1/links/") + kOldLink);
-  EXPECT_EQ(targets("/v1/links").at(1), "POST /v1/links");
+  ASSERT_FALSE(changes().empty());
+  EXPECT_EQ(changes().front().method + " " + changes().front().target, "POST /v1/links");
   std::vector<fs::path> aside;
   for (const auto& e : fs::directory_iterator(proofs())) {
     if (e.path().filename().string().starts_with("before-link-")) aside.push_back(e.path());
@@ -165,7 +178,8 @@ TEST_F(OnlineProof, AServiceFailureEndsTheJobAndPutsNothingAside) {
   for (const auto& e : fs::directory_iterator(proofs())) {
     EXPECT_FALSE(e.path().filename().string().starts_with("before-link-")) << e.path();
   }
-  EXPECT_EQ(targets(), std::vector<std::string>{std::string("GET /v1/links/") + kOldLink});
+  EXPECT_TRUE(changes().empty()) << "nothing went online";
+  EXPECT_EQ(targets().at(0), std::string("GET /v1/links/") + kOldLink);
 }
 
 TEST_F(OnlineProof, ALinkedAlbumNeedsTheSignInToBeSentAgain) {
