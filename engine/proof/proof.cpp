@@ -207,6 +207,12 @@ core::Status Proof::Approve(std::string_view name, const core::Time& now) {
 
 std::string Text(const Proof& p) { return core::json::to_text(p, 2); }
 
+bool sameProof(const Proof& a, const Proof& b) {
+  Proof left = a;
+  left.Link = b.Link;
+  return Text(left) == Text(b);
+}
+
 core::Result<Proof> Load(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -103,6 +103,9 @@ core::Status Save(const Proof& p, const std::string& path);
 // The proof's JSON text (two-space indentation), as Save writes it.
 std::string Text(const Proof& p);
 
+// Whether the two proofs' texts are equal once their link ids are.
+bool sameProof(const Proof& a, const Proof& b);
+
 // The text without white space (Unicode's) around it.
 std::string trimSpace(std::string_view s);
 // The number of characters (code points) of UTF-8 text; a byte that starts no whole sequence

@@ -369,5 +369,33 @@ TEST(ProofRecord, ALoadThatFailsGivesItsReason) {
   EXPECT_TRUE(wrongKind.error().message().starts_with("the proof file is damaged: ")) << wrongKind.error().message();
 }
 
+TEST(ProofRecord, ProofsAreTheSameWhenOnlyTheirLinkIDsDiffer) {
+  const core::Time at = core::Time::now();
+  Proof base;
+  base.Send(3, 2, at);
+  ASSERT_TRUE(base.AddNote(Note{.Spread = 1, .X = 0.5, .Y = 0.5, .Text = "Warmer", .From = "client"}, at));
+  struct sameCase {
+    const char* name;
+    void (*change)(Proof&);
+    bool same;
+  };
+  const sameCase cases[] = {
+      {"nothing", [](Proof&) {}, true},
+      {"another link", [](Proof& p) { p.Link = "summer2025abcdefgh23"; }, true},
+      {"a note done", [](Proof& p) { p.Notes[0].Done = true; }, false},
+      {"a note moved", [](Proof& p) { p.Notes[0].X = 0.25; }, false},
+      {"approved", [](Proof& p) { (void)p.Approve("Ann", p.Rounds[0].SentAt); }, false},
+      {"a round more", [](Proof& p) { p.Send(3, 2, p.Rounds[0].SentAt); }, false},
+  };
+  for (const auto& c : cases) {
+    Proof here = base;
+    here.Link = "0123456789abcdef0123456789abcdef";
+    Proof online = base;
+    c.change(online);
+    EXPECT_EQ(sameProof(online, here), c.same) << c.name;
+    EXPECT_EQ(sameProof(here, online), c.same) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace proof

@@ -4,10 +4,12 @@
 // the album's client link online. The service owns one; it reaches nothing of the service but
 // what it is handed: the data folder, the album lock, the open album's id, the online calls and
 // the hook that brings the open album's library record up to date.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ struct Ties {
   std::function<online::Caller()> online;
   // The clock of the names of put-aside proofs; the system's when empty.
   std::function<core::Time()> now;
+  // The sign-in token as the service holds it now; empty while signed out.
+  std::function<std::string()> token;
 };
 
 // One round to send, taken from the open album under the album lock.
@@ -126,6 +130,12 @@ class Proofs {
   LinkResult putRoundOnline(const online::Caller& caller, const Sending& order, const std::vector<std::string>& files,
                             const Report& report);
 
+  // ---- the client's answers (a task of its own, without the album lock) ----
+  // Brings the open album's proof from its client link when a look is due: at most one at a
+  // time and one start in 5 s. An answer that comes after the proof changed here, another album
+  // was opened or the link changed is dropped; a failed look is silent.
+  void refreshFromOnline();
+
  private:
   core::Time now() const;
 
@@ -135,8 +145,9 @@ class Proofs {
   std::string heldFor_;
   Proof proof_;
   int64_t proofVersion_ = 0;
-  // The look at the online proof: when the last one began, and whether one is under way.
-  core::Time lastProofCheck_;
+  // The look at the online proof: when the last one began (on the monotonic clock, so a clock set
+  // back cannot hold looks off), and whether one is under way.
+  std::optional<std::chrono::steady_clock::time_point> lastProofCheck_;
   bool checkingProof_ = false;
 };
 

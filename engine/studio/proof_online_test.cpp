@@ -61,6 +61,15 @@ struct OnlineProof : ::testing::Test {
     }
     return out;
   }
+  // The calls that change something online: the reads of the link that every proof view may
+  // start left out.
+  std::vector<accounts::testing::Seen> changes() {
+    std::vector<accounts::testing::Seen> out;
+    for (const auto& c : service.calls()) {
+      if (c.method != "GET") out.push_back(c);
+    }
+    return out;
+  }
 };
 
 TEST_F(OnlineProof, ARoundGoesUpPictureBySmallCopyThenTheRound) {
@@ -72,7 +81,10 @@ TEST_F(OnlineProof, ARoundGoesUpPictureBySmallCopyThenTheRound) {
   EXPECT_EQ(view["clientLink"], page);
   EXPECT_TRUE(view["online"].get<bool>());
   EXPECT_EQ(view["round"]["number"], 1);
-  EXPECT_EQ(targets(), (std::vector<std::string>{
+  const auto calls = changes();
+  std::vector<std::string> changed;
+  for (const auto& c : calls) changed.push_back(c.method + " " + c.target);
+  EXPECT_EQ(changed, (std::vector<std::string>{
                            "POST /v1/links",
                            "PUT /v1/links/abcdef0123456789/rounds/1/spreads/0",
                            "PUT /v1/links/abcdef0123456789/rounds/1/spreads/0?size=small",
@@ -82,7 +94,7 @@ TEST_F(OnlineProof, ARoundGoesUpPictureBySmallCopyThenTheRound) {
                            "PUT /v1/links/abcdef0123456789/rounds/1/spreads/2?size=small",
                            "POST /v1/links/abcdef0123456789/rounds",
                        }));
-  const auto calls = service.calls();
+  ASSERT_EQ(calls.size(), 8u);
   EXPECT_EQ(core::json::parse(calls[0].body)->at("album"), "Summer & Co");
   for (const auto& c : calls) EXPECT_EQ(c.header("Authorization"), "Bearer t-1") << c.target;
   std::ifstream kept(proofs() + "/round-1/small/spread-02.jpg", std::ios::binary);
@@ -125,7 +137,8 @@ TEST_F(OnlineProof, AGoneLinkIsReplacedAndTheEarlierProofPutAside) {
   EXPECT_EQ(view["round"]["number"], 1) << "the new link's proof starts empty";
   EXPECT_EQ(view["rounds"].size(), 1u);
   EXPECT_EQ(targets("/v1/links").at(0), std::string("GET /v1/links/") + kOldLink);
-  EXPECT_EQ(targets("/v1/links").at(1), "POST /v1/links");
+  ASSERT_FALSE(changes().empty());
+  EXPECT_EQ(changes().front().method + " " + changes().front().target, "POST /v1/links");
   std::vector<fs::path> aside;
   for (const auto& e : fs::directory_iterator(proofs())) {
     if (e.path().filename().string().starts_with("before-link-")) aside.push_back(e.path());
@@ -165,7 +178,8 @@ TEST_F(OnlineProof, AServiceFailureEndsTheJobAndPutsNothingAside) {
   for (const auto& e : fs::directory_iterator(proofs())) {
     EXPECT_FALSE(e.path().filename().string().starts_with("before-link-")) << e.path();
   }
-  EXPECT_EQ(targets(), std::vector<std::string>{std::string("GET /v1/links/") + kOldLink});
+  EXPECT_TRUE(changes().empty()) << "nothing went online";
+  EXPECT_EQ(targets().at(0), std::string("GET /v1/links/") + kOldLink);
 }
 
 TEST_F(OnlineProof, ALinkedAlbumNeedsTheSignInToBeSentAgain) {
@@ -236,6 +250,142 @@ TEST_F(OnlineProof, DeletingALinkedAlbumClosesItsLink) {
   ASSERT_EQ(svc.post("/api/projects/" + plain.id + "/delete").status, 200);
   svc.s->accountWork.wait();
   EXPECT_EQ(service.calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace studio
+
+namespace studio {
+namespace {
+
+using namespace albumtest;
+
+constexpr const char* kLink = "summer2025abcdefgh23";
+
+// How the link's proof online stands beside the album's proof here when the page asks.
+struct lookCase {
+  const char* name;
+  bool linked;        // the album's proof is on the client link
+  bool clientAnswer;  // online, the client added a note and asked for changes
+  size_t wantLooks;   // GETs of the link the service saw
+  bool wantReplaced;
+};
+
+struct OnlineLook : OnlineProof, ::testing::WithParamInterface<lookCase> {
+  // The album's proof here and the link's online, alike but for the client's answer.
+  proof::Proof here, there;
+  void SetUp() override {
+    OnlineProof::SetUp();
+    here.Send(3, 2, core::Time::now());
+    ASSERT_TRUE(here.AddNote(proof::Note{.Spread = 0, .Text = "Hello", .From = "photographer"}, core::Time::now()));
+    there = here;
+    if (GetParam().clientAnswer) {
+      ASSERT_TRUE(there.AddNote(proof::Note{.Spread = 1, .X = 0.25, .Y = 0.75, .Text = "Warmer", .From = "client"},
+                                core::Time::now()));
+      ASSERT_TRUE(there.AskForChanges(core::Time::now()));
+    }
+    proof::onlineLink l;
+    l.ID = kLink;
+    l.Proof = there;
+    links.add(l);
+    if (GetParam().linked) here.Link = kLink;
+    proofHolds(here);
+  }
+  int64_t version() {
+    std::lock_guard lock(svc.s->mu);
+    return svc.s->proofs.proofVersion();
+  }
+};
+
+TEST_P(OnlineLook, TheClientsAnswersComeBackAtTheNextLook) {
+  const lookCase c = GetParam();
+  const int64_t before = version();
+  // Each look ends before the next read: only the 5 s between starts holds the others off.
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(svc.get("/api/proof").status, 200);
+    svc.s->accountWork.wait();
+  }
+
+  EXPECT_EQ(targets("/v1/links/").size(), c.wantLooks);
+  EXPECT_EQ(targets().size(), c.wantLooks) << "nothing but the link is asked";
+  EXPECT_EQ(version(), before + (c.wantReplaced ? 1 : 0));
+  core::json::Value view = proofNow(svc);
+  auto onFile = proof::Load(proofs() + "/proof.json");
+  ASSERT_TRUE(onFile);
+  auto record = svc.s->library->Get(id);
+  ASSERT_TRUE(record);
+  if (c.wantReplaced) {
+    EXPECT_EQ(view["status"], "changes asked");
+    ASSERT_EQ(view["notes"].size(), 2u);
+    EXPECT_EQ(view["notes"][1]["text"], "Warmer");
+    EXPECT_EQ(onFile->Link, kLink) << "the link stays the album's";
+    ASSERT_EQ(onFile->Notes.size(), 2u);
+    EXPECT_EQ(onFile->Notes[1].Text, "Warmer");
+    EXPECT_EQ(record->status, projects::StatusChangesAsked);
+  } else {
+    EXPECT_EQ(view["status"], "waiting for the client");
+    EXPECT_EQ(view["notes"].size(), 1u);
+    EXPECT_EQ(proof::Text(*onFile), proof::Text(here));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, OnlineLook,
+                         ::testing::Values(lookCase{"NoLink", false, true, 0, false},
+                                           lookCase{"ClientAnswered", true, true, 1, true},
+                                           lookCase{"EqualButForTheLinkID", true, false, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineProof, AnAnswerThatComesAfterAChangeHereIsDropped) {
+  proof::onlineLink online;
+  online.ID = kLink;
+  online.Proof.Send(3, 2, core::Time::now());
+  proof::Proof here = online.Proof;
+  here.Link = kLink;
+  proofHolds(here);
+  // Online, the client asks for changes; here, meanwhile, the photographer adds a note.
+  ASSERT_TRUE(online.Proof.AskForChanges(core::Time::now()));
+  links.add(online);
+  std::atomic<bool> noted = false;
+  links.meanwhile = [&](const httplib::Request& r) {
+    if (r.method == "GET" && !noted.exchange(true)) {
+      EXPECT_EQ(svc.post("/api/proof/notes", R"({"spread": 0, "text": "Brighter", "from": "photographer"})").status, 200);
+    }
+  };
+  ASSERT_EQ(svc.get("/api/proof").status, 200);
+  svc.s->accountWork.wait();
+  links.meanwhile = nullptr;
+
+  ASSERT_EQ(targets(), std::vector<std::string>{"GET /v1/links/" + std::string(kLink)});
+  core::json::Value view = proofNow(svc);
+  EXPECT_EQ(view["status"], "waiting for the client");
+  ASSERT_EQ(view["notes"].size(), 1u);
+  EXPECT_EQ(view["notes"][0]["text"], "Brighter");
+  EXPECT_EQ(proof::Load(proofs() + "/proof.json")->Notes.size(), 1u);
+}
+
+TEST_F(OnlineProof, ANoteMarkedDoneWhileAnotherAlbumOpensIsRecordedOnlineOnly) {
+  proof::onlineLink online;
+  online.ID = kLink;
+  online.Proof.Send(3, 2, core::Time::now());
+  ASSERT_TRUE(online.Proof.AddNote(proof::Note{.Spread = 1, .Text = "Warmer", .From = "client"}, core::Time::now()));
+  links.add(online);
+  proof::Proof here = online.Proof;
+  here.Link = kLink;
+  proofHolds(here);
+  auto [other, made] = svc.s->library->Create("Winter", "", svc.folder, "12x12");
+  ASSERT_TRUE(made);
+  const album::Album a = svc.albumNow();
+  links.meanwhile = [&](const httplib::Request& r) {
+    if (r.method == "POST") svc.open(a, other.id);
+  };
+
+  Response w = svc.post("/api/proof/notes/1/done", R"({"done": true})");
+  links.meanwhile = nullptr;
+  EXPECT_EQ(w.status, 400);
+  EXPECT_EQ(errorOf(w), "Another album is now open. Try again.");
+  EXPECT_TRUE(links.get(kLink).Proof.Notes[0].Done) << "the service recorded it first";
+  EXPECT_FALSE(proof::Load(proofs() + "/proof.json")->Notes[0].Done);
+  EXPECT_TRUE(proof::Load(svc.dir.path() + "/data/proofs/" + other.id + "/proof.json")->Notes.empty());
 }
 
 }  // namespace

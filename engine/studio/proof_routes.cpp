@@ -79,6 +79,8 @@ void answerWith(Studio& s, Response& w, const proof::Proofs::Change& change) {
 }
 
 void handleProof(Studio& s, Response& w, const Request&) {
+  // The answer never waits for the look: what it brings shows in a later answer.
+  s.accountWork.go("proof answers", [&s] { s.proofs.refreshFromOnline(); });
   std::lock_guard lock(s.mu);
   sendJSON(w, proofView(s));
 }

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,12 +38,16 @@ class linkDesk {
   std::vector<std::string> newIDs = {"abcdef0123456789", "bcdef0123456789a", "cdef0123456789ab"};
   // The last client address handed to a link.
   std::string clientEmail;
+  // Runs as each request arrives, before it is answered: what the photographer does while the
+  // service is on its way. Set before the first request.
+  std::function<void(const httplib::Request&)> meanwhile;
 
  private:
   static void answerLink(httplib::Response& w, const proof::onlineLink& link) {
     w.set_content(core::json::to_text(link), "application/json");
   }
   void serve(const httplib::Request& r, httplib::Response& w) {
+    if (meanwhile) meanwhile(r);
     std::lock_guard lock(mu_);
     std::vector<std::string> parts;
     for (size_t at = 1; at <= r.path.size();) {

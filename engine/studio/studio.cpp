@@ -109,7 +109,8 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->proofs.tie(proof::Ties{.data = s->data,
                             .openAlbum = [st = s.get()] { return openAlbumID(st->sess); },
                             .noteProgress = [st = s.get()] { st->progress.noteProgress(); },
-                            .online = [st = s.get()] { return st->caller(); }});
+                            .online = [st = s.get()] { return st->caller(); },
+                            .token = [st = s.get()] { return st->loadAppState().token; }});
   tieSyncing(*s);
   s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;

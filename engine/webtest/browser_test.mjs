@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|proof|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -16,11 +16,12 @@ import { chromium } from "playwright-core";
 // (the library's albums), "albums" (an album's own actions on the shelf), "dialogs" (the new-album
 // dialog's sources and fields, the reading screen), "tools", "album", "strip", "edit" and "canvas"
 // (the editor's step modules), "print" (the canvas
-// against the service's pictures), "account" (a forgotten password reset on this computer), or all of them. Every part but the walk starts from an album
+// against the service's pictures), "account" (a forgotten password reset on this computer), "proof" (the client's
+// side of a proof and the review), or all of them. Every part but the walk starts from an album
 // made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|proof|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -37,6 +38,7 @@ const stepModules = {
   canvas: ["webtray", "webcanvas"],
   print: ["webprint"],
   sync: ["websync"],
+  proof: ["webproof"],
 };
 let server, context, shownPage;
 

@@ -18,6 +18,7 @@
 #include "crashreport/crashreport.h"
 #include "core/json.h"
 #include "studio/http.h"
+#include "studio/proofserver.h"
 #include "studio/studio.h"
 
 namespace {
@@ -78,6 +79,14 @@ int main() {
     s->sess.design->spreads[index] = std::move(spread);
     out.status = 204;
   });
+  // Test-only: the browser door on a free port of its own, as the user's browser reaches the client
+  // page; its address answers GET /test/door.
+  auto door = studio::ProofServer::Start(*s, 0);
+  if (!door) {
+    std::fprintf(stderr, "the browser door did not start: %s\n", door.error().message().c_str());
+    return 1;
+  }
+  server.Get("/test/door", [&](const httplib::Request&, httplib::Response& out) { out.set_content((*door)->address(), "text/plain"); });
   server.Get(".*", serve);
   server.Post(".*", serve);
   server.Put(".*", serve);
@@ -101,6 +110,8 @@ int main() {
   sigwait(&set, &sig);
   server.stop();
   listening.join();
+  (*door)->stop();
+  door->reset();
   s.reset();
   std::filesystem::remove_all(tmp);
   return 0;

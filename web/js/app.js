@@ -19,6 +19,7 @@ import { signInScreen } from "./screens/signin.js";
 import { libraryScreen } from "./screens/library.js";
 import { readingScreen } from "./screens/reading.js";
 import { editorScreen } from "./screens/editor.js";
+import { reviewScreen } from "./screens/review.js";
 
 const screens = {
   onboarding: onboardingScreen,
@@ -26,7 +27,7 @@ const screens = {
   library: libraryScreen,
   reading: readingScreen,
   editor: editorScreen,
-  review: editorScreen,
+  review: reviewScreen,
 };
 
 let shown = { name: undefined, leave: null };

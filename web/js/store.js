@@ -53,6 +53,8 @@ export const stateShape = Object.freeze({
   started: false,
   launching: null,
   reviewOpen: false,
+  // The review opens by sending the album to the client at once.
+  reviewSend: false,
   // The album has no unsaved edits.
   saved: true,
 });

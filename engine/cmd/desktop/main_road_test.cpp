@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -413,6 +414,20 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   EXPECT_EQ((*core::json::parse(call("GET", "/api/sync").body))["mode"], "auto");
   auto syncedLibrary = *core::json::parse(call("GET", "/api/projects").body);
   EXPECT_FALSE(syncedLibrary[0].contains("online"));
+
+  // On the review board the photographer ticks the client's note done.
+  auto ticked = call("POST", "/api/proof/notes/1/done", R"({"done":true})");
+  ASSERT_EQ(ticked.status, 200) << ticked.body;
+  EXPECT_EQ((*core::json::parse(ticked.body))["notes"][0]["done"], true);
+  // Every file the client page names is served with it.
+  const std::string clientPage = call("GET", "/proof.html").body;
+  const std::regex named(R"re((?:href|src)="(/[^"]+)")re");
+  int files = 0;
+  for (auto it = std::sregex_iterator(clientPage.begin(), clientPage.end(), named); it != std::sregex_iterator(); ++it) {
+    ++files;
+    EXPECT_EQ(call("GET", (*it)[1].str()).status, 200) << (*it)[1].str();
+  }
+  EXPECT_GE(files, 6);
 }
 
 }  // namespace

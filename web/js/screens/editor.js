@@ -57,6 +57,8 @@ export function editorScreen() {
       h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => runAction("guides") }, "Guides"),
       h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => runAction("shortcuts") }, "Shortcuts"),
       h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => runAction("fullscreen") }, "Full screen"),
+      h("button.quiet.small", { type: "button", title: "Your client's notes and the page they see", onclick: () => store.set({ reviewOpen: true }) }, "Review"),
+      h("button.primary.small", { type: "button", onclick: () => store.set({ reviewOpen: true, reviewSend: true }) }, "Send to client"),
     );
     tools.draw({ ...s, current });
     canvas.replaceChildren(
