@@ -77,6 +77,9 @@ HTTPHandler Studio::Handler() {
   addProofRoutes(*this, *routes);
   addProjectRoutes(*this, *routes);
   addDesignServiceRoutes(*this, *routes);
+  routes->add("POST /api/orders", withStudio(*this, handlePlaceOrder));
+  addOrderActionRoutes(*this, *routes);
+  addOrderTrackingRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

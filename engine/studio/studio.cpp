@@ -64,6 +64,9 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
                             .openAlbum = [st = s.get()] { return openAlbumID(st->sess); },
                             .noteProgress = [st = s.get()] { st->progress.noteProgress(); },
                             .online = [st = s.get()] { return st->caller(); }});
+  s->orders.tie(orders::Ties{.data = s->data,
+                              .library = [st = s.get()] { return st->library; },
+                              .online = [st = s.get()] { return st->caller(); }});
   s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;
   s->afterShoot.lookCloser = startLookingCloser;
