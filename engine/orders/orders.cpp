@@ -25,7 +25,7 @@ inline constexpr const char* kReview = "review";
 constexpr size_t npos = std::string_view::npos;
 
 size_t skipSpace(std::string_view t, size_t i) {
-  while (i < t.size() && std::strchr(" \t\r\n", t[i]) != nullptr && t[i] != '\0') ++i;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
   return i;
 }
 
@@ -146,9 +146,10 @@ bool isPrintFileName(std::string_view name) {
 
 core::Result<std::vector<upload>> folderUploads(std::string_view folderName, bool (*passes)(std::string_view)) {
   const std::string folder = core::trim_space(folderName);
+  if (folder.empty()) return core::fail(kFolderUnreadable);
   std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path("/nonexistent-folder") : fs::path(folder), ec);
-  if (folder.empty() || ec) return core::fail(kFolderUnreadable);
+  fs::directory_iterator it(folder, ec);
+  if (ec) return core::fail(kFolderUnreadable);
   std::vector<std::string> names;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return core::fail(kFolderUnreadable);

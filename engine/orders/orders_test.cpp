@@ -244,6 +244,7 @@ TEST(OrderUpload, ALargeFileGoesUpWithoutBeingHeldInMemory) {
   const int64_t before = peakResident();
   auto sent = orders.sendPhoto("d 1", path, "big.tif", "t");
   const int64_t grew = peakResident() - before;
+  RecordProperty("residentGrowthBytes", std::to_string(grew));
   server.stop();
   serving.join();
   ASSERT_TRUE(sent) << sent.error().message();
