@@ -1,8 +1,6 @@
 #include "studio/design_service.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "atomicfile/atomicfile.h"
 #include "core/json_fields.h"
@@ -42,14 +40,6 @@ TV_WALK_FIELDS(designJob, STUDIO_DESIGN_JOB_FIELDS)
 
 std::string designPath(const std::string& job) { return "/v1/designs/" + escapeSegment(job); }
 
-// Whether a job's status is noted on an album: not after the album took its design, unless a
-// review newer than the one it took has come.
-bool takesStatus(const projects::Project& p, const std::string& status, const core::Time& sent) {
-  const core::Time& seen = p.designSeen.is_zero() ? p.openedAt : p.designSeen;
-  const bool newerReview = status == kReview && sent.after(seen);
-  return p.designStatus != kOpened || newerReview;
-}
-
 void handleSendProgress(Studio& s, Response& w, const Request&) { sendJSON(w, s.sending.progress().json()); }
 
 void handleRefreshDesigns(Studio& s, Response& w, const Request& r) {
@@ -57,7 +47,7 @@ void handleRefreshDesigns(Studio& s, Response& w, const Request& r) {
   // Without a connection or a sign-in the library answers as it stands.
   if (!s.online.empty() && !st.token.empty()) {
     if (auto steps = orderSteps(s, st.token)) {
-      for (const orderStep& step : *steps) noteDesignStatus(s, step.ID, step.Status, step.DesignSent);
+      for (const orderStep& step : *steps) s.orders.noteDesignStatus(step.ID, step.Status, step.DesignSent);
     }
   }
   handleProjects(s, w, r);
@@ -98,16 +88,6 @@ std::string incomingDesignPath(const Studio& s, const std::string& albumID) {
   return (fs::path(s.data) / "incoming" / (albumID + std::string(kDesignExtension))).string();
 }
 
-core::Status sendPhoto(Studio& s, const std::string& job, const std::string& path, const std::string& name,
-                       const std::string& token) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return core::fail(core::os_error("open", path, errno));
-  auto sent = s.callOnlineVia(s.uploadClient, "PUT", designPath(job) + "/photos/" + escapeSegment(name), token,
-                              &file, nullptr);
-  if (!sent) return core::fail(sent.error().err);
-  return {};
-}
-
 core::Result<std::vector<orderStep>> orderSteps(Studio& s, const std::string& token) {
   core::json::Value reply;
   if (auto got = s.callOnlineVia(s.ordinaryClient, "GET", "/v1/designs", token, nullptr, &reply); !got) {
@@ -126,17 +106,6 @@ core::Result<std::vector<orderStep>> orderSteps(Studio& s, const std::string& to
     out.push_back(std::move(step));
   }
   return out;
-}
-
-void noteDesignStatus(Studio& s, const std::string& job, const std::string& status, const core::Time& sent) {
-  // An empty job id would match every album that never had a job.
-  if (job.empty()) return;
-  for (const projects::Project& p : s.library->All()) {
-    if (p.designJob != job || p.designStatus == status || !takesStatus(p, status, sent)) continue;
-    (void)s.library->Update(p.id, [&](projects::Project& rec) {
-      if (rec.designJob == job && takesStatus(rec, status, sent)) rec.designStatus = status;
-    });
-  }
 }
 
 core::Time designSentAt(Studio& s, const std::string& job, const std::string& token) {

@@ -24,14 +24,8 @@ struct orderStep {
 // The incoming design of an album; empty for an id that may not name a file.
 std::string incomingDesignPath(const Studio& s, const std::string& albumID);
 
-// PUT /v1/designs/{job}/photos/{name} with the file as the body, through the upload client.
-core::Status sendPhoto(Studio& s, const std::string& job, const std::string& path, const std::string& name,
-                       const std::string& token);
 // GET /v1/designs: every job with the time of the last "review" in its history.
 core::Result<std::vector<orderStep>> orderSteps(Studio& s, const std::string& token);
-// Notes the job's status on the library albums of that job, unless the album already took the
-// design ("opened") and no review newer than the one it took has come.
-void noteDesignStatus(Studio& s, const std::string& job, const std::string& status, const core::Time& sent);
 // When the job's design was sent for review; zero when that is not known.
 core::Time designSentAt(Studio& s, const std::string& job, const std::string& token);
 // Writes the bytes to the path, making its folder first (0755 folders, a 0644 file).

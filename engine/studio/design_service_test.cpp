@@ -295,12 +295,12 @@ TEST_F(DesignService, StepsTakeTheLastReviewAndUnknownJobsHaveNone) {
 TEST_F(DesignService, APhotoGoesUpUnderItsEscapedName) {
   const std::string path = folder + "/a b.jpg";
   pt::write_file(path, "JPEG bytes");
-  ASSERT_TRUE(sendPhoto(*svc.s, "j 1", path, "a b/c.jpg", "t-1"));
+  ASSERT_TRUE(svc.s->orders.sendPhoto("j 1", path, "a b/c.jpg", "t-1"));
   EXPECT_EQ(service.last().method, "PUT");
   EXPECT_EQ(service.last().body, "JPEG bytes");
   EXPECT_EQ(service.last().header("Authorization"), "Bearer t-1");
   EXPECT_EQ(seen().back(), "/v1/designs/j%201/photos/a%20b%2Fc.jpg");
-  auto missing = sendPhoto(*svc.s, "j 1", folder + "/gone.jpg", "gone.jpg", "t-1");
+  auto missing = svc.s->orders.sendPhoto("j 1", folder + "/gone.jpg", "gone.jpg", "t-1");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().message().find("no such file"), std::string::npos) << missing.error().message();
 }

@@ -80,6 +80,9 @@ HTTPHandler Studio::Handler() {
   addDesignServiceRoutes(*this, *routes);
   addUpdateRoutes(*this, *routes);
   addSyncRoutes(*this, *routes);
+  routes->add("POST /api/orders", withStudio(*this, handlePlaceOrder));
+  addOrderActionRoutes(*this, *routes);
+  addOrderTrackingRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

@@ -110,6 +110,11 @@ void addHouseRoutes(Studio& s, Router& routes);
 // The client proofs: the proof view, sending a round, notes, verdict, round pictures, the client
 // page and sharing it, and GET /proof.
 void addProofRoutes(Studio& s, Router& routes);
+// Orders: POST /api/orders (registered by Handler itself), the actions on an order (prices, pay,
+// the design to review, the finished files) and its tracking (the list, approve, changes).
+void handlePlaceOrder(Studio& s, Response& w, const Request& r);
+void addOrderActionRoutes(Studio& s, Router& routes);
+void addOrderTrackingRoutes(Studio& s, Router& routes);
 // The design service: GET /api/send-for-design, POST /api/designs/refresh,
 // POST /api/projects/{id}/use-design and POST /api/album/design-file.
 void addDesignServiceRoutes(Studio& s, Router& routes);

@@ -112,6 +112,9 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
                             .online = [st = s.get()] { return st->caller(); },
                             .token = [st = s.get()] { return st->loadAppState().token; }});
   tieSyncing(*s);
+  s->orders.tie(orders::Ties{.data = s->data,
+                              .library = [st = s.get()] { return st->library; },
+                              .online = [st = s.get()] { return st->caller(); }});
   s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;
   s->afterShoot.lookCloser = startLookingCloser;

@@ -33,6 +33,8 @@
 //   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
 //   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,
 //   checked and clamped before `openAlbumSteps` installs them);
+// - orders: orders_routes.cpp (placing one, its actions and the order list over `orders`, the
+//   `orders::Orders` object);
 // - client proofs: proof_routes.cpp (the routes over `proofs`, the `proof::Proofs` object; a note
 //   that came through the browser door is the client's);
 // - jobs, the door and the web files: jobs.*, failure.*, door.cpp (the browser door;
@@ -56,6 +58,7 @@
 #include "guide/guide.h"
 #include "pick/pick.h"
 #include "printfile/photo_cuts.h"
+#include "orders/orders.h"
 #include "proof/proofs.h"
 #include "studio/account_tasks.h"
 #include "projects/projects.h"
@@ -114,6 +117,8 @@ class Studio {
   std::shared_ptr<projects::Store> library;
   std::string online;      // the online service's base address; empty: no online service
   backgroundJob sending;   // sending an order or a design job
+  // The orders placed with the online service: their files, actions and the list kept on disk.
+  orders::Orders orders;
   // The loopback browser door's address ("http://127.0.0.1:7420"), set by the shell once it
   // listens, before the window exists.
   std::string browserAddress;

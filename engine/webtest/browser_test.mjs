@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|proof|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -21,7 +21,7 @@ import { chromium } from "playwright-core";
 // made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|proof|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -39,6 +39,7 @@ const stepModules = {
   print: ["webprint"],
   sync: ["websync"],
   proof: ["webproof"],
+  orders: ["weborders"],
 };
 let server, context, shownPage;
 
@@ -1110,9 +1111,12 @@ try {
     assert.deepEqual(switched, [true]);
     await page.unroute("**/api/projects/*/sync");
 
-    // An order for the design service; placing it belongs to the orders' work and is answered here.
+    // An order for the design service, placed through the real route with web_serve's stand-in of
+    // the online studio switched on for it.
+    await page.evaluate(() => fetch("/test/online", { method: "POST", body: JSON.stringify({ on: true }) }));
     const orders = [];
-    await page.route("**/api/orders", (route) => (orders.push(route.request().postDataJSON()), route.fulfill({ status: 202, json: { id: "d-7f3a", code: "TV-4821" } })));
+    const placing = (request) => request.url().endsWith("/api/orders") && request.method() === "POST" && orders.push(request.postDataJSON());
+    page.on("request", placing);
     await albumActions(album, "Have our designers design it…");
     const order = page.getByRole("dialog", { name: "Have our designers design it" });
     await order.locator('textarea[name="notes"]').fill("The first dance on the opening spread.");
@@ -1122,8 +1126,9 @@ try {
     await order.waitFor({ state: "detached" });
     assert.deepEqual(orders, [{ kind: "design", source: "album", projectId: album.id, notes: "The first dance on the opening spread.", spreads: 12 }]);
     // The upload is followed through the real progress route until it ends.
-    await page.getByText("(order TV-4821)", { exact: false }).waitFor();
-    await page.unroute("**/api/orders");
+    await page.getByText("(order TV-48", { exact: false }).waitFor({ timeout: 60000 });
+    page.off("request", placing);
+    await page.evaluate(() => fetch("/test/online", { method: "POST", body: JSON.stringify({ on: false }) }));
 
     // A design that came back is opened from the menu; the service has none for this album.
     await page.route("**/api/projects", (route) =>

@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "accounts/testing.h"
 #include "album/json.h"
 #include "crashreport/crashreport.h"
 #include "core/json.h"
@@ -35,6 +36,71 @@ studio::Request fromServer(const httplib::Request& in) {
   return r;
 }
 
+// The online studio's orders as the walks need them: opening an order, its files, sending it, the
+// list, prices and the actions on an order. Pages it names are never opened: the test reads them
+// from GET /test/opened.
+struct orderDesk {
+  std::mutex mu;
+  core::json::Value orders = core::json::Value::array();
+  std::vector<std::string> opened;
+
+  core::json::Value* find(const std::string& id) {
+    for (auto& o : orders) {
+      if (o["id"] == id) return &o;
+    }
+    return nullptr;
+  }
+  void serve(const httplib::Request& r, httplib::Response& w) {
+    std::lock_guard lock(mu);
+    auto reply = [&](const core::json::Value& v) { w.set_content(core::json::dump(v), "application/json"); };
+    std::vector<std::string> parts;
+    for (size_t at = 1; at <= r.path.size();) {
+      size_t end = r.path.find('/', at);
+      if (end == std::string::npos) end = r.path.size();
+      parts.push_back(r.path.substr(at, end - at));
+      at = end + 1;
+    }
+    if (parts.size() < 2 || parts[0] != "v1" || parts[1] != "designs") {
+      w.status = 404;
+      return reply({{"error", "There is no such thing here."}});
+    }
+    if (parts.size() == 2 && r.method == "GET") return reply(orders);
+    if (parts.size() == 3 && parts[2] == "prices") return reply({{"open", true}, {"designPerSpread", 12}, {"designMinimum", 150}});
+    if (parts.size() == 2 && r.method == "POST") {
+      const auto body = core::json::parse(r.body).value_or(core::json::Value::object());
+      const std::string n = std::to_string(orders.size() + 1);
+      orders.push_back({{"id", "d-" + n}, {"code", "TV-48" + n}, {"name", body.value("name", "")}, {"status", "uploading"}, {"files", 0}});
+      return reply({{"id", "d-" + n}, {"code", "TV-48" + n}});
+    }
+    core::json::Value* o = parts.size() >= 3 ? find(parts[2]) : nullptr;
+    if (o == nullptr) {
+      w.status = 404;
+      return reply({{"error", "There is no such order."}});
+    }
+    const std::string action = parts.size() >= 4 ? parts[3] : "";
+    if (action == "photos" && r.method == "PUT") {
+      (*o)["files"] = (*o)["files"].get<int64_t>() + 1;
+      w.status = 204;
+      return;
+    }
+    if (action == "send") {
+      // The studio's designers are quick here: the list shows the design for review at once.
+      (*o)["status"] = "review";
+      (*o)["proofLink"] = "https://studio.example/review/" + parts[2];
+      return reply({{"id", parts[2]}, {"status", "received"}});
+    }
+    if (action == "pay") return reply({{"link", "https://studio.example/pay/" + parts[2]}});
+    if (action == "files-link") return reply({{"link", "/v1/files/" + parts[2] + ".zip"}});
+    if (action == "approve" || action == "changes") {
+      (*o)["status"] = action == "approve" ? "approved" : "changes";
+      (*o)["note"] = core::json::parse(r.body).value_or(core::json::Value::object()).value("note", "");
+      return reply({{"status", (*o)["status"]}});
+    }
+    w.status = 404;
+    reply({{"error", "There is no such thing here."}});
+  }
+};
+
 }  // namespace
 
 int main() {
@@ -50,6 +116,17 @@ int main() {
   std::filesystem::create_directories(tmp / "crashes");
   crashreport::useFolder((tmp / "crashes").string());
   auto handler = s->Handler();
+
+  // Test-only: an online studio on this computer for the orders. POST /test/online {"on": true}
+  // points the service at it as the handler tests do (its address and clients pinned to its
+  // certificate; sign-in stays with the local accounts); {"on": false} takes it away again.
+  orderDesk desk;
+  accounts::testing::FakeService studioOnline;
+  studioOnline.answer([&desk](const httplib::Request& r, httplib::Response& w) { desk.serve(r, w); });
+  studio::setOpener([&desk](const std::string& what) {
+    std::lock_guard lock(desk.mu);
+    desk.opened.push_back(what);
+  });
 
   httplib::Server server;
   server.set_payload_max_length(64 << 20);
@@ -87,6 +164,18 @@ int main() {
     return 1;
   }
   server.Get("/test/door", [&](const httplib::Request&, httplib::Response& out) { out.set_content((*door)->address(), "text/plain"); });
+  server.Post("/test/online", [&](const httplib::Request& in, httplib::Response& out) {
+    const bool on = core::json::parse(in.body).value_or(core::json::Value::object()).value("on", false);
+    certpin::HTTPTransport trust = studioOnline.trust();
+    s->online = on ? studioOnline.base() : std::string();
+    s->ordinaryClient = online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {studioOnline.pin()})};
+    s->uploadClient = online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {studioOnline.pin()}), online::kUploadLimit};
+    out.status = 204;
+  });
+  server.Get("/test/opened", [&](const httplib::Request&, httplib::Response& out) {
+    std::lock_guard lock(desk.mu);
+    out.set_content(core::json::dump(core::json::Value(desk.opened)), "application/json");
+  });
   server.Get(".*", serve);
   server.Post(".*", serve);
   server.Put(".*", serve);

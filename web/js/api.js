@@ -146,6 +146,14 @@ export const api = {
   // Placing an order arrives with the orders' work; its upload is followed through send-for-design.
   placeOrder: (order) => request("POST", "/api/orders", order),
   sendingProgress: () => request("GET", "/api/send-for-design"),
+  // The orders with the online studio: prices, the list and the actions on one order.
+  orderPrices: () => request("GET", "/api/orders/prices"),
+  myOrders: () => request("GET", "/api/orders"),
+  payOrder: (id) => request("POST", `/api/orders/${enc(id)}/pay`, { what: "order" }),
+  reviewOrder: (id) => request("POST", `/api/orders/${enc(id)}/proof`),
+  orderFiles: (id) => request("POST", `/api/orders/${enc(id)}/files`),
+  approveOrder: (id) => request("POST", `/api/orders/${enc(id)}/approve`),
+  askOrderChanges: (id, note) => request("POST", `/api/orders/${enc(id)}/changes`, { note }),
   refreshDesigns: () => request("POST", "/api/designs/refresh"),
   useDesign: (id) => request("POST", `/api/projects/${enc(id)}/use-design`),
   // The Layout section: layout choices, page shuffles, swaps and mirrors, the spread's spacing,

@@ -428,6 +428,15 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
     EXPECT_EQ(call("GET", (*it)[1].str()).status, 200) << (*it)[1].str();
   }
   EXPECT_GE(files, 6);
+
+  // Order a print of the approved album: with no online service nothing goes out, the order is
+  // refused with the reason, the price list is closed and there are no orders to follow.
+  auto ordered = call("POST", "/api/orders", R"({"kind":"brovel","source":"album","projectId":")" + albumID + R"("})");
+  EXPECT_EQ(ordered.status, 409) << ordered.body;
+  EXPECT_EQ((*core::json::parse(ordered.body))["error"], "An internet connection is required to place an order.");
+  EXPECT_EQ(*core::json::parse(call("GET", "/api/orders/prices").body), core::json::Value({{"open", false}}));
+  EXPECT_EQ(*core::json::parse(call("GET", "/api/orders").body), core::json::Value::array());
+  EXPECT_FALSE(fs::exists(folders.data + "/outgoing")) << "no design file for an order that never went";
 }
 
 }  // namespace

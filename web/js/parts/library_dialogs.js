@@ -3,6 +3,7 @@
 import { h, say } from "../dom.js";
 import { sizes as albumSizes } from "./new_album_dialog.js";
 import { pageOf } from "./new_album.js";
+import { priceLine } from "./order_prices.js";
 
 // A dialog of fields with Cancel and one action. `act` gets the form's values; when it throws,
 // its message shows in the dialog and the dialog stays.
@@ -117,14 +118,25 @@ export async function clientLinkDialog(album, fetchLink) {
   });
 }
 
-export function orderDialog(album, order) {
+export function orderDialog(album, order, pricesOf = async () => null) {
+  const price = h("p.price", { "aria-live": "polite" });
+  const spreadsInput = h("input", { name: "spreads", type: "number", min: 0, max: 200, value: album.spreads || "", placeholder: "As our designers see fit" });
+  let prices = null;
+  const showPrice = () => (price.textContent = prices ? priceLine(prices, spreadsInput.value) : "");
+  spreadsInput.addEventListener("input", showPrice);
+  // The price list is the online studio's; without it the order still goes and the route says why not.
+  Promise.resolve()
+    .then(pricesOf)
+    .then((p) => ((prices = p ?? { open: false }), showPrice()))
+    .catch(() => ((prices = { open: false }), showPrice()));
   formDialog({
     title: "Have our designers design it",
     className: "order",
     lead: `The photos of “${album.name}” are sent to our design studio. Their design comes back to this shelf, and you open it from the album's menu.`,
     fields: [
-      field("Spreads", h("input", { name: "spreads", type: "number", min: 0, max: 200, value: album.spreads || "", placeholder: "As our designers see fit" })),
+      field("Spreads", spreadsInput),
       field("Notes for the designers", h("textarea", { name: "notes", rows: 4, maxLength: 2000, placeholder: "Favourite photos, people who must be in, colours…" })),
+      price,
     ],
     label: "Send the order",
     act: ({ spreads, notes }) => order({ spreads: Math.max(0, Math.min(200, Math.round(Number(spreads) || 0))), notes: notes.trim() }),

@@ -6,6 +6,7 @@ import { openNewAlbumDialog } from "../parts/new_album_dialog.js";
 import { albumsPerPage, designNote, designReady, filterAlbums, pageOfAlbums, statusCounts, statusFilters, statusOf } from "../parts/shelf.js";
 import { onlineLabel } from "../parts/sync_view.js";
 import { clientLinkDialog, orderDialog, renameDialog, resizeDialog } from "../parts/library_dialogs.js";
+import { ordersDialog } from "../parts/orders_dialog.js";
 import * as library from "../library.js";
 import { store } from "../store.js";
 
@@ -145,7 +146,7 @@ export function libraryScreen() {
       item("Client link…", () => clientLinkDialog(a, () => library.albumLink(a.id))),
       designReady(a)
         ? item("Open our designers' design", () => library.useDesign(a))
-        : item("Have our designers design it…", () => orderDialog(a, (order) => placeOrder(a, order)), { disabled: pending }),
+        : item("Have our designers design it…", () => orderDialog(a, (order) => placeOrder(a, order), () => api.orderPrices()), { disabled: pending }),
       h("hr"),
       item("Move to Recently deleted", async () => {
         await library.deleteAlbum(a.id);
@@ -293,6 +294,7 @@ export function libraryScreen() {
           { type: "button", "aria-pressed": String(view.deleted), onclick: () => (setView({ deleted: !view.deleted }), view.deleted && loadDeleted()) },
           "Recently deleted",
         ),
+        h("button.quiet.orders-button", { type: "button", onclick: () => ordersDialog() }, "Orders"),
         h("button.primary", { type: "button", onclick: newAlbum }, "New album"),
         account ? h("div.who", { title: account.email ?? "" }, account.studio || account.name || "") : null,
       ),
