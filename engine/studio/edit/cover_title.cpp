@@ -51,8 +51,9 @@ double emMeasurer::inchesAt100(std::string_view, std::string_view text) const {
 }
 
 const measurer& fontMeasurer() {
-  static const faceMeasurer m;
-  return m;
+  // Never destroyed: a task may still measure while the program ends.
+  static const faceMeasurer* m = new faceMeasurer;
+  return *m;
 }
 
 // ---- sizes in page widths ----
