@@ -26,6 +26,12 @@ struct knownCouple : coverAnswers {
   std::vector<int64_t> theCouple(const peopleFound&) const override { return {1, 2}; }
 };
 
+// A cover engine that knows nobody of note.
+struct knowsNobody : coverAnswers {
+  couple findCouple(const peopleFound&, std::string_view, int64_t) const override { return {}; }
+  std::vector<int64_t> theCouple(const peopleFound&) const override { return {}; }
+};
+
 // A wedding morning of 12 photos on one 1000 × 600 picture file: the bride (person 1) in
 // photos 0–2 and 6–8, the groom (person 2) in 3–5 and 9–11, each side with its own look.
 struct weddingService : albumtest::Service {
@@ -121,6 +127,35 @@ TEST(PeopleRoutes, MomentsShowTheCouplesSidesOnlyWithACouple) {
   // Before the photo AI looked at any photo there are no chapters.
   svc.s->sess.photoAI.looked = 0;
   EXPECT_EQ(bodyOf(svc.get("/api/moments"))["chapters"], core::json::Value::array());
+}
+
+TEST(PeopleRoutes, AWeddingFindsItsOwnCoupleWhenTheyStandTogether) {
+  // No cover engine is given: the service's own answers find the bride and the groom once they
+  // are seen together in three photos.
+  weddingService svc;
+  const auto apart = svc.momentKeys();
+  ASSERT_GE(apart.size(), 10u);
+  EXPECT_EQ(apart[9], "bridal-party");
+  {
+    std::lock_guard lock(svc.s->mu);
+    for (int64_t i = 12; i < 15; ++i) {
+      photo::Photo p = photoOf(i, i * 10, 0);
+      p.Path = svc.picturePath;
+      photo::Face groom = faceOf(1, 0, 0.9f);
+      groom.X = 0.1;
+      p.Faces = {faceOf(0, 0, 0.1f), groom};
+      svc.s->sess.shoot.push_back(p);
+    }
+    svc.s->sess.photoAI.looked = 15;
+  }
+  const auto keys = svc.momentKeys();
+  ASSERT_GE(keys.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(keys.begin() + 9, keys.begin() + 11),
+            (std::vector<std::string>{"bride-side", "groom-side"}));
+  auto photos = bodyOf(svc.get("/api/photos"));
+  ASSERT_EQ(photos.size(), 15u);
+  EXPECT_EQ(photos[12]["shows"], "couple");
+  EXPECT_EQ(photos[0]["shows"], "bride");
 }
 
 TEST(PeopleRoutes, PeopleAndTheirFaces) {
@@ -312,6 +347,9 @@ TEST(PeopleRoutes, TheBuilderLearnsWhoIsInEachPhotoAndItsMoment) {
   std::lock_guard lock(svc.s->mu);
   svc.s->sess.shoot[4].Faces.clear();
   svc.s->sess.shoot[5].Faces[0].NotFace = true;
+  // By default the most photographed person (the bride here, never seen beside the groom) leads.
+  EXPECT_EQ(whoIsIn(svc.s->sess, editContextOf(*svc.s)), (pick::WhoList{1, 1, 1, 2, 0, 0, 1, 1, 1, 2, 2, 2}));
+  svc.s->cover = std::make_shared<knowsNobody>();
   EXPECT_EQ(whoIsIn(svc.s->sess, editContextOf(*svc.s)), (pick::WhoList{2, 2, 2, 2, 0, 0, 2, 2, 2, 2, 2, 2}));  // no couple known
   svc.s->cover = std::make_shared<knownCouple>();
   svc.s->sess.aiCache = {};

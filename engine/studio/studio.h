@@ -122,7 +122,7 @@ class Studio {
   // The loopback browser door's address ("http://127.0.0.1:7420"), set by the shell once it
   // listens, before the window exists.
   std::string browserAddress;
-  // What the cover engine tells the shoot's analysis (the couple, occasions); none: the stand-in.
+  // What the cover engine tells the shoot's analysis (the couple, occasions); none: the default answers.
   std::shared_ptr<const coverAnswers> cover;
   // Callbacks of the desktop shell, set once before the window's event loop runs.
   std::function<bool()> fullscreenToggle;

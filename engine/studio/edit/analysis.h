@@ -101,6 +101,14 @@ struct couple {
   int64_t bride = 0;  // person numbers, 0 when not found
   int64_t groom = 0;
   bool known() const { return bride > 0 && groom > 0; }
+  // Whether the bride, and whether the groom, are among these people.
+  struct presence {
+    bool bride = false;
+    bool groom = false;
+  };
+  presence in(const std::vector<int64_t>& people) const;
+  // Whether both are.
+  bool together(const std::vector<int64_t>& people) const;
   // The side of a photo with these people and these counts of men and women among its read faces.
   side sideOf(const std::vector<int64_t>& people, int64_t men, int64_t women) const;
   // The couple's word for a photo with these people and real faces; "" when none.
@@ -118,8 +126,13 @@ struct occasion {
 
 struct peopleFound;
 
-// What the cover engine tells the shoot's analysis. The stand-in (the service's default) knows no
-// couple and one occasion for every kind; the cover engine puts its own in its place.
+// The bride and groom of a wedding shoot: among its three most photographed people, the first
+// grown man and the first grown woman seen often enough, when they stand together in at least
+// three photos; the empty couple for any other kind.
+couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos);
+
+// What the cover engine tells the shoot's analysis. The default finds the real couple and gives
+// one occasion for every kind; the cover engine puts its own words in its place.
 struct coverAnswers {
   virtual ~coverAnswers() = default;
   virtual couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos) const;

@@ -17,13 +17,13 @@ namespace studio {
 struct editContext {
   // The open album's library record; none for a folder without one.
   std::optional<projects::Project> record;
-  // What the cover engine tells the shoot's analysis; none: the stand-in, knowing no couple.
+  // What the cover engine tells the shoot's analysis; none: the default answers (the real couple).
   const coverAnswers* cover = nullptr;
   // The side chapter kinds in the order the photographer taught; read only when chapters are
   // worked out. None: no order was taught.
   std::function<std::vector<std::string>()> chapterOrder;
 
-  // The cover engine's answers, or the stand-in's.
+  // The cover engine's answers, or the default ones.
   const coverAnswers& coverParts() const;
 };
 

@@ -1,8 +1,9 @@
-// The couple's own answers about a photo, and the stand-in for what the cover engine tells the
-// shoot's analysis until that engine is here.
+// The couple's own answers about a photo, and what the cover engine tells the shoot's analysis
+// by default: the real couple, and one occasion for every kind.
 #include <algorithm>
 
 #include "studio/edit/analysis.h"
+#include "studio/edit/cover_designs.h"
 
 namespace studio {
 
@@ -38,9 +39,11 @@ std::string couple::faceMoment(const std::vector<int64_t>& people, int64_t realF
 
 occasion defaultOccasion() { return {"", "A celebration", "", ""}; }
 
-couple coverAnswers::findCouple(const peopleFound&, std::string_view, int64_t) const { return {}; }
+couple coverAnswers::findCouple(const peopleFound& people, std::string_view kind, int64_t photos) const {
+  return studio::findCouple(people, kind, photos);
+}
 
-std::vector<int64_t> coverAnswers::theCouple(const peopleFound&) const { return {}; }
+std::vector<int64_t> coverAnswers::theCouple(const peopleFound& people) const { return studio::theCouple(people); }
 
 occasion coverAnswers::occasionOf(std::string_view) const { return defaultOccasion(); }
 

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "studio/edit/build.h"
+#include "studio/edit/cover_designs.h"
 
 namespace studio {
 
@@ -18,10 +19,7 @@ constexpr std::array<const char*, 12> kMonths = {"JANUARY", "FEBRUARY", "MARCH",
 
 std::string coupleNames(const session& sess, const editContext& ctx) {
   if (sess.projectID.empty()) return {};
-  const auto& record = ctx.record;
-  if (!record) return {};
-  std::string client = core::trim_space(record->client);
-  return client.empty() ? core::trim_space(record->name) : client;
+  return coupleNames(ctx.record);
 }
 
 std::string shootDate(const std::vector<photo::Photo>& photos) {
