@@ -127,7 +127,7 @@ async function settled(work) {
   try {
     await work();
   } catch (err) {
-    if (!/already handled|Target page, context or browser has been closed/.test(String(err?.message))) throw err;
+    if (!/already handled|Target page, context or browser has been closed|Fetch response has been disposed/.test(String(err?.message))) throw err;
   }
 }
 
