@@ -195,7 +195,7 @@ class syncer {
 
   // ---- the loop ----
   // Starts the loop as the named background work "sync"; the caller starts it once.
-  void start();
+  void syncLoop();
   // Wakes the loop without waiting; a wake while one waits already is dropped.
   void wake();
   // Forgets the remembered shoots (the library or the account changed).

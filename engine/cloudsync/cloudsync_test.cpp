@@ -549,7 +549,7 @@ TEST(Loop, WakesDuringAPassGiveExactlyOneMore) {
   w.setMode(ModeManual);
   w.album("Wedding", photoNames(3));
   w.desk.answerDelay = 150ms;
-  w.sync.start();
+  w.sync.syncLoop();
   for (int i = 0; i < 400 && w.sync.now().state != "syncing"; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_EQ(w.sync.now().state, "syncing");
   for (int i = 0; i < 3; ++i) w.sync.wake();
@@ -569,7 +569,7 @@ TEST(Loop, ManualModeWaitsForAWakeAfterAFailureWhereAutomaticTriesAgain) {
     w.album("Wedding", photoNames(1));
     w.service.fail("GET", "/v1/cloud", 500, "Down for a moment.");
     w.sync.badPause = 20ms;
-    w.sync.start();
+    w.sync.syncLoop();
     ASSERT_TRUE(settles(w.sync, 1));
     EXPECT_EQ(w.sync.now().state, "failed");
     std::this_thread::sleep_for(400ms);
@@ -586,7 +586,7 @@ TEST(Loop, NothingSwitchedOnRestsOff) {
   w.setMode(ModeOff);
   w.album("Wedding", photoNames(1));
   w.sync.set([](syncStatus& s) { s.state = "done", s.done = 5, s.message = "old"; });
-  w.sync.start();
+  w.sync.syncLoop();
   for (int i = 0; i < 400 && w.sync.now().state != "off"; ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(w.sync.now().state, "off");
   EXPECT_EQ(w.sync.now().done, 0);

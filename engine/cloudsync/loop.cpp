@@ -100,7 +100,7 @@ void syncer::forgetShoots() {
   shoots_.clear();
 }
 
-void syncer::start() {
+void syncer::syncLoop() {
   safego::Forever("sync", [this, g = gate_] {
     for (;;) {
       {

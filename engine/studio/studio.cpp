@@ -147,7 +147,7 @@ void Studio::UseOnlineAccounts(std::string base) {
   accounts = std::move(client);
   online = std::move(base);
   // With no online service nothing is ever sent.
-  if (!online.empty()) std::call_once(syncStarted, [this] { syncing.start(); });
+  if (!online.empty()) std::call_once(syncStarted, [this] { syncing.syncLoop(); });
 }
 
 bool Studio::refuseIfBusy(Response& w) {

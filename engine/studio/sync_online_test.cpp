@@ -124,7 +124,7 @@ TEST_F(SyncOnline, SyncNowDuringAPassGivesExactlyOneMore) {
   // The save of the mode left a wake in the slot; the loop starts with it spent.
   svc.s->syncing.waitForWake(0ms);
   desk.answerDelay = 150ms;  // a pass that lasts a while
-  svc.s->syncing.start();
+  svc.s->syncing.syncLoop();
   for (int i = 0; i < 400 && status()["state"] != "syncing"; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_EQ(status()["state"], "syncing");
   for (int i = 0; i < 3; ++i) {
