@@ -71,20 +71,6 @@ bool isLetter(utf8proc_int32_t c) {
   }
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::vector<std::string> splitWords(std::string_view text) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && isSpace(text[i])) ++i;
-    const size_t from = i;
-    while (i < text.size() && !isSpace(text[i])) ++i;
-    if (i > from) out.emplace_back(text.substr(from, i - from));
-  }
-  return out;
-}
-
 // Every piece of the text between the separators, the empty ones too.
 std::vector<std::string> cutAt(std::string_view text, std::string_view sep) {
   std::vector<std::string> out;
@@ -405,7 +391,7 @@ std::string initials(std::string_view names) {
   }
   std::vector<std::string> found;
   for (const std::string& part : parts) {
-    const std::vector<std::string> w = splitWords(part);
+    const std::vector<std::string> w = core::split_space(part);
     if (w.empty()) continue;
     std::string first;
     bool taken = false;
@@ -445,7 +431,7 @@ int daysIn(int month, int year) {
 }  // namespace
 
 std::optional<coverDay> readCoverDate(std::string_view date) {
-  const std::vector<std::string> w = splitWords(date);
+  const std::vector<std::string> w = core::split_space(date);
   if (w.size() != 3) return std::nullopt;
   const std::string& day = w[0];
   const std::string& year = w[2];
@@ -462,14 +448,14 @@ std::vector<std::string> stackedDate(std::string_view date) {
   if (const auto d = readCoverDate(date)) {
     return {fmt::format("{:02d}", d->day), fmt::format("{:02d}", d->month), fmt::format("{:02d}", d->year % 100)};
   }
-  return splitWords(date);
+  return core::split_space(date);
 }
 
 std::string numericDate(std::string_view date) {
   // A date that reads whole keeps its own century; only three bare words ending in two digits
   // are taken to be of this century.
   if (const auto d = readCoverDate(date)) return fmt::format("{:02d}.{:02d}.{:04d}", d->day, d->month, d->year);
-  const std::vector<std::string> parts = splitWords(date);
+  const std::vector<std::string> parts = core::split_space(date);
   if (parts.size() == 3 && charCount(parts[2]) == 2) return parts[0] + "." + parts[1] + ".20" + parts[2];
   return std::string(date);
 }

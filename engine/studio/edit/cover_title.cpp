@@ -121,20 +121,6 @@ sizedText namesOnCloth(const measurer& m, std::string_view names, double room, d
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::vector<std::string> wordsOf(std::string_view text) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && isSpace(text[i])) ++i;
-    const size_t from = i;
-    while (i < text.size() && !isSpace(text[i])) ++i;
-    if (i > from) out.emplace_back(text.substr(from, i - from));
-  }
-  return out;
-}
-
 std::string joined(const std::vector<std::string>& words, size_t from, size_t to, std::string_view by) {
   std::string out;
   for (size_t i = from; i < to; ++i) {
@@ -155,7 +141,7 @@ size_t newlines(std::string_view text) { return static_cast<size_t>(std::count(t
 }  // namespace
 
 std::string flatWords(std::string_view text) {
-  const std::vector<std::string> words = wordsOf(text);
+  const std::vector<std::string> words = core::split_space(text);
   return joined(words, 0, words.size(), " ");
 }
 
@@ -192,16 +178,16 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
     if (text.empty()) return std::nullopt;
     return std::string(text);
   }
-  std::vector<std::string> words = wordsOf(text);
+  std::vector<std::string> words = core::split_space(text);
   constexpr size_t kNoAmp = std::numeric_limits<size_t>::max();
   size_t amp = kNoAmp;
   if (text.find('\n') == std::string_view::npos) {
     const twoNames names = splitNames(text);
     if (!names.second.empty()) {
-      words = wordsOf(names.first);
+      words = core::split_space(names.first);
       amp = words.size();
       words.emplace_back("&");
-      for (std::string& w : wordsOf(names.second)) words.push_back(std::move(w));
+      for (std::string& w : core::split_space(names.second)) words.push_back(std::move(w));
     }
   }
   const size_t count = words.size(), lines = static_cast<size_t>(n);
