@@ -30,7 +30,8 @@ export default async ({ page, step, shots, waitForScreen, address, assert }) => 
     const blank = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/problem");
     await dialog.getByRole("button", { name: "Send report" }).click();
     assert.equal((await blank).status(), 400);
-    assert.equal(await dialog.locator(".problem").textContent(), "Describe what happened first.");
+    // The page draws the answer after it arrives.
+    await page.waitForFunction(() => document.querySelector(".problem-report .problem")?.textContent === "Describe what happened first.");
 
     const words = "The cover went blank after I changed the title.";
     await dialog.locator('textarea[name="text"]').fill(words);
