@@ -268,8 +268,14 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
   await step("a new album from the keys goes back to the library's new-album dialog", async () => {
     // The album stays open in the service, so that the editor comes back as it was.
     await page.route("**/api/close", (route) => route.fulfill({ status: 204 }));
+    // Keys go to the shortcuts only once the sign-in's fields and dialogs are gone, as a person waits
+    // for the editor before pressing; a busy machine can take a while to get there.
+    await page.waitForFunction(() => {
+      const a = document.activeElement;
+      return !document.querySelector(".dialog-back") && !(a instanceof HTMLInputElement || a instanceof HTMLTextAreaElement || a instanceof HTMLSelectElement);
+    }, null, { timeout: 30000 });
     await page.keyboard.press("Control+n");
-    await waitForScreen(page, "library");
+    await waitForScreen(page, "library", 30000);
     const dialog = page.getByRole("dialog", { name: "New album" });
     await dialog.waitFor();
     await dialog.getByRole("button", { name: "Cancel" }).click();
