@@ -1131,17 +1131,24 @@ try {
     await page.evaluate(() => fetch("/test/online", { method: "POST", body: JSON.stringify({ on: false }) }));
 
     // A design that came back is opened from the menu; the service has none for this album.
-    await page.route("**/api/projects", (route) =>
+    // The design refresh answers the list too, and a load begun while the order was followed may ask
+    // it after this one: both answers carry the returned design.
+    const designBack = (route) =>
       settled(async () => {
-        const list = await (await route.fetch()).json();
-        await route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, design: "review" } : a)) });
-      }),
-    );
+        const response = await route.fetch();
+        if (!response.ok()) return route.fulfill({ response });
+        const answer = await response.json();
+        const back = (list) => list.map((a) => (a.id === album.id ? { ...a, design: "review" } : a));
+        await route.fulfill({ json: Array.isArray(answer) ? back(answer) : { ...answer, projects: back(answer?.projects ?? []) } });
+      });
+    await page.route("**/api/projects", designBack);
+    await page.route("**/api/designs/refresh", designBack);
     await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
     await books.first().locator(".badge.ready").waitFor();
     await albumActions(album, "Open our designers' design");
     await said("There's no design for this album.");
     await page.unroute("**/api/projects");
+    await page.unroute("**/api/designs/refresh");
     await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
     assert.equal(await shownScreen(page), "library");
   });
