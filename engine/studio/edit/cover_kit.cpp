@@ -8,6 +8,7 @@
 
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/spread_paper.h"
 
 namespace studio {
 
@@ -115,6 +116,15 @@ void cover::texture(std::string_view name, double strength) {
   t.name = std::string(name);
   t.strength = strength;
   sheet->texture = std::move(t);
+}
+
+bool cover::backdrop(int64_t n, std::string_view page, double blur) {
+  if (!photos) return false;
+  album::Backdrop b;
+  b.photoId = pick(n);
+  b.page = std::string(page);
+  b.blur = blur;
+  return layBackdrop(*sheet, *photos, W, H, std::move(b)).has_value();
 }
 
 // ---- blocks and shapes ----

@@ -123,6 +123,9 @@ struct cover {
   // ---- paper ----
   void paper(std::string_view colour);
   void texture(std::string_view name, double strength);
+  // Pick n shown blurred behind a page ("left", "right") or the whole spread, by the rules of
+  // every backdrop; false when the pick is no photo of the album.
+  bool backdrop(int64_t n, std::string_view page, double blur);
 
   // ---- blocks and shapes ----
   // A panel; an edge of the spread it touches runs on into the bleed (never the fold).

@@ -181,6 +181,26 @@ TEST(CoverKitBlocks, ConfettiIsTheSameEveryTimeAndStaysInItsColours) {
   for (const album::Block& b : big.sheet.blocks) EXPECT_TRUE(b.area.x > -1e-9 && b.area.x < 10) << b.area.x;
 }
 
+TEST(CoverKitPaper, ABackdropFollowsTheRulesOfEveryBackdrop) {
+  kitCover t;
+  t.c.texture("linen", 0.3);
+  t.sheet.pattern = album::Pattern{};
+  ASSERT_TRUE(t.c.backdrop(0, "left", 0.6));
+  ASSERT_TRUE(t.sheet.backdrop.has_value());
+  EXPECT_EQ(t.sheet.backdrop->photoId, 2);
+  EXPECT_EQ(t.sheet.backdrop->page, "left");
+  EXPECT_EQ(t.sheet.backdrop->blur, 0.6);
+  EXPECT_FALSE(t.sheet.texture.has_value());
+  EXPECT_FALSE(t.sheet.pattern.has_value());
+  ASSERT_TRUE(t.c.backdrop(1, "middle", 3));
+  EXPECT_EQ(t.sheet.backdrop->page, "spread");
+  EXPECT_EQ(t.sheet.backdrop->blur, 1);
+
+  kitCover stray({9});
+  EXPECT_FALSE(stray.c.backdrop(0, "left", 0.6));
+  EXPECT_FALSE(stray.sheet.backdrop.has_value());
+}
+
 TEST(CoverKitOrnaments, ADrawingSitsAtItsFractionsFullyOpaque) {
   kitCover t;
   const album::Ornament& o = t.c.drawing(t.c.front, "string", "#123456", 0.1, 0.2, 0.3, 0.4);
