@@ -228,6 +228,7 @@ void handleClosing(Studio& s, Response& w, const Request& r) {
 }  // namespace
 
 void addPageRoutes(Studio& s, Router& routes) {
+  (void)coverDesigns();  // the catalogue is joined once, before any request reads it
   routes.add("GET /api/fonts", handleFonts);
   routes.add("GET /api/textures", handleGrains);
   routes.add("GET /api/textures/{name}", handleTexture);
