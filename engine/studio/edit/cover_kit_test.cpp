@@ -172,8 +172,18 @@ TEST(CoverKitBlocks, ConfettiIsTheSameEveryTimeAndStaysInItsColours) {
     EXPECT_LE(b.area.width, 2.5 * 0.16 + 1e-12);
   }
 
-  // A large seed would overflow 32-bit arithmetic; an avoid box over the whole page keeps every
-  // dot where its last redraw put it.
+  // The first dot of a large seed, where state × 9301 passes 32 bits: centre (1.8459, 6.8686) of
+  // the back page, 0.3284 inch across, in the third colour.
+  kitCover first;
+  first.c.confetti(first.c.back, 1, 233279);
+  ASSERT_EQ(first.sheet.blocks.size(), 1u);
+  const album::Block& dot = first.sheet.blocks[0];
+  EXPECT_NEAR(dot.area.x + dot.area.width / 2, 1.845925925925926, 1e-9);
+  EXPECT_NEAR(dot.area.y + dot.area.height / 2, 6.8685761316872425, 1e-9);
+  EXPECT_NEAR(dot.area.width, 0.328358024691358, 1e-9);
+  EXPECT_EQ(dot.colour, first.c.k.accent);
+
+  // An avoid box over the whole page keeps every dot where its last redraw put it.
   kitCover big, again;
   big.c.confetti(big.c.back, 5, 233279, {0, 0, 1, 1});
   again.c.confetti(again.c.back, 5, 233279, {0, 0, 1, 1});

@@ -89,11 +89,16 @@ TEST(NeutralCover, AChosenCoverColourStaysAndAMalformedOneCountsAsNone) {
       {"#A04020 ", "#E4E1DB"},
   };
   for (const auto& c : cases) {
-    openCover o;
-    o.cover().coverColour = c.chosen;
-    ASSERT_TRUE(o.design("plain"));
-    EXPECT_EQ(o.cover().madeColour, c.main) << c.chosen;
-    EXPECT_EQ(o.cover().background, c.main) << c.chosen;
+    // A deep design and a light one keep the same chosen colour.
+    for (std::string_view id : {"plain", "typeset", "onthisday"}) {
+      openCover o;
+      o.cover().coverColour = c.chosen;
+      ASSERT_TRUE(o.design(id));
+      const bool chosen = c.main != "#E4E1DB";
+      const std::string want = chosen ? c.main : photoColour(o.sess.design->photos, 1, id);
+      EXPECT_EQ(o.cover().madeColour, want) << c.chosen << " " << id;
+      EXPECT_EQ(o.cover().background, want) << c.chosen << " " << id;
+    }
   }
 }
 
