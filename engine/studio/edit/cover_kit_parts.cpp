@@ -82,7 +82,9 @@ textLook outlined(std::string colour, double width) {
 }
 
 textLook echoed(std::vector<album::Echo> echoes) {
-  return [echoes = std::move(echoes)](album::TextBox& t) { t.echoes.insert(t.echoes.end(), echoes.begin(), echoes.end()); };
+  return [echoes = std::move(echoes)](album::TextBox& t) {
+    t.echoes.insert(t.echoes.end(), echoes.begin(), echoes.end());
+  };
 }
 
 textLook cover::photoLetters(int64_t n) const {

@@ -271,7 +271,8 @@ TEST(CoverKitStack, ABoxInsideTheMarginBandWritesNothing) {
   EXPECT_TRUE(t.sheet.texts.empty());
 
   // Only blank lines: the point valign of the way down the room, twice.
-  const stackSpan blank = t.c.stack(t.c.front, "center", {t.c.serif("  ", 5), t.c.caps("", 1)}, 0.1, 0.2, 0.8, 0.4, 0.25);
+  const stackSpan blank =
+      t.c.stack(t.c.front, "center", {t.c.serif("  ", 5), t.c.caps("", 1)}, 0.1, 0.2, 0.8, 0.4, 0.25);
   EXPECT_NEAR(blank.top, 0.3, 1e-12);
   EXPECT_EQ(blank.top, blank.bottom);
   EXPECT_TRUE(t.sheet.texts.empty());
