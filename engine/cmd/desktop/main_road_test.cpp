@@ -233,6 +233,14 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   auto worded = call("POST", spreadPath + "/texts", R"({"text":"Our day"})");
   ASSERT_EQ(worded.status, 200) << worded.body;
   EXPECT_GT((*core::json::parse(worded.body))["textId"].get<int64_t>(), 0);
+  // Faces found later re-centre the crops nobody touched, which is a new picture of the spread:
+  // the picture is compared once that pass has ended.
+  for (int i = 0; i < 3000; ++i) {
+    auto polled = core::json::parse(call("GET", "/api/state").body);
+    ASSERT_TRUE(polled);
+    if (!polled->contains("facesPending")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   auto picture = call("GET", spreadPath + "/picture");
   ASSERT_EQ(picture.status, 200) << picture.body;
   EXPECT_EQ(picture.headers.get("Content-Type"), "image/jpeg");
