@@ -684,8 +684,7 @@ TEST_F(Online, AlbumsKeptOnlyOnlineAreListedNewestFirstAndOnlyWhenWhole) {
   auto deleted = gone;
   deleted.deletedAt = core::Time::now();
   ASSERT_TRUE(lib->Add(deleted));  // deleted here: still a record of this library
-  desk.hold("albums/../x/album.json", "{}", t0.add_ns(9'000'000'000));
-  desk.hold("albums/../x/shoot.json", "A.JPG\n", t0.add_ns(9'000'000'000));
+  for (const char* rest : {"album.json", "shoot.json"}) desk.hold(std::string("albums/../") + rest, "{}", t0.add_ns(9'000'000'000));
 
   EXPECT_EQ(sync.cloudOnly(listing()), (std::vector<std::string>{newer.id, older.id}));
 }

@@ -175,6 +175,31 @@ TEST_F(CloudAlbums, OpeningAnUnfinishedAlbumBringsItDownInTheScanSlot) {
   EXPECT_EQ(svc.s->sess.shoot.size(), 2u);
 }
 
+TEST_F(CloudAlbums, AnAlbumWhoseFolderIsGoneMovesOntoItsOnlineCopies) {
+  auto a = keptOnline("Ana & Leo", 2);
+  projects::Project here = a;
+  here.folder = svc.dir.path() + "/unplugged";
+  here.sync = "off";
+  ASSERT_TRUE(svc.s->library->Add(here));
+  ASSERT_TRUE(atomicfile::Write(svc.s->data + "/albums/" + a.id + ".json", "{\"spreads\": []}"));
+  EXPECT_EQ(bodyOf(svc.get("/api/projects/" + a.id + "/photos-where"))["online"], 2);
+
+  auto moved = svc.post("/api/projects/" + a.id + "/from-cloud");
+  ASSERT_EQ(moved.status, 200) << moved.body;
+  EXPECT_EQ(bodyOf(moved)["ready"], false);
+  auto rec = svc.s->library->Get(a.id);
+  EXPECT_EQ(rec->folder, home + "/Ana & Leo " + a.id.substr(0, 6));
+  EXPECT_TRUE(rec->photosOnline);
+  EXPECT_EQ(rec->sync, "on");
+  waitForScan();
+  EXPECT_EQ(svc.s->scan.progress().json().value("error", ""), "");
+  for (const auto& path : fetched()) EXPECT_FALSE(path.ends_with("/design.json")) << path;  // this computer's stays
+  std::lock_guard lock(svc.s->mu);
+  EXPECT_EQ(svc.s->sess.projectID, a.id);
+  EXPECT_EQ(svc.s->sess.shoot.size(), 2u);
+  EXPECT_EQ(svc.s->sess.shoot[0].Path, rec->folder + "/IMG_1.JPG");
+}
+
 TEST_F(CloudAlbums, ADownloadedShootMustHoldPlainlyNamedPhotos) {
   struct Case {
     const char* name;
