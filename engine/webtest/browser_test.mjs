@@ -976,10 +976,21 @@ try {
   const coversLoaded = () => page.waitForFunction(() => [...document.querySelectorAll(".book img")].every((i) => i.complete), null, { timeout: 20000 });
 
   await step("the library renames and duplicates albums, filters them by status and shows them in pages", async () => {
+    // Albums kept online are offered: this service has no online space, so its list is answered
+    // here; the restore is the service's own, which tells that the space cannot be reached.
+    await page.route("**/api/cloud-albums", (route) =>
+      route.fulfill({ json: { reached: true, coming: 0, waiting: 2, total: 0, albums: [{ id: "a", name: "Mia" }, { id: "b", name: "Noor" }] } }),
+    );
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByRole("button", { name: "Albums" }).click();
     await waitForScreen(page, "library");
     await books.first().waitFor();
+    const offer = page.locator("#cloud-albums .cloud-line");
+    await offer.getByText("2 albums are kept online but not on this computer (Mia, Noor).").waitFor();
+    await page.unroute("**/api/cloud-albums");
+    await offer.getByRole("button", { name: "Bring them back" }).click();
+    await said("Your online albums could not be reached.");
+    await offer.waitFor({ state: "detached" });  // asked again: the real list reaches nothing
     const [first] = await listed();
     await albumActions(first, "Duplicate");
     await said(`“${first.name} (copy)” is on your shelf.`);
