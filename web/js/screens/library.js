@@ -120,6 +120,8 @@ export function libraryScreen() {
     const pending = !!a.design && a.design !== "opened" && !designReady(a);
     return [
       item("Open", () => library.openAlbum(a)),
+      // An album whose photo folder is gone carries on from the copies it keeps online.
+      ...(a.photosThere === false ? [item("Open from its online copies", () => library.openFromCloud(a))] : []),
       item("Rename…", () => renameDialog(a, (name, client) => library.renameAlbum(a.id, name, client))),
       item("Duplicate", async () => {
         await library.duplicateAlbum(a.id);
