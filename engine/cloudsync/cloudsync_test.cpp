@@ -745,6 +745,29 @@ TEST_F(Online, ARecordDeletedOnlineIsNotAdded) {
   EXPECT_EQ(sync.cloudAlbums()["coming"], 0);
 }
 
+TEST_F(Online, TheListShowsTheAlbumComingWithItsProgress) {
+  keptOnline("Slow", {"A.JPG", "B.JPG"});
+  desk.answerDelay = 60ms;
+  EXPECT_EQ(sync.restoreCloudAlbums(listing(), {}), 1);
+  core::json::Value seen;
+  for (int i = 0; i < 1000; ++i) {
+    seen = sync.cloudAlbums();
+    if (seen.contains("album") && seen["done"].get<int64_t>() > 0) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(seen["coming"], 1);
+  EXPECT_EQ(seen["waiting"], 0);
+  EXPECT_EQ(seen["total"], 1);
+  EXPECT_TRUE(seen["albums"].is_null());
+  EXPECT_EQ(seen["album"], "Slow");
+  EXPECT_EQ(seen["files"], 4);  // two photos, two sizes
+  sync.waitForBringing();
+  core::json::Value after = sync.cloudAlbums();
+  EXPECT_EQ(after["coming"], 0);
+  EXPECT_EQ(after["total"], 0);
+  EXPECT_FALSE(after.contains("album"));
+}
+
 TEST_F(Online, TwoQuickRestoresRunOnePassWithOneMoreRound) {
   keptOnline("Slow", {"A.JPG", "B.JPG"});
   desk.answerDelay = 80ms;  // the first round is still bringing when the second restore comes
