@@ -295,6 +295,31 @@ TEST_F(CloudAlbums, AnExportFetchesOnlyThePhotosNotOnDiskWithTheirRememberedTime
   EXPECT_TRUE(sameStamps(*now, stamps));
 }
 
+TEST_F(CloudAlbums, PrintFilesOfAnAlbumKeptOnlineFetchTheirPhotosFirst) {
+  auto a = keptOnline("Ana & Leo", 3);
+  const std::string here = home + "/Ana & Leo";
+  fs::create_directories(here);
+  projects::Project rec = a;
+  rec.folder = here;
+  rec.photosOnline = true;
+  ASSERT_TRUE(svc.s->library->Add(rec));
+  album::Album al = albumOf({"cover", "", ""});
+  for (size_t i = 0; i < al.photos.size(); ++i) al.photos[i].Path = here + "/IMG_" + std::to_string(i + 1) + ".JPG";
+  svc.open(al, a.id);
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.folder = here;
+  }
+  auto started = svc.post("/api/print-files", "{}");
+  ASSERT_EQ(started.status, 200) << started.body;
+  for (int i = 0; i < 6000 && svc.s->printing.running(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(svc.s->printing.progress().error, "");
+  for (int i = 1; i <= 3; ++i) {
+    const std::string name = "IMG_" + std::to_string(i) + ".JPG";
+    EXPECT_EQ(atomicfile::ReadWhole(here + "/" + name), atomicfile::ReadWhole(a.folder + "/" + name)) << name;
+  }
+}
+
 // Without an online address nothing is listed or fetched, and every route says so its own way.
 TEST(CloudAlbumsOffline, EveryRouteAnswersForNoOnlineService) {
   secrets::useKeychain(std::make_shared<secrets::FakeKeychain>());
