@@ -32,7 +32,7 @@ syncer::~syncer() {
   std::unique_lock lock(gate_->mu);
   gate_->closing = true;
   gate_->cv.notify_all();
-  gate_->cv.wait(lock, [&] { return !gate_->busy; });
+  gate_->cv.wait(lock, [&] { return !gate_->busy && gate_->tasks == 0; });
 }
 
 void syncer::tie(Ties ties) { ties_ = std::move(ties); }

@@ -79,6 +79,7 @@ HTTPHandler Studio::Handler() {
   addProjectRoutes(*this, *routes);
   addDesignServiceRoutes(*this, *routes);
   addUpdateRoutes(*this, *routes);
+  addCloudAlbumRoutes(*this, *routes);
   addSyncRoutes(*this, *routes);
   routes->add("POST /api/orders", withStudio(*this, handlePlaceOrder));
   addOrderActionRoutes(*this, *routes);

@@ -6,6 +6,8 @@
 #include "accounts/service.h"
 #include "studio/account_data.h"
 #include "studio/answers.h"
+#include "studio/cloud_albums.h"
+#include "studio/edit/design_file.h"
 #include "studio/folders.h"
 #include "studio/library_file.h"
 #include "studio/passes.h"
@@ -50,6 +52,22 @@ void tieSyncing(Studio& s) {
         p.Height = k.height;
         if (k.width > 0 && k.height > 0) p.Aspect = static_cast<double>(k.width) / static_cast<double>(k.height);
         return thumbCache{st->cacheRoot}.ensure(folder, size, p);
+      },
+      .noteSeen = [st = &s](const std::vector<cloudsync::cloudFile>& files) { st->syncing.noteSeen(files); },
+      .noteSeenOnline = [st = &s](const std::string& token, const std::vector<std::string>& paths) {
+        st->syncing.noteSeenOnline(token, paths);
+      },
+      .ourSideGoes = [st = &s](const std::string& token, const cloudsync::cloudList& online, const cloudsync::syncFile& f) {
+        return st->syncing.ourSideGoes(token, online, f);
+      },
+      .albumOpen = [st = &s](const std::string& id) {
+        std::lock_guard lock(st->mu);
+        return st->sess.projectID == id && st->sess.design != nullptr;
+      },
+      .cloudHome = [st = &s] { return st->cloudHomeFolder(); },
+      .safeName = [](std::string_view name) { return safeFileName(name); },
+      .takeShoot = [st = &s](const std::string& folder, const std::string& downloaded) {
+        return shootFromCloud(*st, folder, downloaded);
       },
   });
   s.forgetSyncedShoots = [st = &s] { st->syncing.forgetShoots(); };

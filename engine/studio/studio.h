@@ -21,7 +21,9 @@
 //   beauty_share.cpp, passes.h with look_closer.cpp, faces_later.cpp and clocks.cpp (run in
 //   `passWork`, which the service waits for);
 // - the library: library.h with library_routes.cpp, library_shelf.cpp, library_resize.cpp,
-//   library_progress.cpp (`libraryProgress`), library_file.*, folders.*;
+//   library_progress.cpp (`libraryProgress`), library_file.*, folders.*, cloud_albums.* (albums
+//   kept online: their routes, the bring-down job in the scan slot, opening from copies and the
+//   photos an export fetches);
 // - building: plan_build.* (plan and build routes, `buildAndWarm`), first_build.cpp (parked
 //   first-build choices), chapter_order.* (`chapterOrderFile`), saved_layouts.* (`savedLayouts`,
 //   my-designs.json under its own lock, taken after `mu`, an unreadable file kept as

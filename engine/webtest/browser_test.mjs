@@ -955,8 +955,8 @@ try {
     await page.waitForSelector(".stage .spread");
   });
 
-  // The library's own controls, against the real service; only routes the service does not have
-  // yet (an album's sync switch, placing an order) are answered here.
+  // The library's own controls, against the real service; only what it cannot do without the
+  // online service (placing an order) is answered here.
   const said = (text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 20000 });
   const saidLike = (source) => page.waitForFunction((s) => new RegExp(s).test(document.getElementById("status").textContent), source, { timeout: 60000 });
   const books = page.locator(".library .shelf .book");
@@ -976,10 +976,21 @@ try {
   const coversLoaded = () => page.waitForFunction(() => [...document.querySelectorAll(".book img")].every((i) => i.complete), null, { timeout: 20000 });
 
   await step("the library renames and duplicates albums, filters them by status and shows them in pages", async () => {
+    // Albums kept online are offered: this service has no online space, so its list is answered
+    // here; the restore is the service's own, which tells that the space cannot be reached.
+    await page.route("**/api/cloud-albums", (route) =>
+      route.fulfill({ json: { reached: true, coming: 0, waiting: 2, total: 0, albums: [{ id: "a", name: "Mia" }, { id: "b", name: "Noor" }] } }),
+    );
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByRole("button", { name: "Albums" }).click();
     await waitForScreen(page, "library");
     await books.first().waitFor();
+    const offer = page.locator("#cloud-albums .cloud-line");
+    await offer.getByText("2 albums are kept online but not on this computer (Mia, Noor).").waitFor();
+    await page.unroute("**/api/cloud-albums");
+    await offer.getByRole("button", { name: "Bring them back" }).click();
+    await said("Your online albums could not be reached.");
+    await offer.waitFor({ state: "detached" });  // asked again: the real list reaches nothing
     const [first] = await listed();
     await albumActions(first, "Duplicate");
     await said(`“${first.name} (copy)” is on your shelf.`);
@@ -1095,21 +1106,18 @@ try {
     await link.getByRole("button", { name: "Done" }).click();
     await link.waitFor({ state: "detached" });
 
-    // The sync switch's route is not in the service yet: its refusal is told as it comes.
-    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
-    await page.waitForFunction(() => /went wrong|not found/i.test(document.getElementById("status").textContent));
-    const switched = [];
-    await page.route("**/api/projects/*/sync", async (route) => {
-      const on = route.request().postDataJSON().on;
-      switched.push(on);
-      const list = await (await route.fetch({ url: new URL("/api/projects", route.request().url()).href, method: "GET" })).json();
-      route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, sync: on ? "on" : "off" } : a)) });
-    });
+    // The sync switch goes through the service's own route, on and then off again, and the
+    // library keeps what it was set to.
+    const storedSync = () =>
+      page.evaluate(async (id) => (await (await fetch("/api/projects")).json()).find((a) => a.id === id)?.sync ?? "", album.id);
     await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
     await said(`“${album.name}” syncs online.`);
     await books.first().locator(".synced").waitFor();
-    assert.deepEqual(switched, [true]);
-    await page.unroute("**/api/projects/*/sync");
+    assert.equal(await storedSync(), "on");
+    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
+    await said(`“${album.name}” no longer syncs online.`);
+    await books.first().locator(".synced").waitFor({ state: "detached" });
+    assert.equal(await storedSync(), "off");
 
     // An order for the design service, placed through the real route with web_serve's stand-in of
     // the online studio switched on for it.
