@@ -80,6 +80,7 @@ HTTPHandler Studio::Handler() {
   addDesignServiceRoutes(*this, *routes);
   addUpdateRoutes(*this, *routes);
   addSyncRoutes(*this, *routes);
+  addNoticeRoutes(*this, *routes);
   routes->add("POST /api/orders", withStudio(*this, handlePlaceOrder));
   addOrderActionRoutes(*this, *routes);
   addOrderTrackingRoutes(*this, *routes);

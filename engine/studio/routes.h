@@ -120,6 +120,8 @@ void addOrderTrackingRoutes(Studio& s, Router& routes);
 void addDesignServiceRoutes(Studio& s, Router& routes);
 // Keeping albums online: GET and POST /api/sync, POST /api/sync/now and /api/sync/kept-seen.
 void addSyncRoutes(Studio& s, Router& routes);
+// GET /api/notices and POST /api/notices/seen (notices.cpp).
+void addNoticeRoutes(Studio& s, Router& routes);
 
 // The box edit, shape, dock and reset routes, all under /api/spreads/{index}/.
 void addBoxEditRoutes(Studio& s, Router& routes);
