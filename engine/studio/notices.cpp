@@ -90,7 +90,7 @@ void fetchNews(Studio& s, const std::string& token) {
 }
 
 // What the bell answers, with the seen ids given.
-core::json::Value answerWith(Studio& s, const std::vector<std::string>& seenList) {
+core::json::Text answerWith(Studio& s, const std::vector<std::string>& seenList) {
   std::vector<clientNews> clients;
   std::vector<orderNews> orders;
   int64_t words = 0;
@@ -116,11 +116,17 @@ core::json::Value answerWith(Studio& s, const std::vector<std::string>& seenList
     n.seen = seen.contains(n.id);
     if (!n.seen) ++unseen;
   }
-  core::json::Value v = core::json::Value::object();
-  v["notices"] = *core::json::parse(core::json::to_text(all));
-  v["unseen"] = unseen;
-  v["albumWords"] = words;
-  return v;
+  // Written straight to text: the list can be long and is asked for often.
+  core::json::Writer out;
+  out.begin_object();
+  out.key("notices");
+  core::json::write_value(out, all);
+  out.key("unseen");
+  out.value(unseen);
+  out.key("albumWords");
+  out.value(words);
+  out.end_object();
+  return core::json::Text{out.take()};
 }
 
 void handleNotices(Studio& s, Response& w, const Request&) { sendJSON(w, noticesNow(s)); }
@@ -184,7 +190,7 @@ void hearNewsSoon(Studio& s) {
   });
 }
 
-core::json::Value noticesNow(Studio& s) {
+core::json::Text noticesNow(Studio& s) {
   hearNewsSoon(s);
   return answerWith(s, seenNotices(s.data));
 }

@@ -76,7 +76,7 @@ inline constexpr size_t kMostSeen = 500;
 inline constexpr std::chrono::seconds kNewsEvery{120};
 
 // The bell's answer: {"notices", "unseen", "albumWords"}; starts a fetch of news when one is due.
-core::json::Value noticesNow(Studio& s);
+core::json::Text noticesNow(Studio& s);
 // Starts the "news" task when none runs, the last ended over 120 s ago and there is a sign-in
 // and an online service.
 void hearNewsSoon(Studio& s);
