@@ -101,5 +101,52 @@ TEST_F(InstallTree, QuittingWithAVersionReadyInstallsWithoutReopening) {
   EXPECT_FALSE(fs::exists(prefix + ".updating"));
 }
 
+
+// The swap script on its own, after a program that has already ended: a move that fails leaves
+// the tree where it was and its words in the problem file for the next run.
+TEST(SwapScript, AFailedMoveLeavesTheTreeAndAProblemForTheNextRun) {
+  struct {
+    const char* what;
+    bool treeThere, newThere;
+  } cases[] = {
+      {"no tree to move aside", false, true},
+      {"no new tree to move in", true, false},
+  };
+  for (const auto& c : cases) {
+    certpin::testing::TempDir dir;
+    const std::string app = dir.path() + "/My Apps/Tessavine", fresh = dir.path() + "/unpacked/Tessavine-0.6.0";
+    if (c.treeThere) writeAll(app + "/share/tessavine/version", "0.5.21");
+    if (c.newThere) writeAll(fresh + "/share/tessavine/version", "0.6.0");
+    const std::string problem = dir.path() + "/install-problem.txt";
+    // A process that has ended: the script does not wait for it.
+    pid_t ended = 0;
+    char* trueArgv[] = {const_cast<char*>("/bin/true"), nullptr};
+    ASSERT_EQ(posix_spawn(&ended, "/bin/true", nullptr, nullptr, trueArgv, environ), 0);
+    ::waitpid(ended, nullptr, 0);
+    std::vector<std::string> args = {"/bin/sh", "-c", std::string(swapScript()), "tessavine-update", std::to_string(ended),
+                                     app, fresh, "stay closed", problem};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_FALSE(readAll(problem).empty()) << c.what;
+    EXPECT_EQ(readAll(app + "/share/tessavine/version"), c.treeThere ? "0.5.21" : "") << c.what;
+    EXPECT_FALSE(fs::exists(app + ".updating")) << c.what;
+
+    // The next run says so while a version waits.
+    updater next;
+    next.tie(Ties{.data = dir.path() + "/data", .app = [] { return appView{}; }});
+    writeAll(next.folder() + "/install-problem.txt", readAll(problem));
+    next.firstWait = std::chrono::hours(1);
+    next.EnableUpdates("0.5.21", [] {});
+    next.set([](updateStatus& s) { s.state = "ready"; });
+    EXPECT_EQ(next.updateNow().message, kLastProblem) << c.what;
+    EXPECT_FALSE(fs::exists(next.folder() + "/install-problem.txt")) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace updates
