@@ -81,6 +81,7 @@ HTTPHandler Studio::Handler() {
   addUpdateRoutes(*this, *routes);
   addCloudAlbumRoutes(*this, *routes);
   addSyncRoutes(*this, *routes);
+  addNoticeRoutes(*this, *routes);
   routes->add("POST /api/orders", withStudio(*this, handlePlaceOrder));
   addOrderActionRoutes(*this, *routes);
   addOrderTrackingRoutes(*this, *routes);

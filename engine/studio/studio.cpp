@@ -71,7 +71,22 @@ void tieSyncing(Studio& s) {
       },
   });
   s.forgetSyncedShoots = [st = &s] { st->syncing.forgetShoots(); };
-  s.wakeLoops = [st = &s] { st->syncing.wake(); };
+  s.wakeLoops = [st = &s] {
+    st->syncing.wake();
+    st->updates.wake();
+  };
+}
+
+void tieUpdates(Studio& s) {
+  s.updates.tie(updates::Ties{
+      .data = s.data,
+      .online = [st = &s] { return st->caller(); },
+      .releaseClient = [st = &s] { return st->releaseClient; },
+      .app = [st = &s] {
+        appState a = st->loadAppState();
+        return updates::appView{a.token, a.updates};
+      },
+  });
 }
 
 }  // namespace
@@ -108,6 +123,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->ordinaryClient = online::ordinaryClient("");
   s->uploadClient = online::uploadClient("");
   s->storageClient = online::storageClient("");
+  s->releaseClient = updates::releaseClient("");
   // The local account service answers every account operation until an online service is set.
   s->accounts = accounts::localAccounts(s->data, localSecret(s->data));
   // A plain app.json of an older version is enciphered before the state is first read.
@@ -130,6 +146,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
                             .online = [st = s.get()] { return st->caller(); },
                             .token = [st = s.get()] { return st->loadAppState().token; }});
   tieSyncing(*s);
+  tieUpdates(*s);
   s->orders.tie(orders::Ties{.data = s->data,
                               .library = [st = s.get()] { return st->library; },
                               .online = [st = s.get()] { return st->caller(); }});
@@ -157,6 +174,7 @@ void Studio::UseOnlineAccounts(std::string base) {
   ordinaryClient = online::ordinaryClient(host);
   uploadClient = online::uploadClient(host);
   storageClient = online::storageClient(host);
+  releaseClient = updates::releaseClient(host);
   auto client = std::make_shared<accounts::Client>();
   client->Version = [this] { return appVersion(); };
   client->System = std::string(kSystemName);
@@ -180,10 +198,13 @@ bool Studio::refuseIfBusy(Response& w) {
   return false;
 }
 
-std::string Studio::appVersion() const {
-  std::lock_guard lock(updates.mu);
-  return updates.version;
+std::string Studio::appVersion() const { return updates.version(); }
+
+void Studio::EnableUpdates(std::string version, std::function<void()> quit) {
+  updates.EnableUpdates(std::move(version), std::move(quit));
 }
+
+void Studio::InstallUpdateOnClose() { updates.InstallUpdateOnClose(); }
 
 void Studio::sayWhichApp(Headers& h) const {
   std::string version = appVersion();

@@ -121,6 +121,11 @@ export const api = {
   setSyncMode: (mode) => request("POST", "/api/sync", { mode }),
   syncNow: () => request("POST", "/api/sync/now"),
   update: () => request("GET", "/api/update"),
+  updateCheck: () => request("POST", "/api/update/check"),
+  updateMode: (mode) => request("POST", "/api/update/mode", { mode }),
+  installUpdate: () => request("POST", "/api/update/install"),
+  notices: () => request("GET", "/api/notices"),
+  noticesSeen: (ids) => request("POST", "/api/notices/seen", { ids }),
   proof: () => request("GET", "/api/proof"),
   // Albums kept online and missing here: the list, restoring them (all without ids), moving an
   // album whose folder is gone onto its online copies, and the open album's missing photos.

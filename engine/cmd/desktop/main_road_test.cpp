@@ -423,6 +423,19 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   auto syncedLibrary = *core::json::parse(call("GET", "/api/projects").body);
   EXPECT_FALSE(syncedLibrary[0].contains("online"));
 
+  // Updates with no online service: the mode is kept, there is nothing to install and the bell
+  // has no news to fetch.
+  EXPECT_EQ(call("POST", "/api/update/mode", R"({"mode":"ask"})").status, 400);
+  auto updateMode = call("POST", "/api/update/mode", R"({"mode":"auto"})");
+  ASSERT_EQ(updateMode.status, 200) << updateMode.body;
+  EXPECT_EQ((*core::json::parse(updateMode.body))["mode"], "auto");
+  auto install = call("POST", "/api/update/install");
+  EXPECT_EQ(install.status, 409);
+  EXPECT_EQ((*core::json::parse(install.body))["error"], "No new version is available yet.");
+  auto bell = *core::json::parse(call("GET", "/api/notices").body);
+  EXPECT_EQ(bell["notices"], core::json::Value::array());
+  EXPECT_EQ(bell["unseen"], 0);
+
   // On the review board the photographer ticks the client's note done.
   auto ticked = call("POST", "/api/proof/notes/1/done", R"({"done":true})");
   ASSERT_EQ(ticked.status, 200) << ticked.body;

@@ -7,6 +7,7 @@ import { albumsPerPage, designNote, designReady, filterAlbums, pageOfAlbums, sta
 import { cloudAlbumsLine, onlineLabel } from "../parts/sync_view.js";
 import { clientLinkDialog, orderDialog, renameDialog, resizeDialog } from "../parts/library_dialogs.js";
 import { ordersDialog } from "../parts/orders_dialog.js";
+import { bellButton } from "../parts/bell.js";
 import * as library from "../library.js";
 import { store } from "../store.js";
 
@@ -339,6 +340,7 @@ export function libraryScreen() {
         ),
         h("button.quiet.orders-button", { type: "button", onclick: () => ordersDialog() }, "Orders"),
         h("button.primary", { type: "button", onclick: newAlbum }, "New album"),
+        bellButton(),
         account ? h("div.who", { title: account.email ?? "" }, account.studio || account.name || "") : null,
       ),
       h("main.shelf-room", {}, h("div.shelf-head", { id: "shelf-head" }), h("div", { id: "sending" }), h("div", { id: "cloud-albums" }), h("div.shelf", { id: "shelf" }), h("nav.pager", { id: "pager", "aria-label": "Pages of albums" })),
