@@ -69,9 +69,24 @@ async function act(n, close) {
 const actionWords = { installUpdate: "Restart now", openReview: "Open review", openOrders: "Orders", openSettings: "Settings", openUpdates: "Read" };
 
 // The bell's button; it keeps its count as the notices change.
+// A bell drawn in the text's colour: the computer may have no font with a bell in it.
+function bellArt() {
+  const ns = "http://www.w3.org/2000/svg";
+  const svg = document.createElementNS(ns, "svg");
+  Object.entries({ viewBox: "0 0 24 24", width: 16, height: 16, "aria-hidden": "true", fill: "none", stroke: "currentColor", "stroke-width": 2, "stroke-linecap": "round", "stroke-linejoin": "round" }).forEach(([k, v]) =>
+    svg.setAttribute(k, v),
+  );
+  for (const d of ["M6 16V11a6 6 0 0 1 12 0v5l2 2H4z", "M10 20a2 2 0 0 0 4 0"]) {
+    const path = document.createElementNS(ns, "path");
+    path.setAttribute("d", d);
+    svg.append(path);
+  }
+  return svg;
+}
+
 export function bellButton() {
   const count = h("span.bell-count");
-  const button = h("button.quiet.bell", { type: "button", "aria-label": "Notices", onclick: () => openPanel(button) }, "🔔", count);
+  const button = h("button.quiet.bell", { type: "button", "aria-label": "Notices", onclick: () => openPanel(button) }, bellArt(), count);
   let mounted = false;
   const show = () => {
     // A header drawn again makes a new bell: this one stops following the state.

@@ -24,7 +24,8 @@ export function openUpdates() {
   const draw = () => {
     const st = store.get().update ?? {};
     const own = st.version ? notesFor(st.version, st) : [];
-    d.box.replaceChildren(
+    // What this state has no part for is left out, not written as text.
+    const parts = [
       h("h2", {}, "Updates"),
       h("p.update-state", { "data-state": st.state ?? "" }, updateLine(st)),
       canInstall(st) ? h("button.primary.install-now", { type: "button", onclick: installNow }, "Restart now") : null,
@@ -43,7 +44,8 @@ export function openUpdates() {
       Array.isArray(st.notes) && st.notes.length && st.latest ? section(`New in ${st.latest}`, notesList(st.notes)) : null,
       own.length ? section(`New in ${st.version}`, notesList(own)) : null,
       h("div.actions", {}, h("button", { type: "button", onclick: () => d.close() }, "Close")),
-    );
+    ];
+    d.box.replaceChildren(...parts.filter((part) => part !== null));
     preferences.write("whatsNewSeen", st.version ?? "");
   };
   let shown = store.get().update;
