@@ -123,14 +123,24 @@ async function shots(page, name) {
   await page.setViewportSize(size);
 }
 
+// What a route handler meets when its route was handled elsewhere, let go, or the browser closes
+// under it: none of these is a failure of the walk.
+const closingRace = /already handled|Target page, context or browser has been closed|Fetch response has been disposed|Request context disposed/;
+
 // Runs a route handler's work; a route already handled elsewhere (or let go) is no failure of it.
 async function settled(work) {
   try {
     await work();
   } catch (err) {
-    if (!/already handled|Target page, context or browser has been closed|Fetch response has been disposed/.test(String(err?.message))) throw err;
+    if (!closingRace.test(String(err?.message))) throw err;
   }
 }
+// A handler left without `settled` that meets the browser closing is let go the same way; any
+// other failure still ends the walk as before.
+process.on("unhandledRejection", (err) => {
+  if (closingRace.test(String(err?.message))) return;
+  throw err;
+});
 
 const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
 async function waitForScreen(page, name, timeout = 15000) {
