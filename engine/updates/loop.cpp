@@ -5,6 +5,7 @@
 
 #include "atomicfile/atomicfile.h"
 #include "certpin/certpin.h"
+#include "core/cleanup.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "safego/safego.h"
@@ -114,14 +115,11 @@ void updater::EnableUpdates(std::string running, std::function<void()> quit) {
         if (g->closing) return;
         g->busy = true;
       }
-      struct leave {
-        std::shared_ptr<gate> g;
-        ~leave() {
-          std::lock_guard lock(g->mu);
-          g->busy = false;
-          g->cv.notify_all();
-        }
-      } left{g};
+      core::Cleanup left{[g] {
+        std::lock_guard lock(g->mu);
+        g->busy = false;
+        g->cv.notify_all();
+      }};
       if (!waitForWake(firstWait, false)) return;
       for (;;) {
         const bool well = lookForUpdate();

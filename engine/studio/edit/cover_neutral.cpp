@@ -134,6 +134,20 @@ bool inGroup(const album::Area& a, double left, double W, double H) {
   return centre >= left && centre < left + W && !fills;
 }
 
+// Pulls a line's place (page fractions) inside the safe margin: its left edge and width across,
+// and its top so that `tall` inches still fit above the bottom margin.
+void keepInsideMargin(const coverPage& page, double& x, double& y, double& w, double tall) {
+  const double margin = page.safe + 0.03;
+  const double mx = margin / page.W;
+  const double my = margin / page.H;
+  if (x < mx) {
+    w -= mx - x;
+    x = mx;
+  }
+  w = std::min(w, 1 - mx - x);
+  y = std::max(my, std::min(y, 1 - my - tall / page.H));
+}
+
 }  // namespace
 
 const std::vector<coverDesign>& neutralDesigns() {
@@ -168,31 +182,15 @@ const std::vector<coverDesign>& neutralDesigns() {
 double coverPage::write(std::string_view text, double size, double tall, double x, double y, double w,
                         std::string_view font, std::string_view colour, std::string_view align,
                         double spacing) const {
-  const double margin = safe + 0.03;
-  const double mx = margin / W;
-  const double my = margin / H;
-  if (x < mx) {
-    w -= mx - x;
-    x = mx;
-  }
-  w = std::min(w, 1 - mx - x);
+  keepInsideMargin(*this, x, y, w, tall);
   const double points = std::min(size, linesPoints(*m, font, text, w * W * 0.97, spacing));
-  y = std::max(my, std::min(y, 1 - my - tall / H));
   return writeWords(*sheet, text, font, colour, align, left + x * W, y * H, w * W, points, spacing, 0) / H;
 }
 
 double coverPage::small(std::string_view text, std::string_view colour, std::string_view align, double x, double y,
                         double w) const {
   const std::string shown = capitals(text);
-  const double margin = safe + 0.03;
-  const double mx = margin / W;
-  const double my = margin / H;
-  if (x < mx) {
-    w -= mx - x;
-    x = mx;
-  }
-  w = std::min(w, 1 - mx - x);
-  y = std::max(my, std::min(y, 1 - my - smallTall() / H));
+  keepInsideMargin(*this, x, y, w, smallTall());
   const double points = std::min(smallPoints(), linesPoints(*m, kSmallFont, shown, w * W * 0.97, kSmallSpacing));
   return writeWords(*sheet, shown, kSmallFont, colour, align, left + x * W, y * H, w * W, points, kSmallSpacing, 0) /
          H;
