@@ -38,38 +38,11 @@ core::Error known(const std::string& text) {
   return core::Error(text);
 }
 
-json::Value toJSON(const Public& p) {
-  json::Value v = json::Value::object();
-  v["id"] = p.id;
-  v["name"] = p.name;
-  v["studio"] = p.studio;
-  v["email"] = p.email;
-  v["phone"] = p.phone;
-  v["country"] = p.country;
-  v["verified"] = p.verified;
-  if (p.picture != 0) v["picture"] = p.picture;
-  return v;
-}
-
-namespace {
-template <class T>
-void keep(const json::Value& v, std::string_view key, T& out) {
-  T tmp = out;
-  if (json::get(v, key, tmp)) out = std::move(tmp);
-}
-}  // namespace
+json::Value toJSON(const Public& p) { return *json::parse(json::to_text(p)); }
 
 Public publicFromJSON(const json::Value& v) {
   Public p;
-  if (!v.is_object()) return p;
-  keep(v, "id", p.id);
-  keep(v, "name", p.name);
-  keep(v, "studio", p.studio);
-  keep(v, "email", p.email);
-  keep(v, "phone", p.phone);
-  keep(v, "country", p.country);
-  keep(v, "verified", p.verified);
-  keep(v, "picture", p.picture);
+  json::read_each(v, p);
   return p;
 }
 

@@ -7,24 +7,29 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 
 namespace accounts {
 
 // The account as the rest of the system sees it (kept in app.json under "account").
+// "picture" is when the profile picture was last set, in ms since 1970; 0 (left out) for none.
+#define ACCOUNTS_PUBLIC_FIELDS(F) \
+  F(std::string, id, kept)        \
+  F(std::string, name, kept)      \
+  F(std::string, studio, kept)    \
+  F(std::string, email, kept)     \
+  F(std::string, phone, kept)     \
+  F(std::string, country, kept)   \
+  F(bool, verified, kept)         \
+  F(int64_t, picture, omit)
+
 struct Public {
-  std::string id;
-  std::string name;
-  std::string studio;
-  std::string email;
-  std::string phone;
-  std::string country;
-  bool verified = false;
-  int64_t picture = 0;  // when the profile picture was last set, in ms since 1970; 0 for none
+  TV_DECLARE_FIELDS(ACCOUNTS_PUBLIC_FIELDS)
 
   bool operator==(const Public&) const = default;
 };
-// {"id","name","studio","email","phone","country","verified"[,"picture"]}: "picture" is left
-// out when 0.
+TV_WALK_FIELDS(Public, ACCOUNTS_PUBLIC_FIELDS)
+
 core::json::Value toJSON(const Public& p);
 // Members of the wrong kind are left at their defaults.
 Public publicFromJSON(const core::json::Value& v);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cleanup.h"
 #include "core/ids.h"
 
 namespace atomicfile {
@@ -148,10 +149,7 @@ core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode
 core::Status Copy(const std::string& source, const std::string& path, bool keepTimes, mode_t mode) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return core::fail(core::os_error("open", source, errno));
-  struct closer {
-    int fd;
-    ~closer() { ::close(fd); }
-  } closeIn{in};
+  core::Cleanup closeIn{[in] { ::close(in); }};
   struct stat st {};
   if (::fstat(in, &st) != 0) return core::fail(core::os_error("stat", source, errno));
   // A pipe or a device would never end or would change under the copy.

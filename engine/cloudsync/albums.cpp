@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "atomicfile/atomicfile.h"
+#include "core/cleanup.h"
 #include "cloudsync/cloudsync.h"
 #include "core/format.h"
 #include "safego/safego.h"
@@ -212,14 +213,11 @@ void syncer::go(std::string name, std::function<void()> work) {
     ++gate_->tasks;
   }
   safego::Go(std::move(name), [g = gate_, work = std::move(work)] {
-    struct leave {
-      std::shared_ptr<gate> g;
-      ~leave() {
-        std::lock_guard lock(g->mu);
-        --g->tasks;
-        g->cv.notify_all();
-      }
-    } left{g};
+    core::Cleanup left{[&g] {
+      std::lock_guard lock(g->mu);
+      --g->tasks;
+      g->cv.notify_all();
+    }};
     work();
   });
 }

@@ -27,6 +27,7 @@
 // missing or null as they were (a null list or record empties it), and fails on the first member
 // of the wrong kind with where it is: "spreads[1]: boxes[0]: area: field "x" should be a number,
 // not text". A record is only changed when all of it reads.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <concepts>
@@ -98,6 +99,11 @@ template <class A, class B>
 struct is_pair<std::pair<A, B>> : std::true_type {};
 
 template <class T>
+struct is_array : std::false_type {};
+template <class T, size_t N>
+struct is_array<std::array<T, N>> : std::true_type {};
+
+template <class T>
 struct is_duration : std::false_type {};
 template <class R, class P>
 struct is_duration<std::chrono::duration<R, P>> : std::true_type {};
@@ -147,6 +153,11 @@ bool is_empty(const T& x) {
     return !x.has_value();
   } else if constexpr (Record<T>) {
     return false;
+  } else if constexpr (fields_detail::is_array<T>::value) {
+    for (const auto& item : x) {
+      if (!is_empty(item)) return false;
+    }
+    return true;
   } else {
     return x.empty();
   }
@@ -177,6 +188,10 @@ void write_value(Writer& w, const T& x) {
     w.begin_array();
     write_value(w, x.first);
     write_value(w, x.second);
+    w.end_array();
+  } else if constexpr (d::is_array<T>::value) {
+    w.begin_array();
+    for (const auto& item : x) write_value(w, item);
     w.end_array();
   } else if constexpr (d::is_optional<T>::value) {
     if (x) {
@@ -337,6 +352,15 @@ Status read_value(const Value& v, T& out) {
     if (!v.is_array() || v.size() != 2) return fail(wrong_kind("a list of two", v));
     if (auto s = read_value(v[0], out.first); !s) return s;
     return read_value(v[1], out.second);
+  } else if constexpr (d::is_array<T>::value) {
+    // A shorter list leaves the last items as they were; items past the end are not read.
+    if (!v.is_array()) return fail(wrong_kind("a list", v));
+    T x = out;
+    for (size_t i = 0; i < v.size() && i < x.size(); ++i) {
+      if (auto s = read_value(v[i], x[i]); !s) return fail(Error(fmt::format("item {} {}", i, s.error().message())));
+    }
+    out = x;
+    return {};
   } else {
     return read(v, out);
   }
@@ -354,6 +378,22 @@ Status read_record(const Value& v, R& out) {
   if (!status) return status;
   out = std::move(r);
   return {};
+}
+
+// Reads what it can: each member that reads is taken, and one of the wrong kind leaves its field
+// (or, inside a record, that record's field) as it was. For small settings files, where one bad
+// member must not cost the photographer every other setting.
+template <Record R>
+void read_each(const Value& v, R& out) {
+  if (!v.is_object()) return;
+  walk_fields(out, [&]<class T, class Rule>(std::string_view key, T& x, Rule rule) {
+    if constexpr (Record<T>) {
+      if (const Value* m = find(v, key); m != nullptr) read_each(*m, x);
+    } else {
+      T tmp = x;
+      if (fields_detail::read_field(v, key, tmp, rule)) x = std::move(tmp);
+    }
+  });
 }
 
 // A record read from a value; null reads as an empty record.

@@ -27,29 +27,6 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-core::Status getTime(const json::Value& obj, std::string_view key, core::Time& out) {
-  std::string text;
-  const json::Value* m = json::find(obj, key);
-  if (m == nullptr || m->is_null()) return {};
-  if (auto s = json::get(obj, key, text); !s) return s;
-  auto t = core::parse_rfc3339(text);
-  if (!t) return core::fail(core::wrapf(t.error(), "{}", key));
-  out = *t;
-  return {};
-}
-
-core::Status getPair(const json::Value& obj, std::string_view key, std::array<int, 2>& out) {
-  const json::Value* m = json::find(obj, key);
-  if (m == nullptr || m->is_null()) return {};
-  if (!m->is_array()) return core::fail(core::errorf("{}: cannot read {} as a list of two numbers", key, m->type_name()));
-  for (size_t i = 0; i < m->size() && i < 2; ++i) {
-    json::Value wrap = json::Value::object();
-    wrap["v"] = (*m)[i];
-    if (auto s = json::get(wrap, "v", out[i]); !s) return core::fail(core::wrapf(s.error(), "{}", key));
-  }
-  return {};
-}
-
 enum class ReadOutcome { Read, Missing };
 
 // The records of a library file, or Missing when there is no file.
@@ -101,83 +78,11 @@ const core::Error& badID() {
 
 }  // namespace
 
-core::json::Value toJSON(const Project& p) {
-  json::Value v = json::Value::object();
-  v["id"] = p.id;
-  v["name"] = p.name;
-  v["client"] = p.client;
-  v["folder"] = p.folder;
-  v["sizeName"] = p.sizeName;
-  if (!p.kind.empty()) v["kind"] = p.kind;
-  if (!p.borders.empty()) v["borders"] = p.borders;
-  if (!p.frames.empty()) v["frames"] = p.frames;
-  v["perSpread"] = json::Value::array({p.perSpread[0], p.perSpread[1]});
-  if (p.use != 0) v["use"] = p.use;
-  if (!p.choosing.empty()) v["choosing"] = p.choosing;
-  if (!p.story.empty()) v["story"] = p.story;
-  v["createdAt"] = core::format_rfc3339(p.createdAt);
-  v["openedAt"] = core::format_rfc3339(p.openedAt);
-  v["status"] = p.status;
-  v["spreads"] = p.spreads;
-  v["photos"] = p.photos;
-  v["coverPath"] = p.coverPath;
-  v["coverId"] = p.coverId;
-  if (!p.coverLook.empty()) v["coverLook"] = p.coverLook;
-  if (!p.printedMark.empty()) v["printedMark"] = p.printedMark;
-  if (!p.designJob.empty()) v["designJob"] = p.designJob;
-  if (!p.designStatus.empty()) v["designStatus"] = p.designStatus;
-  if (!p.designSeen.is_zero()) v["designSeen"] = core::format_rfc3339(p.designSeen);
-  if (!p.deletedAt.is_zero()) v["deletedAt"] = core::format_rfc3339(p.deletedAt);
-  if (p.photosOnline) v["photosOnline"] = true;
-  if (!p.sync.empty()) v["sync"] = p.sync;
-  if (!p.copyOf.empty()) v["copyOf"] = p.copyOf;
-  return v;
-}
+core::json::Value toJSON(const Project& p) { return *json::parse(json::to_text(p)); }
 
 core::Result<Project> projectFromJSON(const core::json::Value& v) {
-  Project p;
-  if (v.is_null()) return p;
-  if (!v.is_object()) return core::fail(core::errorf("cannot read a JSON {} as an album", v.type_name()));
-  core::Status s;
-  auto str = [&](std::string_view key, std::string& out) {
-    if (s) s = json::get(v, key, out);
-  };
-  auto num = [&](std::string_view key, int& out) {
-    if (s) s = json::get(v, key, out);
-  };
-  auto time = [&](std::string_view key, core::Time& out) {
-    if (s) s = getTime(v, key, out);
-  };
-  str("id", p.id);
-  str("name", p.name);
-  str("client", p.client);
-  str("folder", p.folder);
-  str("sizeName", p.sizeName);
-  str("kind", p.kind);
-  str("borders", p.borders);
-  str("frames", p.frames);
-  if (s) s = getPair(v, "perSpread", p.perSpread);
-  num("use", p.use);
-  str("choosing", p.choosing);
-  str("story", p.story);
-  time("createdAt", p.createdAt);
-  time("openedAt", p.openedAt);
-  str("status", p.status);
-  num("spreads", p.spreads);
-  num("photos", p.photos);
-  str("coverPath", p.coverPath);
-  num("coverId", p.coverId);
-  str("coverLook", p.coverLook);
-  str("printedMark", p.printedMark);
-  str("designJob", p.designJob);
-  str("designStatus", p.designStatus);
-  time("designSeen", p.designSeen);
-  time("deletedAt", p.deletedAt);
-  if (s) s = json::get(v, "photosOnline", p.photosOnline);
-  str("sync", p.sync);
-  str("copyOf", p.copyOf);
-  if (!s) return core::fail(s.error());
-  return p;
+  if (!v.is_null() && !v.is_object()) return core::fail(core::errorf("cannot read a JSON {} as an album", v.type_name()));
+  return json::from_value<Project>(v);
 }
 
 bool validID(std::string_view id) { return core::is_hex(id, 16); }
@@ -290,9 +195,7 @@ core::Status Store::change(const std::function<std::vector<Project>(std::vector<
   std::lock_guard lock(mu_);
   std::vector<Project> next = edit(list_);
   if (!path_.empty()) {
-    json::Value arr = json::Value::array();
-    for (const auto& p : next) arr.push_back(toJSON(p));
-    std::string text = json::dump(arr, 2);
+    std::string text = json::to_text(next, 2);
     // The library's folder is the data folder, private to the photographer when it is made here.
     if (auto s = atomicfile::Write(path_, text, 0644, 0700); !s) return s;
     // Earlier versions wrote through a fixed "<file>.new"; one left by an interrupted write goes.

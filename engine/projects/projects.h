@@ -17,6 +17,7 @@
 
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 #include "core/timeval.h"
 
 namespace projects {
@@ -29,36 +30,43 @@ inline const Status StatusChangesAsked = "changes asked";
 inline const Status StatusApproved = "approved";
 inline const Status StatusPrinted = "print files made";
 
+// One line a field: the record's members and both directions of its JSON come from this list.
+#define PROJECTS_PROJECT_FIELDS(F)                                                                   \
+  F(std::string, id, kept) /* 16 hexadecimal digits; names albums/<id>.json and the proof folder */ \
+  F(std::string, name, kept)                                                                      \
+  F(std::string, client, kept)                                                                    \
+  F(std::string, folder, kept)                                                                    \
+  F(std::string, sizeName, kept)                                                                  \
+  F(std::string, kind, omit)                                                                      \
+  F(std::string, borders, omit)                                                                   \
+  F(std::string, frames, omit)                                                                    \
+  F(PerSpread, perSpread, kept)                                                                   \
+  F(int, use, omit)                                                                               \
+  F(std::string, choosing, omit)                                                                  \
+  F(std::string, story, omit)                                                                     \
+  F(core::Time, createdAt, kept)                                                                  \
+  F(core::Time, openedAt, kept)                                                                   \
+  F(Status, status, kept)                                                                         \
+  F(int, spreads, kept)                                                                           \
+  F(int, photos, kept)                                                                            \
+  F(std::string, coverPath, kept)                                                                 \
+  F(int, coverId, kept)                                                                           \
+  F(std::string, coverLook, omit)                                                                 \
+  F(std::string, printedMark, omit)                                                               \
+  F(std::string, designJob, omit)                                                                 \
+  F(std::string, designStatus, omit)                                                              \
+  F(core::Time, designSeen, omit)                                                                 \
+  F(core::Time, deletedAt, omit)                                                                  \
+  F(bool, photosOnline, omit)                                                                     \
+  F(std::string, sync, omit)                                                                      \
+  F(std::string, copyOf, omit)
+
+using PerSpread = std::array<int, 2>;
+
 struct Project {
-  std::string id;  // 16 hexadecimal digits; names albums/<id>.json and the proof folder
-  std::string name;
-  std::string client;
-  std::string folder;
-  std::string sizeName;
-  std::string kind;
-  std::string borders;
-  std::string frames;
-  std::array<int, 2> perSpread{0, 0};
-  int use = 0;
-  std::string choosing;
-  std::string story;
-  core::Time createdAt;
-  core::Time openedAt;
-  Status status;
-  int spreads = 0;
-  int photos = 0;
-  std::string coverPath;
-  int coverId = 0;
-  std::string coverLook;
-  std::string printedMark;
-  std::string designJob;
-  std::string designStatus;
-  core::Time designSeen;
-  core::Time deletedAt;
-  bool photosOnline = false;
-  std::string sync;
-  std::string copyOf;
+  TV_DECLARE_FIELDS(PROJECTS_PROJECT_FIELDS)
 };
+TV_WALK_FIELDS(Project, PROJECTS_PROJECT_FIELDS)
 
 core::json::Value toJSON(const Project& p);
 core::Result<Project> projectFromJSON(const core::json::Value& v);

@@ -57,46 +57,14 @@ std::optional<std::string> readFile(const std::string& path) {
   return out;
 }
 
-template <class T>
-void keep(const json::Value& v, std::string_view key, T& out) {
-  T tmp = out;
-  if (json::get(v, key, tmp)) out = std::move(tmp);
-}
 
 }  // namespace
 
-json::Value appStateJSON(const appState& s) {
-  json::Value v = json::Value::object();
-  v["onboarded"] = s.onboarded;
-  if (!s.token.empty()) v["token"] = s.token;
-  if (!s.tokenSealed.empty()) v["tokenSealed"] = s.tokenSealed;
-  v["account"] = accounts::toJSON(s.account);
-  if (!s.theme.empty()) v["theme"] = s.theme;
-  if (s.autosaveSeconds != 0) v["autosaveSeconds"] = s.autosaveSeconds;
-  if (!s.sync.empty()) v["sync"] = s.sync;
-  if (!s.updates.empty()) v["updates"] = s.updates;
-  if (!s.editor.empty()) v["editor"] = s.editor;
-  if (!s.computer.empty()) v["computer"] = s.computer;
-  if (!s.dataOwner.empty()) v["dataOwner"] = s.dataOwner;
-  return v;
-}
+json::Value appStateJSON(const appState& s) { return *json::parse(json::to_text(s)); }
 
 appState appStateFromJSON(const json::Value& v) {
   appState s;
-  if (!v.is_object()) return s;
-  keep(v, "onboarded", s.onboarded);
-  keep(v, "token", s.token);
-  keep(v, "tokenSealed", s.tokenSealed);
-  if (const json::Value* a = json::find(v, "account"); a != nullptr && a->is_object()) {
-    s.account = accounts::publicFromJSON(*a);
-  }
-  keep(v, "theme", s.theme);
-  keep(v, "autosaveSeconds", s.autosaveSeconds);
-  keep(v, "sync", s.sync);
-  keep(v, "updates", s.updates);
-  keep(v, "editor", s.editor);
-  keep(v, "computer", s.computer);
-  keep(v, "dataOwner", s.dataOwner);
+  json::read_each(v, s);
   return s;
 }
 
@@ -148,7 +116,7 @@ core::Status saveAppStateAt(const std::string& data, const appState& s,
   } else {
     secrets::forgetSecret(data);
   }
-  std::string text = json::dump(appStateJSON(c), 2);
+  std::string text = json::to_text(c, 2);
   std::string bytes = secrets::lockBytes(data, text).value_or(text);
   core::Status written;
   {

@@ -17,25 +17,35 @@
 #include "accounts/api.h"
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 
 namespace studio {
 
 // The signed-in account as last seen: the account service's public record, kept under "account".
 using storedAccount = accounts::Public;
 
+// token: in the file only when the keychain could not take it; tokenSealed: "keychain:" and the
+// item's account; theme: "", "midnight", "warm" or "light"; autosaveSeconds: 3, 10, 30, 60 or
+// 300, anything else counts as 3; sync: "", "auto" or "manual"; updates: "" (ask first) or
+// "auto"; editor: the chosen photo-editing application; computer: this computer's id, 32
+// lower-case hexadecimal characters; dataOwner: the account whose albums the data folder holds.
+#define STUDIO_APP_STATE_FIELDS(F) \
+  F(bool, onboarded, kept)         \
+  F(std::string, token, omit)      \
+  F(std::string, tokenSealed, omit) \
+  F(storedAccount, account, kept)  \
+  F(std::string, theme, omit)      \
+  F(int, autosaveSeconds, omit)    \
+  F(std::string, sync, omit)       \
+  F(std::string, updates, omit)    \
+  F(std::string, editor, omit)     \
+  F(std::string, computer, omit)   \
+  F(std::string, dataOwner, omit)
+
 struct appState {
-  bool onboarded = false;
-  std::string token;        // in the file only when the keychain could not take it
-  std::string tokenSealed;  // "keychain:" and the item's account
-  storedAccount account;
-  std::string theme;        // "", "midnight", "warm" or "light"
-  int autosaveSeconds = 0;  // 3, 10, 30, 60 or 300; anything else counts as 3
-  std::string sync;         // "", "auto" or "manual"
-  std::string updates;      // "" (ask first) or "auto"
-  std::string editor;       // the chosen photo-editing application
-  std::string computer;     // this computer's id: 32 lower-case hexadecimal characters
-  std::string dataOwner;    // the account whose albums the data folder holds
+  TV_DECLARE_FIELDS(STUDIO_APP_STATE_FIELDS)
 };
+TV_WALK_FIELDS(appState, STUDIO_APP_STATE_FIELDS)
 
 core::json::Value appStateJSON(const appState& s);
 // Keys that decode are kept; a member of the wrong kind is left at its default.

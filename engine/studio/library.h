@@ -14,6 +14,7 @@
 #include "album/album.h"
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 #include "core/timeval.h"
 #include "projects/projects.h"
 #include "studio/edit/album_facts.h"
@@ -93,14 +94,19 @@ class libraryProgress {
 };
 
 // One client's answer to a proof, as the news check fetches it.
+// id: the client link's id.
+#define STUDIO_CLIENT_NEWS_FIELDS(F) \
+  F(std::string, id, kept)           \
+  F(std::string, album, kept)        \
+  F(int64_t, round, kept)            \
+  F(std::string, status, kept)       \
+  F(std::string, approvedBy, kept)   \
+  F(core::Time, answeredAt, kept)
 struct clientNews {
-  std::string id;  // the client link's id
-  std::string album;
-  int64_t round = 0;
-  std::string status;
-  std::string approvedBy;
-  core::Time answeredAt;
+  TV_DECLARE_FIELDS(STUDIO_CLIENT_NEWS_FIELDS)
 };
+TV_WALK_FIELDS(clientNews, STUDIO_CLIENT_NEWS_FIELDS)
+
 // What the client proofs tell about the albums that are not open.
 struct proofShelf {
   // Client link id → library album id.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "photo/photo_ai.h"
+#include "core/cleanup.h"
 #include "photo/work_queue.h"
 #include "safego/safego.h"
 #include "studio/answers.h"
@@ -105,16 +106,11 @@ bool lookAt(Studio& s, const std::string& key, const std::vector<photo::Photo>& 
   std::vector<std::jthread> tasks;
   // However this ends, both queues are closed before the tasks are awaited, so none of them
   // stays blocked on a queue nobody serves any more.
-  struct closing {
-    photo::WorkQueue<photo::Photo>& a;
-    photo::WorkQueue<photo::Photo>& b;
-    std::vector<std::jthread>& tasks;
-    ~closing() {
-      a.close();
-      b.close();
-      tasks.clear();
-    }
-  } closeAll{todo, done, tasks};
+  core::Cleanup closeAll{[&todo, &done, &tasks] {
+    todo.close();
+    done.close();
+    tasks.clear();
+  }};
 
   const int workers = photo::PhotoAIWorkers();
   std::vector<std::jthread> lookers;
@@ -124,10 +120,7 @@ bool lookAt(Studio& s, const std::string& key, const std::vector<photo::Photo>& 
     });
   }
   tasks.emplace_back([&s, &key, &photos, &todo] {
-    struct closer {
-      photo::WorkQueue<photo::Photo>& q;
-      ~closer() { q.close(); }
-    } closeTodo{todo};
+    core::Cleanup closeTodo{[&todo] { todo.close(); }};
     safego::Run("feeding the photo AI", [&] {
       for (const photo::Photo& p : photos) {
         if (!stillOpen(s, key)) return;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/cleanup.h"
 #include "atomicfile/atomicfile.h"
 #include "core/format.h"
 #include "proof/proof.h"
@@ -31,15 +32,7 @@ std::vector<clientNews> readClients(const core::json::Value& list) {
   for (const auto& v : list) {
     if (!v.is_object()) continue;
     clientNews c;
-    std::string at;
-    (void)core::json::get(v, "id", c.id);
-    (void)core::json::get(v, "album", c.album);
-    (void)core::json::get(v, "round", c.round);
-    (void)core::json::get(v, "status", c.status);
-    (void)core::json::get(v, "approvedBy", c.approvedBy);
-    if (core::json::get(v, "answeredAt", at) && !at.empty()) {
-      if (auto t = core::parse_rfc3339(at)) c.answeredAt = *t;
-    }
+    core::json::read_each(v, c);
     out.push_back(std::move(c));
   }
   return out;
@@ -175,17 +168,14 @@ void hearNewsSoon(Studio& s) {
     s.notices.asking = true;
   }
   s.accountWork.go("news", [st = &s, token] {
-    struct settle {
-      Studio* s;
-      ~settle() {
-        // A failure inside the fetch must not leave the news asking for ever.
-        std::lock_guard lock(s->notices.mu);
-        if (s->notices.asking) {
-          s->notices.asking = false;
-          s->notices.heardAt = std::chrono::steady_clock::now();
-        }
+    // A failure inside the fetch must not leave the news asking for ever.
+    core::Cleanup settled{[st] {
+      std::lock_guard lock(st->notices.mu);
+      if (st->notices.asking) {
+        st->notices.asking = false;
+        st->notices.heardAt = std::chrono::steady_clock::now();
       }
-    } settled{st};
+    }};
     fetchNews(*st, token);
   });
 }

@@ -72,16 +72,16 @@ void handleMoments(Studio& s, Response& w, const Request&) {
   sendMoments(s, w);
 }
 
+#define STUDIO_KIND_BODY_FIELDS(F) F(std::string, kind, kept)
+struct kindBody {
+  TV_DECLARE_FIELDS(STUDIO_KIND_BODY_FIELDS)
+};
+TV_WALK_FIELDS(kindBody, STUDIO_KIND_BODY_FIELDS)
+
 void handleMomentKind(Studio& s, Response& w, const Request& r) {
-  const core::json::Value* body = readJSON(w, r);
-  if (!body) return;
-  std::string kind;
-  if (body->is_object()) {
-    if (auto got = core::json::get(*body, "kind", kind); !got) {
-      sendUnreadable(w, got.error());
-      return;
-    }
-  }
+  kindBody body;
+  if (!readJSON(w, r, body)) return;
+  const std::string& kind = body.kind;
   if (!kind.empty() && !findShootKind(kind)) {
     sendError(w, 400, "This shoot type isn't supported.");
     return;

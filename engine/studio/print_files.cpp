@@ -68,14 +68,7 @@ constexpr std::string_view kNoSave =
 
 exportRequest readExportRequest(const core::json::Value& v) {
   exportRequest r;
-  if (!v.is_object()) return r;
-  (void)core::json::get(v, "kind", r.kind);
-  (void)core::json::get(v, "pages", r.pages);
-  (void)core::json::get(v, "quality", r.quality);
-  (void)core::json::get(v, "fileNames", r.fileNames);
-  (void)core::json::get(v, "sharpen", r.sharpen);
-  (void)core::json::get(v, "into", r.into);
-  (void)core::json::get(v, "keepColours", r.keepColours);
+  core::json::read_each(v, r);
   return r;
 }
 

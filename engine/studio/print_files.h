@@ -10,6 +10,7 @@
 #include "album/album.h"
 #include "core/error.h"
 #include "core/json.h"
+#include "core/json_fields.h"
 #include "printfile/render.h"
 #include "studio/http.h"
 #include "studio/router.h"
@@ -19,15 +20,19 @@ namespace studio {
 class Studio;
 
 // The body of POST /api/print-files; every member optional.
+// kind: "", "print", "psd", "web", "proof" or "splits".
+#define STUDIO_EXPORT_REQUEST_FIELDS(F) \
+  F(std::string, kind, omit)            \
+  F(std::string, pages, omit)           \
+  F(int, quality, omit)                 \
+  F(bool, fileNames, omit)              \
+  F(std::string, sharpen, omit)         \
+  F(std::string, into, omit)            \
+  F(bool, keepColours, omit)
 struct exportRequest {
-  std::string kind;  // "", "print", "psd", "web", "proof", "splits"
-  std::string pages;
-  int quality = 0;
-  bool fileNames = false;
-  std::string sharpen;
-  std::string into;
-  bool keepColours = false;
+  TV_DECLARE_FIELDS(STUDIO_EXPORT_REQUEST_FIELDS)
 };
+TV_WALK_FIELDS(exportRequest, STUDIO_EXPORT_REQUEST_FIELDS)
 // Reads what can be read; members that are missing or of the wrong kind stay empty.
 exportRequest readExportRequest(const core::json::Value& v);
 

@@ -112,24 +112,23 @@ void handleSendProof(Studio& s, Response& w, const Request&) {
   w.status = 202;
 }
 
+#define STUDIO_DONE_BODY_FIELDS(F) F(bool, done, kept)
 struct doneBody {
-  bool done = false;
+  TV_DECLARE_FIELDS(STUDIO_DONE_BODY_FIELDS)
 };
-core::Status readInto(const json::Value& v, doneBody& b) { return json::get(v, "done", b.done); }
+TV_WALK_FIELDS(doneBody, STUDIO_DONE_BODY_FIELDS)
 
+#define STUDIO_NAME_BODY_FIELDS(F) F(std::string, name, kept)
 struct nameBody {
-  std::string name;
+  TV_DECLARE_FIELDS(STUDIO_NAME_BODY_FIELDS)
 };
-core::Status readInto(const json::Value& v, nameBody& b) { return json::get(v, "name", b.name); }
+TV_WALK_FIELDS(nameBody, STUDIO_NAME_BODY_FIELDS)
 
+#define STUDIO_SHARE_BODY_FIELDS(F) F(std::string, channel, kept) F(std::string, album, kept)
 struct shareBody {
-  std::string channel;
-  std::string album;
+  TV_DECLARE_FIELDS(STUDIO_SHARE_BODY_FIELDS)
 };
-core::Status readInto(const json::Value& v, shareBody& b) {
-  if (auto got = json::get(v, "channel", b.channel); !got) return got;
-  return json::get(v, "album", b.album);
-}
+TV_WALK_FIELDS(shareBody, STUDIO_SHARE_BODY_FIELDS)
 
 void handleAddNote(Studio& s, Response& w, const Request& r) {
   const json::Value* body = readJSON(w, r);
@@ -228,10 +227,11 @@ void handleOpenClientLink(Studio& s, Response& w, const Request&) {
   w.status = 204;
 }
 
+#define STUDIO_EMAIL_BODY_FIELDS(F) F(std::string, email, kept)
 struct emailBody {
-  std::string email;
+  TV_DECLARE_FIELDS(STUDIO_EMAIL_BODY_FIELDS)
 };
-core::Status readInto(const json::Value& v, emailBody& b) { return json::get(v, "email", b.email); }
+TV_WALK_FIELDS(emailBody, STUDIO_EMAIL_BODY_FIELDS)
 
 // Hands the client's address to the album's client link; the service judges it.
 void handleClientEmail(Studio& s, Response& w, const Request& r) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "online/caller.h"
+#include "core/cleanup.h"
 #include "updates/updates.h"
 
 namespace updates {
@@ -57,13 +58,6 @@ class headWatch {
   std::thread thread_;
 };
 
-struct fileCloser {
-  int fd = -1;
-  ~fileCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 bool finished(const Download& d) {
   if (sizeOf(d.destination) != d.release.size) return false;
   auto digest = fingerprint(d.destination);
@@ -78,7 +72,12 @@ core::Status fetchFrom(const Download& d, std::stop_token stop, const online::Cl
   std::stop_callback outerStop(stop, [&] { both.request_stop(); });
   std::stop_callback headStop(watch.token(), [&] { both.request_stop(); });
 
-  fileCloser file;
+  struct {
+    int fd = -1;
+  } file;
+  core::Cleanup closeFile{[&file] {
+    if (file.fd >= 0) ::close(file.fd);
+  }};
   int64_t count = offset;
   std::optional<core::Error> ours;  // a refusal of this side, returned as it is
   online::Request req;

@@ -144,13 +144,10 @@ bool updater::waitForWake(std::chrono::milliseconds pause, bool wakes) {
 }
 
 bool updater::lookForUpdate() {
-  struct counted {
-    updater* u;
-    ~counted() {
-      std::lock_guard lock(u->mu_);
-      ++u->checks_;
-    }
-  } count{this};
+  core::Cleanup count{[this] {
+    std::lock_guard lock(mu_);
+    ++checks_;
+  }};
   const appView app = ties_.app();
   const online::Caller caller = ties_.online();
   if (app.token.empty() || caller.base.empty()) {
