@@ -189,7 +189,10 @@ TEST(NeutralCoverPictures, EachCoverPrintsAsKept) {
     EXPECT_LE(std::popcount(r.front ^ it->second.second), kMostBitsApart)
         << "front " << hex(r.front) << " kept " << hex(it->second.second);
   }
-  writeContactSheet(covers, fs::current_path() / "neutral_covers.png");
+  // Beside the test program, whatever folder the tests are run from.
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  writeContactSheet(covers, (ec ? fs::current_path() : program.parent_path()) / "neutral_covers.png");
   if (std::getenv("TESSAVINE_WRITE_COVERS")) std::ofstream(kept, std::ios::binary) << text.str();
 }
 
