@@ -93,8 +93,9 @@ void BM_DesignNeutralCover(benchmark::State& state, const std::string& id) {
 }
 const bool everyNeutralDesign = [] {
   for (const coverDesign& d : neutralDesigns()) {
-    benchmark::RegisterBenchmark(("BM_DesignNeutralCover/" + std::string(d.id)).c_str(),
-                                 [id = std::string(d.id)](benchmark::State& state) { BM_DesignNeutralCover(state, id); });
+    const std::string id(d.id);
+    benchmark::RegisterBenchmark(("BM_DesignNeutralCover/" + id).c_str(),
+                                 [id](benchmark::State& state) { BM_DesignNeutralCover(state, id); });
   }
   return true;
 }();

@@ -112,7 +112,8 @@ TEST(NeutralGroups, PolaroidCaptionsOnlyWhatItHas) {
     }
     // holdOn drew a card under each print and a tape over it.
     EXPECT_EQ(std::count_if(s.blocks.begin(), s.blocks.end(), [](const album::Block& b) { return b.held; }) +
-                  std::count_if(s.ornaments.begin(), s.ornaments.end(), [](const album::Ornament& x) { return x.held; }),
+                  std::count_if(s.ornaments.begin(), s.ornaments.end(),
+                                [](const album::Ornament& x) { return x.held; }),
               6);
   }
 }

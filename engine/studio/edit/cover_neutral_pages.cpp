@@ -269,7 +269,9 @@ void label(cover& c) {
   const titleFit t = fitTitle(*c.m, "Outfit", c.named, 2, (mw - 2 * px) * W * 0.97, 0.18 * H, 0.075 * W * 72, 0, 0.85);
   // The label is as wide as its widest line, never wider than mw.
   double widest = 0;
-  for (std::string_view line : linesOf(t.lines)) widest = std::max(widest, lineInches(*c.m, "Outfit", line, t.points, 0));
+  for (std::string_view line : linesOf(t.lines)) {
+    widest = std::max(widest, lineInches(*c.m, "Outfit", line, t.points, 0));
+  }
   if (!c.date.empty()) {
     widest = std::max(widest, lineInches(*c.m, kSmallFont, capitals(c.date), F.smallPoints(), kSmallSpacing));
   }
@@ -283,8 +285,8 @@ void label(cover& c) {
   if (!c.date.empty()) y += F.small(c.date, c.k.ink, "left", x, y, w) + 0.015;
   F.write(t.lines, t.points, t.tall, x, y, w, "Outfit", c.k.ink, "left", 0);
 
-  const double bw =
-      std::min(0.45, lineInches(*c.m, kSmallFont, capitals(c.both), B.smallPoints(), kSmallSpacing) / 0.96 / W + 2 * px);
+  const double namesWide = lineInches(*c.m, kSmallFont, capitals(c.both), B.smallPoints(), kSmallSpacing);
+  const double bw = std::min(0.45, namesWide / 0.96 / W + 2 * px);
   const double bx = 1 - ix - bw;
   const double bt = 1 - (safe + 0.1) / H - B.smallTall() / H - 2 * py;
   addBlock(s, c.k.main, bx * W, bt * H, bw * W, (B.smallTall() / H + 2 * py) * H).over = true;
