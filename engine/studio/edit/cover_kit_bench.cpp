@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "studio/edit/cover_designs.h"
+#include "studio/edit/cover_groups.h"
 #include "studio/edit/cover_kit.h"
 
 namespace studio {
 namespace {
 
-// An album of 40 spreads of 12 × 12 pages, the first the cover, each other spread with three
-// photos and a line of words.
+// An album of 40 spreads of 12 × 12 pages and 600 photos, the first spread the cover, each other
+// spread with fifteen photos and a line of words.
 std::shared_ptr<album::Album> bigAlbum() {
+  constexpr int64_t kPhotos = 600, kPerSpread = 15;
   auto a = std::make_shared<album::Album>();
   a->spec = album::NewSpec(12, 12, 40);
-  for (int64_t i = 0; i < 120; ++i) {
+  for (int64_t i = 0; i < kPhotos; ++i) {
     photo::Photo p;
     p.ID = i;
     p.Aspect = i % 3 == 0 ? 0.75 : 1.5;
@@ -28,10 +30,10 @@ std::shared_ptr<album::Album> bigAlbum() {
   for (size_t k = 1; k < a->spreads.size(); ++k) {
     album::Spread& s = a->spreads[k];
     s.index = static_cast<int64_t>(k);
-    for (int64_t j = 0; j < 3; ++j) {
+    for (int64_t j = 0; j < kPerSpread; ++j) {
       album::PhotoBox b;
-      b.photoId = static_cast<int64_t>(k * 3 + j) % 120;
-      b.area = {1 + 7.5 * static_cast<double>(j), 1, 7, 10};
+      b.photoId = (static_cast<int64_t>(k) * kPerSpread + j) % kPhotos;
+      b.area = {0.5 + 4.7 * static_cast<double>(j % 5), 0.5 + 3.2 * static_cast<double>(j / 5), 4.5, 3};
       s.boxes.push_back(b);
     }
     album::TextBox t;
@@ -74,10 +76,11 @@ void BM_StackNamesAndDate(benchmark::State& state) {
 }
 BENCHMARK(BM_StackNamesAndDate);
 
-// One neutral design drawn on the cover of the large album.
-void BM_DesignNeutralCover(benchmark::State& state, const char* id) {
+// One neutral design drawn on the cover of the large album; contact shows as many picks as it can.
+void BM_DesignNeutralCover(benchmark::State& state, const std::string& id) {
   session sess = openBig();
-  const std::vector<int64_t> picks = {3, 4, 5, 6};
+  std::vector<int64_t> picks = {3, 4, 5, 6};
+  if (id == "contact") picks = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   if (!designNeutralCover(sess, 0, id, picks, "Anna & Ben", "14 June 2025")) {
     state.SkipWithError("the design failed");
     return;
@@ -88,8 +91,14 @@ void BM_DesignNeutralCover(benchmark::State& state, const char* id) {
     benchmark::DoNotOptimize(designNeutralCover(sess, 0, id, picks, "Anna & Ben", "14 June 2025"));
   }
 }
-BENCHMARK_CAPTURE(BM_DesignNeutralCover, plain, "plain");
-BENCHMARK_CAPTURE(BM_DesignNeutralCover, typeset, "typeset");
+const bool everyNeutralDesign = [] {
+  for (const coverDesign& d : neutralDesigns()) {
+    const std::string id(d.id);
+    benchmark::RegisterBenchmark(("BM_DesignNeutralCover/" + id).c_str(),
+                                 [id](benchmark::State& state) { BM_DesignNeutralCover(state, id); });
+  }
+  return true;
+}();
 
 // The album view that answers a design: every spread but the cover as it was last written.
 void BM_AlbumViewAfterACover(benchmark::State& state) {

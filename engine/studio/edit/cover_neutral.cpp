@@ -8,6 +8,7 @@
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_groups.h"
 #include "studio/edit/cover_kit.h"
+#include "studio/edit/cover_neutral.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/held.h"
 
@@ -15,17 +16,9 @@ namespace studio {
 
 namespace {
 
-constexpr std::string_view kSmallFont = "Poppins Light";
-constexpr double kSmallSpacing = 0.24;
-
-// A block in spread inches, everything else left empty.
-album::Block& addBlock(album::Spread& s, std::string_view colour, double x, double y, double w, double h) {
-  album::Block b;
-  b.area = {x, y, w, h};
-  b.colour = std::string(colour);
-  s.blocks.push_back(std::move(b));
-  return s.blocks.back();
-}
+using neutral::addBlock;
+using neutral::kSmallFont;
+using neutral::kSmallSpacing;
 
 // A thin rule drawn over the photos.
 void hairline(album::Spread& s, std::string_view colour, double x, double y, double w, double h) {
@@ -114,10 +107,30 @@ void onthisday(cover& c) {
   hairline(s, c.k.ink, 0.5 * W, 0.68 * H, 0.0022 * H, 0.12 * H);
 }
 
-// The neutral designs the frame can draw so far; the others are refused as unknown covers.
+// The recipe of every neutral design.
 const std::map<std::string_view, coverDraw>& neutralDraws() {
   static const std::map<std::string_view, coverDraw> draws = {
-      {"plain", plain}, {"typeset", typeset}, {"torn", torn}, {"onthisday", onthisday}};
+      {"plain", plain},
+      {"band", neutral::band},
+      {"window", neutral::window},
+      {"mosaic", neutral::mosaic},
+      {"film", neutral::film},
+      {"polaroid", neutral::polaroid},
+      {"tint", neutral::tint},
+      {"circle", neutral::circle},
+      {"typeset", typeset},
+      {"blurframe", neutral::blurframe},
+      {"sash", neutral::sash},
+      {"arches", neutral::arches},
+      {"panel", neutral::panel},
+      {"contact", neutral::contact},
+      {"fanned", neutral::fanned},
+      {"upright", neutral::upright},
+      {"scrapbook", neutral::scrapbook},
+      {"poststamp", neutral::poststamp},
+      {"label", neutral::label},
+      {"torn", torn},
+      {"onthisday", onthisday}};
   return draws;
 }
 

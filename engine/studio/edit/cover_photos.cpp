@@ -1,6 +1,7 @@
 #include "studio/edit/cover_photos.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "album/focus.h"
 
@@ -20,6 +21,8 @@ album::PhotoBox startFrom(const photo::Photo& photo, const std::optional<album::
   return b;
 }
 
+bool usable(double aspect) { return std::isfinite(aspect) && aspect > 0; }
+
 }  // namespace
 
 album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, double h,
@@ -27,7 +30,8 @@ album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, d
   album::PhotoBox b = startFrom(photo, templ);
   b.area = {x, y, w, h};
   const double shape = b.area.Aspect();
-  if (photo.Aspect > 0 && shape > 0) {
+  // A photo of no known shape, or a box of none, is shown uncropped.
+  if (usable(photo.Aspect) && usable(shape)) {
     const double r = shape / photo.Aspect;
     b.crop = 1 - std::min(r, 1 / r);
   }
