@@ -44,7 +44,7 @@ struct openCover {
 };
 
 TEST(NeutralCover, IdsTheProgramCannotDrawAreUnknownCovers) {
-  for (std::string_view id : {"xyz", "Plain", "band", "bignumber", ""}) {
+  for (std::string_view id : {"xyz", "Plain", "band", "column", ""}) {
     openCover o;
     auto st = o.design(id);
     ASSERT_FALSE(st) << id;
