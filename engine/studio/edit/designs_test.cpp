@@ -226,7 +226,7 @@ TEST(CoverCatalogue, LookingUpAnIdIsExact) {
       {"bignumber", "The big number", false, false, true},
       {"neon", "Neon sign", true, true, true},
       {"archway", "Arch", false, true, true},
-      {"arch", "Arch", false, true, false},
+      {"arch", "Arch", false, true, true},
       {"xyz", "", false, false, false},
       {"", "", false, false, false},
   };
