@@ -16,7 +16,7 @@ using namespace boxtest;
 
 [[maybe_unused]] auto* home = coretest::useTemporaryHome("tv-catalogue-covers");
 
-TEST(CatalogueCovers, EveryDesignOfTheFirstGroupsAnswersThroughTheDesignRoute) {
+TEST(CoverDesignRoute, EveryEverydayBirthdayWeddingAndFamilyDesignAnswers) {
   GTEST_SKIP() << "POST /api/spreads/{index}/design reaches the catalogue once the design dispatch is merged";
   std::vector<std::string_view> ids;
   using table = const std::vector<coverDesign>& (*)();
