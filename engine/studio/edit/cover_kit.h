@@ -166,6 +166,16 @@ struct cover {
   album::TextBox* ringOf(const coverPage& page, std::string_view text, std::string_view colour, double x, double y,
                          double diameter, double size, double spacing);
 
+  // ---- operations of the group files, which designs of other groups use ----
+  // One line fitted along `length` of the page height and `depth` of its width, never split,
+  // centred on (x, y) and turned; the line's lines, before and look are not used
+  // (cover_wedding.cpp).
+  void upright(const coverPage& page, double x, double y, double length, double depth, double turn,
+               const words& line);
+  // Cell (column, row) of pick n cut into a grid of G × G, at (x, y, w, h) (cover_family.cpp).
+  album::PhotoBox& tile(const coverPage& page, int64_t n, int column, int row, int grid, double x, double y, double w,
+                        double h);
+
   // ---- values ----
   double cq(double x) const { return x * shortSide / 50; }
   std::string onWhite() const;
@@ -179,6 +189,9 @@ struct cover {
   std::string ringWords(int n) const;
 };
 
+// Where cell i of n shows its photo: 0 at the photo's left or top edge, 1 at its right or bottom,
+// the middle for fewer than two cells (cover_family.cpp).
+double slide(int i, int n);
 // The widest of the lines at that size, in inches; 0 for no lines.
 double linesWide(const measurer& m, std::string_view font, std::string_view lines, double points, double spacing);
 // A colour that reads on the ground.

@@ -219,15 +219,16 @@ TEST(CoverCatalogue, LookingUpAnIdIsExact) {
     std::string_view name;  // empty: no design
     bool deep;
     bool grouped;
+    bool drawn;  // has a draw function of its own
   } cases[] = {
-      {"plain", "Plain", false, false},
-      {"Plain", "", false, false},  // letter case matters
-      {"bignumber", "The big number", false, false},
-      {"neon", "Neon sign", true, true},
-      {"archway", "Arch", false, true},
-      {"arch", "Arch", false, true},
-      {"xyz", "", false, false},
-      {"", "", false, false},
+      {"plain", "Plain", false, false, false},  // drawn by the frame
+      {"Plain", "", false, false, false},       // letter case matters
+      {"bignumber", "The big number", false, false, true},
+      {"neon", "Neon sign", true, true, true},
+      {"archway", "Arch", false, true, true},
+      {"arch", "Arch", false, true, true},
+      {"xyz", "", false, false, false},
+      {"", "", false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -236,7 +237,7 @@ TEST(CoverCatalogue, LookingUpAnIdIsExact) {
     EXPECT_EQ(d.deep, c.deep);
     EXPECT_EQ(d.grouped, c.grouped);
     EXPECT_EQ(isCoverDesign(c.id), !c.name.empty());
-    EXPECT_EQ(d.draw, nullptr);  // the neutral designs are drawn by the frame; the rest come later
+    EXPECT_EQ(d.draw != nullptr, c.drawn);
   }
 }
 

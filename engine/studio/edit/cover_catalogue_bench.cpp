@@ -1,0 +1,72 @@
+// Drawing each everyday, birthday, wedding and family cover on the cover of a 40-spread album,
+// beside the plain cover on the same album: the design previews draw 25 covers in one request.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "studio/edit/cover_groups.h"
+#include "studio/edit/cover_kit.h"
+
+namespace studio {
+namespace {
+
+// 40 spreads of five photos each, the first spread the cover.
+std::shared_ptr<album::Album> fortySpreads() {
+  auto a = std::make_shared<album::Album>();
+  a->spec = album::NewSpec(12, 10, 40);
+  const double aspects[] = {1.5, 0.667, 1, 1.333, 0.75};
+  for (int64_t i = 0; i < 200; ++i) {
+    photo::Photo p;
+    p.ID = i;
+    p.Aspect = aspects[i % 5];
+    a->photos.push_back(p);
+  }
+  a->spreads.resize(40);
+  for (int64_t s = 0; s < 40; ++s) {
+    album::Spread& sp = a->spreads[static_cast<size_t>(s)];
+    sp.index = s;
+    for (int64_t i = 0; i < 5; ++i) {
+      album::PhotoBox b;
+      b.photoId = s * 5 + i;
+      b.area = {1 + 4.5 * static_cast<double>(i), 1, 4, 4};
+      sp.boxes.push_back(b);
+    }
+  }
+  a->spreads[0].kind = "cover";
+  return a;
+}
+
+void drawCover(benchmark::State& state, std::string id) {
+  static const faceMeasurer m;  // warm: every font and width measured before the timing starts
+  session sess;
+  sess.design = fortySpreads();
+  const std::vector<int64_t> picks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  auto once = [&] {
+    // As the dispatch does before every design: the earlier design's words go.
+    std::erase_if(sess.design->spreads[0].texts, [](const album::TextBox& t) { return t.role == "design"; });
+    if (!designNeutralCover(sess, 0, id, picks, "Anna & Ben", "14 June 2025", m)) state.SkipWithError("not drawn");
+  };
+  once();
+  for (auto _ : state) {
+    once();
+    benchmark::DoNotOptimize(sess.design->spreads[0].texts.data());
+  }
+}
+
+[[maybe_unused]] const bool registered = [] {
+  benchmark::RegisterBenchmark("BM_CoverDesign/plain", drawCover, std::string("plain"))
+      ->Unit(benchmark::kMicrosecond);
+  using table = const std::vector<coverDesign>& (*)();
+  for (table t : {birthdayDesigns, weddingDesigns, familyDesigns, properDesigns}) {
+    for (const coverDesign& d : t()) {
+      benchmark::RegisterBenchmark(("BM_CoverDesign/" + std::string(d.id)).c_str(), drawCover, std::string(d.id))
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace studio

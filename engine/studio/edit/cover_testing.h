@@ -1,0 +1,91 @@
+#pragma once
+// For the cover design tests: an open album whose first spread is the cover, designed through
+// the cover frame with the fixed measure of 0.6 em a character, and ways to read the two pages
+// back.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "studio/edit/cover_kit.h"
+#include "studio/edit/designs.h"
+
+namespace studio::testing {
+
+inline const emMeasurer& em() {
+  static const emMeasurer m;
+  return m;
+}
+
+// Photos 0 to 4 of aspects 1.5, 0.75, 1, 1.5 and 0.8, none with a palette of its own.
+struct designedCover {
+  session sess;
+  double W, H;
+
+  explicit designedCover(double W = 12, double H = 10) : W(W), H(H) {
+    auto a = std::make_shared<album::Album>();
+    a->spec = album::NewSpec(W, H, 2);
+    const double aspects[] = {1.5, 0.75, 1, 1.5, 0.8};
+    for (int64_t i = 0; i < 5; ++i) {
+      photo::Photo p;
+      p.ID = i;
+      p.Aspect = aspects[i];
+      a->photos.push_back(p);
+    }
+    a->spreads.resize(2);
+    a->spreads[0].kind = "cover";
+    sess.design = a;
+    sess.options.resize(2);
+    sess.optionShown.resize(2);
+  }
+
+  album::Spread& sheet() { return sess.design->spreads[0]; }
+  const album::Spec& spec() const { return sess.design->spec; }
+
+  // Draws the design; a chosen cover colour is kept whatever the design's own wish.
+  core::Status design(std::string_view id, std::string_view title = "Anna & Ben",
+                      std::string_view date = "14 June 2025", std::vector<int64_t> picks = {0, 1, 2, 3, 4},
+                      std::string_view colour = "") {
+    sheet().coverColour = std::string(colour);
+    return designNeutralCover(sess, 0, id, picks, title, date, em());
+  }
+
+  // The front is the right page: a part whose centre lies at or beyond W.
+  bool onFront(const album::Area& a) const { return a.x + a.width / 2 >= W; }
+
+  std::vector<album::TextBox> texts(bool front) {
+    std::vector<album::TextBox> out;
+    for (const album::TextBox& t : sheet().texts) {
+      if (onFront(t.area) == front) out.push_back(t);
+    }
+    return out;
+  }
+  std::vector<std::string> words(bool front) {
+    std::vector<std::string> out;
+    for (const album::TextBox& t : texts(front)) out.push_back(t.text);
+    return out;
+  }
+  std::vector<album::PhotoBox> boxes(bool front) {
+    std::vector<album::PhotoBox> out;
+    for (const album::PhotoBox& b : sheet().boxes) {
+      if (onFront(b.area) == front) out.push_back(b);
+    }
+    return out;
+  }
+  std::vector<album::Block> blocks(bool front) {
+    std::vector<album::Block> out;
+    for (const album::Block& b : sheet().blocks) {
+      if (onFront(b.area) == front) out.push_back(b);
+    }
+    return out;
+  }
+  std::vector<int64_t> photoIds() {
+    std::vector<int64_t> out;
+    for (const album::PhotoBox& b : sheet().boxes) out.push_back(b.photoId);
+    return out;
+  }
+  // The inks the frame drew with.
+  coverInks inks() { return inksFor(sheet().madeColour); }
+};
+
+}  // namespace studio::testing
