@@ -144,7 +144,7 @@ TEST_F(OrderFiles, ADesignedAlbumSendsItsDesignThenEachPlacedPhotoOnce) {
   ASSERT_EQ(stat(design.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   ASSERT_EQ(stat((data / "outgoing").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   std::ifstream in(design);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text.find('\n'), std::string::npos) << "compact JSON";
