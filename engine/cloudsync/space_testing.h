@@ -6,7 +6,9 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,8 +24,35 @@ namespace cloudsync::testing {
 class cloudDesk {
  public:
   explicit cloudDesk(accounts::testing::FakeService& fake) : base_(fake.base()) {
-    fake.answer([this](const httplib::Request& r, httplib::Response& w) { serve(r, w); });
+    fake.answer([this, door = door_](const httplib::Request& r, httplib::Response& w) {
+      {
+        std::lock_guard lock(door->mu);
+        if (door->closed) {
+          w.status = 503;
+          return;
+        }
+        ++door->inside;
+      }
+      serve(r, w);
+      std::lock_guard lock(door->mu);
+      if (--door->inside == 0) door->left.notify_all();
+    });
   }
+  // The service's server thread outlives the desk (it is declared first), and a stalled upload is
+  // still inside its answer when the test ends: the desk waits for every answer under way, cutting
+  // short the ones it keeps waiting, so that none writes into it once it is gone.
+  ~cloudDesk() {
+    {
+      std::lock_guard lock(mu);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    std::unique_lock lock(door_->mu);
+    door_->closed = true;
+    door_->left.wait(lock, [&] { return door_->inside == 0; });
+  }
+  cloudDesk(const cloudDesk&) = delete;
+  cloudDesk& operator=(const cloudDesk&) = delete;
 
   struct stored {
     std::string bytes;
@@ -146,9 +175,13 @@ class cloudDesk {
       wait = answerDelay + (slow.contains(path) ? slowFor : std::chrono::milliseconds(0));
       if (r.method == "PUT") mostAtOnce_ = std::max(mostAtOnce_, ++atOnce_);
     }
-    std::this_thread::sleep_for(wait);
-    std::lock_guard lock(mu);
+    std::unique_lock lock(mu);
+    wake_.wait_for(lock, wait, [&] { return closing_; });
     if (r.method == "PUT") --atOnce_;
+    if (closing_) {
+      w.status = 503;
+      return;
+    }
     if (status != 200) {
       w.status = status;
       return;
@@ -174,6 +207,17 @@ class cloudDesk {
     for (const auto& [path, s] : files) out.push_back(entry(path, s));
     return out;
   }
+
+  // Shared with the answer the service holds, which may be called after the desk is gone.
+  struct door {
+    std::mutex mu;
+    std::condition_variable left;
+    bool closed = false;
+    int inside = 0;
+  };
+  std::shared_ptr<door> door_ = std::make_shared<door>();
+  std::condition_variable wake_;  // under mu: a slow answer stops waiting when the desk closes
+  bool closing_ = false;
 
   std::string base_;
   std::vector<call> calls_;

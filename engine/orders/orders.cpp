@@ -167,10 +167,11 @@ core::Result<std::vector<upload>> folderUploads(std::string_view folderName, boo
   return out;
 }
 
+// outgoing/ is in the data folder, which stays private to the user whichever writer makes it.
 core::Status writeDesignFile(const std::string& path, const studio::designFile& f) {
   const std::string folder = fs::path(path).parent_path().string();
-  if (auto made = atomicfile::MakeFolders(folder, 0755); !made) return made;
-  return atomicfile::Write(path, json::to_text(f), 0644, 0755);
+  if (auto made = atomicfile::MakeFolders(folder, 0700); !made) return made;
+  return atomicfile::Write(path, json::to_text(f), 0644, 0700);
 }
 
 void Orders::tie(Ties ties) { ties_ = std::move(ties); }

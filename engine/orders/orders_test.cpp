@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -143,7 +144,7 @@ TEST_F(OrderFiles, ADesignedAlbumSendsItsDesignThenEachPlacedPhotoOnce) {
   ASSERT_EQ(stat(design.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   ASSERT_EQ(stat((data / "outgoing").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   std::ifstream in(design);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text.find('\n'), std::string::npos) << "compact JSON";
@@ -195,12 +196,44 @@ TEST_F(OrderFiles, TheLibraryAlbumFillsTheOrder) {
             "This album's photos aren't on this device. Choose their folder instead.");
 }
 
-// Resident memory high-water mark of this process, in bytes.
-int64_t peakResident() {
-  rusage use{};
-  getrusage(RUSAGE_SELF, &use);
-  return static_cast<int64_t>(use.ru_maxrss) * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of heap bytes handed out and not yet freed (g++ ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+
+// AddressSanitizer keeps freed buffers resident in its quarantine (about 80 MiB over this upload),
+// so resident memory says nothing about what the sender holds; the heap it has not given back does.
+// Watched often enough to see a file held for the length of its upload.
+template <class Work>
+int64_t memoryGrowthWhile(Work&& work) {
+  const auto live = [] { return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()); };
+  const int64_t before = live();
+  std::atomic<bool> done{false};
+  std::atomic<int64_t> most{before};
+  std::thread watching([&] {
+    while (!done) {
+      most = std::max(most.load(), live());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  work();
+  done = true;
+  watching.join();
+  return std::max(most.load(), live()) - before;
 }
+#else
+// How far the process's resident high-water mark rose while `work` ran, in bytes.
+template <class Work>
+int64_t memoryGrowthWhile(Work&& work) {
+  const auto peak = [] {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<int64_t>(use.ru_maxrss) * 1024;
+  };
+  const int64_t before = peak();
+  work();
+  return peak() - before;
+}
+#endif
 
 TEST(OrderUpload, ALargeFileGoesUpWithoutBeingHeldInMemory) {
   certpin::testing::TempDir dir;
@@ -241,16 +274,15 @@ TEST(OrderUpload, ALargeFileGoesUpWithoutBeingHeldInMemory) {
                         online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {pin}), online::kUploadLimit},
                         {}};
                   }});
-  const int64_t before = peakResident();
-  auto sent = orders.sendPhoto("d 1", path, "big.tif", "t");
-  const int64_t grew = peakResident() - before;
-  RecordProperty("residentGrowthBytes", std::to_string(grew));
+  core::Status sent;
+  const int64_t grew = memoryGrowthWhile([&] { sent = orders.sendPhoto("d 1", path, "big.tif", "t"); });
+  RecordProperty("memoryGrowthBytes", std::to_string(grew));
   server.stop();
   serving.join();
   ASSERT_TRUE(sent) << sent.error().message();
   EXPECT_EQ(received.load(), kSize);
   EXPECT_EQ(target, "/v1/designs/d%201/photos/big.tif");
-  EXPECT_LT(grew, int64_t{16} << 20) << "resident memory grew by " << grew << " bytes";
+  EXPECT_LT(grew, int64_t{16} << 20) << "memory grew by " << grew << " bytes";
 }
 
 }  // namespace

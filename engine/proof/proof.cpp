@@ -240,8 +240,9 @@ core::Result<Proof> Load(const std::string& path) {
   return std::move(*p);
 }
 
+// The proofs live in the data folder, which stays private to the user whichever writer makes it.
 core::Status Save(const Proof& p, const std::string& path) {
-  return atomicfile::Write(path, Text(p), 0644, 0755);
+  return atomicfile::Write(path, Text(p), 0644, 0700);
 }
 
 }  // namespace proof

@@ -353,6 +353,9 @@ TEST(ProofRecord, IsWrittenInTheRecordsOrderAndReadBack) {
   EXPECT_EQ(Text(*back), Text(p));
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  for (const std::string folder : {dir.path() + "/proofs", dir.path() + "/proofs/0123456789abcdef"}) {
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  }
   // Emptied by taking the last note back, the list stays a list.
   ASSERT_TRUE(back->RemoveClientNote(1));
   EXPECT_NE(Text(*back).find("\"notes\": []"), std::string::npos) << Text(*back);

@@ -52,7 +52,8 @@ core::Result<std::vector<std::string>> Proofs::renderProof(const Sending& order,
   if (sending.empty()) return core::fail(core::errorf("the album id {} can't name a proof", core::quote(order.albumID)));
   std::error_code ec;
   fs::remove_all(sending, ec);
-  if (auto s = atomicfile::MakeFolders((fs::path(sending) / "small").string(), 0755); !s) return core::fail(s.error());
+  // The round's folders sit in the data folder, which stays private to the user whichever writer makes it.
+  if (auto s = atomicfile::MakeFolders((fs::path(sending) / "small").string(), 0700); !s) return core::fail(s.error());
   printfile::Options o;
   o.DotsPerInch = kDotsPerInch;
   o.Quality = kQuality;

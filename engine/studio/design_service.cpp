@@ -117,10 +117,11 @@ core::Time designSentAt(Studio& s, const std::string& job, const std::string& to
   return {};
 }
 
+// incoming/ is in the data folder, which stays private to the user whichever writer makes it.
 core::Status saveIncoming(const std::string& path, std::string_view bytes) {
   if (path.empty()) return core::fail(core::Error("this album has no place for a design"));
-  if (auto made = atomicfile::MakeFolders(fs::path(path).parent_path().string(), 0755); !made) return made;
-  return atomicfile::Write(path, bytes, 0644, 0755);
+  if (auto made = atomicfile::MakeFolders(fs::path(path).parent_path().string(), 0700); !made) return made;
+  return atomicfile::Write(path, bytes, 0644, 0700);
 }
 
 void useIncomingDesign(Studio& s) {

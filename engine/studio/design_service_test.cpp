@@ -178,7 +178,7 @@ TEST_F(DesignService, AnIncomingDesignReplacesTheSavedAlbumForGood) {
   ASSERT_EQ(::stat(incoming().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   ASSERT_EQ(::stat(fs::path(incoming()).parent_path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   openTheShoot();
   auto a = openAlbum();

@@ -13,6 +13,9 @@
 #include <optional>
 
 #include "folders/folders.h"
+#include "orders/orders.h"
+#include "proof/proof.h"
+#include "studio/design_service.h"
 #include "studio/shoot.h"
 #include "studio/spread_pictures_testing.h"
 #include "studio/studio.h"
@@ -132,15 +135,26 @@ TEST(DataFolder, IsPrivateWhicheverWriterMakesIt) {
       {"the chapter order", [&] { shoot.s->chapterOrder.keepChapterOrder({"ceremony"}); }, "chapter-order.json"},
       {"a shoot's memory", [&] { studio::rememberShoot(*shoot.s, shoot.folder, {}, {}); }, "shoots"},
       {"a spread's picture", [&] { ASSERT_EQ(shoot.get("/api/spreads/0/picture").status, 200); }, "preview"},
+      {"a proof", [&] { ASSERT_TRUE(proof::Save(proof::Proof{}, data + "/proofs/0123456789abcdef/proof.json")); },
+       "proofs/0123456789abcdef"},
+      {"an order's design file",
+       [&] { ASSERT_TRUE(orders::writeDesignFile(data + "/outgoing/0123456789abcdef.tessavine", studio::designFile{})); },
+       "outgoing"},
+      {"a design from the design service",
+       [&] { ASSERT_TRUE(studio::saveIncoming(data + "/incoming/0123456789abcdef.tessavine", "{}")); }, "incoming"},
   };
   const mode_t mask = ::umask(022);
   for (const auto& c : cases) {
     fs::remove_all(data);
     c.write();
     EXPECT_TRUE(fs::exists(fs::path(data) / c.made)) << c.what;
-    struct stat st {};
-    ASSERT_EQ(::stat(data.c_str(), &st), 0) << c.what;
-    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+    // The data folder and every folder the writer made inside it on the way.
+    for (fs::path f = fs::path(data) / c.made; f.string().size() >= data.size(); f = f.parent_path()) {
+      if (!fs::is_directory(f)) continue;
+      struct stat st {};
+      ASSERT_EQ(::stat(f.c_str(), &st), 0) << c.what;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what << ": " << f;
+    }
   }
   ::umask(mask);
 }

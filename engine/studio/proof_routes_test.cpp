@@ -71,6 +71,10 @@ TEST_F(LocalProof, ARoundIsSentLabelledWithItsPicturesAndSmallCopies) {
   }
   EXPECT_FALSE(fs::exists(proofs() + "/round-1/spread-05.jpg"));
   EXPECT_FALSE(fs::exists(proofs() + "/sending"));
+  // The round's folders are in the data folder, and as private as it.
+  for (const std::string folder : {proofs(), proofs() + "/round-1", proofs() + "/round-1/small"}) {
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  }
   EXPECT_EQ(status(), projects::StatusWithClient);
 
   // The album changes after it was sent.

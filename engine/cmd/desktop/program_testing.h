@@ -52,6 +52,10 @@ class Program {
     std::vector<std::string> env = {"HOME=" + home.path, "XDG_DATA_HOME=" + home.path + "/data",
                                     "XDG_CACHE_HOME=" + home.path + "/cache",
                                     "XDG_CONFIG_HOME=" + home.path + "/config", "PATH=/usr/bin:/bin"};
+    // A sanitized run's options (its leak suppressions among them) hold for the program as well.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    }
     for (auto& e : extraEnv) env.push_back(e);
     pid_ = fork();
     if (pid_ == 0) {

@@ -351,6 +351,14 @@ void trayQuit(GtkMenuItem*, gpointer data) {
 // the same things the same way.
 void keepInTray(Shell& shell, const std::string& iconFolder) {
   std::string icon = trayIcon(iconFolder);
+  if (!icon.empty()) {
+    // When no tray host is on the session bus the tray library falls back to a status icon, and
+    // then looks for the picture's folder in the icon theme's search path, reading past the end of
+    // the path's list while it does not find it (harmless with the system allocator, whose next
+    // block header stops it; a crash under AddressSanitizer's, whose zeros lead it off the heap).
+    // Put there beforehand, the folder is found and the walk stops at it.
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), iconFolder.c_str());
+  }
   shell.tray = app_indicator_new("tessavine", "tessavine", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!icon.empty()) {
     app_indicator_set_icon_theme_path(shell.tray, iconFolder.c_str());
