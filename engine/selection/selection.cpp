@@ -200,6 +200,19 @@ Matched Match(const std::vector<Entry>& entries, const std::vector<File>& files,
   return m;
 }
 
+std::vector<File> filesIn(const std::string& folder) {
+  std::vector<File> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    struct stat st{};
+    if (::stat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    out.push_back({it->path().filename().string(), static_cast<int64_t>(st.st_size), it->path().string()});
+  }
+  return out;
+}
+
 core::Status copyFile(const std::string& source, const std::string& target) {
   std::string part = target + ".part";
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);

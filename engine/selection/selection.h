@@ -82,6 +82,10 @@ struct Built {
 core::Result<Built> Build(const std::string& photoFolder, std::string_view selectionName, const std::vector<Hit>& hits,
                           bool allowCopy);
 
+// The folder's own entries that are not folders and whose details can be read (sub-folders are
+// not entered); a folder that cannot be listed gives none.
+std::vector<File> filesIn(const std::string& folder);
+
 // Copies one file through target + ".part", moved onto the target once whole.
 core::Status copyFile(const std::string& source, const std::string& target);
 
