@@ -258,6 +258,15 @@ void galvorenConnection::disconnectGalvoren() {
   tellGalvoren();
 }
 
+void galvorenConnection::openChoicePage() {
+  std::function<void(const std::string&)> open;
+  {
+    std::lock_guard lock(mu);
+    open = openBrowser ? openBrowser : ties_.openBrowser;
+  }
+  if (!ties_.page.empty() && open) open(ties_.page + "/choose/tessavine");
+}
+
 std::string galvorenConnection::statusJSON() {
   auto [tok, connected] = galvorenToken();
   std::lock_guard lock(mu);

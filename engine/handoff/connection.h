@@ -72,6 +72,8 @@ class galvorenConnection {
   void finishConnect(const Link& link);
   void swapGalvorenCode(const std::string& code, const std::string& verifier, const std::string& listID);
   void disconnectGalvoren();
+  // Opens the service's page for choosing a selection.
+  void openChoicePage();
   // GET /api/galvoren's answer.
   std::string statusJSON();
   // Where selections from outside are placed; empty when no home is known.

@@ -120,6 +120,10 @@ void addOrderTrackingRoutes(Studio& s, Router& routes);
 void addDesignServiceRoutes(Studio& s, Router& routes);
 // Keeping albums online: GET and POST /api/sync, POST /api/sync/now and /api/sync/kept-seen.
 void addSyncRoutes(Studio& s, Router& routes);
+// The selection service's connection (selection_routes.cpp); addSelectionRoutes calls it first.
+void addGalvorenRoutes(Studio& s, Router& routes);
+// A client's waiting selection: pending, use, dismiss, download.
+void addSelectionRoutes(Studio& s, Router& routes);
 
 // The box edit, shape, dock and reset routes, all under /api/spreads/{index}/.
 void addBoxEditRoutes(Studio& s, Router& routes);
