@@ -417,6 +417,55 @@ TEST_F(Handoff, ADownloadRunsOnceAndADismissCancelsIt) {
   for (const auto& e : fs::directory_iterator(shoot)) EXPECT_FALSE(e.path().filename().string().starts_with(".tessavine-download-"));
 }
 
+TEST_F(Handoff, AKeychainThatRefusesKeepsTheTokenForThisRunOnly) {
+  keychain->failWith = secrets::kRefused;
+  connect();
+  std::string file = readAll(fs::path(svc.s->data) / "galvoren.json");
+  EXPECT_EQ(file.find("token"), std::string::npos) << file;
+  EXPECT_EQ(status()["connected"], true);
+  keychain->failWith = 0;
+  // The next run reads the file alone: not connected.
+  handoff::galvorenConnection next;
+  next.tie(handoff::Ties{.data = svc.s->data, .accountID = [] { return std::string("A"); }});
+  EXPECT_FALSE(next.galvorenToken().second);
+}
+
+TEST_F(Handoff, APlainTokenIsReadAndSealedAtTheNextSave) {
+  fs::path data = fs::path(svc.dir.path()) / "other";
+  fs::create_directories(data);
+  writeFile(data / "galvoren.json", R"({"token":"plain","account":"Lind","owner":"A","since":"2026-12-01T10:00:00Z"})");
+  handoff::galvorenConnection g;
+  g.tie(handoff::Ties{.data = data.string(), .accountID = [] { return std::string("A"); }});
+  EXPECT_EQ(g.galvorenToken(), (std::pair<std::string, bool>{"plain", true}));
+  g.replace(galvoren.client(), "", nullptr, std::nullopt);
+  g.SetConnectConfirm([] { return true; });
+  g.finishConnect(handoff::Link{.Kind = "connected", .Code = "x", .CodeOnly = true});
+  g.shutdown();
+  std::string file = readAll(data / "galvoren.json");
+  EXPECT_EQ(file.find("\"token\""), std::string::npos) << file;
+  EXPECT_NE(file.find("\"tokenSealed\""), std::string::npos) << file;
+  EXPECT_EQ(g.galvorenToken().first, "tok-x");
+}
+
+TEST_F(Handoff, ANewSelectionLinkReplacesTheOneBeforeAndStopsItsDownload) {
+  std::vector<handoff::testing::FakePhoto> photos;
+  for (int i = 0; i < 8; i++) photos.push_back({"p" + std::to_string(i) + ".jpg", "bytes"});
+  galvoren.setSelection("First", "", photos);
+  galvoren.setFilePause(300ms);
+  connect();
+  openReady();
+  ASSERT_EQ(svc.post("/api/selection/download", core::json::dump(core::json::Value{{"folder", shoot.string()}})).status, 200);
+  galvoren.setSelection("Second", "", {{"a.jpg", "a"}});
+  const std::string second = "fedcba9876543210fedcba98";
+  link("tessavine://selection/" + second);
+  EXPECT_EQ(pending()["download"]["state"], "") << "the download record is emptied at once";
+  eventually([&] { return pending()["state"] == "ready"; }, "the second ready");
+  EXPECT_EQ(pending()["name"], "Second");
+  svc.s->selectionWait.shutdown();
+  EXPECT_EQ(pending()["download"]["state"], "");
+  EXPECT_EQ(pending()["name"], "Second");
+}
+
 TEST(HandoffUnset, WithoutTheServiceNothingIsSent) {
   secrets::useKeychain(std::make_shared<secrets::FakeKeychain>());
   albumtest::Service svc;
