@@ -1266,34 +1266,38 @@ try {
   });
 
   await step("a selection waiting for the connection asks to connect, then opens", async () => {
-    let pending = { bytes: 0, count: 0, download: { state: "" }, gallery: "", name: "", problem: "", state: "needsConnection" };
-    let connection = { account: "", connected: false, connecting: false, problem: "" };
-    let connects = 0;
-    let dismissed = 0;
-    await page.route("**/api/selection/pending", (route) => route.fulfill({ json: pending }));
-    await page.route("**/api/selection/dismiss", (route) => (dismissed++, route.fulfill({ json: {} })));
-    await page.route("**/api/galvoren", (route) => route.fulfill({ json: connection }));
-    await page.route("**/api/galvoren/connect", (route) => {
-      connects++;
-      connection = { ...connection, connecting: true };
-      route.fulfill({ json: {} });
-    });
+    // The real routes against web_serve's stand-in selection service: a selection link arrives
+    // as a second launch hands it, the connection page's address is read back from the opener,
+    // and the approval comes back as the browser would send it.
+    const test = (path, method, body) => page.evaluate(([p, m, b]) => fetch(p, { method: m, body: JSON.stringify(b) }).then((r) => r.status), [path, method, body]);
+    const photos = Array.from({ length: 12 }, (_, i) => ({ name: `IMG_${100 + i}.jpg`, bytes: "x".repeat(1000) }));
+    assert.equal(await test("/test/galvoren", "PUT", { name: "Anna's picks", gallery: "Anna & Tom · Wedding", photos }), 204);
+    assert.equal(await test("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
+    const openedBefore = (await page.evaluate(async () => (await fetch("/test/opened")).json())).length;
     await dialog.getByRole("button", { name: "Connect Galvoren" }).click();
     await dialog.getByText("Approve the connection in your browser.", { exact: false }).waitFor();
-    assert.equal(connects, 1);
-    // Connected in the browser: the service fetches the selection and tells the page.
-    connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-16T20:00:00Z" };
-    pending = { bytes: 52400000, count: 12, download: { state: "" }, gallery: "Anna & Tom · Wedding", name: "Anna's picks", problem: "", state: "ready" };
+    const opened = await page.evaluate(async () => (await fetch("/test/opened")).json());
+    assert.equal(opened.length, openedBefore + 1);
+    const page_ = new URL(opened.at(-1));
+    assert.equal(page_.pathname, "/optimizations/integrations");
+    assert.deepEqual([...page_.searchParams.keys()], ["challenge", "device", "state"]);
+    // Approved in the browser: the service swaps the code, fetches the selection and the page is told.
+    assert.equal(await test("/test/link", "POST", { link: `tessavine://connected?code=c&state=${page_.searchParams.get("state")}` }), 204);
+    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     await dialog.locator(".selection .lead", { hasText: "Anna's picks" }).waitFor();
     assert.equal(await dialog.locator(".selection .lead").textContent(), "Anna's picks · Anna & Tom · Wedding · 12 photos");
     assert.equal(await page.getByRole("dialog").count(), 1, "one dialog for the one selection");
+    const connection = await page.evaluate(async () => (await fetch("/api/galvoren")).json());
+    assert.equal(connection.connected, true);
+    assert.equal(connection.account, "Lind Photography");
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
-    assert.equal(dismissed, 1);
-    for (const r of ["**/api/selection/pending", "**/api/selection/dismiss", "**/api/galvoren", "**/api/galvoren/connect"]) await page.unroute(r);
+    assert.equal((await page.evaluate(async () => (await fetch("/api/selection/pending")).json())).state, "");
+    // Later steps start from no connection.
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
   });
 
   await step("the new-album dialog keeps the caret where the photographer types", async () => {
