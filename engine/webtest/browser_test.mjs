@@ -1180,24 +1180,37 @@ try {
   // The new-album dialog's sources and fields, and the reading screen, over the open album.
   await partStart("dialogs", { wide: true });
 
+  // The stand-in selection service of web_serve: what it lists, links handed as a second launch
+  // hands them, and the connection made as the browser would make it.
+  const testCall = (path, method, body) => page.evaluate(([p, m, b]) => fetch(p, { method: m, body: JSON.stringify(b) }).then((r) => r.status), [path, method, body]);
+  const pendingNow = () => page.evaluate(async () => (await fetch("/api/selection/pending")).json());
+  const connectGalvoren = async () => {
+    assert.equal(await page.evaluate(() => fetch("/api/galvoren/connect", { method: "POST" }).then((r) => r.status)), 200);
+    const opened = await page.evaluate(async () => (await fetch("/test/opened")).json());
+    const state = new URL(opened.at(-1)).searchParams.get("state");
+    assert.equal(await testCall("/test/link", "POST", { link: `tessavine://connected?code=c&state=${state}` }), 204);
+    await page.waitForFunction(async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
+  };
+
   await step("a client's selection opens the new-album dialog and finds its folder", async () => {
-    // The selection service's routes are another issue's; here they answer with bodies of their shape.
-    const pending = { bytes: 52400000, count: 12, download: { state: "" }, gallery: "Anna & Tom · Wedding", name: "Anna's picks", problem: "", state: "ready" };
+    // The shoot's photos, listed by the stand-in service with their sizes; this folder's volume
+    // is made to refuse hard links, so the photos are copied once the photographer agrees.
+    const { readdirSync, statSync } = await import("node:fs");
+    const names = readdirSync(shootFolder).filter((n) => /\.jpe?g$/i.test(n)).sort();
+    const photos = names.map((name) => ({ name, size: statSync(join(shootFolder, name)).size }));
+    assert.equal(await testCall("/test/galvoren", "PUT", { name: "Anna's picks", gallery: "Anna & Tom · Wedding", photos }), 204);
+    assert.equal(await testCall("/test/links", "POST", { refuse: true }), 204);
+    await connectGalvoren();
+    assert.equal(await testCall("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
+    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
     const uses = [];
-    let dismissed = 0;
-    await page.route("**/api/selection/pending", (route) => route.fulfill({ json: pending }));
-    await page.route("**/api/selection/dismiss", (route) => (dismissed++, route.fulfill({ json: {} })));
-    await page.route("**/api/selection/use", (route) => {
-      const body = route.request().postDataJSON();
-      uses.push(body);
-      const base = { total: 12, found: 12, missing: [], unreadable: [], different: [], notes: [], needCopyCount: 0, needCopyBytes: 0, missingBytes: 0 };
-      route.fulfill({ json: body.allowCopy ? { ...base, folder: shootFolder } : { ...base, folder: "", needCopyCount: 12, needCopyBytes: 41000000 } });
-    });
+    const using = (request) => request.url().endsWith("/api/selection/use") && uses.push(request.postDataJSON());
+    page.on("request", using);
     await page.route("**/api/folder/choose", (route) => route.fulfill({ json: { folder: shootFolder } }));
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
     await dialog.waitFor();
-    assert.equal(await dialog.locator(".selection .lead").textContent(), "Anna's picks · Anna & Tom · Wedding · 12 photos");
+    assert.equal(await dialog.locator(".selection .lead").textContent(), `Anna's picks · Anna & Tom · Wedding · ${names.length} photos`);
     await dialog.getByRole("button", { name: "Choose folder" }).click();
     await page.getByRole("dialog", { name: "Copy the photos?" }).waitFor();
     await page.getByRole("button", { name: "Copy", exact: true }).click();
@@ -1206,11 +1219,14 @@ try {
     assert.equal(await dialog.locator('input[name="name"]').inputValue(), "Anna's picks");
     await page.waitForFunction(() => [...document.querySelectorAll(".new-album .peek img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
     await shot(page, "new-album-selection");
+    // Every photo found: the service let the selection go once its folder was made.
+    assert.equal((await pendingNow()).state, "");
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
-    assert.equal(dismissed, 1);
-    for (const r of ["pending", "dismiss", "use"]) await page.unroute(`**/api/selection/${r}`);
+    page.off("request", using);
     await page.unroute("**/api/folder/choose");
+    assert.equal(await testCall("/test/links", "POST", { refuse: false }), 204);
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
   });
 
   // The new-album dialog opened the way the library's button opens it.

@@ -18,6 +18,7 @@
 #include "album/json.h"
 #include "crashreport/crashreport.h"
 #include "handoff/fake_service_testing.h"
+#include "selection/selection.h"
 #include "core/json.h"
 #include "studio/http.h"
 #include "studio/proofserver.h"
@@ -194,14 +195,20 @@ int main(int argc, char** argv) {
     out.status = 204;
   });
   // Test-only: the selection the stand-in service lists, as {"name", "gallery", "photos":
-  // [{"name", "bytes"}]}.
+  // [{"name", "bytes", "size"}]} (a size given is listed in place of the bytes' own).
   server.Put("/test/galvoren", [&](const httplib::Request& in, httplib::Response& out) {
     auto v = core::json::parse(in.body).value_or(core::json::Value::object());
     std::vector<handoff::testing::FakePhoto> photos;
     for (const auto& p : v.value("photos", core::json::Value::array())) {
-      photos.push_back({p.value("name", std::string()), p.value("bytes", std::string())});
+      photos.push_back({p.value("name", std::string()), p.value("bytes", std::string()), p.value("size", int64_t{-1})});
     }
     galvoren.setSelection(v.value("name", std::string()), v.value("gallery", std::string()), std::move(photos));
+    out.status = 204;
+  });
+  // Test-only: hard links refused, as on a volume without them: POST /test/links {"refuse": true}.
+  server.Post("/test/links", [&](const httplib::Request& in, httplib::Response& out) {
+    const bool refuse = core::json::parse(in.body).value_or(core::json::Value::object()).value("refuse", false);
+    selection::setLinker(refuse ? selection::Linker([](const std::string&, const std::string&) { return EXDEV; }) : nullptr);
     out.status = 204;
   });
   server.Get("/test/opened", [&](const httplib::Request&, httplib::Response& out) {
