@@ -1233,12 +1233,10 @@ try {
   const openNewAlbum = (folder) => page.evaluate((f) => import("/js/parts/new_album_dialog.js").then((m) => m.openNewAlbumDialog({ folder: f })), folder);
 
   await step("the new-album dialog offers a folder, or a client's selection when the selection service is connected", async () => {
-    // The selection service's routes are another issue's; here they answer with bodies of their shape.
-    let connection = { account: "", connected: false, connecting: false, problem: "" };
+    // The real routes: not connected, then connected through the stand-in selection service.
     let chosen = 0;
-    let refusal = null;
-    await page.route("**/api/galvoren", (route) => route.fulfill({ json: connection }));
-    await page.route("**/api/galvoren/choose", (route) => (chosen++, route.fulfill(refusal ?? { json: {} })));
+    const choosing = (request) => request.url().endsWith("/api/galvoren/choose") && chosen++;
+    page.on("request", choosing);
     const dialog = page.getByRole("dialog", { name: "New album" });
     const sources = () => dialog.locator(".source button").evaluateAll((els) => els.map((e) => (e.querySelector(".way") ?? e).textContent));
     const openKnowing = async () => {
@@ -1259,7 +1257,7 @@ try {
     assert.ok(sizes.includes(await dialog.locator('select[name="sizeName"]').inputValue()), await dialog.locator('select[name="sizeName"]').inputValue());
     await dialog.getByRole("button", { name: "Cancel" }).click();
 
-    connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-01T10:00:00Z" };
+    await connectGalvoren();
     await openKnowing();
     await dialog.getByRole("button", { name: "From Galvoren" }).waitFor();
     assert.deepEqual(await sources(), ["From a folder", "From Galvoren"]);
@@ -1269,16 +1267,15 @@ try {
     await dialog.waitFor({ state: "detached" });
     assert.equal(chosen, 1);
 
-    // A refusal is said in the dialog, which stays.
-    refusal = { status: 409, json: { error: "Connect Galvoren in Settings › Integrations first." } };
+    // A refusal is said in the dialog, which stays: disconnected behind the dialog's back.
     await openKnowing();
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
     await dialog.getByRole("button", { name: "From Galvoren" }).click();
     await dialog.locator(".problem", { hasText: "Connect Galvoren in Settings › Integrations first." }).waitFor();
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
     assert.equal(chosen, 2);
-    await page.unroute("**/api/galvoren/choose");
-    await page.unroute("**/api/galvoren");
+    page.off("request", choosing);
   });
 
   await step("a selection waiting for the connection asks to connect, then opens", async () => {
