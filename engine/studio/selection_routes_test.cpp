@@ -348,7 +348,8 @@ TEST_F(Handoff, UsingAFolderAnswersWhatIsMissingAndWhatNeedsACopy) {
 }
 
 TEST_F(Handoff, DownloadingFetchesOnlyWhatIsMissing) {
-  galvoren.setSelection("Smiths", "Weddings", {{"a.jpg", "photo a"}, {"B.JPG", "photo b"}, {"c.jpg", "photo c"}, {"..", "x"}});
+  galvoren.setSelection("Smiths", "Weddings",
+                        {{"a.jpg", "photo a"}, {"B.JPG", "photo b"}, {"c.jpg", "photo c"}, {"..", "x"}, {"sub/d.jpg", "d"}});
   writeFile(shoot / "a.jpg", "mine, another size");
   connect();
   openReady();
@@ -365,9 +366,40 @@ TEST_F(Handoff, DownloadingFetchesOnlyWhatIsMissing) {
   ASSERT_EQ(::stat((shoot / "c.jpg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   for (const auto& e : fs::directory_iterator(shoot)) EXPECT_FALSE(e.path().filename().string().starts_with(".tessavine-download-"));
+  EXPECT_FALSE(fs::exists(shoot / "d.jpg")) << "an original whose name holds a path is passed over";
+  writeFile(shoot / "d.jpg", "d");
   Response w = svc.post("/api/selection/download", core::json::dump(core::json::Value{{"folder", shoot.string()}}));
   EXPECT_EQ(w.status, 409);
   EXPECT_EQ(errorOf(w), "Every photo is already in that folder.");
+}
+
+TEST_F(Handoff, AListedNameWithoutEndingFetchesItsOriginal) {
+  galvoren.setSelection("Smiths", "", {{"IMG_1", "one"}, {"IMG_2", "two"}});
+  writeFile(shoot / "img_2.png", "mine");
+  connect();
+  openReady();
+  ASSERT_EQ(svc.post("/api/selection/download", core::json::dump(core::json::Value{{"folder", shoot.string()}})).status, 200);
+  eventually([&] { return pending()["download"]["state"] == "done"; }, "done");
+  EXPECT_EQ(pending()["download"]["total"], 1);
+  EXPECT_EQ(readAll(shoot / "IMG_1"), "one");
+  EXPECT_FALSE(fs::exists(shoot / "IMG_2"));
+}
+
+TEST_F(Handoff, EveryOriginalAlreadyThereIsDoneAtOnce) {
+  fs::path albums = fs::path(svc.dir.path()) / "albums";
+  ::setenv("TESSAVINE_ALBUMS_FOLDER", albums.c_str(), 1);
+  fs::path into = albums / "Galvoren" / "Weddings - Smiths";
+  fs::create_directories(into);
+  for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) writeFile(into / n, "here");
+  connect();
+  openReady();
+  ASSERT_EQ(svc.post("/api/selection/download", "{}").status, 200);
+  eventually([&] { return pending()["download"]["state"] == "done"; }, "done");
+  ::unsetenv("TESSAVINE_ALBUMS_FOLDER");
+  core::json::Value d = pending()["download"];
+  EXPECT_EQ(d["total"], 0);
+  EXPECT_EQ(d["folder"], into.string());
+  EXPECT_EQ(galvoren.fetched(), 0);
 }
 
 TEST_F(Handoff, DownloadingWithoutAFolderGoesUnderTheAlbumsFolder) {
