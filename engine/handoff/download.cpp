@@ -91,6 +91,9 @@ std::optional<Refusal> waitingSelection::startDownload(const std::string& chosen
   uint64_t noted = 0;
   {
     std::lock_guard lock(mu);
+    // Another POST may have started one, or the selection changed, since the copy above.
+    if (download.State == "running") return Refusal{409, "These photos are already downloading."};
+    if (state != "ready" || listID != id) return Refusal{409, "There is no Galvoren selection to download."};
     stopDownloadLocked();
     download.State = "running";
     download.cancel = [stop] { stop->request_stop(); };
