@@ -1,6 +1,7 @@
 #include "handoff/waiting.h"
 
 #include "core/json.h"
+#include "core/log.h"
 
 namespace handoff {
 
@@ -82,6 +83,8 @@ std::string waitingSelection::pendingListID() {
 
 void waitingSelection::ReceiveLink(const std::string& text) {
   auto link = ParseLink(text);
+  // The kind alone: a link may carry an approval code.
+  core::logf("a {} link arrived", link ? link->Kind : std::string("refused"));
   if (!link) return fail(link.error().message());
   if (link->Kind == "connect") {
     if (auto st = g_.startConnect(pendingListID()); !st) fail("Tessavine could not start connecting. Please try again.");
