@@ -1278,6 +1278,30 @@ try {
     page.off("request", choosing);
   });
 
+  await step("a client's selection downloads into its own folder under the albums folder", async () => {
+    const { existsSync, readFileSync } = await import("node:fs");
+    const photos = ["IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"].map((name) => ({ name, bytes: `bytes of ${name}` }));
+    assert.equal(await testCall("/test/galvoren", "PUT", { name: "Smiths", gallery: "Weddings", photos }), 204);
+    await connectGalvoren();
+    assert.equal(await testCall("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
+    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
+    await dialog.getByRole("button", { name: /^Download from Galvoren \(3 photos/ }).click();
+    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).download.state === "done", null, { timeout: 20000 });
+    const done = (await pendingNow()).download;
+    assert.deepEqual([done.done, done.total], [3, 3]);
+    assert.ok(done.folder.endsWith(join("Tessavine", "Galvoren", "Weddings - Smiths")), done.folder);
+    for (const p of photos) assert.equal(readFileSync(join(done.folder, p.name), "utf8"), p.bytes);
+    assert.ok(!existsSync(join(done.folder, ".tessavine-selection")));
+    // The desktop's word that it ended: the dialog takes the download's folder.
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal((await pendingNow()).state, "");
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
+  });
+
   await step("a selection waiting for the connection asks to connect, then opens", async () => {
     // The real routes against web_serve's stand-in selection service: a selection link arrives
     // as a second launch hands it, the connection page's address is read back from the opener,
