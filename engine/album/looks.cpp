@@ -2,6 +2,7 @@
 // blocks and ornaments that the renderer draws with.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "album/album.h"
 
@@ -35,6 +36,15 @@ double opacityStrength(double opacity) { return opacity > 0 && opacity <= 1 ? op
 // to a list is carried by every copy.
 #define ALBUM_FROM_SPREAD_(type, name, ...) out.name = name;
 #define ALBUM_ONTO_SPREAD_(type, name, ...) name = from.name;
+
+// Saved files fix three key orders (a paper's, a look's and a spread's), so the members are listed
+// three times; these checks tie the lists together, so a member added to one is not lost by a copy.
+#define ALBUM_PAPER_IN_LOOK_(type, name, ...) \
+  static_assert(std::is_same_v<decltype(Look::name), type>, "every paper member is a look member");
+#define ALBUM_LOOK_ON_SPREAD_(type, name, ...) \
+  static_assert(std::is_same_v<decltype(Spread::name), type>, "every look member is a spread member");
+ALBUM_PAPER_FIELDS(ALBUM_PAPER_IN_LOOK_)
+ALBUM_LOOK_FIELDS(ALBUM_LOOK_ON_SPREAD_)
 
 Look Spread::LookNow() const {
   Look out;

@@ -11,6 +11,7 @@
 // sync-sent.json (online path → stamp of the copy last sent or fetched) and sync-seen.json live
 // in the data folder; every read-change-write of them goes through one lock of the syncer.
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,8 +19,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -172,6 +175,36 @@ struct Ties {
   std::function<void(const std::string& token, const std::vector<std::string>& paths)> noteSeenOnline;
   // Whether this computer's copy of a record file may be sent. Unset: it may.
   std::function<bool(const std::string& token, const cloudList& online, const syncFile& f)> ourSideGoes;
+  // Whether the open album is this library album, with a design; asked under the album lock.
+  // Unset: no album is open.
+  std::function<bool(const std::string& id)> albumOpen;
+  // The folder albums brought down are kept in; empty when this computer has none.
+  std::function<std::string()> cloudHome;
+  // A name that can stand as a file or folder name.
+  std::function<std::string(std::string_view)> safeName;
+  // Takes a downloaded shoot memory in as the folder's own, its photos pointing into the folder
+  // (`shootFromCloud`). Its error is a sentence for the photographer.
+  std::function<core::Status(const std::string& folder, const std::string& downloaded)> takeShoot;
+};
+
+// The sentence for a failed bring-down step: the action phrase says what could not be done.
+core::Error albumCloudOpenError(std::string_view action, const online::onlineError& e);
+
+inline constexpr const char* kNotReached = "Your online albums could not be reached.";
+inline constexpr const char* kPhotoDetailsMessage = "This album's photo details couldn't be downloaded. Try again.";
+
+// The sync switch of an album restored onto its online copies: "off" becomes "on", "on" stays,
+// any other becomes "on" when the sync mode is Off and stays otherwise.
+std::string restoredSwitch(const std::string& sync, const std::string& mode);
+
+// A name that may stand alone in a folder: not empty, not "." or "..", no "/" and no NUL.
+bool plainName(std::string_view name);
+
+// The album being brought down now, as the list of albums coming shows it.
+struct restoreStep {
+  std::string name;
+  std::atomic<int64_t> done{0};
+  std::atomic<int64_t> files{0};
 };
 
 class syncer {
@@ -226,6 +259,8 @@ class syncer {
   void forgetSwitchedOff(const std::string& token, const cloudList& online);
   void switchOffRemoved(const std::vector<std::string>& removed);
   void forgetOnline(const std::string& token, const std::string& id);
+  // The same, the sent record changed at once and the online service told in a task of its own.
+  void forgetOnlineLater(const std::string& token, const std::string& id);
   // Ends a pass on a failed call; whether the pass still went well.
   bool syncStopped(const online::onlineError& e);
 
@@ -237,9 +272,11 @@ class syncer {
 
   // ---- listing and fetching ----
   core::Result<cloudList> cloudFiles(const std::string& token, online::onlineError* failed = nullptr);
+  // A failed call leaves its status in `failed` when given (0 for no answer or a failed download).
   core::Status fetchFromCloud(const std::string& token, const std::map<std::string, std::string>& wanted,
                               const std::map<std::string, core::Time>* times,
-                              const std::function<void(int64_t done, int64_t total)>& progress);
+                              const std::function<void(int64_t done, int64_t total)>& progress,
+                              online::onlineError* failed = nullptr);
   core::Status download(const std::string& address, const std::string& local);
 
   // ---- a batch ----
@@ -263,6 +300,56 @@ class syncer {
                                                  const std::map<std::string, bool>& pending, const cloudList& online,
                                                  bool full);
   void refreshHealth(const std::string& token, const std::vector<syncFile>& files, bool full);
+  // ---- two computers on one album ----
+  // sync-seen.json: online path → the "at" of the online copy as this computer last saw it.
+  std::map<std::string, std::string> readSyncSeen();
+  void noteSeen(const std::vector<cloudFile>& files);
+  void noteSeenOnline(const std::string& token, const std::vector<std::string>& paths);
+  // Whether this computer's copy of a record file may go online; gives way to the other
+  // computer's copy when only that one changed.
+  bool ourSideGoes(const std::string& token, const cloudList& online, const syncFile& f);
+  void takeTheirDesign(const std::string& token, const syncFile& f);
+  void takeTheirDetails(const std::string& token, const syncFile& f);
+  // Keeps the other computer's design as a new library album; false when that failed.
+  bool keepTheirDesign(const std::string& token, const syncFile& f, const core::Time& today);
+  // Lets a newer design of another computer take the saved design's place before the album opens.
+  void takeNewerDesign(const projects::Project& p);
+
+  // ---- albums kept online ----
+  // The ids of albums kept only online, newest first; ids that cannot name a file are passed over.
+  std::vector<std::string> cloudOnly(const cloudList& online);
+  // Those not set aside in this run.
+  std::vector<std::string> waitingIDs(const cloudList& online);
+  // The online details of these albums, in the service's order; none when the call fails.
+  std::optional<core::json::Value> waitingAlbums(const std::string& token, const std::vector<std::string>& ids);
+  // Library albums whose photos are online only and whose bringing down has not completed.
+  std::vector<projects::Project> unfinished();
+  // GET /api/cloud-albums: what is coming, what waits, and the album being brought down.
+  core::json::Value cloudAlbums();
+  // The online file list when the online service and the sign-in allow it.
+  core::Result<cloudList> reachOnline(std::string* token);
+  // Takes on the waiting albums (all when `ids` is empty) and starts bringing them; gives how
+  // many albums are coming.
+  int64_t restoreCloudAlbums(const cloudList& online, const std::vector<std::string>& ids);
+  // A bring pass; one at a time, a request during one gives it one more round.
+  void bringCloudAlbums(bool asked);
+  // The same in a new task "cloud albums".
+  void startBringing(bool asked);
+  void bringRound();
+  void shelveCloudAlbums(const std::string& token, const cloudList& online, const std::string& mode);
+  core::Result<projects::Project> cloudDetails(const std::string& token, const cloudList& online, const std::string& id);
+  core::Result<std::string> cloudFolderFor(const projects::Project& p);
+  void fetchCover(const std::string& token, const cloudList& online, const projects::Project& p);
+  // Brings an album down under its own lock: its design when asked, its shoot memory when the
+  // folder has none, and its missing small copies. The error is a sentence for the photographer.
+  core::Status bringDown(const std::string& token, bool fetchDesign,
+                         const std::function<void(int64_t done, int64_t total)>& progress, const projects::Project& p);
+  // Bring passes started and bring rounds run (read by tests).
+  int64_t bringPasses() const { return bringPasses_.load(); }
+  int64_t bringRounds() const { return bringRounds_.load(); }
+  // Waits until no bring task runs.
+  void waitForBringing();
+
   // The "online" member of an album in the library list, under the mode read once for the list.
   std::optional<core::json::Value> onlineOf(const projects::Project& p, const std::string& mode) const;
 
@@ -285,6 +372,23 @@ class syncer {
 
   // Serialises every read-change-write of the records in the data folder.
   std::mutex recordMu_;
+  std::mutex seenMu_;
+
+  // Albums kept online being brought back.
+  std::atomic<bool> bringing_{false};
+  std::atomic<bool> restoreAsked_{false};
+  std::atomic<int64_t> restoreTotal_{0};
+  std::atomic<int64_t> bringPasses_{0};
+  std::atomic<int64_t> bringRounds_{0};
+  mutable std::mutex bringMu_;
+  std::set<std::string> arriving_;
+  std::set<std::string> restoreSkipped_;
+  std::map<std::string, std::shared_ptr<std::mutex>> albumLocks_;
+  std::shared_ptr<restoreStep> step_;
+  std::shared_ptr<std::mutex> albumLock(const std::string& id);
+  // Runs the work in a new named task that the syncer waits for before it goes.
+  void go(std::string name, std::function<void()> work);
+  void forgetArriving();
 
   // The loop's gate: the one-slot wake and the closing.
   struct gate {
@@ -293,6 +397,7 @@ class syncer {
     bool woken = false;
     bool closing = false;
     bool busy = false;
+    int tasks = 0;  // bring tasks running
   };
   std::shared_ptr<gate> gate_ = std::make_shared<gate>();
   std::stop_source stop_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
@@ -35,12 +36,13 @@ struct World {
   appView app{"t-1", ModeAuto};
   std::string base = service.base();
   std::chrono::milliseconds storageStall = online::kStorageStall;
+  Ties ties;
   syncer sync;
 
   World() {
     certpin::HTTPTransport trust = service.trust();
     auto pinned = [this, trust] { return certpin::TransportWithPins("127.0.0.1", &trust, {service.pin()}); };
-    sync.tie(Ties{
+    ties = Ties{
         .data = dir.path() + "/data",
         .siteHost = "tessavine.com",
         .library = [this] { return lib; },
@@ -77,7 +79,8 @@ struct World {
           writeFile(place, "copy " + std::to_string(size));
           return place;
         },
-    });
+    };
+    sync.tie(ties);
     sync.listRetry = 20ms;
   }
 
@@ -592,6 +595,348 @@ TEST(Loop, NothingSwitchedOnRestsOff) {
   EXPECT_EQ(w.sync.now().done, 0);
   EXPECT_EQ(w.sync.passes(), 0);
   EXPECT_TRUE(w.desk.calls().empty());
+}
+
+// ---- albums kept online, and two computers on one album ----
+
+// A world whose syncer takes part in the two-computer rules and brings albums down into
+// <dir>/Albums. The downloaded shoot memory has this test's own form: photo names, one a line.
+struct OnlineWorld : World {
+  std::string openID;  // the album open "for designing"
+  std::string home = dir.path() + "/Albums";
+
+  OnlineWorld() {
+    ties.noteSeen = [this](const std::vector<cloudFile>& f) { sync.noteSeen(f); };
+    ties.noteSeenOnline = [this](const std::string& t, const std::vector<std::string>& p) { sync.noteSeenOnline(t, p); };
+    ties.ourSideGoes = [this](const std::string& t, const cloudList& l, const syncFile& f) { return sync.ourSideGoes(t, l, f); };
+    ties.albumOpen = [this](const std::string& id) { return id == openID; };
+    ties.cloudHome = [this] { return home; };
+    ties.safeName = [](std::string_view n) { return std::string(n); };
+    ties.takeShoot = [](const std::string& folder, const std::string& file) -> core::Status {
+      std::ifstream in(file);
+      std::string shoot;
+      for (std::string name; std::getline(in, name);) {
+        if (!plainName(name)) return core::fail(kPhotoDetailsMessage);
+        shoot += name + "\n";
+      }
+      if (shoot.empty()) return core::fail(kPhotoDetailsMessage);
+      writeFile(folder + "/shoot", shoot);
+      return {};
+    };
+    sync.tie(ties);
+  }
+
+  // An album kept online by another computer: its record, design, shoot and the small copies
+  // and files of its photos, last written at `at`.
+  projects::Project keptOnline(const std::string& name, const std::vector<std::string>& photos,
+                               core::Time at = core::Time::now(), const std::string& switched = "") {
+    projects::Project p;
+    p.id = projects::newID();
+    p.name = name;
+    p.folder = "/elsewhere/" + name;
+    p.sync = switched;
+    const std::string prefix = "albums/" + p.id + "/";
+    desk.hold(prefix + "album.json", core::json::dump(projects::toJSON(p)), at);
+    desk.hold(prefix + "design.json", "{\"design\": \"" + name + "\"}", at);
+    std::string shoot;
+    for (const auto& n : photos) {
+      shoot += n + "\n";
+      desk.hold(prefix + "copies/360/" + n + ".jpg", "small " + n, at);
+      desk.hold(prefix + "copies/1600/" + n + ".jpg", "large " + n, at);
+      desk.hold(prefix + "photos/" + n, "photo " + n, at);
+    }
+    desk.hold(prefix + "shoot.json", shoot, at);
+    return p;
+  }
+  cloudList listing() {
+    auto l = sync.cloudFiles("t-1");
+    EXPECT_TRUE(l) << (l ? "" : l.error().message());
+    return l ? *l : cloudList{};
+  }
+  // The online paths asked for by fetch calls, in order.
+  std::vector<std::string> fetched() {
+    std::vector<std::string> out;
+    for (const auto& b : desk.bodies("POST", "/v1/cloud/fetch")) {
+      for (const auto& p : b["paths"]) out.push_back(p);
+    }
+    return out;
+  }
+  std::string design(const std::string& id) {
+    return atomicfile::ReadWhole(dir.path() + "/data/albums/" + id + ".json").value_or("");
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const auto& p : lib->All()) out.push_back(p.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+struct Online : ::testing::Test, OnlineWorld {};
+
+TEST_F(Online, AlbumsKeptOnlyOnlineAreListedNewestFirstAndOnlyWhenWhole) {
+  const core::Time t0 = core::Time::now();
+  auto older = keptOnline("Older", {"A.JPG"}, t0);
+  auto newer = keptOnline("Newer", {"B.JPG"}, t0.add_ns(5'000'000'000));
+  auto half = keptOnline("Half", {"C.JPG"}, t0.add_ns(9'000'000'000));
+  desk.files.erase("albums/" + half.id + "/shoot.json");  // a record without its shoot
+  auto gone = keptOnline("Gone", {"D.JPG"}, t0.add_ns(7'000'000'000));
+  auto deleted = gone;
+  deleted.deletedAt = core::Time::now();
+  ASSERT_TRUE(lib->Add(deleted));  // deleted here: still a record of this library
+  for (const char* rest : {"album.json", "shoot.json"}) desk.hold(std::string("albums/../") + rest, "{}", t0.add_ns(9'000'000'000));
+
+  EXPECT_EQ(sync.cloudOnly(listing()), (std::vector<std::string>{newer.id, older.id}));
+}
+
+TEST_F(Online, ARestoreTakesTheChosenAlbumAndSetsTheOthersAside) {
+  auto a = keptOnline("Ana & Leo", {"IMG_7.JPG", "IMG_8.JPG"});
+  auto b = keptOnline("Mia", {"M.JPG"});
+  auto c = keptOnline("Noor", {"N.JPG"});
+  const cloudList online = listing();
+
+  EXPECT_EQ(sync.restoreCloudAlbums(online, {a.id}), 1);
+  sync.waitForBringing();
+
+  auto rec = lib->Get(a.id);
+  ASSERT_TRUE(rec);
+  EXPECT_TRUE(rec->photosOnline);
+  EXPECT_EQ(rec->folder, home + "/Ana & Leo " + a.id.substr(0, 6));
+  EXPECT_EQ(rec->sync, "");  // the mode is Automatic: the album follows it
+  EXPECT_TRUE(fs::is_directory(rec->folder));
+  EXPECT_EQ(atomicfile::ReadWhole(rec->folder + "/shoot").value_or(""), "IMG_7.JPG\nIMG_8.JPG\n");
+  EXPECT_EQ(atomicfile::ReadWhole(dir.path() + "/cache/1600/IMG_8.JPG").value_or(""), "large IMG_8.JPG");
+  EXPECT_EQ(atomicfile::ReadWhole(dir.path() + "/cache/360/IMG_7.JPG").value_or(""), "small IMG_7.JPG");
+  EXPECT_EQ(design(a.id), "{\"design\": \"Ana & Leo\"}");
+  EXPECT_FALSE(fs::exists(dir.path() + "/data/cloud/" + a.id + "-shoot.json"));
+  EXPECT_TRUE(sync.unfinished().empty());
+  EXPECT_FALSE(lib->Get(b.id));
+  EXPECT_FALSE(lib->Get(c.id));
+  EXPECT_TRUE(sync.waitingIDs(listing()).empty());  // set aside for this run
+  EXPECT_EQ(sync.cloudAlbums()["total"], 0);
+}
+
+TEST(OnlineRestore, TheSyncSwitchOfARestoredAlbumFollowsTheMode) {
+  struct Case {
+    const char* switched;
+    std::string mode;
+    const char* want;
+  } cases[] = {{"", ModeOff, "on"}, {"", ModeAuto, ""}, {"", ModeManual, ""},
+               {"off", ModeAuto, "on"}, {"on", ModeOff, "on"}};
+  for (const auto& c : cases) {
+    OnlineWorld w;
+    w.setMode(c.mode);
+    auto p = w.keptOnline("Album", {"A.JPG"}, core::Time::now(), c.switched);
+    EXPECT_EQ(w.sync.restoreCloudAlbums(w.listing(), {}), 1);
+    w.sync.waitForBringing();
+    auto rec = w.lib->Get(p.id);
+    ASSERT_TRUE(rec) << c.switched << " under " << c.mode;
+    EXPECT_EQ(rec->sync, c.want) << c.switched << " under " << c.mode;
+  }
+}
+
+TEST_F(Online, ARecordDeletedOnlineIsNotAdded) {
+  auto p = keptOnline("Gone", {"A.JPG"});
+  p.deletedAt = core::Time::now();
+  desk.hold("albums/" + p.id + "/album.json", core::json::dump(projects::toJSON(p)));
+  sync.restoreCloudAlbums(listing(), {});
+  sync.waitForBringing();
+  EXPECT_FALSE(lib->Get(p.id));
+  EXPECT_EQ(sync.cloudAlbums()["coming"], 0);
+}
+
+TEST_F(Online, TheListShowsTheAlbumComingWithItsProgress) {
+  keptOnline("Slow", {"A.JPG", "B.JPG"});
+  desk.answerDelay = 60ms;
+  EXPECT_EQ(sync.restoreCloudAlbums(listing(), {}), 1);
+  core::json::Value seen;
+  for (int i = 0; i < 1000; ++i) {
+    seen = sync.cloudAlbums();
+    if (seen.contains("album") && seen["done"].get<int64_t>() > 0) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(seen["coming"], 1);
+  EXPECT_EQ(seen["waiting"], 0);
+  EXPECT_EQ(seen["total"], 1);
+  EXPECT_TRUE(seen["albums"].is_null());
+  EXPECT_EQ(seen["album"], "Slow");
+  EXPECT_EQ(seen["files"], 4);  // two photos, two sizes
+  sync.waitForBringing();
+  core::json::Value after = sync.cloudAlbums();
+  EXPECT_EQ(after["coming"], 0);
+  EXPECT_EQ(after["total"], 0);
+  EXPECT_FALSE(after.contains("album"));
+}
+
+TEST_F(Online, TwoQuickRestoresRunOnePassWithOneMoreRound) {
+  keptOnline("Slow", {"A.JPG", "B.JPG"});
+  desk.answerDelay = 80ms;  // the first round is still bringing when the second restore comes
+  const cloudList online = listing();
+  sync.restoreCloudAlbums(online, {});
+  for (int i = 0; i < 400 && sync.bringRounds() == 0; ++i) std::this_thread::sleep_for(2ms);
+  sync.restoreCloudAlbums(online, {});
+  sync.waitForBringing();
+  EXPECT_EQ(sync.bringPasses(), 1);
+  EXPECT_EQ(sync.bringRounds(), 2);
+}
+
+TEST(OnlineBringDown, FailuresBecomeSentencesAndLeaveNoShootMemory) {
+  struct Case {
+    const char* name;
+    std::function<void(OnlineWorld&)> spoil;
+    std::string want;
+  } cases[] = {
+      {"list refused", [](OnlineWorld& w) { w.service.fail("GET", "/v1/cloud", 401, "Expired."); },
+       "Your session has expired. Log in again."},
+      {"fetch of another account", [](OnlineWorld& w) { w.service.fail("POST", "/v1/cloud/fetch", 403, "Not yours."); },
+       "This album belongs to another account."},
+      {"fetch refused otherwise", [](OnlineWorld& w) { w.service.fail("POST", "/v1/cloud/fetch", 500, "Down for a moment."); },
+       "Tessavine couldn't download your album design: Down for a moment."},
+  };
+  for (const auto& c : cases) {
+    OnlineWorld w;
+    auto p = w.keptOnline("Album", {"A.JPG"});
+    p.folder = w.home + "/Album";
+    p.photosOnline = true;
+    fs::create_directories(p.folder);
+    ASSERT_TRUE(w.lib->Add(p));
+    c.spoil(w);
+    auto st = w.sync.bringDown("t-1", true, nullptr, p);
+    ASSERT_FALSE(st) << c.name;
+    EXPECT_EQ(st.error().message(), c.want) << c.name;
+    EXPECT_FALSE(fs::exists(p.folder + "/shoot")) << c.name;
+  }
+}
+
+TEST_F(Online, ABringDownFetchesOnlyWhatIsMissing) {
+  auto p = keptOnline("Album", {"A.JPG", "B.JPG"});
+  p.folder = home + "/Album";
+  writeFile(p.folder + "/shoot", "A.JPG\nB.JPG\n");  // the shoot memory is still here
+  writeFile(dir.path() + "/cache/1600/A.JPG", "kept");
+  writeFile(dir.path() + "/cache/360/B.JPG", "kept");
+  writeFile(dir.path() + "/cache/1600/B.JPG", "kept");
+  const std::string prefix = "albums/" + p.id + "/";
+
+  ASSERT_TRUE(sync.bringDown("t-1", false, nullptr, p));
+  EXPECT_EQ(fetched(), (std::vector<std::string>{prefix + "copies/360/A.JPG.jpg"}));
+  EXPECT_EQ(atomicfile::ReadWhole(dir.path() + "/cache/1600/A.JPG").value_or(""), "kept");
+}
+
+// An album both computers sync, sent once from here; the other computer then writes online.
+struct TwoComputers : Online {
+  projects::Project p;
+  std::string prefix;
+
+  TwoComputers() {
+    p = album("Wedding", {"IMG_1.JPG"});
+    prefix = "albums/" + p.id + "/";
+    EXPECT_TRUE(sync.syncRound());
+  }
+  // The other computer writes this file online, a moment later than this one saw it.
+  void theyWrite(const std::string& rest, const std::string& bytes) {
+    desk.hold(prefix + rest, bytes, core::Time::now().add_ns(2'000'000'000));
+  }
+  void weWriteTheDesign(const std::string& bytes) {
+    writeFile(dir.path() + "/data/albums/" + p.id + ".json", bytes);
+    struct timespec t[2] = {{0, UTIME_NOW}, {time(nullptr) + 3, 0}};
+    ::utimensat(AT_FDCWD, (dir.path() + "/data/albums/" + p.id + ".json").c_str(), t, 0);
+  }
+  int sendsOf(const std::string& rest) {
+    const auto puts = desk.puts();
+    return static_cast<int>(std::count(puts.begin(), puts.end(), prefix + rest));
+  }
+  std::string online(const std::string& rest) {
+    std::lock_guard lock(desk.mu);
+    return desk.files.at(prefix + rest).bytes;
+  }
+};
+
+TEST_F(TwoComputers, TheirDesignIsTakenWhenOursDidNotChange) {
+  theyWrite("design.json", "{\"design\": \"theirs\"}");
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(design(p.id), "{\"design\": \"theirs\"}");
+  EXPECT_EQ(atomicfile::ReadWhole(dir.path() + "/data/albums/" + p.id + ".json.before-cloud").value_or(""),
+            "{\"design\": \"Wedding\"}");
+  EXPECT_EQ(sendsOf("design.json"), 1);  // only the first pass's
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(sendsOf("design.json"), 1);  // taken: nothing to judge or send
+}
+
+TEST_F(TwoComputers, BothChangedTheDesignKeepsTheirsAsANewAlbumAndSendsOurs) {
+  theyWrite("design.json", "{\"design\": \"theirs\"}");
+  weWriteTheDesign("{\"design\": \"ours\"}");
+  ASSERT_TRUE(sync.syncRound());
+
+  std::optional<projects::Project> kept;
+  for (const auto& r : lib->All()) {
+    if (r.id != p.id) kept = r;
+  }
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->name.starts_with("Wedding (other computer, ")) << kept->name;
+  EXPECT_EQ(kept->folder, p.folder);
+  EXPECT_EQ(design(kept->id), "{\"design\": \"theirs\"}");
+  EXPECT_EQ(sync.now().kept, std::vector<std::string>{kept->name});
+  EXPECT_EQ(online("design.json"), "{\"design\": \"ours\"}");
+}
+
+TEST_F(TwoComputers, KeepingTheirsFailsAtTheFetchAndOursWaits) {
+  theyWrite("design.json", "{\"design\": \"theirs\"}");
+  weWriteTheDesign("{\"design\": \"ours\"}");
+  desk.storageStatus[prefix + "design.json"] = 500;
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(lib->All().size(), 1u);
+  EXPECT_TRUE(sync.now().kept.empty());
+  EXPECT_EQ(online("design.json"), "{\"design\": \"theirs\"}");  // their only copy survives
+}
+
+TEST_F(TwoComputers, TheirDesignWaitsWhileTheAlbumIsOpenHere) {
+  theyWrite("design.json", "{\"design\": \"theirs\"}");
+  openID = p.id;
+  ASSERT_TRUE(sync.syncRound());
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(design(p.id), "{\"design\": \"Wedding\"}");
+  EXPECT_EQ(online("design.json"), "{\"design\": \"theirs\"}");
+  EXPECT_EQ(lib->All().size(), 1u);
+  openID.clear();  // closed
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(design(p.id), "{\"design\": \"theirs\"}");
+}
+
+TEST_F(TwoComputers, TheirNewNameIsTakenAndOurRecordSentOnce) {
+  projects::Project theirs = *lib->Get(p.id);
+  theirs.name = "Wedding of Ana";
+  theirs.client = "Ana";
+  theirs.status = projects::StatusApproved;
+  theyWrite("album.json", core::json::dump(projects::toJSON(theirs)));
+  ASSERT_TRUE(sync.syncRound());
+  auto now = lib->Get(p.id);
+  EXPECT_EQ(now->name, "Wedding of Ana");
+  EXPECT_EQ(now->client, "Ana");
+  EXPECT_EQ(now->status, projects::StatusApproved);
+  const int before = sendsOf("album.json");
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(sendsOf("album.json"), before + 1);
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(sendsOf("album.json"), before + 1);
+}
+
+TEST_F(TwoComputers, ARecordOfAnotherAlbumChangesNothing) {
+  projects::Project theirs = *lib->Get(p.id);
+  theirs.id = projects::newID();
+  theirs.name = "Someone else";
+  theyWrite("album.json", core::json::dump(projects::toJSON(theirs)));
+  ASSERT_TRUE(sync.syncRound());
+  EXPECT_EQ(lib->Get(p.id)->name, "Wedding");
+}
+
+TEST_F(TwoComputers, OpeningTakesANewerDesignOnlyForAnAlbumThatSyncs) {
+  theyWrite("design.json", "{\"design\": \"theirs\"}");
+  ASSERT_TRUE(lib->Update(p.id, [](projects::Project& r) { r.sync = "off"; }));
+  sync.takeNewerDesign(*lib->Get(p.id));
+  EXPECT_EQ(design(p.id), "{\"design\": \"Wedding\"}");
+  ASSERT_TRUE(lib->Update(p.id, [](projects::Project& r) { r.sync = ""; }));
+  sync.takeNewerDesign(*lib->Get(p.id));
+  EXPECT_EQ(design(p.id), "{\"design\": \"theirs\"}");
 }
 
 }  // namespace

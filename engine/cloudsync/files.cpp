@@ -135,7 +135,8 @@ core::Result<cloudList> syncer::cloudFiles(const std::string& token, online::onl
 
 core::Status syncer::fetchFromCloud(const std::string& token, const std::map<std::string, std::string>& wanted,
                                     const std::map<std::string, core::Time>* times,
-                                    const std::function<void(int64_t, int64_t)>& progress) {
+                                    const std::function<void(int64_t, int64_t)>& progress,
+                                    online::onlineError* failed) {
   std::vector<std::string> paths;
   for (const auto& [path, local] : wanted) paths.push_back(path);  // the map keeps byte order
   std::map<std::string, std::string> stamps;
@@ -147,6 +148,7 @@ core::Status syncer::fetchFromCloud(const std::string& token, const std::map<std
     for (size_t i = from; i < std::min(paths.size(), from + kFetchBatch); ++i) body["paths"].push_back(paths[i]);
     core::json::Value reply;
     if (auto st = call("POST", "/v1/cloud/fetch", token, &body, &reply); !st) {
+      if (failed != nullptr) *failed = st.error();
       result = core::fail(st.error().err);
       break;
     }
@@ -158,6 +160,7 @@ core::Status syncer::fetchFromCloud(const std::string& token, const std::map<std
       auto local = wanted.find(path);
       if (local == wanted.end()) continue;  // only what was asked for lands anywhere
       if (auto st = download(url, local->second); !st) {
+        if (failed != nullptr) *failed = online::onlineError{0, st.error()};
         result = st;
         break;
       }

@@ -1,5 +1,6 @@
 // The sync loop, its modes and the status the web interface polls.
 #include "cloudsync/cloudsync.h"
+#include "core/cleanup.h"
 #include "core/log.h"
 #include "safego/safego.h"
 
@@ -32,7 +33,7 @@ syncer::~syncer() {
   std::unique_lock lock(gate_->mu);
   gate_->closing = true;
   gate_->cv.notify_all();
-  gate_->cv.wait(lock, [&] { return !gate_->busy; });
+  gate_->cv.wait(lock, [&] { return !gate_->busy && gate_->tasks == 0; });
 }
 
 void syncer::tie(Ties ties) { ties_ = std::move(ties); }
@@ -108,14 +109,11 @@ void syncer::syncLoop() {
         if (g->closing) return;
         g->busy = true;
       }
-      struct leave {
-        std::shared_ptr<gate> g;
-        ~leave() {
-          std::lock_guard lock(g->mu);
-          g->busy = false;
-          g->cv.notify_all();
-        }
-      } left{g};
+      core::Cleanup left{[g] {
+        std::lock_guard lock(g->mu);
+        g->busy = false;
+        g->cv.notify_all();
+      }};
       turn();
     }
   });

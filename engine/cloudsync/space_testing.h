@@ -47,6 +47,7 @@ class cloudDesk {
   std::set<std::string> insecure;  // handed a plain http address
   std::vector<std::string> missing;  // left out of fetch answers
   bool keepBytes = true;             // false: the storage keeps only sizes
+  core::json::Value albums = core::json::Value::array();  // what GET /v1/cloud/albums describes
 
   // A file the online space holds already.
   void hold(const std::string& path, std::string bytes, core::Time at = core::Time::now()) {
@@ -89,7 +90,9 @@ class cloudDesk {
     calls_.push_back({r.method, r.path, r.body});
     auto body = core::json::parse(r.body.empty() ? "null" : r.body);
     core::json::Value out = core::json::Value::object();
-    if (r.method == "GET" && r.path == "/v1/cloud") {
+    if (r.method == "GET" && r.path == "/v1/cloud/albums") {
+      out["albums"] = albums;
+    } else if (r.method == "GET" && r.path == "/v1/cloud") {
       out["used"] = used;
       out["limit"] = limit;
       out["files"] = listing();

@@ -1,5 +1,6 @@
 #include "spread/safe.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "album/focus.h"
@@ -14,9 +15,34 @@ std::unordered_map<int64_t, const photo::Photo*> photosByID(const std::vector<ph
   return out;
 }
 
+namespace {
+// The photos of these boxes by ID, as photosByID would find them (a later photo with the same ID
+// replaces an earlier one). The list may hold a whole shoot while the boxes show a handful, so
+// only those IDs are kept rather than a table of every photo.
+template <typename EachBox>
+std::unordered_map<int64_t, const photo::Photo*> photosOfBoxes(const std::vector<photo::Photo>& photos,
+                                                              EachBox&& eachBox) {
+  std::vector<int64_t> wanted;
+  eachBox([&wanted](const album::PhotoBox& b) { wanted.push_back(b.photoId); });
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::unordered_map<int64_t, const photo::Photo*> out;
+  if (wanted.empty()) return out;
+  out.reserve(wanted.size());
+  const int64_t lo = wanted.front(), hi = wanted.back();
+  for (const auto& p : photos) {
+    if (p.ID < lo || p.ID > hi || !std::binary_search(wanted.begin(), wanted.end(), p.ID)) continue;
+    out[p.ID] = &p;
+  }
+  return out;
+}
+}  // namespace
+
 void KeepFacesSafe(const album::Spec& spec, const std::vector<photo::Photo>& photos,
                    std::vector<album::PhotoBox>& boxes, std::string_view page) {
-  const auto byID = photosByID(photos);
+  const auto byID = photosOfBoxes(photos, [&boxes](auto&& take) {
+    for (const auto& b : boxes) take(b);
+  });
   for (auto& box : boxes) {
     auto it = byID.find(box.photoId);
     if (it != byID.end()) album::KeepFacesSafe(spec, box, page, *it->second);
@@ -71,7 +97,10 @@ BoxKey keyOf(const album::PhotoBox& b) {
 
 void keepSafe(const album::Spec& spec, const std::vector<photo::Photo>& photos, std::vector<Option>& options,
               std::string_view page) {
-  const auto byID = photosByID(photos);
+  const auto byID = photosOfBoxes(photos, [&options](auto&& take) {
+    for (const auto& o : options)
+      for (const auto& b : o.Boxes) take(b);
+  });
   std::unordered_map<BoxKey, Outcome, BoxKeyHash> done;
   for (auto& option : options) {
     for (auto& box : option.Boxes) {

@@ -73,6 +73,56 @@ TEST(KeepFacesSafe, MovesKnownBoxesOnly) {
   EXPECT_EQ(boxes[1].focusX, 0.5);
 }
 
+// The photo of a box is the last record with its ID, wherever it stands in a long list and
+// however many records of other photos surround it.
+TEST(KeepSafe, FindsTheLastRecordOfEachPhotoInALongList) {
+  photo::Photo faced;
+  faced.ID = 7;
+  faced.Aspect = 2;
+  faced.Faces = {face(0.02, 0.4, 0.1, 0.2)};
+  photo::Photo plain = faced;
+  plain.Faces.clear();
+  auto filler = [](int64_t from, int64_t n) {
+    std::vector<photo::Photo> out;
+    for (int64_t k = 0; k < n; ++k) {
+      photo::Photo p;
+      p.ID = from + k;
+      p.Aspect = 1.5;
+      out.push_back(p);
+    }
+    return out;
+  };
+  struct Case {
+    std::string what;
+    std::vector<photo::Photo> photos;
+    bool moved;  // the face decides the box's focus
+  };
+  auto join = [](std::vector<std::vector<photo::Photo>> parts) {
+    std::vector<photo::Photo> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const Case cases[] = {
+      {"alone", {faced}, true},
+      {"amid a shoot", join({filler(0, 7), {faced}, filler(8, 3000)}), true},
+      {"last of the list, IDs not in order", join({filler(100, 50), filler(0, 7), {faced}}), true},
+      {"a later record without faces", join({{faced}, filler(8, 40), {plain}}), false},
+      {"a later record with faces", join({{plain}, filler(8, 40), {faced}}), true},
+      {"not in the list", filler(8, 40), false},
+  };
+  for (const auto& c : cases) {
+    std::vector<album::PhotoBox> boxes = {boxOf(7, {3, 3, 6, 6})};
+    KeepFacesSafe(spec12(), c.photos, boxes, "left");
+    EXPECT_EQ(boxes[0].focusX < 0.5, c.moved) << c.what;
+    Option o;
+    o.Boxes = {boxOf(7, {3, 3, 6, 6})};
+    std::vector<Option> options = {o};
+    keepSafe(spec12(), c.photos, options, "left");
+    EXPECT_EQ(options[0].Boxes[0].focusX < 0.5, c.moved) << c.what;
+    EXPECT_EQ(options[0].Boxes[0].focusX, boxes[0].focusX) << c.what;
+  }
+}
+
 TEST(KeepFacesOutOfFold, ReachIsGutterAndAQuarter) {
   // A 2:1 photo across a 24 × 12 box from x 0: photo fraction f lands at 24 f.
   photo::Photo near, far;

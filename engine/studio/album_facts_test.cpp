@@ -22,6 +22,14 @@ TEST(PhotosOn, DistinctPathsInSpreadAndBoxOrder) {
   EXPECT_EQ(photosOn({2}, a), (std::vector<std::string>{"/shoot/IMG_2.jpg", "/shoot/IMG_0.jpg"}));
 }
 
+TEST(PhotosOn, TheSpreadsBackdropPhotoComesLast) {
+  album::Album a = albumtest::albumOf({"", "", ""});
+  a.spreads[2].boxes.push_back(albumtest::boxOf(1, 13));
+  a.spreads[2].backdrop = album::Backdrop{.photoId = 0, .page = "spread"};
+  a.spreads[1].backdrop = album::Backdrop{.photoId = 0, .page = "left"};
+  EXPECT_EQ(photosOn({2}, a), (std::vector<std::string>{"/shoot/IMG_2.jpg", "/shoot/IMG_1.jpg", "/shoot/IMG_0.jpg"}));
+}
+
 TEST(NamesInWords, ListsFourAtMost) {
   std::vector<std::string> n = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"};
   struct Case {

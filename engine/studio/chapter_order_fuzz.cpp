@@ -8,30 +8,30 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "studio/studio.h"
+#include "studio/chapter_order.h"
 
 namespace {
 
-studio::Studio& service() {
-  static studio::Studio* s = [] {
-    auto* st = new studio::Studio;
+// The file keeps a reference to the folder's name, so the name lives as long as the run.
+const std::string& folder() {
+  static const std::string f = [] {
     std::string t = (std::filesystem::temp_directory_path() / "chapter-order-fuzz-XXXXXX").string();
     if (::mkdtemp(t.data()) == nullptr) std::abort();
-    st->data = t;
-    return st;
+    return t;
   }();
-  return *s;
+  return f;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  studio::Studio& s = service();
-  std::ofstream(std::filesystem::path(s.data) / "chapter-order.json", std::ios::binary | std::ios::trunc)
+  const studio::chapterOrderFile order(folder());
+  std::ofstream(std::filesystem::path(folder()) / "chapter-order.json", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  std::vector<std::string> kinds = s.learnedChapterOrder();
-  s.keepChapterOrder(kinds);
-  if (s.learnedChapterOrder() != kinds) std::abort();
+  std::vector<std::string> kinds = order.learnedChapterOrder();
+  order.keepChapterOrder(kinds);
+  if (order.learnedChapterOrder() != kinds) std::abort();
   return 0;
 }

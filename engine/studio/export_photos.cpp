@@ -10,6 +10,7 @@
 #include "atomicfile/atomicfile.h"
 #include "studio/edit/album_facts.h"
 #include "studio/answers.h"
+#include "studio/cloud_albums.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
@@ -26,17 +27,6 @@ std::vector<std::string> placedPaths(const album::Album& a) {
     if (id >= 0 && static_cast<size_t>(id) < a.photos.size()) paths.push_back(a.photos[static_cast<size_t>(id)].Path);
   }
   return paths;
-}
-
-// Brings down the originals of an album kept online whose files are not here.
-core::Status fetchOriginals(Studio& s, const std::vector<std::string>& paths, const Report&) {
-  // The originals come down only through a signed-in online service.
-  if (s.online.empty() || !s.hasAccount) return core::fail("An internet connection is required to export this album.");
-  // Nothing can be brought down until albums are kept online: what is missing stays missing.
-  for (const auto& p : paths) {
-    if (!isFile(p)) return core::fail("Some photos could not be downloaded.");
-  }
-  return {};
 }
 
 }  // namespace
@@ -70,7 +60,7 @@ void handleExportPhotos(Studio& s, Response& w, const Request&) {
   bool started = s.printing.start([&s, paths, folder, record](const Report& report) -> core::Result<std::string> {
     if (record.photosOnline) {
       s.printing.setStage("photos");
-      if (auto st = fetchOriginals(s, paths, report); !st) return core::fail(st.error());
+      if (auto st = fetchOriginals(s, paths, report, record); !st) return core::fail(st.error());
       s.printing.setStage("");
     }
     if (auto st = atomicfile::MakeFolders(folder, 0755); !st) return core::fail(st.error());

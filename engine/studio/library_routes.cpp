@@ -7,6 +7,7 @@
 #include "atomicfile/atomicfile.h"
 #include "core/json_fields.h"
 #include "studio/answers.h"
+#include "studio/cloud_albums.h"
 #include "studio/edit/analysis.h"
 #include "studio/library.h"
 #include "studio/photo_files.h"
@@ -269,10 +270,25 @@ void openProject(Studio& s, Response& w, const projects::Project& p) {
   if (p.photosOnline) {
     std::error_code ec;
     if (!fs::exists(shootMemoryPath(s, p.folder), ec)) {
-      // Bringing an album's photos down comes with the online albums.
-      sendError(w, 503, "This album is still downloading.");
+      const std::string token = s.loadAppState().token;
+      if (s.online.empty() || token.empty()) {
+        sendError(w, 503, "This album is still downloading.");
+        return;
+      }
+      const bool design = !fs::exists(autosavePath(s.data, p.id), ec);
+      if (startFromCloud(s, p, token, design)) {
+        opened(false);
+        return;
+      }
+      sendError(w, 409, "Photos are still loading.");
       return;
     }
+  }
+  // A design changed on another computer since this one last saw it takes the saved one's place first.
+  s.syncing.takeNewerDesign(p);
+  if (p.photosOnline && openFromCopies(s, p)) {
+    opened(true);
+    return;
   }
   if (openRemembered(s, p.folder, p.id)) {
     opened(true);

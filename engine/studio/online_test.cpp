@@ -82,7 +82,7 @@ class OnlineCall : public ::testing::Test {
 };
 
 TEST_F(OnlineCall, CarriesTheSignInAndTheAppHeadersOverThePinnedConnection) {
-  s_->updates.version = "1.4.2";
+  s_->updates.set([](updates::updateStatus& st) { st.version = "1.4.2"; });
   core::json::Value reply;
   auto r = s_->callOnline("GET", "/v1/echo", "tok-123", nullptr, &reply);
   ASSERT_TRUE(r) << r.error().message();

@@ -19,6 +19,7 @@
 #include "picture/encode.h"
 #include "core/json_fields.h"
 #include "studio/answers.h"
+#include "studio/edit/designs.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 #include "texture/grains.h"
@@ -68,6 +69,26 @@ void handleGrains(Response& w, Request&) {
     list.push_back(std::move(row));
   }
   sendJSON(w, list);
+}
+
+// The cover designs offered first, and the name of every design of the catalogue:
+// {"designs": [id…], "names": {id: name}}.
+void handleCoverDesigns(Response& w, Request&) {
+  core::json::Writer out;
+  out.begin_object();
+  out.key("designs");
+  out.begin_array();
+  for (std::string_view id : featuredDesigns()) out.value(id);
+  out.end_array();
+  out.key("names");
+  out.begin_object();
+  for (const coverDesign& d : coverDesigns()) {
+    out.key(d.id);
+    out.value(d.name);
+  }
+  out.end_object();
+  out.end_object();
+  sendJSON(w, core::json::Text{out.take()});
 }
 
 void handleOrnament(Response& w, Request& r) {
@@ -207,10 +228,12 @@ void handleClosing(Studio& s, Response& w, const Request& r) {
 }  // namespace
 
 void addPageRoutes(Studio& s, Router& routes) {
+  (void)coverDesigns();  // the catalogue is joined once, before any request reads it
   routes.add("GET /api/fonts", handleFonts);
   routes.add("GET /api/textures", handleGrains);
   routes.add("GET /api/textures/{name}", handleTexture);
   routes.add("GET /api/ornaments/{name}", handleOrnament);
+  routes.add("GET /api/cover-designs", handleCoverDesigns);
   routes.add("POST /api/spreads/{index}/ornaments/clear", withSpread(s, handleClearOrnaments),
              spreadLabel("Removed flowers and drawings from %s"));
   routes.add("POST /api/spreads/{index}/parts/remove", withSpread(s, handleRemovePart),

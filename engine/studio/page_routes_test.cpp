@@ -470,6 +470,25 @@ TEST(Assets, TheGrainListNamesEveryGrainWhoseTileIsServed) {
   EXPECT_EQ(names, (std::vector<std::string>{"paper", "linen", "canvas", "kraft", "mottled", "watercolour"}));
 }
 
+TEST(Assets, CoverDesignsAnswerTheFeaturedIdsAndEveryNameWithoutAnAlbum) {
+  Service svc;  // no album open
+  auto got = svc.get("/api/cover-designs");
+  ASSERT_EQ(got.status, 200) << got.body;
+  auto body = bodyOf(got);
+  const auto& featured = body["designs"];
+  ASSERT_EQ(featured.size(), 25u) << featured.dump();
+  EXPECT_EQ(featured.front(), "plain");
+  EXPECT_EQ(featured[3], "bignumber");
+  EXPECT_EQ(featured.back(), "ruledtitle");
+  const auto& names = body["names"];
+  EXPECT_EQ(names.size(), 155u);
+  EXPECT_EQ(names["plain"], "Plain");
+  EXPECT_EQ(names["bignumber"], "The big number");
+  EXPECT_EQ(names["archway"], "Arch");
+  EXPECT_EQ(names["frosted"], "Frosted");
+  for (const auto& id : featured) EXPECT_TRUE(names.contains(id.get<std::string>())) << id;
+}
+
 TEST(Assets, AnythingNotInTheCataloguesIsThePlain404) {
   Service svc;
   for (std::string path : {"/api/textures/Linen", "/api/textures/.png", "/api/textures/linen.png.png",

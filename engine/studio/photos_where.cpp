@@ -89,12 +89,6 @@ photosWhere lookForPhotos(Studio& s, const projects::Project& p) {
   return where;
 }
 
-int64_t photosOnline(Studio&, const std::string&) {
-  // Albums are not kept in the online space yet; when they are, this counts the album's photos
-  // in its online file list.
-  return 0;
-}
-
 std::vector<std::string> photoNamesOf(const Studio& s, const std::string& folder) {
   shootMemory m = readShootMemory(s, folder);
   std::vector<std::string> names;

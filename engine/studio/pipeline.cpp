@@ -79,7 +79,9 @@ HTTPHandler Studio::Handler() {
   addProjectRoutes(*this, *routes);
   addDesignServiceRoutes(*this, *routes);
   addUpdateRoutes(*this, *routes);
+  addCloudAlbumRoutes(*this, *routes);
   addSyncRoutes(*this, *routes);
+  addNoticeRoutes(*this, *routes);
   routes->add("POST /api/orders", withStudio(*this, handlePlaceOrder));
   addOrderActionRoutes(*this, *routes);
   addOrderTrackingRoutes(*this, *routes);

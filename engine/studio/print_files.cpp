@@ -15,6 +15,7 @@
 #include "printfile/pdf.h"
 #include "studio/edit/album_facts.h"
 #include "studio/answers.h"
+#include "studio/cloud_albums.h"
 #include "studio/edit/page_lists.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
@@ -251,8 +252,7 @@ void handleMakePrintFiles(Studio& s, Response& w, const Request& r) {
                                       const Report& report) mutable -> core::Result<std::string> {
     if (record && record->photosOnline) {
       s.printing.setStage("photos");
-      // Full photos of an album kept online come down only through a signed-in online service.
-      if (s.online.empty() || !s.hasAccount) return core::fail("An internet connection is required to export this album.");
+      if (auto st = fetchOriginals(s, paths, report, *record); !st) return core::fail(st.error());
       s.printing.setStage("");
     }
     options.OnProgress = [&report](int done, int total) { report(done, total); };

@@ -92,6 +92,7 @@ void addUpdateRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/problem", withStudio(s, handleReportProblem));
   routes.add("GET /api/crash-reports", withStudio(s, handleCrashReports));
   routes.add("PUT /api/crash-reports", withStudio(s, handleSetCrashReports));
+  addUpdateStatusRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -28,10 +28,7 @@ struct Reporting : ::testing::Test {
     certpin::HTTPTransport trust = service.trust();
     svc.s->ordinaryClient = ::online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {service.pin()})};
     (void)svc.s->changeAppState([](appState& st) { st.token = "t-1"; });
-    {
-      std::lock_guard lock(svc.s->updates.mu);
-      svc.s->updates.version = "0.5.21";
-    }
+    svc.s->updates.set([](updates::updateStatus& st) { st.version = "0.5.21"; });
     service.answer(200, "{}");
   }
   void TearDown() override { secrets::useKeychain(nullptr); }

@@ -124,6 +124,11 @@ void addSyncRoutes(Studio& s, Router& routes);
 void addGalvorenRoutes(Studio& s, Router& routes);
 // A client's waiting selection: pending, use, dismiss, download.
 void addSelectionRoutes(Studio& s, Router& routes);
+// Albums kept online: GET /api/cloud-albums and its restore, an album's sync switch, moving an
+// album onto its online copies, and the open album's missing photos restored from online.
+void addCloudAlbumRoutes(Studio& s, Router& routes);
+// GET /api/notices and POST /api/notices/seen (notices.cpp).
+void addNoticeRoutes(Studio& s, Router& routes);
 
 // The box edit, shape, dock and reset routes, all under /api/spreads/{index}/.
 void addBoxEditRoutes(Studio& s, Router& routes);

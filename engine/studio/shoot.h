@@ -151,6 +151,8 @@ struct shootMemory {
   bool ok = false;  // false: no file, or one that cannot be read or decoded (all else empty)
 };
 shootMemory readShootMemory(const Studio& s, const std::string& folder);
+// The same for a shoot memory file wherever it lies (one downloaded, say).
+shootMemory readShootMemoryFile(const std::string& file);
 // The remembered photos when the memory is valid for the folder as it is now.
 std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder);
 

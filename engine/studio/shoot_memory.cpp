@@ -94,7 +94,11 @@ void rememberShoot(const Studio& s, const std::string& folder, const fileStamps&
 }
 
 shootMemory readShootMemory(const Studio& s, const std::string& folder) {
-  auto text = atomicfile::ReadWhole(shootMemoryPath(s, folder));
+  return readShootMemoryFile(shootMemoryPath(s, folder));
+}
+
+shootMemory readShootMemoryFile(const std::string& file) {
+  auto text = atomicfile::ReadWhole(file);
   if (!text) return {};
   auto v = core::json::parse(*text);
   if (!v || !v->is_object()) return {};

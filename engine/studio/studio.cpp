@@ -6,6 +6,8 @@
 #include "accounts/service.h"
 #include "studio/account_data.h"
 #include "studio/answers.h"
+#include "studio/cloud_albums.h"
+#include "studio/edit/design_file.h"
 #include "studio/folders.h"
 #include "studio/library_file.h"
 #include "studio/passes.h"
@@ -51,9 +53,40 @@ void tieSyncing(Studio& s) {
         if (k.width > 0 && k.height > 0) p.Aspect = static_cast<double>(k.width) / static_cast<double>(k.height);
         return thumbCache{st->cacheRoot}.ensure(folder, size, p);
       },
+      .noteSeen = [st = &s](const std::vector<cloudsync::cloudFile>& files) { st->syncing.noteSeen(files); },
+      .noteSeenOnline = [st = &s](const std::string& token, const std::vector<std::string>& paths) {
+        st->syncing.noteSeenOnline(token, paths);
+      },
+      .ourSideGoes = [st = &s](const std::string& token, const cloudsync::cloudList& online, const cloudsync::syncFile& f) {
+        return st->syncing.ourSideGoes(token, online, f);
+      },
+      .albumOpen = [st = &s](const std::string& id) {
+        std::lock_guard lock(st->mu);
+        return st->sess.projectID == id && st->sess.design != nullptr;
+      },
+      .cloudHome = [st = &s] { return st->cloudHomeFolder(); },
+      .safeName = [](std::string_view name) { return safeFileName(name); },
+      .takeShoot = [st = &s](const std::string& folder, const std::string& downloaded) {
+        return shootFromCloud(*st, folder, downloaded);
+      },
   });
   s.forgetSyncedShoots = [st = &s] { st->syncing.forgetShoots(); };
-  s.wakeLoops = [st = &s] { st->syncing.wake(); };
+  s.wakeLoops = [st = &s] {
+    st->syncing.wake();
+    st->updates.wake();
+  };
+}
+
+void tieUpdates(Studio& s) {
+  s.updates.tie(updates::Ties{
+      .data = s.data,
+      .online = [st = &s] { return st->caller(); },
+      .releaseClient = [st = &s] { return st->releaseClient; },
+      .app = [st = &s] {
+        appState a = st->loadAppState();
+        return updates::appView{a.token, a.updates};
+      },
+  });
 }
 
 }  // namespace
@@ -90,6 +123,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->ordinaryClient = online::ordinaryClient("");
   s->uploadClient = online::uploadClient("");
   s->storageClient = online::storageClient("");
+  s->releaseClient = updates::releaseClient("");
   // The local account service answers every account operation until an online service is set.
   s->accounts = accounts::localAccounts(s->data, localSecret(s->data));
   // A plain app.json of an older version is enciphered before the state is first read.
@@ -112,6 +146,7 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
                             .online = [st = s.get()] { return st->caller(); },
                             .token = [st = s.get()] { return st->loadAppState().token; }});
   tieSyncing(*s);
+  tieUpdates(*s);
   s->orders.tie(orders::Ties{.data = s->data,
                               .library = [st = s.get()] { return st->library; },
                               .online = [st = s.get()] { return st->caller(); }});
@@ -148,6 +183,7 @@ void Studio::UseOnlineAccounts(std::string base) {
   ordinaryClient = online::ordinaryClient(host);
   uploadClient = online::uploadClient(host);
   storageClient = online::storageClient(host);
+  releaseClient = updates::releaseClient(host);
   auto client = std::make_shared<accounts::Client>();
   client->Version = [this] { return appVersion(); };
   client->System = std::string(kSystemName);
@@ -171,10 +207,13 @@ bool Studio::refuseIfBusy(Response& w) {
   return false;
 }
 
-std::string Studio::appVersion() const {
-  std::lock_guard lock(updates.mu);
-  return updates.version;
+std::string Studio::appVersion() const { return updates.version(); }
+
+void Studio::EnableUpdates(std::string version, std::function<void()> quit) {
+  updates.EnableUpdates(std::move(version), std::move(quit));
 }
+
+void Studio::InstallUpdateOnClose() { updates.InstallUpdateOnClose(); }
 
 void Studio::sayWhichApp(Headers& h) const {
   std::string version = appVersion();

@@ -21,7 +21,9 @@
 //   beauty_share.cpp, passes.h with look_closer.cpp, faces_later.cpp and clocks.cpp (run in
 //   `passWork`, which the service waits for);
 // - the library: library.h with library_routes.cpp, library_shelf.cpp, library_resize.cpp,
-//   library_progress.cpp (`libraryProgress`), library_file.*, folders.*;
+//   library_progress.cpp (`libraryProgress`), library_file.*, folders.*, cloud_albums.* (albums
+//   kept online: their routes, the bring-down job in the scan slot, opening from copies and the
+//   photos an export fetches);
 // - building: plan_build.* (plan and build routes, `buildAndWarm`), first_build.cpp (parked
 //   first-build choices), chapter_order.* (`chapterOrderFile`), saved_layouts.* (`savedLayouts`,
 //   my-designs.json under its own lock, taken after `mu`, an unreadable file kept as
@@ -40,7 +42,9 @@
 // - client proofs: proof_routes.cpp (the routes over `proofs`, the `proof::Proofs` object; a note
 //   that came through the browser door is the client's);
 // - jobs, the door and the web files: jobs.*, failure.*, door.cpp (the browser door;
-//   `showInFiles`), proofserver.*, webfiles.*.
+//   `showInFiles`), proofserver.*, webfiles.*;
+// - updates and the bell: update_routes.cpp (over `updates`, the `updates::updater` object),
+//   notices.* (the notices, the "news" task and notices-seen.json).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -74,6 +78,7 @@
 #include "studio/chapter_order.h"
 #include "studio/jobs.h"
 #include "studio/library.h"
+#include "studio/notices.h"
 #include "studio/online.h"
 #include "studio/picture.h"
 #include "studio/router.h"
@@ -81,14 +86,9 @@
 #include "studio/saving.h"
 #include "studio/edit/session.h"
 #include "studio/shoot.h"
+#include "updates/updater.h"
 
 namespace studio {
-
-// The application update state; the running version is what online calls name.
-struct updater {
-  mutable std::mutex mu;
-  std::string version;
-};
 
 class Studio {
  public:
@@ -138,7 +138,6 @@ class Studio {
   // What opening a shoot starts afterwards; set before the first shoot opens.
   shootHooks afterShoot;
   std::once_flag syncStarted;
-  updater updates;
   // First builds planned for new library albums, by album id. Guarded by mu.
   std::map<std::string, firstPlan> firstBuild;
 
@@ -147,6 +146,8 @@ class Studio {
   online::Client uploadClient;
   // The client of the online storage that keeps the albums online (no overall limit).
   online::Client storageClient;
+  // The client of the application's downloads (HTTP/1.1, no overall limit, ended by a stall).
+  online::Client releaseClient;
   // The public web site's base address (a setting of the build).
   std::string site;
   // The account operations: the local account service from New, the online client after
@@ -231,6 +232,11 @@ class Studio {
                              std::string_view token, std::istream* body, core::json::Value* reply);
   // The running application's version; empty until updates are enabled.
   std::string appVersion() const;
+  // ---- updates ----
+  // Starts the update loop for the running version, with what quits the program for an install.
+  void EnableUpdates(std::string version, std::function<void()> quit);
+  // On quitting, after the open album was saved: a version that is ready goes in, without reopening.
+  void InstallUpdateOnClose();
   // The application headers of an online request.
   void sayWhichApp(Headers& h) const;
 
@@ -269,6 +275,11 @@ class Studio {
   // Keeping the library's albums online: the sync loop, its status and the albums' online
   // state. Declared after the auto-save task so that its loop ends first of all.
   cloudsync::syncer syncing;
+  // The news of the notices bell (clients' answers, orders) and its counter.
+  noticeNews notices;
+  // The application update: the "updates" loop, its status, the release notes and installing.
+  // Declared last so that its loop ends before anything it reads goes away.
+  updates::updater updates;
 };
 
 // What the album operations read beyond the open session: the open album's library record, the

@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|updates|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -21,7 +21,7 @@ import { chromium } from "playwright-core";
 // made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|updates|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -40,6 +40,7 @@ const stepModules = {
   sync: ["websync"],
   proof: ["webproof"],
   orders: ["weborders"],
+  updates: ["webupdates"],
 };
 let server, context, shownPage;
 
@@ -122,14 +123,24 @@ async function shots(page, name) {
   await page.setViewportSize(size);
 }
 
+// What a route handler meets when its route was handled elsewhere, let go, or the browser closes
+// under it: none of these is a failure of the walk.
+const closingRace = /already handled|Target page, context or browser has been closed|Fetch response has been disposed|Request context disposed/;
+
 // Runs a route handler's work; a route already handled elsewhere (or let go) is no failure of it.
 async function settled(work) {
   try {
     await work();
   } catch (err) {
-    if (!/already handled|Target page, context or browser has been closed|Fetch response has been disposed/.test(String(err?.message))) throw err;
+    if (!closingRace.test(String(err?.message))) throw err;
   }
 }
+// A handler left without `settled` that meets the browser closing is let go the same way; any
+// other failure still ends the walk as before.
+process.on("unhandledRejection", (err) => {
+  if (closingRace.test(String(err?.message))) return;
+  throw err;
+});
 
 const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
 async function waitForScreen(page, name, timeout = 15000) {
@@ -955,8 +966,8 @@ try {
     await page.waitForSelector(".stage .spread");
   });
 
-  // The library's own controls, against the real service; only routes the service does not have
-  // yet (an album's sync switch, placing an order) are answered here.
+  // The library's own controls, against the real service; only what it cannot do without the
+  // online service (placing an order) is answered here.
   const said = (text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 20000 });
   const saidLike = (source) => page.waitForFunction((s) => new RegExp(s).test(document.getElementById("status").textContent), source, { timeout: 60000 });
   const books = page.locator(".library .shelf .book");
@@ -976,10 +987,21 @@ try {
   const coversLoaded = () => page.waitForFunction(() => [...document.querySelectorAll(".book img")].every((i) => i.complete), null, { timeout: 20000 });
 
   await step("the library renames and duplicates albums, filters them by status and shows them in pages", async () => {
+    // Albums kept online are offered: this service has no online space, so its list is answered
+    // here; the restore is the service's own, which tells that the space cannot be reached.
+    await page.route("**/api/cloud-albums", (route) =>
+      route.fulfill({ json: { reached: true, coming: 0, waiting: 2, total: 0, albums: [{ id: "a", name: "Mia" }, { id: "b", name: "Noor" }] } }),
+    );
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByRole("button", { name: "Albums" }).click();
     await waitForScreen(page, "library");
     await books.first().waitFor();
+    const offer = page.locator("#cloud-albums .cloud-line");
+    await offer.getByText("2 albums are kept online but not on this computer (Mia, Noor).").waitFor();
+    await page.unroute("**/api/cloud-albums");
+    await offer.getByRole("button", { name: "Bring them back" }).click();
+    await said("Your online albums could not be reached.");
+    await offer.waitFor({ state: "detached" });  // asked again: the real list reaches nothing
     const [first] = await listed();
     await albumActions(first, "Duplicate");
     await said(`“${first.name} (copy)” is on your shelf.`);
@@ -1095,21 +1117,18 @@ try {
     await link.getByRole("button", { name: "Done" }).click();
     await link.waitFor({ state: "detached" });
 
-    // The sync switch's route is not in the service yet: its refusal is told as it comes.
-    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
-    await page.waitForFunction(() => /went wrong|not found/i.test(document.getElementById("status").textContent));
-    const switched = [];
-    await page.route("**/api/projects/*/sync", async (route) => {
-      const on = route.request().postDataJSON().on;
-      switched.push(on);
-      const list = await (await route.fetch({ url: new URL("/api/projects", route.request().url()).href, method: "GET" })).json();
-      route.fulfill({ json: list.map((a) => (a.id === album.id ? { ...a, sync: on ? "on" : "off" } : a)) });
-    });
+    // The sync switch goes through the service's own route, on and then off again, and the
+    // library keeps what it was set to.
+    const storedSync = () =>
+      page.evaluate(async (id) => (await (await fetch("/api/projects")).json()).find((a) => a.id === id)?.sync ?? "", album.id);
     await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
     await said(`“${album.name}” syncs online.`);
     await books.first().locator(".synced").waitFor();
-    assert.deepEqual(switched, [true]);
-    await page.unroute("**/api/projects/*/sync");
+    assert.equal(await storedSync(), "on");
+    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
+    await said(`“${album.name}” no longer syncs online.`);
+    await books.first().locator(".synced").waitFor({ state: "detached" });
+    assert.equal(await storedSync(), "off");
 
     // An order for the design service, placed through the real route with web_serve's stand-in of
     // the online studio switched on for it.

@@ -121,8 +121,19 @@ export const api = {
   setSyncMode: (mode) => request("POST", "/api/sync", { mode }),
   syncNow: () => request("POST", "/api/sync/now"),
   update: () => request("GET", "/api/update"),
+  updateCheck: () => request("POST", "/api/update/check"),
+  updateMode: (mode) => request("POST", "/api/update/mode", { mode }),
+  installUpdate: () => request("POST", "/api/update/install"),
+  notices: () => request("GET", "/api/notices"),
+  noticesSeen: (ids) => request("POST", "/api/notices/seen", { ids }),
   proof: () => request("GET", "/api/proof"),
+  // Albums kept online and missing here: the list, restoring them (all without ids), moving an
+  // album whose folder is gone onto its online copies, and the open album's missing photos.
   cloudAlbums: () => request("GET", "/api/cloud-albums"),
+  restoreCloudAlbums: (ids) => request("POST", "/api/cloud-albums/restore", ids ? { ids } : undefined),
+  albumFromCloud: (id) => request("POST", `/api/projects/${enc(id)}/from-cloud`),
+  missingOnline: () => request("GET", "/api/album/missing-online"),
+  restoreMissing: () => request("POST", "/api/album/restore-missing"),
   openFolder: (path) => request("POST", "/api/folder/open", { path }),
   // A client's selection from the outside selection service.
   selectionPending: () => request("GET", "/api/selection/pending"),
@@ -141,7 +152,6 @@ export const api = {
   deleteProjectNow: (id) => request("POST", `/api/projects/${enc(id)}/delete-now`),
   resizeCopy: (sizeName) => request("POST", "/api/album/resize-copy", { sizeName }),
   clientLink: (id) => request("GET", `/api/projects/${enc(id)}/client-link`),
-  // The album's own sync switch arrives with the online albums' work.
   albumSync: (id, on) => request("POST", `/api/projects/${enc(id)}/sync`, { on }),
   // Placing an order arrives with the orders' work; its upload is followed through send-for-design.
   placeOrder: (order) => request("POST", "/api/orders", order),

@@ -14,6 +14,7 @@ import { chooseScreen } from "./screens/choose.js";
 import { ask, h, say } from "./dom.js";
 import { listenForKeys } from "./keys.js";
 import { listenToDesktop, selectionArrived } from "./desktop.js";
+import { watchWhatsNew } from "./parts/updates_dialog.js";
 import { onboardingScreen } from "./screens/onboarding.js";
 import { signInScreen } from "./screens/signin.js";
 import { libraryScreen } from "./screens/library.js";
@@ -122,6 +123,7 @@ function start() {
   loadApp();
   watchSync();
   watchUpdates();
+  watchWhatsNew();
   watchProof();
 }
 

@@ -57,6 +57,8 @@ async function launch(album, opening) {
 }
 
 export const openAlbum = (album) => launch(album, () => api.openProject(album.id));
+// Moves an album whose photo folder is gone onto its online copies, brings them down and opens it.
+export const openFromCloud = (album) => launch(album, () => api.albumFromCloud(album.id));
 
 // The designers' design of an album that came back: taken in, then the album opens with it.
 export const useDesign = (album) => launch(album, () => api.useDesign(album.id));

@@ -45,6 +45,7 @@ export const stateShape = Object.freeze({
   patterns: null,
   // The watchers' answers.
   update: null,
+  notices: null,
   proof: null,
   sync: null,
   // The user's settings (settings.js).

@@ -233,6 +233,14 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   auto worded = call("POST", spreadPath + "/texts", R"({"text":"Our day"})");
   ASSERT_EQ(worded.status, 200) << worded.body;
   EXPECT_GT((*core::json::parse(worded.body))["textId"].get<int64_t>(), 0);
+  // Faces found later re-centre the crops nobody touched, which is a new picture of the spread:
+  // the picture is compared once that pass has ended.
+  for (int i = 0; i < 3000; ++i) {
+    auto polled = core::json::parse(call("GET", "/api/state").body);
+    ASSERT_TRUE(polled);
+    if (!polled->contains("facesPending")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   auto picture = call("GET", spreadPath + "/picture");
   ASSERT_EQ(picture.status, 200) << picture.body;
   EXPECT_EQ(picture.headers.get("Content-Type"), "image/jpeg");
@@ -414,6 +422,19 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   EXPECT_EQ((*core::json::parse(call("GET", "/api/sync").body))["mode"], "auto");
   auto syncedLibrary = *core::json::parse(call("GET", "/api/projects").body);
   EXPECT_FALSE(syncedLibrary[0].contains("online"));
+
+  // Updates with no online service: the mode is kept, there is nothing to install and the bell
+  // has no news to fetch.
+  EXPECT_EQ(call("POST", "/api/update/mode", R"({"mode":"ask"})").status, 400);
+  auto updateMode = call("POST", "/api/update/mode", R"({"mode":"auto"})");
+  ASSERT_EQ(updateMode.status, 200) << updateMode.body;
+  EXPECT_EQ((*core::json::parse(updateMode.body))["mode"], "auto");
+  auto install = call("POST", "/api/update/install");
+  EXPECT_EQ(install.status, 409);
+  EXPECT_EQ((*core::json::parse(install.body))["error"], "No new version is available yet.");
+  auto bell = *core::json::parse(call("GET", "/api/notices").body);
+  EXPECT_EQ(bell["notices"], core::json::Value::array());
+  EXPECT_EQ(bell["unseen"], 0);
 
   // On the review board the photographer ticks the client's note done.
   auto ticked = call("POST", "/api/proof/notes/1/done", R"({"done":true})");

@@ -310,7 +310,8 @@ FolderLock::~FolderLock() {
 
 void saveBeforeExit(studio::Studio& s) {
   if (auto saved = s.autosaveNow(); !saved) core::logf("the open album couldn't be saved: {}", saved.error().message());
-  // Installing a downloaded update comes with the updates.
+  // A version that came down goes in as the program quits, without reopening it.
+  s.InstallUpdateOnClose();
 }
 
 int loopUntilQuit(Shell* shell, studio::Studio& s, ShutdownAction& shutdown) {
@@ -388,7 +389,9 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
     start.iconFolder = (fs::path(folders.cacheRoot).parent_path() / "icon").string();
     startShell(*shell, *s, start);
   }
-  // 21. Updates come with their own issue.
+  // 21. Updates: the running version from the build record; an install on request quits as the
+  // tray does.
+  s->EnableUpdates(productVersion(), closeNow);
   // 22. The close test.
   closeTest();
 

@@ -42,10 +42,12 @@ std::vector<std::string> photosOn(const std::vector<int>& spreads, const album::
   std::set<std::string> seen;
   for (size_t i = 0; i < a.spreads.size(); ++i) {
     if (!chosen(spreads, i)) continue;
-    for (const auto& box : a.spreads[i].boxes) {
-      const photo::Photo* p = photoOf(a, box.photoId);
+    auto take = [&](int64_t id) {
+      const photo::Photo* p = photoOf(a, id);
       if (p && !p->Path.empty() && seen.insert(p->Path).second) paths.push_back(p->Path);
-    }
+    };
+    for (const auto& box : a.spreads[i].boxes) take(box.photoId);
+    if (const auto& backdrop = a.spreads[i].backdrop) take(backdrop->photoId);
   }
   return paths;
 }

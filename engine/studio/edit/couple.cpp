@@ -1,11 +1,16 @@
 // The bride and groom of a wedding shoot, as the people of the shoot's analysis show them.
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "studio/edit/analysis.h"
 
 namespace studio {
 
 namespace {
+
+// The shoot kinds whose albums have a couple to find.
+constexpr std::array<std::string_view, 2> kWeddingKinds = {"wedding", "traditional"};
 
 bool holds(const std::vector<int64_t>& people, int64_t n) {
   return n > 0 && std::find(people.begin(), people.end(), n) != people.end();
@@ -23,7 +28,7 @@ bool couple::together(const std::vector<int64_t>& people) const {
 }
 
 couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos) {
-  if (kind != "wedding" && kind != "traditional") return {};
+  if (std::find(kWeddingKinds.begin(), kWeddingKinds.end(), kind) == kWeddingKinds.end()) return {};
   couple c;
   const size_t look = std::min<size_t>(3, people.list.size());
   for (size_t i = 0; i < look; ++i) {

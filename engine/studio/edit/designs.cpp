@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "studio/edit/cover_groups.h"
+
 namespace studio {
 
 const std::vector<spreadDesign>& spreadDesigns() {
@@ -51,6 +53,10 @@ const spreadDesign* findDesign(std::string_view id) {
 }
 
 std::string_view designName(std::string_view id) {
+  // The catalogue's names come last and win, as they would overwrite a label map built from
+  // the spread designs.
+  const coverDesign c = coverDesignOf(id);
+  if (!c.id.empty()) return c.name;
   const spreadDesign* d = findDesign(id);
   return d ? d->name : std::string_view();
 }
@@ -65,6 +71,58 @@ bool isMadeLook(std::string_view layoutName) {
 bool isFinish(std::string_view design) {
   const spreadDesign* d = findDesign(design);
   return d && d->finish;
+}
+
+std::vector<std::string_view> madeLooks() {
+  std::vector<std::string_view> out;
+  for (const spreadDesign& d : spreadDesigns()) {
+    if (d.madeLook) out.push_back(d.id);
+  }
+  return out;
+}
+
+const std::vector<coverDesign>& coverDesigns() {
+  static const std::vector<coverDesign> all = [] {
+    std::vector<coverDesign> out;
+    for (const auto* group : {&neutralDesigns(), &birthdayDesigns(), &weddingDesigns(), &familyDesigns(),
+                              &portraitDesigns(), &graduationDesigns(), &newbornDesigns(), &travelDesigns(),
+                              &properDesigns()}) {
+      out.insert(out.end(), group->begin(), group->end());
+    }
+    return out;
+  }();
+  return all;
+}
+
+const std::vector<std::string_view>& coverDesignIDs() {
+  static const std::vector<std::string_view> ids = [] {
+    std::vector<std::string_view> out;
+    for (const coverDesign& d : coverDesigns()) out.push_back(d.id);
+    return out;
+  }();
+  return ids;
+}
+
+const std::vector<std::string_view>& featuredDesigns() {
+  static const std::vector<std::string_view> ids = [] {
+    std::vector<std::string_view> out;
+    for (const coverDesign& d : coverDesigns()) {
+      if (d.featured) out.push_back(d.id);
+    }
+    return out;
+  }();
+  return ids;
+}
+
+coverDesign coverDesignOf(std::string_view id) {
+  const auto& all = coverDesigns();
+  auto it = std::find_if(all.begin(), all.end(), [&](const coverDesign& d) { return d.id == id; });
+  return it == all.end() ? coverDesign{} : *it;
+}
+
+bool isCoverDesign(std::string_view id) {
+  const auto& ids = coverDesignIDs();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 }  // namespace studio

@@ -7,6 +7,8 @@
 
 namespace studio {
 
+struct cover;
+
 struct spreadDesign {
   std::string_view id;
   std::string_view name;
@@ -21,11 +23,47 @@ struct spreadDesign {
 const std::vector<spreadDesign>& spreadDesigns();
 // The row of an id; none for an unknown one.
 const spreadDesign* findDesign(std::string_view id);
-// The name that labels give a spread design ("polaroids" → "Polaroids"); empty for an unknown id.
+// The name that labels give a design: a cover design's catalogue name, else the spread design's
+// ("polaroids" → "Polaroids"); empty for an unknown id.
 std::string_view designName(std::string_view id);
 // Whether the layout name is one of the looks the program makes, by id or by name.
 bool isMadeLook(std::string_view layoutName);
 // Whether the design is a loose-print finish.
 bool isFinish(std::string_view design);
+// The looks the program lays out itself, in table order: the finishes, then the paper looks.
+std::vector<std::string_view> madeLooks();
+
+// ---- cover designs ----
+
+// Draws a whole cover spread through the cover kit; it cannot fail.
+using coverDraw = void (*)(cover&);
+
+// One design of the cover catalogue.
+struct coverDesign {
+  std::string_view id;
+  std::string_view name;
+  // Without a cover colour of its own the cover takes the deep colour of its photo, not the soft.
+  bool deep = false;
+  bool over = false;  // kept with the record; nothing reads it
+  // Each page's contents are moved down to sit centred once drawn.
+  bool grouped = false;
+  // Offered first among the designs.
+  bool featured = false;
+  // None for the designs the cover frame draws itself, and for those not yet part of the program.
+  coverDraw draw = nullptr;
+};
+
+// The whole catalogue: the neutral designs, the occasion groups (birthday, wedding, family,
+// portrait, graduation, newborn, travel) and the everyday designs, in that order. Made once, on
+// first use, and only read afterwards.
+const std::vector<coverDesign>& coverDesigns();
+// The ids of `coverDesigns`, in its order.
+const std::vector<std::string_view>& coverDesignIDs();
+// The featured ids, in catalogue order.
+const std::vector<std::string_view>& featuredDesigns();
+// The first record with exactly this id; an empty record (no draw, no flags) for an unknown one.
+coverDesign coverDesignOf(std::string_view id);
+// Whether the id names a catalogue design.
+bool isCoverDesign(std::string_view id);
 
 }  // namespace studio

@@ -119,19 +119,23 @@ core::Status setBackdrop(session& sess, int64_t spread, std::optional<album::Bac
     s.backdrop.reset();
     return {};
   }
-  const auto& photos = sess.design->photos;
-  if (backdrop->photoId < 0 || backdrop->photoId >= static_cast<int64_t>(photos.size())) {
+  const album::Spec& spec = sess.design->spec;
+  return layBackdrop(s, sess.design->photos, spec.pageWidth, spec.pageHeight, *backdrop);
+}
+
+core::Status layBackdrop(album::Spread& s, const std::vector<photo::Photo>& photos, double pageWidth,
+                         double pageHeight, album::Backdrop backdrop) {
+  if (backdrop.photoId < 0 || backdrop.photoId >= static_cast<int64_t>(photos.size())) {
     return core::fail("that photo isn't in this shoot");
   }
-  if (backdrop->page != "left" && backdrop->page != "right") backdrop->page = "spread";
-  backdrop->blur = std::clamp(backdrop->blur, 0.0, 1.0);
-  backdrop->fade = std::clamp(backdrop->fade, 0.0, 0.95);
-  const album::Spec& spec = sess.design->spec;
-  double aspect = spec.pageWidth / spec.pageHeight;
-  if (backdrop->page == "spread") aspect *= 2;
-  auto [fx, fy] = album::FocusFor(aspect, photos[backdrop->photoId]);
-  backdrop->focusX = fx;
-  backdrop->focusY = fy;
+  if (backdrop.page != "left" && backdrop.page != "right") backdrop.page = "spread";
+  backdrop.blur = std::clamp(backdrop.blur, 0.0, 1.0);
+  backdrop.fade = std::clamp(backdrop.fade, 0.0, 0.95);
+  double aspect = pageWidth / pageHeight;
+  if (backdrop.page == "spread") aspect *= 2;
+  auto [fx, fy] = album::FocusFor(aspect, photos[static_cast<size_t>(backdrop.photoId)]);
+  backdrop.focusX = fx;
+  backdrop.focusY = fy;
   s.backdrop = backdrop;
   s.texture.reset();
   s.pattern.reset();

@@ -24,6 +24,11 @@ core::Status setPattern(session& sess, int64_t spread, std::optional<album::Patt
 core::Status setTexture(session& sess, int64_t spread, std::optional<album::Texture> texture, bool all);
 // The cover designs lay their photo behind a cover page with this too.
 core::Status setBackdrop(session& sess, int64_t spread, std::optional<album::Backdrop> backdrop);
+// setBackdrop's rules on a spread of pages that size: the photo must be one of the list, the page
+// is "left", "right" or else "spread", blur and fade are held in range, the focus follows the
+// backdrop's shape, and the spread's texture and pattern go.
+core::Status layBackdrop(album::Spread& s, const std::vector<photo::Photo>& photos, double pageWidth,
+                         double pageHeight, album::Backdrop backdrop);
 // A tall colour panel under the left or the right page; an empty page takes the band away.
 core::Status setBand(session& sess, int64_t spread, std::string_view page, std::string_view colour);
 

@@ -26,7 +26,7 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
   await step("the album menu saves and adds photos through the shell's picker", async () => {
     await page.locator(".album-menu-button").click();
     const items = await page.locator(".album-menu .menu-item > span:first-child").allTextContents();
-    assert.deepEqual(items, ["Save", "Add photos…", "Export print files…", "Export the photos…", "Save design file…", "Album settings…", "New album…", "Settings…", "Account…"]);
+    assert.deepEqual(items, ["Save", "Add photos…", "Restore missing photos", "Export print files…", "Export the photos…", "Save design file…", "Album settings…", "New album…", "Settings…", "Account…"]);
     assert.equal(await page.locator('.album-menu .menu-item:has(> span:text-is("Export print files…")) .menu-keys').textContent(), "Ctrl+E");
     assert.equal(await page.locator(".album-menu .menu-account .name").textContent(), "Mara Lind");
     await page.keyboard.press("Escape");
@@ -43,6 +43,12 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
     await menu("Add photos…");
     await said("1 photo was in the album already.");
     await page.unroute("**/api/album/choose-photos");
+    // This service keeps nothing online: the count says so before anything is fetched.
+    await clearStatus();
+    const counted = posted("/api/album/missing-online", "GET");
+    await menu("Restore missing photos");
+    await counted;
+    await said("None of this album's missing photos is kept online.");
   });
 
   await step("album settings change spacing, frames, corners, bleed, lab rules and building, then undo back", async () => {

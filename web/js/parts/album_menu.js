@@ -46,6 +46,18 @@ function newAlbum(run) {
   run("albums");
 }
 
+// Brings the album's missing photos back from the online space when it keeps them.
+async function restoreMissing() {
+  try {
+    const { online } = await api.missingOnline();
+    if (!online) return say("None of this album's missing photos is kept online.");
+    const { restored } = await api.restoreMissing();
+    say(`${restored} missing photo${restored === 1 ? " is" : "s are"} back from your online space.`);
+  } catch (err) {
+    say(err.message);
+  }
+}
+
 export function albumMenuActions({ edit, run }) {
   return {
     save: saveAlbum,
@@ -62,6 +74,7 @@ function items({ edit, run }) {
   return [
     { label: "Save", key: "save", go: saveAlbum, off: needs },
     { label: "Add photos…", go: addPhotos, off: needs },
+    { label: "Restore missing photos", go: restoreMissing, off: needs },
     null,
     { label: "Export print files…", key: "export", go: () => openExportDialog("print"), off: needs },
     { label: "Export the photos…", go: () => openExportDialog("photos"), off: needs },

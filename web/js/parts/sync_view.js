@@ -44,3 +44,24 @@ export function onlineLabel(online) {
   const title = online.photos ? `${online.online ?? 0} of ${online.photos} photos online` : onlineWords[online.state];
   return { state: online.state, text, title };
 }
+
+// Albums kept online and missing here, as GET /api/cloud-albums tells them: { text, offer, again }
+// where `offer` says the restore can be offered and `again` how soon to ask again (ms, 0: not
+// until the shelf shows again). Nothing shows when the online space could not be reached.
+export function cloudAlbumsLine(answer) {
+  const none = { text: "", offer: false, again: 0 };
+  if (!answer || typeof answer !== "object") return none;
+  const coming = Number(answer.coming) || 0;
+  const waiting = Number(answer.waiting) || 0;
+  if (coming > 0) {
+    const total = Math.max(coming, Number(answer.total) || 0);
+    const count = `${total} album${total === 1 ? "" : "s"}`;
+    const files = Number(answer.files) || 0;
+    const step = answer.album ? ` “${answer.album}”${files > 0 ? `: ${Math.min(Number(answer.done) || 0, files)} of ${files} previews` : ""}` : "";
+    return { text: `Bringing back ${count} from your online space…${step}`, offer: false, again: 2000 };
+  }
+  if (!answer.reached || waiting === 0) return none;
+  const names = Array.isArray(answer.albums) ? answer.albums.map((a) => a?.name).filter(Boolean) : [];
+  const which = names.length ? ` (${names.slice(0, 3).join(", ")}${names.length > 3 ? ` and ${names.length - 3} more` : ""})` : "";
+  return { text: `${waiting} album${waiting === 1 ? " is" : "s are"} kept online but not on this computer${which}.`, offer: true, again: 0 };
+}

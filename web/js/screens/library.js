@@ -4,9 +4,10 @@ import { ask, h, say } from "../dom.js";
 import { api } from "../api.js";
 import { openNewAlbumDialog } from "../parts/new_album_dialog.js";
 import { albumsPerPage, designNote, designReady, filterAlbums, pageOfAlbums, statusCounts, statusFilters, statusOf } from "../parts/shelf.js";
-import { onlineLabel } from "../parts/sync_view.js";
+import { cloudAlbumsLine, onlineLabel } from "../parts/sync_view.js";
 import { clientLinkDialog, orderDialog, renameDialog, resizeDialog } from "../parts/library_dialogs.js";
 import { ordersDialog } from "../parts/orders_dialog.js";
+import { bellButton } from "../parts/bell.js";
 import * as library from "../library.js";
 import { store } from "../store.js";
 
@@ -120,6 +121,8 @@ export function libraryScreen() {
     const pending = !!a.design && a.design !== "opened" && !designReady(a);
     return [
       item("Open", () => library.openAlbum(a)),
+      // An album whose photo folder is gone carries on from the copies it keeps online.
+      ...(a.photosThere === false ? [item("Open from its online copies", () => library.openFromCloud(a))] : []),
       item("Rename…", () => renameDialog(a, (name, client) => library.renameAlbum(a.id, name, client))),
       item("Duplicate", async () => {
         await library.duplicateAlbum(a.id);
@@ -274,6 +277,47 @@ export function libraryScreen() {
     );
   }
 
+  // Albums kept online and missing here: offered for restoring, then followed while they come
+  // back; the shelf is asked again once they are all here.
+  let cloudTimer = 0;
+  let cloudComing = false;
+  let gone = false;
+  async function watchCloudAlbums() {
+    clearTimeout(cloudTimer);
+    let answer = null;
+    try {
+      answer = await api.cloudAlbums();
+    } catch {
+      answer = null;
+    }
+    if (gone) return;
+    const line = cloudAlbumsLine(answer);
+    const wasComing = cloudComing;
+    cloudComing = line.again > 0;
+    if (wasComing && !cloudComing) load();
+    const place = root.querySelector("#cloud-albums");
+    place?.replaceChildren(
+      line.text
+        ? h(
+            "div.sending-line.cloud-line",
+            { role: "status" },
+            h("span", {}, line.text),
+            line.offer ? h("button.quiet.small", { type: "button", onclick: restoreCloudAlbums }, "Bring them back") : null,
+          )
+        : "",
+    );
+    if (line.again > 0) cloudTimer = setTimeout(watchCloudAlbums, line.again);
+  }
+  async function restoreCloudAlbums() {
+    try {
+      const { total } = await api.restoreCloudAlbums();
+      say(`Bringing back ${plural(Number(total) || 0, "album")} from your online space.`);
+    } catch (err) {
+      tell(err);
+    }
+    watchCloudAlbums();
+  }
+
   function draw() {
     const account = store.get().app?.account;
     root.replaceChildren(
@@ -296,9 +340,10 @@ export function libraryScreen() {
         ),
         h("button.quiet.orders-button", { type: "button", onclick: () => ordersDialog() }, "Orders"),
         h("button.primary", { type: "button", onclick: newAlbum }, "New album"),
+        bellButton(),
         account ? h("div.who", { title: account.email ?? "" }, account.studio || account.name || "") : null,
       ),
-      h("main.shelf-room", {}, h("div.shelf-head", { id: "shelf-head" }), h("div", { id: "sending" }), h("div.shelf", { id: "shelf" }), h("nav.pager", { id: "pager", "aria-label": "Pages of albums" })),
+      h("main.shelf-room", {}, h("div.shelf-head", { id: "shelf-head" }), h("div", { id: "sending" }), h("div", { id: "cloud-albums" }), h("div.shelf", { id: "shelf" }), h("nav.pager", { id: "pager", "aria-label": "Pages of albums" })),
     );
     drawShelf();
     drawSending();
@@ -406,10 +451,13 @@ export function libraryScreen() {
     drawShelf();
   });
   load().then(resumeSending);
+  watchCloudAlbums();
   if (view.deleted) loadDeleted();
   return {
     el: root,
     leave: () => {
+      gone = true;
+      clearTimeout(cloudTimer);
       stop();
       resized.disconnect();
       closeMenu();

@@ -1,0 +1,182 @@
+// Unpacking a release tarball into a folder of our own, with nothing landing outside it.
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "updates/updates.h"
+
+namespace updates {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr size_t kMostLinkText = 4096;
+
+core::Error outside(std::string_view name) {
+  return core::errorf("the new version holds a file outside its folder ({})", name);
+}
+
+// Resource forks and their folder that archivers on other systems leave in.
+bool appleNote(std::string_view name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    std::string_view piece = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (piece.starts_with("._") || piece == "__MACOSX") return true;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return false;
+}
+
+// The path relative to the destination when the cleaned target stays inside it ("" for the
+// destination itself); none when it leaves.
+std::optional<std::string> inside(const fs::path& dest, const fs::path& target) {
+  std::string d = dest.string();
+  std::string t = target.lexically_normal().string();
+  while (t.size() > 1 && t.back() == '/') t.pop_back();
+  if (t == d) return std::string();
+  if (t.size() > d.size() && t.compare(0, d.size(), d) == 0 && t[d.size()] == '/') return t.substr(d.size() + 1);
+  return std::nullopt;
+}
+
+// Makes the folders of `rel` under the destination one by one, refusing to go through a link.
+core::Status makeFolders(const fs::path& dest, const fs::path& rel, std::string_view name) {
+  fs::path at = dest;
+  for (const auto& piece : rel) {
+    at /= piece;
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) return core::fail(outside(name));
+      if (!S_ISDIR(st.st_mode)) return core::fail(core::os_error("mkdir", at.string(), ENOTDIR));
+      continue;
+    }
+    if (::mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) return core::fail(core::os_error("mkdir", at.string(), errno));
+  }
+  return {};
+}
+
+core::Status writeFile(archive* a, const fs::path& target, mode_t perm) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, perm);
+  if (fd < 0) return core::fail(core::os_error("open", target.string(), errno));
+  core::Status copied;
+  const void* buf = nullptr;
+  size_t size = 0;
+  la_int64_t offset = 0;
+  for (;;) {
+    int r = archive_read_data_block(a, &buf, &size, &offset);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN) {
+      copied = core::fail(core::errorf("read {}: {}", target.string(), archive_error_string(a) ? archive_error_string(a) : "damaged"));
+      break;
+    }
+    if (::lseek(fd, offset, SEEK_SET) < 0) {
+      copied = core::fail(core::os_error("seek", target.string(), errno));
+      break;
+    }
+    const char* p = static_cast<const char*>(buf);
+    size_t left = size;
+    while (left > 0) {
+      ssize_t n = ::write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        copied = core::fail(core::os_error("write", target.string(), errno));
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    if (!copied) break;
+  }
+  // The umask must not change what the tree's programs need.
+  if (copied && ::fchmod(fd, perm) != 0) copied = core::fail(core::os_error("chmod", target.string(), errno));
+  if (::close(fd) != 0 && copied) return core::fail(core::os_error("close", target.string(), errno));
+  return copied;
+}
+
+core::Status unpackOne(archive* a, archive_entry* e, const fs::path& dest, const std::string& rel, std::string_view name) {
+  const mode_t type = archive_entry_filetype(e);
+  fs::path relPath(rel);
+  if (type == AE_IFDIR) return makeFolders(dest, relPath, name);
+  if (rel.empty()) return core::fail(outside(name));
+  if (auto made = makeFolders(dest, relPath.parent_path(), name); !made) return made;
+  const fs::path target = dest / relPath;
+  struct stat st {};
+  // A file or link put where a link already stands would be written through it.
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return core::fail(outside(name));
+  if (type == AE_IFLNK) {
+    const char* to = archive_entry_symlink(e);
+    std::string text = to != nullptr ? std::string(to) : std::string();
+    if (text.size() > kMostLinkText) text.resize(kMostLinkText);
+    // Only a relative link that points inside the tree.
+    if (text.empty() || text.front() == '/' || !inside(dest, target.parent_path() / text)) {
+      return core::fail(outside(name));
+    }
+    int r;
+    do {
+      r = ::symlink(text.c_str(), target.c_str());
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      return core::fail(core::errorf("symlink {} {}: {}", text, target.string(), core::errno_text(errno)));
+    }
+    return {};
+  }
+  const mode_t perm = (archive_entry_perm(e) & 0777) | S_IWUSR;
+  return writeFile(a, target, perm);
+}
+
+}  // namespace
+
+core::Result<std::string> UnpackApp(const std::string& archivePath, const std::string& destination) {
+  std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
+  archive_read_support_filter_gzip(a.get());
+  archive_read_support_format_tar(a.get());
+  archive_read_support_format_gnutar(a.get());
+  if (archive_read_open_filename(a.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    const char* why = archive_error_string(a.get());
+    return core::fail(core::errorf("the new version {} can't be opened: {}", archivePath, why ? why : "unknown format"));
+  }
+  const fs::path dest = fs::path(destination).lexically_normal();
+  std::error_code ec;
+  fs::remove_all(dest, ec);
+  if (ec) return core::fail(core::os_error("remove", dest.string(), ec.value()));
+  if (::mkdir(dest.c_str(), 0755) != 0) return core::fail(core::os_error("mkdir", dest.string(), errno));
+
+  std::optional<std::string> app;
+  archive_entry* e = nullptr;
+  for (;;) {
+    int r = archive_read_next_header(a.get(), &e);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN) {
+      const char* why = archive_error_string(a.get());
+      return core::fail(core::errorf("the new version {} can't be opened: {}", archivePath, why ? why : "damaged"));
+    }
+    const char* raw = archive_entry_pathname(e);
+    const std::string name = raw != nullptr ? raw : "";
+    if (appleNote(name)) continue;
+    auto rel = inside(dest, dest / name);
+    if (!rel || name.empty() || name.front() == '/') return core::fail(outside(name));
+    const mode_t type = archive_entry_filetype(e);
+    // A hard link, a device or a pipe has no place in an install tree.
+    if (archive_entry_hardlink(e) != nullptr || (type != AE_IFDIR && type != AE_IFREG && type != AE_IFLNK)) {
+      return core::fail(outside(name));
+    }
+    if (auto one = unpackOne(a.get(), e, dest, *rel, name); !one) return core::fail(one.error());
+    // The install tree is the top folder that holds the program.
+    fs::path relPath(*rel);
+    auto it = relPath.begin();
+    if (type == AE_IFREG && it != relPath.end()) {
+      fs::path top = *it;
+      if (relPath == top / "bin" / "tessavine") app = (dest / top).string();
+    }
+  }
+  if (!app) return core::fail(core::errorf("the new version {} has no app in it", archivePath));
+  return *app;
+}
+
+}  // namespace updates

@@ -1,0 +1,301 @@
+#include "updates/updater.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "accounts/testing.h"
+#include "certpin/testcert.h"
+#include "updates/release_testing.h"
+
+namespace updates {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+void writeAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An updater running 0.5.21 against the fake online service, which announces `latest` and serves
+// its archive (cut after `cutAt` bytes when set).
+struct Updates : ::testing::Test {
+  accounts::testing::FakeService service;
+  certpin::testing::TempDir dir;
+  testing::signer keys;
+  std::string archive = std::string(300 * 1024, 'z');
+  Release latest = keys.release("0.6.0", archive, {"Pages turn faster.", "Covers print sharper."});
+  bool announce = true;
+  std::atomic<int> cutAt{-1};
+  std::atomic<int> downloads{0};
+  std::string stateWhileDownloading;
+  std::string token = "t-1";
+  std::string base;
+  updater u;
+
+  void SetUp() override {
+    base = service.base();
+    service.answer([this](const httplib::Request& r, httplib::Response& w) {
+      if (r.path == "/v1/app/latest") {
+        core::json::Value v = core::json::Value::object();
+        v["mac"] = core::json::Value::object();
+        if (announce) v["linux"] = core::json::parse(core::json::to_text(latest)).value();
+        w.set_content(core::json::dump(v), "application/json");
+      } else if (r.path == "/v1/app/download/linux") {
+        ++downloads;
+        stateWhileDownloading = u.now().state;
+        std::string body = archive;
+        if (cutAt >= 0) body.resize(static_cast<size_t>(cutAt.load()));
+        w.set_content(body, "application/octet-stream");
+      } else {
+        w.status = 404;
+      }
+    });
+    certpin::HTTPTransport trust = service.trust();
+    auto pinned = certpin::TransportWithPins("127.0.0.1", &trust, {service.pin()});
+    u.tie(Ties{.data = dir.path(),
+               .online =
+                   [this, pinned] {
+                     online::Caller c;
+                     c.base = base;
+                     c.ordinary = online::Client{pinned};
+                     c.upload = c.ordinary;
+                     return c;
+                   },
+               .releaseClient =
+                   [pinned] {
+                     online::Client c{pinned, 0ms};
+                     c.stall = 60s;
+                     c.http1 = true;
+                     return c;
+                   },
+               .app = [this] { return appView{token, "auto"}; }});
+    u.set([](updateStatus& s) { s.version = "0.5.21"; });
+  }
+  std::vector<std::string> paths() {
+    std::vector<std::string> out;
+    for (const auto& c : service.calls()) out.push_back(c.path);
+    return out;
+  }
+  std::string ready() { return u.folder() + "/Tessavine-linux-0.6.0.tar.gz"; }
+};
+
+TEST_F(Updates, ANewerReleaseComesDownAndWaitsReadyWithItsNotes) {
+  ASSERT_TRUE(u.lookForUpdate());
+  EXPECT_EQ(stateWhileDownloading, "downloading");
+  updateStatus s = u.updateNow();
+  EXPECT_EQ(s.state, "ready");
+  EXPECT_EQ(s.latest, "0.6.0");
+  EXPECT_EQ(s.done, latest.size);
+  EXPECT_EQ(s.total, latest.size);
+  EXPECT_EQ(s.notes, latest.notes);
+  EXPECT_EQ(s.mode, "auto");
+  EXPECT_FALSE(s.foundAt.is_zero());
+  EXPECT_FALSE(s.checkedAt.is_zero());
+  EXPECT_EQ(readAll(ready()), archive);
+  EXPECT_EQ(service.calls().front().header("Authorization"), "Bearer t-1");
+  EXPECT_EQ(u.savedNotes().at("0.6.0"), latest.notes);
+
+  // The ready archive is not fetched again, and a failing check leaves it ready.
+  ASSERT_TRUE(u.lookForUpdate());
+  EXPECT_EQ(downloads, 1);
+  service.fail("GET", "/v1/app/latest", 500, "down for a moment");
+  EXPECT_FALSE(u.lookForUpdate());
+  EXPECT_EQ(u.updateNow().state, "ready");
+}
+
+TEST_F(Updates, NothingNewerIsUpToDateAndEmptiesTheFolder) {
+  for (bool withRelease : {false, true}) {
+    announce = withRelease;
+    latest = keys.release("0.5.21", archive, {"Already here."});
+    fs::create_directories(u.folder() + "/unpacked");
+    writeAll(u.folder() + "/Tessavine-linux-0.5.9.tar.gz.part", "old");
+    ASSERT_TRUE(u.lookForUpdate());
+    EXPECT_EQ(u.updateNow().state, "upToDate") << withRelease;
+    EXPECT_TRUE(fs::is_empty(u.folder())) << withRelease;
+  }
+  EXPECT_EQ(downloads, 0);
+  // A check naming the running version still keeps its notes and shows them as its own.
+  EXPECT_EQ(u.now().ownNotes, std::vector<std::string>{"Already here."});
+}
+
+TEST_F(Updates, ACutDownloadIsResumedWithARangeAtTheNextCheck) {
+  cutAt = 100 * 1024;
+  EXPECT_FALSE(u.lookForUpdate());
+  EXPECT_EQ(u.updateNow().state, "failed");
+  EXPECT_EQ(fs::file_size(ready() + ".part"), 100u * 1024);
+  cutAt = -1;
+  ASSERT_TRUE(u.lookForUpdate());
+  EXPECT_EQ(service.last().header("Range"), "bytes=102400-");
+  EXPECT_EQ(u.updateNow().state, "ready");
+  EXPECT_EQ(readAll(ready()), archive);
+}
+
+TEST_F(Updates, ACompleteArchiveOnDiskIsReadyWithoutATransfer) {
+  fs::create_directories(u.folder());
+  writeAll(ready(), archive);
+  ASSERT_TRUE(u.lookForUpdate());
+  EXPECT_EQ(u.updateNow().state, "ready");
+  EXPECT_EQ(downloads, 0);
+}
+
+TEST_F(Updates, SignedOutOrWithoutAServiceNoRequestGoesOut) {
+  token.clear();
+  EXPECT_FALSE(u.lookForUpdate());
+  EXPECT_EQ(u.updateNow().state, "signedOut");
+  token = "t-1";
+  base.clear();
+  EXPECT_FALSE(u.lookForUpdate());
+  EXPECT_EQ(u.updateNow().state, "signedOut");
+  EXPECT_EQ(service.count(), 0);
+}
+
+TEST_F(Updates, AnUnreachableServiceIsOfflineWithoutAMessage) {
+  base = "https://127.0.0.1:1";
+  EXPECT_FALSE(u.lookForUpdate());
+  updateStatus s = u.updateNow();
+  EXPECT_EQ(s.state, "offline");
+  EXPECT_EQ(s.message, "");
+}
+
+TEST_F(Updates, WithoutAVersionTheLoopNeverStartsAndReadsOff) {
+  updater off;
+  off.tie(Ties{.data = dir.path(), .app = [] { return appView{"t", ""}; }});
+  off.firstWait = 0ms;
+  off.EnableUpdates("", [] {});
+  off.wake();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(off.updateNow().state, "off");
+  EXPECT_EQ(off.checks(), 0);
+}
+
+TEST_F(Updates, TheLoopChecksAfterItsFirstWaitAndAgainWhenWoken) {
+  u.firstWait = 0ms;
+  u.EnableUpdates("0.5.21", [] {});
+  for (int i = 0; i < 1000 && u.checks() < 1; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(u.checks(), 1);
+  u.wake();
+  for (int i = 0; i < 1000 && u.checks() < 2; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(u.checks(), 2) << "woken long before its two hours";
+}
+
+TEST_F(Updates, NotesOfTheRunningVersionHeardBeforeTheUpdateShowAtTheFirstStatus) {
+  u.hearNotes(Release{.version = "0.5.22"});  // announced without notes: nothing kept
+  EXPECT_FALSE(fs::exists(dir.path() + "/whats-new.json"));
+  u.hearNotes(latest);
+  updater next;
+  next.tie(Ties{.data = dir.path(), .app = [] { return appView{}; }});
+  next.firstWait = 1h;
+  next.EnableUpdates("0.6.0", [] {});
+  EXPECT_EQ(next.updateNow().ownNotes, latest.notes);
+  EXPECT_EQ(next.updateNow().state, "checking");
+}
+
+TEST_F(Updates, InstallingNowQuitsOnceAndTheCloseDoesNotInstallAgain) {
+  std::vector<bool> installs;
+  u.installer = [&](const std::string& path, bool reopen) {
+    EXPECT_EQ(path, ready());
+    installs.push_back(reopen);
+    return core::Status{};
+  };
+  std::atomic<int> quits{0};
+  u.EnableUpdates("0.5.21", [&] { ++quits; });
+  EXPECT_FALSE(u.canInstallNow());
+  ASSERT_TRUE(u.lookForUpdate());
+  ASSERT_TRUE(u.canInstallNow());
+  ASSERT_TRUE(u.installNow());
+  EXPECT_EQ(u.updateNow().state, "installing");
+  EXPECT_EQ(readAll(dir.path() + "/updated-from.txt"), "0.5.21");
+  u.InstallUpdateOnClose();
+  EXPECT_EQ(installs, std::vector<bool>{true});
+  EXPECT_EQ(quits, 0) << "the answer leaves first";
+  for (int i = 0; i < 400 && quits == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(Updates, QuittingWithAVersionReadyInstallsWithoutReopening) {
+  std::vector<bool> installs;
+  u.installer = [&](const std::string&, bool reopen) {
+    installs.push_back(reopen);
+    return core::Status{};
+  };
+  u.InstallUpdateOnClose();
+  EXPECT_TRUE(installs.empty()) << "nothing ready";
+  ASSERT_TRUE(u.lookForUpdate());
+  u.InstallUpdateOnClose();
+  EXPECT_EQ(installs, std::vector<bool>{false});
+}
+
+TEST_F(Updates, AChangedArchiveIsDeletedAndFetchedAgainAtTheNextCheck) {
+  int installs = 0;
+  u.installer = [&](const std::string&, bool) {
+    ++installs;
+    return core::Status{};
+  };
+  u.EnableUpdates("0.5.21", [] {});
+  ASSERT_TRUE(u.lookForUpdate());
+  writeAll(ready(), std::string(archive.size(), 'y'));
+  auto put = u.installNow();
+  ASSERT_FALSE(put);
+  EXPECT_EQ(put.error().message(), std::string("The new version couldn't be installed: ") + kChangedFile);
+  EXPECT_EQ(installs, 0);
+  EXPECT_FALSE(fs::exists(ready()));
+  EXPECT_FALSE(fs::exists(dir.path() + "/updated-from.txt"));
+  EXPECT_EQ(u.updateNow().state, "failed");
+  EXPECT_FALSE(u.canInstallNow());
+  ASSERT_TRUE(u.lookForUpdate());
+  EXPECT_EQ(downloads, 2);
+  EXPECT_EQ(u.updateNow().state, "ready");
+}
+
+TEST_F(Updates, TheNextRunSaysOnceWhetherItCameByAnUpdateAndWhatWentWrong) {
+  writeAll(dir.path() + "/updated-from.txt", "0.5.21\n");
+  EXPECT_TRUE(u.cameByUpdate("0.6.0"));
+  EXPECT_FALSE(u.cameByUpdate("0.6.0"));
+  writeAll(dir.path() + "/updated-from.txt", "0.6.0");
+  EXPECT_FALSE(u.cameByUpdate("0.6.0")) << "the install didn't start";
+
+  fs::create_directories(u.folder());
+  writeAll(u.folder() + "/install-problem.txt", "mv: permission denied\n");
+  EXPECT_EQ(u.lastInstallProblem(), kLastProblem);
+  EXPECT_EQ(u.lastInstallProblem(), "");
+}
+
+TEST(Install, OnlyASelfContainedTreeOfTheUsersOwnReplacesItself) {
+  certpin::testing::TempDir dir;
+  const std::string prefix = dir.path() + "/Tessavine";
+  fs::create_directories(prefix + "/bin");
+  writeAll(prefix + "/bin/tessavine", "");
+  auto plain = runningApp(prefix + "/bin/tessavine");
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error().message(), kNotFromApp);
+  fs::create_directories(prefix + "/share/tessavine");
+  writeAll(prefix + "/share/tessavine/self-contained", "");
+  auto app = runningApp(prefix + "/bin/tessavine");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(*app, prefix);
+  EXPECT_TRUE(canReplace(*app));
+  EXPECT_EQ(realApp(*app), *app);
+  // A tree that isn't the user's own.
+  std::string foreign = "/usr";
+  if (::geteuid() == 0) {
+    foreign = dir.path() + "/someone-else";
+    fs::create_directories(foreign);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  }
+  auto system = canReplace(foreign);
+  ASSERT_FALSE(system);
+  EXPECT_EQ(system.error().message(), kCantReplace);
+}
+
+}  // namespace
+}  // namespace updates
