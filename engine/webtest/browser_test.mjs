@@ -142,6 +142,19 @@ process.on("unhandledRejection", (err) => {
   throw err;
 });
 
+// Waits until a function run in the page answers something truthy, and gives that answer. The
+// function may be async (a fetch, an import): page.waitForFunction can't take one, since it counts
+// the promise itself as truthy and returns after the first try, whatever that try answers.
+async function waitForAnswer(page, fn, arg, { timeout = 20000, every = 50 } = {}) {
+  const ends = Date.now() + timeout;
+  for (;;) {
+    const answer = await page.evaluate(fn, arg);
+    if (answer) return answer;
+    if (Date.now() >= ends) throw new Error(`no answer in ${timeout} ms from ${String(fn).slice(0, 120)}`);
+    await new Promise((r) => setTimeout(r, every));
+  }
+}
+
 const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
 async function waitForScreen(page, name, timeout = 15000) {
   await page.waitForFunction((n) => document.body.dataset.screen === n, name, { timeout });
@@ -157,6 +170,10 @@ try {
   });
   const page = context.pages()[0] ?? (await context.newPage());
   shownPage = page;
+  // An async wait would return at once and let the step read a state that hasn't come yet.
+  const plainWait = page.waitForFunction.bind(page);
+  page.waitForFunction = (fn, ...rest) =>
+    fn?.constructor?.name === "AsyncFunction" ? Promise.reject(new Error("an async function never waits here: use waitForAnswer")) : plainWait(fn, ...rest);
   page.on("pageerror", (err) => failures.push(`page error: ${err.message}`));
   if (process.env.WEB_DEBUG) page.on("request", (r) => r.method() === "POST" && console.log(`  ${r.url()} ${r.postData()}`));
   // A piece of the page that fails is logged by the store; that is a fault too.
@@ -945,7 +962,7 @@ try {
     if (part !== "all" && part !== g) continue;
     for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
       const { default: run } = await import(`./steps/${name}.mjs`);
-      await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert, shotsFolder });
+      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, work, shootFolder, assert, shotsFolder });
     }
   }
   // The library, from the editor at 1920×1080 as the walk leaves it.
@@ -1208,7 +1225,7 @@ try {
     const opened = await page.evaluate(async () => (await fetch("/test/opened")).json());
     const state = new URL(opened.at(-1)).searchParams.get("state");
     assert.equal(await testCall("/test/link", "POST", { link: `tessavine://connected?code=c&state=${state}` }), 204);
-    await page.waitForFunction(async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
+    await waitForAnswer(page, async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
   };
 
   await step("a client's selection opens the new-album dialog and finds its folder", async () => {
@@ -1221,7 +1238,7 @@ try {
     assert.equal(await testCall("/test/links", "POST", { refuse: true }), 204);
     await connectGalvoren();
     assert.equal(await testCall("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
-    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
     const uses = [];
     const using = (request) => request.url().endsWith("/api/selection/use") && uses.push(request.postDataJSON());
     page.on("request", using);
@@ -1303,13 +1320,13 @@ try {
     assert.equal(await testCall("/test/galvoren", "PUT", { name: "Smiths", gallery: "Weddings", photos }), 204);
     await connectGalvoren();
     assert.equal(await testCall("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
-    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
     await dialog.getByRole("button", { name: /^Download from Galvoren \(3 photos/ }).click();
-    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).download.state === "done", null, { timeout: 20000 });
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).download.state === "done", null, { timeout: 20000 });
     const done = (await pendingNow()).download;
-    assert.deepEqual([done.done, done.total], [3, 3]);
+    assert.deepEqual([done.state, done.done, done.total], ["done", 3, 3]);
     assert.ok(done.folder.endsWith(join("Tessavine", "Galvoren", "Weddings - Smiths")), done.folder);
     for (const p of photos) assert.equal(readFileSync(join(done.folder, p.name), "utf8"), p.bytes);
     assert.ok(!existsSync(join(done.folder, ".tessavine-selection")));
@@ -1341,7 +1358,7 @@ try {
     assert.deepEqual([...page_.searchParams.keys()], ["challenge", "device", "state"]);
     // Approved in the browser: the service swaps the code, fetches the selection and the page is told.
     assert.equal(await test("/test/link", "POST", { link: `tessavine://connected?code=c&state=${page_.searchParams.get("state")}` }), 204);
-    await page.waitForFunction(async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     await dialog.locator(".selection .lead", { hasText: "Anna's picks" }).waitFor();
     assert.equal(await dialog.locator(".selection .lead").textContent(), "Anna's picks · Anna & Tom · Wedding · 12 photos");
@@ -1480,13 +1497,13 @@ try {
   group = "account";
   if (part === "all" || part === "account") {
     const { default: run } = await import("./steps/webreset.mjs");
-    await run({ page, step, shots, waitForScreen, address, assert });
+    await run({ page, step, shots, waitForScreen, waitForAnswer, address, assert });
   }
   // Help's problem report and the crash-report switch, signed in on this computer.
   group = "reports";
   if (part === "all" || part === "reports") {
     const { default: run } = await import("./steps/webreports.mjs");
-    await run({ page, step, shots, waitForScreen, address, assert });
+    await run({ page, step, shots, waitForScreen, waitForAnswer, address, assert });
   }
 } catch (err) {
   failures.push(String(err.stack ?? err));

@@ -1,7 +1,7 @@
 // Help's problem report, the crash-report switch and Settings › Integrations, against the real
 // service on this computer: with no online service a report can't go, and the dialog keeps the
 // photographer's words; the selection service is web_serve's stand-in.
-export default async ({ page, step, shots, waitForScreen, address, assert }) => {
+export default async ({ page, step, shots, waitForScreen, waitForAnswer, address, assert }) => {
   await step("a signed-in photographer on this computer", async () => {
     await page.goto(address);
     await page.evaluate(async () => {
@@ -85,7 +85,7 @@ export default async ({ page, step, shots, waitForScreen, address, assert }) => 
     await dialog.getByRole("button", { name: "Connect Galvoren" }).click();
     const again = new URL((await page.evaluate(async () => (await fetch("/test/opened")).json())).at(-1)).searchParams.get("state");
     await hand(`tessavine://connected?code=c&state=${again}`);
-    await page.waitForFunction(async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
+    await waitForAnswer(page, async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     await line.filter({ hasText: "Galvoren: Connected as Lind Photography." }).waitFor();
     assert.equal(await dialog.locator(".galvoren + .problem").count(), 0);
