@@ -85,6 +85,7 @@ HTTPHandler Studio::Handler() {
   routes->add("POST /api/orders", withStudio(*this, handlePlaceOrder));
   addOrderActionRoutes(*this, *routes);
   addOrderTrackingRoutes(*this, *routes);
+  addSelectionRoutes(*this, *routes);
   routes->add("GET /", serveWebFiles);
   return handlerWith(std::move(routes));
 }

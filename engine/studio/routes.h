@@ -120,6 +120,10 @@ void addOrderTrackingRoutes(Studio& s, Router& routes);
 void addDesignServiceRoutes(Studio& s, Router& routes);
 // Keeping albums online: GET and POST /api/sync, POST /api/sync/now and /api/sync/kept-seen.
 void addSyncRoutes(Studio& s, Router& routes);
+// The selection service's connection (selection_routes.cpp); addSelectionRoutes calls it first.
+void addGalvorenRoutes(Studio& s, Router& routes);
+// A client's waiting selection: pending, use, dismiss, download.
+void addSelectionRoutes(Studio& s, Router& routes);
 // Albums kept online: GET /api/cloud-albums and its restore, an album's sync switch, moving an
 // album onto its online copies, and the open album's missing photos restored from online.
 void addCloudAlbumRoutes(Studio& s, Router& routes);

@@ -150,6 +150,12 @@ std::unique_ptr<Studio> New(std::string cacheRoot, std::string dataFolder) {
   s->orders.tie(orders::Ties{.data = s->data,
                               .library = [st = s.get()] { return st->library; },
                               .online = [st = s.get()] { return st->caller(); }});
+  s->galvoren.tie(handoff::Ties{.data = s->data,
+                                .site = TV_GALVOREN_SITE,
+                                .page = TV_GALVOREN_PAGE,
+                                .accountID = [st = s.get()] { return st->loadAppState().account.id; },
+                                .openBrowser = [](const std::string& a) { OpenInBrowser(a); },
+                                .cloudHome = [st = s.get()] { return st->cloudHomeFolder(); }});
   s->afterShoot.loadProof = [](Studio& st) { st.proofs.open(openAlbumID(st.sess)); };
   s->afterShoot.albumSteps = openAlbumSteps;
   s->afterShoot.lookCloser = startLookingCloser;
@@ -162,6 +168,9 @@ Studio::~Studio() {
   // before the passes are awaited, and both before any member they use goes away.
   goingAway = true;
   for (backgroundJob* job : {&scan, &printing, &proofing, &sending}) job->stop(std::chrono::seconds(20));
+  // A swap opens a selection and a selection's tasks call the connection: swaps end first.
+  galvoren.shutdown();
+  selectionWait.shutdown();
   warming.wait();
   passWork.wait();
   accountWork.wait();

@@ -35,6 +35,8 @@
 //   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
 //   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,
 //   checked and clamped before `openAlbumSteps` installs them);
+// - the selection hand-off: selection_routes.cpp (the routes over `galvoren` and
+//   `selectionWait`, the handoff package's objects; `matchSelection`);
 // - orders: orders_routes.cpp (placing one, its actions and the order list over `orders`, the
 //   `orders::Orders` object);
 // - client proofs: proof_routes.cpp (the routes over `proofs`, the `proof::Proofs` object; a note
@@ -60,6 +62,8 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "guide/guide.h"
+#include "handoff/connection.h"
+#include "handoff/waiting.h"
 #include "pick/pick.h"
 #include "printfile/photo_cuts.h"
 #include "orders/orders.h"
@@ -259,6 +263,10 @@ class Studio {
   // Set when the service starts going away: work that only prepares for later (the warming of
   // copies) lets the rest of its list go rather than hold the close up.
   std::atomic<bool> goingAway{false};
+  // The selection service's connection and a client's selection waiting for the photographer;
+  // their tasks are awaited when the service goes away.
+  handoff::galvorenConnection galvoren;
+  handoff::waitingSelection selectionWait{galvoren};
   // The workers making the spread-size copies after a build (warmSpreadThumbs), awaited the same
   // way.
   accountTasks warming;

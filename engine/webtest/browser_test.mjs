@@ -142,6 +142,19 @@ process.on("unhandledRejection", (err) => {
   throw err;
 });
 
+// Waits until a function run in the page answers something truthy, and gives that answer. The
+// function may be async (a fetch, an import): page.waitForFunction can't take one, since it counts
+// the promise itself as truthy and returns after the first try, whatever that try answers.
+async function waitForAnswer(page, fn, arg, { timeout = 20000, every = 50 } = {}) {
+  const ends = Date.now() + timeout;
+  for (;;) {
+    const answer = await page.evaluate(fn, arg);
+    if (answer) return answer;
+    if (Date.now() >= ends) throw new Error(`no answer in ${timeout} ms from ${String(fn).slice(0, 120)}`);
+    await new Promise((r) => setTimeout(r, every));
+  }
+}
+
 const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
 async function waitForScreen(page, name, timeout = 15000) {
   await page.waitForFunction((n) => document.body.dataset.screen === n, name, { timeout });
@@ -157,6 +170,10 @@ try {
   });
   const page = context.pages()[0] ?? (await context.newPage());
   shownPage = page;
+  // An async wait would return at once and let the step read a state that hasn't come yet.
+  const plainWait = page.waitForFunction.bind(page);
+  page.waitForFunction = (fn, ...rest) =>
+    fn?.constructor?.name === "AsyncFunction" ? Promise.reject(new Error("an async function never waits here: use waitForAnswer")) : plainWait(fn, ...rest);
   page.on("pageerror", (err) => failures.push(`page error: ${err.message}`));
   if (process.env.WEB_DEBUG) page.on("request", (r) => r.method() === "POST" && console.log(`  ${r.url()} ${r.postData()}`));
   // A piece of the page that fails is logged by the store; that is a fault too.
@@ -945,7 +962,7 @@ try {
     if (part !== "all" && part !== g) continue;
     for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
       const { default: run } = await import(`./steps/${name}.mjs`);
-      await run({ page, step, shot, shots, waitForScreen, work, shootFolder, assert, shotsFolder });
+      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, work, shootFolder, assert, shotsFolder });
     }
   }
   // The library, from the editor at 1920×1080 as the walk leaves it.
@@ -1199,24 +1216,37 @@ try {
   // The new-album dialog's sources and fields, and the reading screen, over the open album.
   await partStart("dialogs", { wide: true });
 
+  // The stand-in selection service of web_serve: what it lists, links handed as a second launch
+  // hands them, and the connection made as the browser would make it.
+  const testCall = (path, method, body) => page.evaluate(([p, m, b]) => fetch(p, { method: m, body: JSON.stringify(b) }).then((r) => r.status), [path, method, body]);
+  const pendingNow = () => page.evaluate(async () => (await fetch("/api/selection/pending")).json());
+  const connectGalvoren = async () => {
+    assert.equal(await page.evaluate(() => fetch("/api/galvoren/connect", { method: "POST" }).then((r) => r.status)), 200);
+    const opened = await page.evaluate(async () => (await fetch("/test/opened")).json());
+    const state = new URL(opened.at(-1)).searchParams.get("state");
+    assert.equal(await testCall("/test/link", "POST", { link: `tessavine://connected?code=c&state=${state}` }), 204);
+    await waitForAnswer(page, async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
+  };
+
   await step("a client's selection opens the new-album dialog and finds its folder", async () => {
-    // The selection service's routes are another issue's; here they answer with bodies of their shape.
-    const pending = { bytes: 52400000, count: 12, download: { state: "" }, gallery: "Anna & Tom · Wedding", name: "Anna's picks", problem: "", state: "ready" };
+    // The shoot's photos, listed by the stand-in service with their sizes; this folder's volume
+    // is made to refuse hard links, so the photos are copied once the photographer agrees.
+    const { readdirSync, statSync } = await import("node:fs");
+    const names = readdirSync(shootFolder).filter((n) => /\.jpe?g$/i.test(n)).sort();
+    const photos = names.map((name) => ({ name, size: statSync(join(shootFolder, name)).size }));
+    assert.equal(await testCall("/test/galvoren", "PUT", { name: "Anna's picks", gallery: "Anna & Tom · Wedding", photos }), 204);
+    assert.equal(await testCall("/test/links", "POST", { refuse: true }), 204);
+    await connectGalvoren();
+    assert.equal(await testCall("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
     const uses = [];
-    let dismissed = 0;
-    await page.route("**/api/selection/pending", (route) => route.fulfill({ json: pending }));
-    await page.route("**/api/selection/dismiss", (route) => (dismissed++, route.fulfill({ json: {} })));
-    await page.route("**/api/selection/use", (route) => {
-      const body = route.request().postDataJSON();
-      uses.push(body);
-      const base = { total: 12, found: 12, missing: [], unreadable: [], different: [], notes: [], needCopyCount: 0, needCopyBytes: 0, missingBytes: 0 };
-      route.fulfill({ json: body.allowCopy ? { ...base, folder: shootFolder } : { ...base, folder: "", needCopyCount: 12, needCopyBytes: 41000000 } });
-    });
+    const using = (request) => request.url().endsWith("/api/selection/use") && uses.push(request.postDataJSON());
+    page.on("request", using);
     await page.route("**/api/folder/choose", (route) => route.fulfill({ json: { folder: shootFolder } }));
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
     await dialog.waitFor();
-    assert.equal(await dialog.locator(".selection .lead").textContent(), "Anna's picks · Anna & Tom · Wedding · 12 photos");
+    assert.equal(await dialog.locator(".selection .lead").textContent(), `Anna's picks · Anna & Tom · Wedding · ${names.length} photos`);
     await dialog.getByRole("button", { name: "Choose folder" }).click();
     await page.getByRole("dialog", { name: "Copy the photos?" }).waitFor();
     await page.getByRole("button", { name: "Copy", exact: true }).click();
@@ -1225,23 +1255,24 @@ try {
     assert.equal(await dialog.locator('input[name="name"]').inputValue(), "Anna's picks");
     await page.waitForFunction(() => [...document.querySelectorAll(".new-album .peek img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
     await shot(page, "new-album-selection");
+    // Every photo found: the service let the selection go once its folder was made.
+    assert.equal((await pendingNow()).state, "");
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
-    assert.equal(dismissed, 1);
-    for (const r of ["pending", "dismiss", "use"]) await page.unroute(`**/api/selection/${r}`);
+    page.off("request", using);
     await page.unroute("**/api/folder/choose");
+    assert.equal(await testCall("/test/links", "POST", { refuse: false }), 204);
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
   });
 
   // The new-album dialog opened the way the library's button opens it.
   const openNewAlbum = (folder) => page.evaluate((f) => import("/js/parts/new_album_dialog.js").then((m) => m.openNewAlbumDialog({ folder: f })), folder);
 
   await step("the new-album dialog offers a folder, or a client's selection when the selection service is connected", async () => {
-    // The selection service's routes are another issue's; here they answer with bodies of their shape.
-    let connection = { account: "", connected: false, connecting: false, problem: "" };
+    // The real routes: not connected, then connected through the stand-in selection service.
     let chosen = 0;
-    let refusal = null;
-    await page.route("**/api/galvoren", (route) => route.fulfill({ json: connection }));
-    await page.route("**/api/galvoren/choose", (route) => (chosen++, route.fulfill(refusal ?? { json: {} })));
+    const choosing = (request) => request.url().endsWith("/api/galvoren/choose") && chosen++;
+    page.on("request", choosing);
     const dialog = page.getByRole("dialog", { name: "New album" });
     const sources = () => dialog.locator(".source button").evaluateAll((els) => els.map((e) => (e.querySelector(".way") ?? e).textContent));
     const openKnowing = async () => {
@@ -1262,7 +1293,7 @@ try {
     assert.ok(sizes.includes(await dialog.locator('select[name="sizeName"]').inputValue()), await dialog.locator('select[name="sizeName"]').inputValue());
     await dialog.getByRole("button", { name: "Cancel" }).click();
 
-    connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-01T10:00:00Z" };
+    await connectGalvoren();
     await openKnowing();
     await dialog.getByRole("button", { name: "From Galvoren" }).waitFor();
     assert.deepEqual(await sources(), ["From a folder", "From Galvoren"]);
@@ -1272,47 +1303,74 @@ try {
     await dialog.waitFor({ state: "detached" });
     assert.equal(chosen, 1);
 
-    // A refusal is said in the dialog, which stays.
-    refusal = { status: 409, json: { error: "Connect Galvoren in Settings › Integrations first." } };
+    // A refusal is said in the dialog, which stays: disconnected behind the dialog's back.
     await openKnowing();
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
     await dialog.getByRole("button", { name: "From Galvoren" }).click();
     await dialog.locator(".problem", { hasText: "Connect Galvoren in Settings › Integrations first." }).waitFor();
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
     assert.equal(chosen, 2);
-    await page.unroute("**/api/galvoren/choose");
-    await page.unroute("**/api/galvoren");
+    page.off("request", choosing);
+  });
+
+  await step("a client's selection downloads into its own folder under the albums folder", async () => {
+    const { existsSync, readFileSync } = await import("node:fs");
+    const photos = ["IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"].map((name) => ({ name, bytes: `bytes of ${name}` }));
+    assert.equal(await testCall("/test/galvoren", "PUT", { name: "Smiths", gallery: "Weddings", photos }), 204);
+    await connectGalvoren();
+    assert.equal(await testCall("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
+    await dialog.getByRole("button", { name: /^Download from Galvoren \(3 photos/ }).click();
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).download.state === "done", null, { timeout: 20000 });
+    const done = (await pendingNow()).download;
+    assert.deepEqual([done.state, done.done, done.total], ["done", 3, 3]);
+    assert.ok(done.folder.endsWith(join("Tessavine", "Galvoren", "Weddings - Smiths")), done.folder);
+    for (const p of photos) assert.equal(readFileSync(join(done.folder, p.name), "utf8"), p.bytes);
+    assert.ok(!existsSync(join(done.folder, ".tessavine-selection")));
+    // The desktop's word that it ended: the dialog takes the download's folder.
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal((await pendingNow()).state, "");
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
   });
 
   await step("a selection waiting for the connection asks to connect, then opens", async () => {
-    let pending = { bytes: 0, count: 0, download: { state: "" }, gallery: "", name: "", problem: "", state: "needsConnection" };
-    let connection = { account: "", connected: false, connecting: false, problem: "" };
-    let connects = 0;
-    let dismissed = 0;
-    await page.route("**/api/selection/pending", (route) => route.fulfill({ json: pending }));
-    await page.route("**/api/selection/dismiss", (route) => (dismissed++, route.fulfill({ json: {} })));
-    await page.route("**/api/galvoren", (route) => route.fulfill({ json: connection }));
-    await page.route("**/api/galvoren/connect", (route) => {
-      connects++;
-      connection = { ...connection, connecting: true };
-      route.fulfill({ json: {} });
-    });
+    // The real routes against web_serve's stand-in selection service: a selection link arrives
+    // as a second launch hands it, the connection page's address is read back from the opener,
+    // and the approval comes back as the browser would send it.
+    const test = (path, method, body) => page.evaluate(([p, m, b]) => fetch(p, { method: m, body: JSON.stringify(b) }).then((r) => r.status), [path, method, body]);
+    const photos = Array.from({ length: 12 }, (_, i) => ({ name: `IMG_${100 + i}.jpg`, bytes: "x".repeat(1000) }));
+    assert.equal(await test("/test/galvoren", "PUT", { name: "Anna's picks", gallery: "Anna & Tom · Wedding", photos }), 204);
+    assert.equal(await test("/test/link", "POST", { link: "tessavine://selection/0123456789abcdef01234567" }), 204);
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     const dialog = page.getByRole("dialog", { name: "Selection from Galvoren" });
+    const openedBefore = (await page.evaluate(async () => (await fetch("/test/opened")).json())).length;
     await dialog.getByRole("button", { name: "Connect Galvoren" }).click();
     await dialog.getByText("Approve the connection in your browser.", { exact: false }).waitFor();
-    assert.equal(connects, 1);
-    // Connected in the browser: the service fetches the selection and tells the page.
-    connection = { account: "Lind Photography", connected: true, connecting: false, problem: "", since: "2026-12-16T20:00:00Z" };
-    pending = { bytes: 52400000, count: 12, download: { state: "" }, gallery: "Anna & Tom · Wedding", name: "Anna's picks", problem: "", state: "ready" };
+    const opened = await page.evaluate(async () => (await fetch("/test/opened")).json());
+    assert.equal(opened.length, openedBefore + 1);
+    const page_ = new URL(opened.at(-1));
+    assert.equal(page_.pathname, "/optimizations/integrations");
+    assert.deepEqual([...page_.searchParams.keys()], ["challenge", "device", "state"]);
+    // Approved in the browser: the service swaps the code, fetches the selection and the page is told.
+    assert.equal(await test("/test/link", "POST", { link: `tessavine://connected?code=c&state=${page_.searchParams.get("state")}` }), 204);
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "ready", null, { timeout: 20000 });
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     await dialog.locator(".selection .lead", { hasText: "Anna's picks" }).waitFor();
     assert.equal(await dialog.locator(".selection .lead").textContent(), "Anna's picks · Anna & Tom · Wedding · 12 photos");
     assert.equal(await page.getByRole("dialog").count(), 1, "one dialog for the one selection");
+    const connection = await page.evaluate(async () => (await fetch("/api/galvoren")).json());
+    assert.equal(connection.connected, true);
+    assert.equal(connection.account, "Lind Photography");
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
-    assert.equal(dismissed, 1);
-    for (const r of ["**/api/selection/pending", "**/api/selection/dismiss", "**/api/galvoren", "**/api/galvoren/connect"]) await page.unroute(r);
+    assert.equal((await page.evaluate(async () => (await fetch("/api/selection/pending")).json())).state, "");
+    // Later steps start from no connection.
+    await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
   });
 
   await step("the new-album dialog keeps the caret where the photographer types", async () => {
@@ -1439,13 +1497,13 @@ try {
   group = "account";
   if (part === "all" || part === "account") {
     const { default: run } = await import("./steps/webreset.mjs");
-    await run({ page, step, shots, waitForScreen, address, assert });
+    await run({ page, step, shots, waitForScreen, waitForAnswer, address, assert });
   }
   // Help's problem report and the crash-report switch, signed in on this computer.
   group = "reports";
   if (part === "all" || part === "reports") {
     const { default: run } = await import("./steps/webreports.mjs");
-    await run({ page, step, shots, waitForScreen, address, assert });
+    await run({ page, step, shots, waitForScreen, waitForAnswer, address, assert });
   }
 } catch (err) {
   failures.push(String(err.stack ?? err));

@@ -17,6 +17,8 @@
 #include "accounts/testing.h"
 #include "album/json.h"
 #include "crashreport/crashreport.h"
+#include "handoff/fake_service_testing.h"
+#include "selection/selection.h"
 #include "core/json.h"
 #include "studio/http.h"
 #include "studio/proofserver.h"
@@ -103,7 +105,7 @@ struct orderDesk {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   auto tmp = std::filesystem::temp_directory_path() / ("web-serve-" + std::to_string(getpid()));
   std::filesystem::create_directories(tmp / "home");
   // Nothing the service reads or writes may land in the tester's own folders.
@@ -116,6 +118,20 @@ int main() {
   std::filesystem::create_directories(tmp / "crashes");
   crashreport::useFolder((tmp / "crashes").string());
   auto handler = s->Handler();
+
+  // Test-only: the selection service on this computer (its calls on plain HTTP, the photos on
+  // HTTPS that the download client trusts); the browser the connection page opens is the
+  // opener below. The links among the arguments go to the service as the program's start hands
+  // them, and POST /test/link {"link": ...} hands one as a second launch does.
+  handoff::testing::FakeGalvoren galvoren;
+  s->galvoren.replace(galvoren.client(), galvoren.base() + "/optimizations/integrations", nullptr, galvoren.downloads());
+  s->galvoren.SetConnectConfirm([] { return true; });
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    std::string head = arg.substr(0, 12);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head == "tessavine://") s->selectionWait.ReceiveLink(arg);
+  }
 
   // Test-only: an online studio on this computer for the orders. POST /test/online {"on": true}
   // points the service at it as the handler tests do (its address and clients pinned to its
@@ -170,6 +186,29 @@ int main() {
     s->online = on ? studioOnline.base() : std::string();
     s->ordinaryClient = online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {studioOnline.pin()})};
     s->uploadClient = online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {studioOnline.pin()}), online::kUploadLimit};
+    out.status = 204;
+  });
+  server.Post("/test/link", [&](const httplib::Request& in, httplib::Response& out) {
+    auto v = core::json::parse(in.body);
+    std::string link = v && v->is_object() ? v->value("link", std::string()) : std::string();
+    s->selectionWait.ReceiveLink(link);
+    out.status = 204;
+  });
+  // Test-only: the selection the stand-in service lists, as {"name", "gallery", "photos":
+  // [{"name", "bytes", "size"}]} (a size given is listed in place of the bytes' own).
+  server.Put("/test/galvoren", [&](const httplib::Request& in, httplib::Response& out) {
+    auto v = core::json::parse(in.body).value_or(core::json::Value::object());
+    std::vector<handoff::testing::FakePhoto> photos;
+    for (const auto& p : v.value("photos", core::json::Value::array())) {
+      photos.push_back({p.value("name", std::string()), p.value("bytes", std::string()), p.value("size", int64_t{-1})});
+    }
+    galvoren.setSelection(v.value("name", std::string()), v.value("gallery", std::string()), std::move(photos));
+    out.status = 204;
+  });
+  // Test-only: hard links refused, as on a volume without them: POST /test/links {"refuse": true}.
+  server.Post("/test/links", [&](const httplib::Request& in, httplib::Response& out) {
+    const bool refuse = core::json::parse(in.body).value_or(core::json::Value::object()).value("refuse", false);
+    selection::setLinker(refuse ? selection::Linker([](const std::string&, const std::string&) { return EXDEV; }) : nullptr);
     out.status = 204;
   });
   server.Get("/test/opened", [&](const httplib::Request&, httplib::Response& out) {

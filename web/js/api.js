@@ -135,7 +135,7 @@ export const api = {
   missingOnline: () => request("GET", "/api/album/missing-online"),
   restoreMissing: () => request("POST", "/api/album/restore-missing"),
   openFolder: (path) => request("POST", "/api/folder/open", { path }),
-  // The outside selection service's hand-off; its routes arrive with later work.
+  // A client's selection from the outside selection service.
   selectionPending: () => request("GET", "/api/selection/pending"),
   selectionUse: (folder, allowCopy) => request("POST", "/api/selection/use", { folder, allowCopy }),
   selectionDownload: (folder) => request("POST", "/api/selection/download", { folder }),
@@ -242,6 +242,7 @@ export const api = {
   galvoren: () => request("GET", "/api/galvoren"),
   galvorenConnect: () => request("POST", "/api/galvoren/connect"),
   galvorenChoose: () => request("POST", "/api/galvoren/choose"),
+  galvorenDisconnect: () => request("POST", "/api/galvoren/disconnect"),
   // The paper, the words and the page kind of a spread; the cover and the closing page.
   spreadColours: (i) => request("GET", `/api/spreads/${i}/colours`),
   background: (i, colour, page, all) => request("POST", `/api/spreads/${i}/background`, { colour, page, all }),

@@ -101,4 +101,51 @@ TEST(Autostart, TheProgramKnowsItsOwnPath) {
   EXPECT_EQ(desktop::ownExecutable(), fs::canonical("/proc/self/exe").string());
 }
 
+TEST(SchemeLinks, TheEntryIsTheCarriedOneNamingThisProgram) {
+  std::string carried = slurp(TV_SOURCE_DIR "/engine/cmd/desktop/tessavine.desktop");
+  std::string entry = desktop::schemeHandlerEntry("/opt/tv/bin/tessavine");
+  // Only the Exec line differs from the entry the install carries.
+  std::string exec = "Exec=\"/opt/tv/bin/tessavine\" %u\n";
+  ASSERT_NE(entry.find(exec), std::string::npos) << entry;
+  std::string back = entry;
+  back.replace(back.find(exec), exec.size(), "Exec=tessavine %u\n");
+  EXPECT_EQ(back, carried);
+  EXPECT_EQ(desktop::schemeHandlerEntry(""), carried);
+}
+
+TEST(SchemeLinks, TheDefaultIsSetAndEverythingElseKept) {
+  const std::string line = "x-scheme-handler/tessavine=tessavine.desktop\n";
+  struct Case {
+    std::string was, want;
+  } cases[] = {
+      {"", "[Default Applications]\n" + line},
+      {"[Added Associations]\nimage/png=eog.desktop;\n",
+       "[Added Associations]\nimage/png=eog.desktop;\n\n[Default Applications]\n" + line},
+      {"[Default Applications]\ntext/html=firefox.desktop\n[Added Associations]\nimage/png=eog.desktop;\n",
+       "[Default Applications]\ntext/html=firefox.desktop\n" + line + "[Added Associations]\nimage/png=eog.desktop;\n"},
+      {"[Default Applications]\nx-scheme-handler/tessavine = old.desktop\ntext/html=firefox.desktop\n",
+       "[Default Applications]\n" + line + "text/html=firefox.desktop\n"},
+      {"[Added Associations]\nx-scheme-handler/tessavine=other.desktop;\n[Default Applications]\n",
+       "[Added Associations]\nx-scheme-handler/tessavine=other.desktop;\n[Default Applications]\n" + line},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktop::withSchemeDefault(c.was), c.want) << c.was;
+    EXPECT_EQ(desktop::withSchemeDefault(c.want), c.want) << "a second start changes nothing";
+  }
+}
+
+TEST(SchemeLinks, TheProgramBecomesTheHandler) {
+  ConfigHome config;
+  studio::testing::TempDir data;
+  std::optional<std::string> saved;
+  if (const char* old = std::getenv("XDG_DATA_HOME")) saved = old;
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  std::ofstream(config.path + "/mimeapps.list") << "[Default Applications]\ntext/html=firefox.desktop\n";
+  ASSERT_TRUE(desktop::handleSchemeLinks("/opt/tv/bin/tessavine"));
+  EXPECT_EQ(slurp(data.path() + "/applications/tessavine.desktop"), desktop::schemeHandlerEntry("/opt/tv/bin/tessavine"));
+  EXPECT_EQ(slurp(config.path + "/mimeapps.list"),
+            "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/tessavine=tessavine.desktop\n");
+  if (saved) setenv("XDG_DATA_HOME", saved->c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace

@@ -458,6 +458,22 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   EXPECT_EQ(*core::json::parse(call("GET", "/api/orders/prices").body), core::json::Value({{"open", false}}));
   EXPECT_EQ(*core::json::parse(call("GET", "/api/orders").body), core::json::Value::array());
   EXPECT_FALSE(fs::exists(folders.data + "/outgoing")) << "no design file for an order that never went";
+
+  // A client's selection: with no selection service set nothing is sent or opened, the link
+  // waits for a connection that cannot be made, and dismissing it empties it.
+  auto galvoren = *core::json::parse(call("GET", "/api/galvoren").body);
+  EXPECT_EQ(galvoren, core::json::Value({{"account", ""}, {"connected", false}, {"connecting", false}, {"problem", ""}}));
+  auto connecting = call("POST", "/api/galvoren/connect");
+  EXPECT_EQ(connecting.status, 500);
+  EXPECT_EQ((*core::json::parse(connecting.body))["error"], "Couldn't connect to Galvoren. Try again.");
+  EXPECT_EQ(call("POST", "/api/galvoren/choose").status, 409);
+  studio_->selectionWait.ReceiveLink("tessavine://selection/0123456789abcdef01234567");
+  EXPECT_EQ((*core::json::parse(call("GET", "/api/selection/pending").body))["state"], "needsConnection");
+  EXPECT_EQ(call("POST", "/api/selection/download", "{}").status, 409);
+  EXPECT_EQ(call("POST", "/api/selection/dismiss").status, 200);
+  EXPECT_EQ((*core::json::parse(call("GET", "/api/selection/pending").body))["state"], "");
+  EXPECT_EQ(call("POST", "/api/galvoren/disconnect").status, 200);
+  EXPECT_FALSE(fs::exists(folders.data + "/galvoren.json"));
 }
 
 }  // namespace

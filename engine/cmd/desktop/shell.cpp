@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <utility>
@@ -385,15 +386,49 @@ void addAction(Shell& shell, const char* name, void (*run)(GSimpleAction*, GVari
   g_object_unref(action);
 }
 
+// Asks the photographer whether a link that came from outside may connect the selection service.
+bool confirmConnect(GtkWidget* window) {
+  GtkWidget* dialog = gtk_message_dialog_new(window != nullptr ? GTK_WINDOW(window) : nullptr, GTK_DIALOG_MODAL,
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Connect Galvoren?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "A link asks Tessavine to connect to a Galvoren account. Connect only if "
+                                           "you just approved it on Galvoren yourself.");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Not now", GTK_RESPONSE_CANCEL, "Connect", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  bool yes = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+  gtk_widget_destroy(dialog);
+  return yes;
+}
+
+// The question asked from a task: it waits for the answer on the window's thread, and gives up
+// (nothing connects) once the program is quitting, since the window's loop may never run it.
+bool askToConnect(Shell& shell) {
+  struct Ask {
+    Shell* shell;
+    std::promise<bool> answer;
+  };
+  auto* ask = new Ask{&shell, {}};
+  std::future<bool> answer = ask->answer.get_future();
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<Ask> a(static_cast<Ask*>(data));
+        a->answer.set_value(!quitting() && confirmConnect(currentWindow(*a->shell)));
+        return G_SOURCE_REMOVE;
+      },
+      ask);
+  while (answer.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+    if (quitting()) return false;
+  }
+  return answer.get();
+}
+
 // A launch handed on by the session bus (a second start, or a link opened anywhere): its links in
 // order, then the window.
 void onOpen(GApplication*, GFile** files, gint n, gchar*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   for (gint i = 0; i < n; i++) {
     gchar* uri = g_file_get_uri(files[i]);
-    if (uri != nullptr && isLink(uri)) {
-      // Handing the link to the service (ReceiveLink) comes with the links of the program's scheme.
-    }
+    if (uri != nullptr && isLink(uri) && shell->studio != nullptr) shell->studio->selectionWait.ReceiveLink(uri);
     g_free(uri);
   }
   showOrCreate(*shell);
@@ -501,9 +536,16 @@ void startShell(Shell& shell, studio::Studio& s, const ShellStart& start) {
   if (auto registered = startAtSignIn(ownExecutable()); !registered) {
     core::logf("starting at sign-in couldn't be set up: {}", registered.error().message());
   }
+  // The program answers the links of its own scheme.
+  if (auto handled = handleSchemeLinks(ownExecutable()); !handled) {
+    core::logf("links of the program's scheme won't reach it: {}", handled.error().message());
+  }
   // 18. The window, unless started at sign-in.
   if (!start.background) showOrCreate(shell);
-  // 19. The selection notifier (notifyPage with "tessavine:selection") comes with the selection.
+  // 19. The selection notifier, and the question asked before a link that carries only an
+  // approval code connects the selection service (any page could open such a link).
+  s.selectionWait.SetSelectionNotifier([&shell] { notifyPage(shell, "tessavine:selection"); });
+  s.galvoren.SetConnectConfirm([&shell] { return askToConnect(shell); });
   // 20. The service's shell callbacks.
   s.fullscreenToggle = [&shell] {
     return onWindowThread([&shell] {
@@ -541,6 +583,8 @@ void runShell(Shell& shell, studio::Studio& s) {
   s.pickPicture = nullptr;
   s.pickProgram = nullptr;
   s.pickPhotos = nullptr;
+  s.selectionWait.SetSelectionNotifier(nullptr);
+  s.galvoren.SetConnectConfirm(nullptr);
   std::lock_guard lock(shell.mu);
   if (shell.window != nullptr) gtk_widget_destroy(shell.window);
   shell.window = nullptr;

@@ -375,8 +375,8 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
     core::logf("the proof page won't open in the browser: {}", started.error().message());
   }
   if (started) started(*s);
-  // 9. Handing the start's links to the service (ReceiveLink) comes with the links of the
-  // program's scheme; they are read above.
+  // 9. The start's links go to the service (read above, before the display took its arguments).
+  for (const std::string& link : links) s->selectionWait.ReceiveLink(link);
   // 10. The background flag, read above.
   // 11–20. The window state, the application's events, the network watch, the tray, start at
   // sign-in, the window unless in the background, and the service's shell callbacks.

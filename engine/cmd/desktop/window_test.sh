@@ -150,6 +150,12 @@ timeout 60 "$program" "TESSAVINE://connected?state=x" >>"$work/log" 2>&1 || fail
 echo "second launch: $(( ($(nanos) - before) / 1000000 )) ms"
 shown 1
 alive "after the second launch"
+# A selection link of a second launch reaches the running program's waiting selection.
+timeout 60 "$program" "tessavine://selection/0123456789abcdef01234567" >>"$work/log" 2>&1 || fail "the selection launch did not end with 0"
+for _ in $(seq 50); do grep -q "a selection link arrived" "$work/log" && break; sleep 0.1; done
+grep -q "a selection link arrived" "$work/log" || fail "the running program did not take the selection link"
+grep -qx "x-scheme-handler/tessavine=tessavine.desktop" "$XDG_CONFIG_HOME/mimeapps.list" \
+  || fail "the program is not the handler of its scheme: $(cat "$XDG_CONFIG_HOME/mimeapps.list" 2>&1)"
 
 # One close, more than 4 s after the last ask, is held back and the page answers it: the window
 # stays and its picture changes.

@@ -4,7 +4,7 @@
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-export default async ({ page, step, shots, waitForScreen, work, shootFolder, assert }) => {
+export default async ({ page, step, shots, waitForScreen, waitForAnswer, work, shootFolder, assert }) => {
   const clearStatus = () => page.evaluate(() => (document.getElementById("status").textContent = ""));
   const said = (text) =>
     page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 20000 }).catch(async (err) => {
@@ -14,7 +14,7 @@ export default async ({ page, step, shots, waitForScreen, work, shootFolder, ass
   const state = (key) => page.evaluate(async (k) => (await import("/js/store.js")).store.get()[k], key);
   const until = (fn, arg) => page.waitForFunction(fn, arg, { timeout: 20000 });
   const albumIs = (fn) =>
-    page.waitForFunction(async (src) => new Function("a", `return ${src}`)((await import("/js/store.js")).store.get().album), fn, { timeout: 20000, polling: 50 });
+    waitForAnswer(page, async (src) => new Function("a", `return ${src}`)((await import("/js/store.js")).store.get().album), fn);
   const menu = async (label) => {
     await page.locator(".album-menu-button").click();
     await page.locator(`.album-menu .menu-item:has(> span:text-is("${label}"))`).click();

@@ -6,7 +6,7 @@
 const online = (page, on) => page.evaluate((o) => fetch("/test/online", { method: "POST", body: JSON.stringify({ on: o }) }), on);
 const opened = (page) => page.evaluate(async () => (await fetch("/test/opened")).json());
 
-export default async ({ page, step, shots, waitForScreen, assert }) => {
+export default async ({ page, step, shots, waitForScreen, waitForAnswer, assert }) => {
   await step("a design order is priced, placed and its photos followed until they are all up", async () => {
     await online(page, true);
     await page.getByRole("button", { name: "Albums" }).click();
@@ -41,7 +41,7 @@ export default async ({ page, step, shots, waitForScreen, assert }) => {
     await shots(page, "orders-view");
     const before = (await opened(page)).length;
     for (const label of ["Pay", "Review the design", "Download files"]) await row.getByRole("button", { name: label }).click();
-    await page.waitForFunction(async (n) => (await (await fetch("/test/opened")).json()).length >= n + 3, before);
+    await waitForAnswer(page, async (n) => (await (await fetch("/test/opened")).json()).length >= n + 3, before);
     const pages = (await opened(page)).slice(before);
     assert.deepEqual(pages.slice(0, 2), [`https://studio.example/pay/${id}`, `https://studio.example/review/${id}`]);
     assert.match(pages[2], new RegExp(`^https://127\\.0\\.0\\.1:\\d+/v1/files/${id}\\.zip$`));

@@ -1,6 +1,7 @@
-// Help's problem report and the crash-report switch, against the real service on this computer:
-// with no online service a report can't go, and the dialog keeps the photographer's words.
-export default async ({ page, step, shots, waitForScreen, address, assert }) => {
+// Help's problem report, the crash-report switch and Settings › Integrations, against the real
+// service on this computer: with no online service a report can't go, and the dialog keeps the
+// photographer's words; the selection service is web_serve's stand-in.
+export default async ({ page, step, shots, waitForScreen, waitForAnswer, address, assert }) => {
   await step("a signed-in photographer on this computer", async () => {
     await page.goto(address);
     await page.evaluate(async () => {
@@ -64,6 +65,33 @@ export default async ({ page, step, shots, waitForScreen, address, assert }) => 
       const setting = await page.evaluate(async () => (await fetch("/api/crash-reports")).json());
       assert.equal(setting.automatic, want);
     }
+    await dialog.getByRole("button", { name: "Done" }).click();
+    await dialog.waitFor({ state: "detached" });
+  });
+  await step("settings connect the selection service through the browser, and disconnect it", async () => {
+    await page.evaluate(async () => (await import("/js/parts/settings_dialog.js")).openSettings());
+    const dialog = page.getByRole("dialog", { name: "Settings" });
+    const line = dialog.locator(".galvoren-status");
+    await line.filter({ hasText: "Galvoren: Not connected." }).waitFor();
+    await dialog.getByRole("button", { name: "Connect Galvoren" }).click();
+    await line.filter({ hasText: "Approve the connection in your browser." }).waitFor();
+    const opened = await page.evaluate(async () => (await fetch("/test/opened")).json());
+    const state = new URL(opened.at(-1)).searchParams.get("state");
+    const hand = (link) => page.evaluate((l) => fetch("/test/link", { method: "POST", body: JSON.stringify({ link: l }) }), link);
+    // "Not now" in the browser: nothing connects and the window says so.
+    await hand(`tessavine://connected?error=denied&state=${state}`);
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    await dialog.locator(".problem", { hasText: "You chose Not now on Galvoren, so nothing was connected." }).waitFor();
+    await dialog.getByRole("button", { name: "Connect Galvoren" }).click();
+    const again = new URL((await page.evaluate(async () => (await fetch("/test/opened")).json())).at(-1)).searchParams.get("state");
+    await hand(`tessavine://connected?code=c&state=${again}`);
+    await waitForAnswer(page, async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
+    await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
+    await line.filter({ hasText: "Galvoren: Connected as Lind Photography." }).waitFor();
+    assert.equal(await dialog.locator(".galvoren + .problem").count(), 0);
+    await shots(page, "settings-integrations");
+    await dialog.getByRole("button", { name: "Disconnect" }).click();
+    await line.filter({ hasText: "Galvoren: Not connected." }).waitFor();
     await dialog.getByRole("button", { name: "Done" }).click();
     await dialog.waitFor({ state: "detached" });
   });

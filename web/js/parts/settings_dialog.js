@@ -1,6 +1,7 @@
 // The settings window: how the editor behaves and looks, how often the album is saved, the photo
-// editing application, where print files go, and the usual choices for new albums (the house
-// settings, which follow the account to every computer).
+// editing application, where print files go, the selection service's connection (Integrations),
+// and the usual choices for new albums (the house settings, which follow the account to every
+// computer).
 import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
@@ -27,9 +28,18 @@ const spacingChoices = [
   { value: "own", name: "My own" },
 ];
 
+// The line that says how the selection service stands.
+export function galvorenLine(c) {
+  if (!c) return "";
+  if (c.connected) return c.account ? `Connected as ${c.account}.` : "Connected.";
+  if (c.connecting) return "Approve the connection in your browser.";
+  return "Not connected.";
+}
+
 export function openSettings() {
   let stopFollowing = () => {};
-  const d = openDialog({ cls: "settings", title: "Settings", onClose: () => stopFollowing() });
+  let stopHearing = () => {};
+  const d = openDialog({ cls: "settings", title: "Settings", onClose: () => (stopFollowing(), stopHearing()) });
   if (!d) return;
   // The sync status the page polls shows in the window while it is open, without redrawing the
   // fields being typed in.
@@ -89,6 +99,35 @@ export function openSettings() {
     }
     draw();
   };
+  // The selection service's connection, read when the window opens and again whenever the
+  // desktop says it changed.
+  let galvoren = null;
+  const readGalvoren = () => api.galvoren().then((c) => ((galvoren = c), draw())).catch(() => {});
+  readGalvoren();
+  window.addEventListener("tessavine:selection", readGalvoren);
+  stopHearing = () => window.removeEventListener("tessavine:selection", readGalvoren);
+  const galvorenStep = (call) => async () => {
+    try {
+      await call();
+    } catch (err) {
+      say(err.message);
+    }
+    readGalvoren();
+  };
+  const integrations = () =>
+    section(
+      "Integrations",
+      h(
+        "div.galvoren",
+        {},
+        h("span.galvoren-status", { role: "status" }, galvoren ? `Galvoren: ${galvorenLine(galvoren)}` : "Galvoren"),
+        galvoren?.connected
+          ? h("button.quiet.small", { type: "button", name: "galvorenDisconnect", onclick: galvorenStep(api.galvorenDisconnect) }, "Disconnect")
+          : h("button.quiet.small", { type: "button", name: "galvorenConnect", disabled: !galvoren, onclick: galvorenStep(api.galvorenConnect) }, "Connect Galvoren"),
+      ),
+      galvoren?.problem ? h("p.problem", { role: "alert" }, galvoren.problem) : null,
+      h("small.quiet", {}, "Your clients' selections on Galvoren open here as new albums."),
+    );
   // The sync mode goes to app.json; the answer is the status as it stands after the change.
   const setSyncMode = async (mode) => {
     try {
@@ -194,6 +233,7 @@ export function openSettings() {
               h("button.quiet.small", { type: "button", name: "syncNow", disabled: !canSyncNow(store.get().sync), onclick: syncNow }, "Sync now"),
             ),
           ),
+          integrations(),
         ),
         h(
           "div",
