@@ -1,5 +1,6 @@
 #include "core/json.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -303,6 +304,57 @@ TEST(JsonFields, AFailedReadLeavesTheRecordAsItWas) {
   EXPECT_EQ(b.cover.count, 4);
   EXPECT_FALSE(b.back.has_value());
   EXPECT_TRUE(b.notes.empty());
+}
+
+// A settings file keeps every member that reads: one of the wrong kind, also inside a record,
+// costs only its own field.
+TEST(JsonFields, ReadingEachMemberKeepsWhatReads) {
+  Book b;
+  b.cover.title = "kept";
+  b.cover.size = 2;
+  read_each(*parse(R"({"cover":{"title":7,"count":3,"size":"big"},"notes":"none","back":{"title":"b"}})"), b);
+  EXPECT_EQ(b.cover.title, "kept");
+  EXPECT_EQ(b.cover.count, 3);
+  EXPECT_EQ(b.cover.size, 2);
+  EXPECT_TRUE(b.notes.empty());
+  ASSERT_TRUE(b.back.has_value());
+  EXPECT_EQ(b.back->title, "b");
+  // Not an object: nothing changes.
+  read_each(*parse("[1]"), b);
+  EXPECT_EQ(b.cover.count, 3);
+}
+
+#define TEST_SHELF_FIELDS(F) F(Shelf::Pair, perSpread, kept)
+struct Shelf {
+  using Pair = std::array<int, 2>;
+  TV_DECLARE_FIELDS(TEST_SHELF_FIELDS)
+};
+TV_WALK_FIELDS(Shelf, TEST_SHELF_FIELDS)
+
+// A list of fixed length reads as many items as it has room for; a shorter list leaves the rest.
+TEST(JsonFields, AFixedLengthListReadsWhatFits) {
+  struct Case {
+    std::string_view text;
+    std::array<int, 2> want;
+    bool reads;
+  } cases[] = {
+      {R"({"perSpread":[3,5]})", {3, 5}, true},
+      {R"({"perSpread":[3]})", {3, 9}, true},
+      {R"({"perSpread":[3,5,7]})", {3, 5}, true},
+      {R"({"perSpread":null})", {8, 9}, true},
+      {R"({"perSpread":[3,"x"]})", {8, 9}, false},
+      {R"({"perSpread":4})", {8, 9}, false},
+  };
+  for (const auto& c : cases) {
+    Shelf sh;
+    sh.perSpread = {8, 9};
+    auto s = read_value(*parse(c.text), sh);
+    EXPECT_EQ(static_cast<bool>(s), c.reads) << c.text;
+    EXPECT_EQ(sh.perSpread, c.want) << c.text;
+  }
+  Shelf sh;
+  sh.perSpread = {1, 2};
+  EXPECT_EQ(to_text(sh), R"({"perSpread":[1,2]})");
 }
 
 #define TEST_MOVE_FIELDS(F)            \
