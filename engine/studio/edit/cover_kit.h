@@ -77,6 +77,8 @@ words styled(words w, textLook look);
 textLook foiled();
 textLook outlined(std::string colour, double width);
 textLook echoed(std::vector<album::Echo> echoes);
+// Words drawn beneath the cover's photos, on the paper (cover_portrait.cpp).
+textLook onPaper();
 
 // Where a written stack begins and ends, as shares of the page height.
 struct stackSpan {
@@ -175,6 +177,9 @@ struct cover {
   // Cell (column, row) of pick n cut into a grid of G × G, at (x, y, w, h) (cover_family.cpp).
   album::PhotoBox& tile(const coverPage& page, int64_t n, int column, int row, int grid, double x, double y, double w,
                         double h);
+  // The names as a column of capitals, one a line: both names without spaces when they hold at
+  // most 10 characters, else the first word alone (cover_portrait.cpp).
+  std::string stackWord() const;
 
   // ---- values ----
   double cq(double x) const { return x * shortSide / 50; }
