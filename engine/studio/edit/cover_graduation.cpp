@@ -2,8 +2,20 @@
 // The records stand in the catalogue's order; a design whose drawing is not yet part of the
 // program has no draw function, and designing with it is refused as an unknown cover.
 #include "studio/edit/cover_groups.h"
+#include "studio/edit/cover_kit.h"
 
 namespace studio {
+
+std::string cover::yearOr() const {
+  std::string y = year();
+  return y.empty() ? number() : y;
+}
+
+std::string cover::shortYearOr() const {
+  const std::string y = shortYear();
+  // Digits found in the names stand as written: they need not be a year.
+  return y.empty() ? number() : "\xE2\x80\x99" + y;
+}
 
 const std::vector<coverDesign>& graduationDesigns() {
   static const std::vector<coverDesign> rows = {

@@ -180,6 +180,22 @@ struct cover {
   // The names as a column of capitals, one a line: both names without spaces when they hold at
   // most 10 characters, else the first word alone (cover_portrait.cpp).
   std::string stackWord() const;
+  // The year of the date, else the names' number (cover_graduation.cpp).
+  std::string yearOr() const;
+  // The year's last two digits after a right single quotation mark, else the names' number
+  // unshortened (cover_graduation.cpp).
+  std::string shortYearOr() const;
+  // A round block of diameter d centred on (x, y), all in spread inches (cover_travel.cpp).
+  album::Block& dot(std::string_view colour, double x, double y, double d);
+  // A block across the whole spread and both bleeds, from `top` for `height` shares of H; an
+  // edge at the spread's top or bottom runs on into the bleed (cover_travel.cpp).
+  album::Block& band(std::string_view colour, double top, double height);
+  // A passport stamp of `size` short sides centred on (x, y): a ring, the names round it and
+  // the year in its middle (cover_travel.cpp).
+  void inkStamp(const coverPage& page, std::string_view colour, double x, double y, double size, double turn,
+                double opacity);
+  // Pick n framed white as a postage stamp, its top-left corner at (x, y) (cover_travel.cpp).
+  void postStamp(const coverPage& page, int64_t n, double x, double y, double turn);
 
   // ---- values ----
   double cq(double x) const { return x * shortSide / 50; }
