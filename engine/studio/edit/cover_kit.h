@@ -87,6 +87,14 @@ struct stackSpan {
   bool operator==(const stackSpan&) const = default;
 };
 
+// The scatter of confetti and stars: s -> (9301 s + 49297) mod 233280 from a fixed seed, each
+// step answering s / 233280, so a design scatters the same way on every drawing.
+struct seeded {
+  int64_t state;
+  explicit seeded(int64_t seed);
+  double next();
+};
+
 // What a cover design draws with: the cover spread, its geometry, the photos and picks, the
 // inks and the words. It holds no session: a design touches nothing but the sheet.
 struct cover {
@@ -196,6 +204,17 @@ struct cover {
                 double opacity);
   // Pick n framed white as a postage stamp, its top-left corner at (x, y) (cover_travel.cpp).
   void postStamp(const coverPage& page, int64_t n, double x, double y, double turn);
+  // The names (script z) and the date centred in (0.06, y, 0.88, h) of the front (cover_newborn.cpp).
+  void scriptUnder(double y, double h, double z);
+  // A wave in the paper colour across the page at y, h high, run on into the bleed on the
+  // page's outer side, never at the fold (cover_newborn.cpp).
+  album::Ornament& waveOver(const coverPage& page, double y, double h);
+  // A photo frame with rounded corners of `corner` fiftieths and no border (cover_newborn.cpp).
+  album::BoxFrame rounded(double corner) const;
+  // A photo frame with a white border of `border` fiftieths (cover_newborn.cpp).
+  album::BoxFrame bordered(double border) const;
+  // The quiet words' colour: the ink mixed 0.35 toward main (cover_newborn.cpp).
+  std::string softer() const;
 
   // ---- values ----
   double cq(double x) const { return x * shortSide / 50; }
