@@ -205,7 +205,8 @@ void route(cover& c) {
   auto last = at(0);
   for (int i = 0; i <= 600; ++i) {
     const auto p = at(i / 600.0);
-    if (i > 0) run += std::hypot(p.first - last.first, p.second - last.second);
+    const double dx = p.first - last.first, dy = p.second - last.second;
+    if (i > 0) run += std::sqrt(dx * dx + dy * dy);  // hypot guards ranges no page reaches, at many times the cost
     last = p;
     if (i == 0 || run >= 0.026 * S) {
       c.dot(c.k.deeper, p.first, p.second, 0.011 * S);
