@@ -1,5 +1,7 @@
-// Drawing each everyday, birthday, wedding and family cover on the cover of a 40-spread album,
-// beside the plain cover on the same album: the design previews draw 25 covers in one request.
+// Drawing each catalogue cover of the occasion and everyday groups on the cover of a 40-spread
+// album, beside the plain cover on the same album: the design previews draw 25 covers in one
+// request. BM_CoverSweep draws every id the frame can draw on three page shapes, with few and
+// many picks, one or two names and with or without a date, all on one thread.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "studio/edit/cover_groups.h"
 #include "studio/edit/cover_kit.h"
+#include "studio/edit/designs.h"
 
 namespace studio {
 namespace {
@@ -55,11 +58,58 @@ void drawCover(benchmark::State& state, std::string id) {
   }
 }
 
+// A cover album of W × H pages with fourteen photos.
+session sweepSession(double W, double H) {
+  auto a = std::make_shared<album::Album>();
+  a->spec = album::NewSpec(W, H, 2);
+  const double aspects[] = {1.5, 0.75, 1, 1.5, 0.8, 0.2, 5};
+  for (int64_t i = 0; i < 14; ++i) {
+    photo::Photo p;
+    p.ID = i;
+    p.Aspect = aspects[i % 7];
+    a->photos.push_back(p);
+  }
+  a->spreads.resize(2);
+  a->spreads[0].kind = "cover";
+  session sess;
+  sess.design = a;
+  sess.options.resize(2);
+  sess.optionShown.resize(2);
+  return sess;
+}
+
+void BM_CoverSweep(benchmark::State& state) {
+  static const faceMeasurer m;
+  std::vector<int64_t> fourteen;
+  for (int64_t i = 0; i < 14; ++i) fourteen.push_back(13 - i);
+  const std::vector<std::vector<int64_t>> pickLists = {{5}, {6, 1, 2}, fourteen};
+  const std::pair<double, double> shapes[] = {{12, 12}, {12, 8}, {8, 10}};
+  int64_t drawn = 0;
+  for (auto _ : state) {
+    for (const coverDesign& d : coverDesigns()) {
+      for (const auto& [W, H] : shapes) {
+        for (const auto& picks : pickLists) {
+          for (std::string_view title : {"Anna & Ben", "Anna"}) {
+            for (std::string_view date : {"14 June 2025", ""}) {
+              session sess = sweepSession(W, H);
+              // Ids the frame cannot draw yet answer at once; they are counted apart.
+              if (designNeutralCover(sess, 0, d.id, picks, title, date, m)) ++drawn;
+            }
+          }
+        }
+      }
+    }
+  }
+  state.counters["drawings"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CoverSweep)->Unit(benchmark::kMillisecond);
+
 [[maybe_unused]] const bool registered = [] {
   benchmark::RegisterBenchmark("BM_CoverDesign/plain", drawCover, std::string("plain"))
       ->Unit(benchmark::kMicrosecond);
   using table = const std::vector<coverDesign>& (*)();
-  for (table t : {birthdayDesigns, weddingDesigns, familyDesigns, properDesigns}) {
+  for (table t : {birthdayDesigns, weddingDesigns, familyDesigns, properDesigns, portraitDesigns, graduationDesigns,
+                  newbornDesigns, travelDesigns}) {
     for (const coverDesign& d : t()) {
       benchmark::RegisterBenchmark(("BM_CoverDesign/" + std::string(d.id)).c_str(), drawCover, std::string(d.id))
           ->Unit(benchmark::kMicrosecond);

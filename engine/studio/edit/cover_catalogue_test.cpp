@@ -1,8 +1,9 @@
-// What every everyday, birthday, wedding and family cover shares: it draws on any cover, shows
-// only the cover's picks, keeps nothing from one drawing to the next and takes its colour as its
-// record says.
+// What every catalogue cover shares: it draws on any cover, shows only the cover's picks, keeps
+// nothing from one drawing to the next and takes its colour as its record says.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <set>
 
 #include "album/json.h"
@@ -14,13 +15,18 @@ namespace {
 
 using testing::designedCover;
 
-std::vector<coverDesign> fourGroups() {
+using table = const std::vector<coverDesign>& (*)();
+
+std::vector<coverDesign> joined(std::initializer_list<table> tables) {
   std::vector<coverDesign> out;
-  using table = const std::vector<coverDesign>& (*)();
-  for (table t : {birthdayDesigns, weddingDesigns, familyDesigns, properDesigns}) {
-    out.insert(out.end(), t().begin(), t().end());
-  }
+  for (table t : tables) out.insert(out.end(), t().begin(), t().end());
   return out;
+}
+
+std::vector<coverDesign> fourGroups() { return joined({birthdayDesigns, weddingDesigns, familyDesigns, properDesigns}); }
+
+std::vector<coverDesign> laterGroups() {
+  return joined({portraitDesigns, graduationDesigns, newbornDesigns, travelDesigns});
 }
 
 // Every photo the spread shows: boxes, photo-filled words, the backdrop.
@@ -34,10 +40,8 @@ std::set<int64_t> shown(const album::Spread& s) {
   return out;
 }
 
-TEST(CatalogueCovers, EveryDesignDrawsWithOnlyTheCoversPicks) {
+void drawsWithOnlyTheCoversPicks(const std::vector<coverDesign>& designs) {
   const std::vector<std::vector<int64_t>> pickLists = {{3}, {4, 2}, {1, 2, 3, 4, 0}};
-  const auto designs = fourGroups();
-  ASSERT_EQ(designs.size(), 59u);
   for (const coverDesign& d : designs) {
     ASSERT_NE(d.draw, nullptr) << d.id;
     for (const auto& picks : pickLists) {
@@ -53,14 +57,25 @@ TEST(CatalogueCovers, EveryDesignDrawsWithOnlyTheCoversPicks) {
   }
 }
 
+TEST(CatalogueCovers, EveryDesignDrawsWithOnlyTheCoversPicks) {
+  const auto designs = fourGroups();
+  ASSERT_EQ(designs.size(), 59u);
+  drawsWithOnlyTheCoversPicks(designs);
+}
+
+TEST(CatalogueCovers, EveryPortraitGraduationNewbornAndTravelDesignDrawsWithOnlyTheCoversPicks) {
+  const auto designs = laterGroups();
+  ASSERT_EQ(designs.size(), 75u);
+  drawsWithOnlyTheCoversPicks(designs);
+}
+
 // A design drawn after another leaves the cover as it leaves a fresh one, and one drawn twice
 // draws the same: nothing is kept between drawings.
-TEST(CatalogueCovers, NothingIsKeptFromOneDrawingToTheNext) {
+void keepsNothingBetweenDrawings(const std::vector<coverDesign>& designs) {
   // The dispatch takes the earlier design's words away before it draws again.
   auto clearWords = [](designedCover& c) {
     std::erase_if(c.sheet().texts, [](const album::TextBox& t) { return t.role == "design"; });
   };
-  const auto designs = fourGroups();
   for (size_t i = 0; i < designs.size(); ++i) {
     const std::string_view id = designs[i].id;
     const std::string_view before = designs[(i + 7) % designs.size()].id;
@@ -74,6 +89,86 @@ TEST(CatalogueCovers, NothingIsKeptFromOneDrawingToTheNext) {
     clearWords(after);
     ASSERT_TRUE(after.design(id));
     EXPECT_EQ(core::json::to_text(after.sheet()), core::json::to_text(fresh.sheet())) << id << " twice";
+  }
+}
+
+TEST(CatalogueCovers, NothingIsKeptFromOneDrawingToTheNext) { keepsNothingBetweenDrawings(fourGroups()); }
+
+TEST(CatalogueCovers, NoPortraitGraduationNewbornOrTravelDesignKeepsAnythingBetweenDrawings) {
+  keepsNothingBetweenDrawings(laterGroups());
+}
+
+// A cover album of W × H pages with fourteen photos of many shapes.
+session sweepSession(double W, double H) {
+  auto a = std::make_shared<album::Album>();
+  a->spec = album::NewSpec(W, H, 2);
+  const double aspects[] = {1.5, 0.75, 1, 1.5, 0.8, 0.2, 5};
+  for (int64_t i = 0; i < 14; ++i) {
+    photo::Photo p;
+    p.ID = i;
+    p.Aspect = aspects[i % 7];
+    a->photos.push_back(p);
+  }
+  a->spreads.resize(2);
+  a->spreads[0].kind = "cover";
+  session sess;
+  sess.design = a;
+  sess.options.resize(2);
+  sess.optionShown.resize(2);
+  return sess;
+}
+
+bool sound(const album::Area& a) {
+  return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.width) && std::isfinite(a.height) &&
+         a.width >= 0 && a.height >= 0;
+}
+
+// Every id of the catalogue on three page shapes, with few and many picks, one or two names and
+// with or without a date: it draws, names the spread after itself and leaves no part of a
+// negative or unreadable size.
+TEST(CatalogueCovers, EveryIdDrawsOnEveryShapeOfCover) {
+  // The neutral designs that fill pages with photos or group them, which the frame does not
+  // draw yet; every other id draws.
+  const std::set<std::string_view> notYetDrawn = {"band",      "window",   "mosaic",    "film",    "polaroid", "tint",
+                                                  "circle",    "blurframe", "sash",     "arches",  "panel",    "contact",
+                                                  "fanned",    "upright",   "scrapbook", "poststamp", "label"};
+  ASSERT_EQ(coverDesigns().size(), 155u);
+  for (std::string_view id : notYetDrawn) {
+    session sess = sweepSession(12, 12);
+    EXPECT_FALSE(designNeutralCover(sess, 0, id, {0}, "Anna & Ben", "", testing::em()))
+        << id << " draws now: take it off the list of ids not yet drawn";
+  }
+  std::vector<int64_t> fourteen;
+  for (int64_t i = 0; i < 14; ++i) fourteen.push_back(13 - i);
+  const std::vector<std::vector<int64_t>> pickLists = {{5}, {6, 1, 2}, fourteen};
+  const std::pair<double, double> shapes[] = {{12, 12}, {12, 8}, {8, 10}};
+  for (const coverDesign& d : coverDesigns()) {
+    if (notYetDrawn.contains(d.id)) continue;
+    for (const auto& [W, H] : shapes) {
+      for (const auto& picks : pickLists) {
+        for (std::string_view title : {"Anna & Ben", "Anna"}) {
+          for (std::string_view date : {"14 June 2025", ""}) {
+            session sess = sweepSession(W, H);
+            const std::string where = std::string(d.id) + " on " + std::to_string(W) + " x " + std::to_string(H) +
+                                      ", " + std::to_string(picks.size()) + " picks, " + std::string(title) + ", '" +
+                                      std::string(date) + "'";
+            auto st = designNeutralCover(sess, 0, d.id, picks, title, date, testing::em());
+            ASSERT_TRUE(st) << where << ": " << st.error().message();
+            const album::Spread& s = sess.design->spreads[0];
+            ASSERT_EQ(s.layoutName, "cover: " + std::string(d.id)) << where;
+            for (const album::PhotoBox& b : s.boxes) {
+              EXPECT_TRUE(sound(b.area)) << where << ": photo " << b.photoId;
+              EXPECT_TRUE(std::isfinite(b.zoom) && std::isfinite(b.focusX) && std::isfinite(b.focusY)) << where;
+            }
+            for (const album::Block& b : s.blocks) EXPECT_TRUE(sound(b.area)) << where << ": block " << b.colour;
+            for (const album::Ornament& o : s.ornaments) EXPECT_TRUE(sound(o.area)) << where << ": " << o.name;
+            for (const album::TextBox& t : s.texts) {
+              EXPECT_TRUE(sound(t.area) && std::isfinite(t.size) && t.size >= 0) << where << ": " << t.text;
+            }
+          }
+        }
+      }
+    }
   }
 }
 

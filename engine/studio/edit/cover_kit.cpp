@@ -217,13 +217,17 @@ void cover::ringLine(const coverPage& page, std::string_view ringColour, std::st
   sheet->blocks.push_back(std::move(inner));
 }
 
-void cover::confetti(const coverPage& page, int count, int64_t seed, const std::vector<double>& avoid) {
+seeded::seeded(int64_t seed) : state(((seed % 233280) + 233280) % 233280) {}
+
+double seeded::next() {
   // The state stays in 64 bits: s × 9301 passes 32 bits for the larger states.
-  int64_t state = ((seed % 233280) + 233280) % 233280;
-  auto draw = [&state] {
-    state = (state * 9301 + 49297) % 233280;
-    return static_cast<double>(state) / 233280;
-  };
+  state = (state * 9301 + 49297) % 233280;
+  return static_cast<double>(state) / 233280;
+}
+
+void cover::confetti(const coverPage& page, int count, int64_t seed, const std::vector<double>& avoid) {
+  seeded steps(seed);
+  auto draw = [&steps] { return steps.next(); };
   const std::string colours[] = {k.deeper, k.lighter, k.accent, k.ink};
   auto inside = [&](double x, double y) {
     return avoid.size() == 4 && avoid[0] < x && x < avoid[2] && avoid[1] < y && y < avoid[3];

@@ -77,12 +77,22 @@ words styled(words w, textLook look);
 textLook foiled();
 textLook outlined(std::string colour, double width);
 textLook echoed(std::vector<album::Echo> echoes);
+// Words drawn beneath the cover's photos, on the paper (cover_portrait.cpp).
+textLook onPaper();
 
 // Where a written stack begins and ends, as shares of the page height.
 struct stackSpan {
   double top = 0;
   double bottom = 0;
   bool operator==(const stackSpan&) const = default;
+};
+
+// The scatter of confetti and stars: s -> (9301 s + 49297) mod 233280 from a fixed seed, each
+// step answering s / 233280, so a design scatters the same way on every drawing.
+struct seeded {
+  int64_t state;
+  explicit seeded(int64_t seed);
+  double next();
 };
 
 // What a cover design draws with: the cover spread, its geometry, the photos and picks, the
@@ -175,6 +185,36 @@ struct cover {
   // Cell (column, row) of pick n cut into a grid of G × G, at (x, y, w, h) (cover_family.cpp).
   album::PhotoBox& tile(const coverPage& page, int64_t n, int column, int row, int grid, double x, double y, double w,
                         double h);
+  // The names as a column of capitals, one a line: both names without spaces when they hold at
+  // most 10 characters, else the first word alone (cover_portrait.cpp).
+  std::string stackWord() const;
+  // The year of the date, else the names' number (cover_graduation.cpp).
+  std::string yearOr() const;
+  // The year's last two digits after a right single quotation mark, else the names' number
+  // unshortened (cover_graduation.cpp).
+  std::string shortYearOr() const;
+  // A round block of diameter d centred on (x, y), all in spread inches (cover_travel.cpp).
+  album::Block& dot(std::string_view colour, double x, double y, double d);
+  // A block across the whole spread and both bleeds, from `top` for `height` shares of H; an
+  // edge at the spread's top or bottom runs on into the bleed (cover_travel.cpp).
+  album::Block& band(std::string_view colour, double top, double height);
+  // A passport stamp of `size` short sides centred on (x, y): a ring, the names round it and
+  // the year in its middle (cover_travel.cpp).
+  void inkStamp(const coverPage& page, std::string_view colour, double x, double y, double size, double turn,
+                double opacity);
+  // Pick n framed white as a postage stamp, its top-left corner at (x, y) (cover_travel.cpp).
+  void postStamp(const coverPage& page, int64_t n, double x, double y, double turn);
+  // The names (script z) and the date centred in (0.06, y, 0.88, h) of the front (cover_newborn.cpp).
+  void scriptUnder(double y, double h, double z);
+  // A wave in the paper colour across the page at y, h high, run on into the bleed on the
+  // page's outer side, never at the fold (cover_newborn.cpp).
+  album::Ornament& waveOver(const coverPage& page, double y, double h);
+  // A photo frame with rounded corners of `corner` fiftieths and no border (cover_newborn.cpp).
+  album::BoxFrame rounded(double corner) const;
+  // A photo frame with a white border of `border` fiftieths (cover_newborn.cpp).
+  album::BoxFrame bordered(double border) const;
+  // The quiet words' colour: the ink mixed 0.35 toward main (cover_newborn.cpp).
+  std::string softer() const;
 
   // ---- values ----
   double cq(double x) const { return x * shortSide / 50; }

@@ -44,7 +44,7 @@ struct openCover {
 };
 
 TEST(NeutralCover, IdsTheProgramCannotDrawAreUnknownCovers) {
-  for (std::string_view id : {"xyz", "Plain", "Band", "column", ""}) {
+  for (std::string_view id : {"xyz", "Plain", "Band", "Column", ""}) {
     openCover o;
     auto st = o.design(id);
     ASSERT_FALSE(st) << id;

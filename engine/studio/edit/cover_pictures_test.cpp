@@ -1,6 +1,7 @@
-// The featured everyday, birthday, wedding and family covers as they print: each drawn on the
-// sample shoot with the carried fonts, rendered at 20 dpi, and each page's 64-bit difference
-// hash compared with the one kept in testdata/covers/pictures.json. A page may drift by a few
+// The featured covers as they print: each drawn on the sample shoot with the carried fonts,
+// rendered at 20 dpi, and each page's 64-bit difference hash compared with the one kept in
+// testdata/covers/pictures.json (everyday, birthday, wedding and family) or
+// testdata/covers/pictures_later.json (portrait, newborn and travel). A page may drift by a few
 // bits (decoders and resampling); a changed drawing moves many. TESSAVINE_WRITE_COVERS=1 writes
 // the hashes again instead of comparing.
 #include <gtest/gtest.h>
@@ -59,10 +60,11 @@ std::string hex(uint64_t v) {
   return buf;
 }
 
-std::vector<std::string_view> featuredHere() {
+using table = const std::vector<coverDesign>& (*)();
+
+std::vector<std::string_view> featuredIn(std::initializer_list<table> tables) {
   std::vector<std::string_view> out;
-  using table = const std::vector<coverDesign>& (*)();
-  for (table t : {birthdayDesigns, weddingDesigns, familyDesigns, properDesigns}) {
+  for (table t : tables) {
     for (const coverDesign& d : t()) {
       if (d.featured) out.push_back(d.id);
     }
@@ -82,9 +84,7 @@ struct tempFolder {
   }
 };
 
-TEST(CoverPictures, FeaturedDesignsPrintAsKept) {
-  const std::vector<std::string_view> ids = featuredHere();
-  ASSERT_EQ(ids.size(), 17u);
+void printsAsKept(const std::vector<std::string_view>& ids, std::string_view name) {
   photo::ScanOptions scan;
   scan.DecodeWhenNoPreview = true;
   scan.Workers = 1;
@@ -93,7 +93,7 @@ TEST(CoverPictures, FeaturedDesignsPrintAsKept) {
   ASSERT_EQ(shoot->size(), 3u);
 
   const bool rewrite = std::getenv("TESSAVINE_WRITE_COVERS") != nullptr;
-  const fs::path file = fs::path(TV_TEST_DIR) / "testdata" / "covers" / "pictures.json";
+  const fs::path file = fs::path(TV_TEST_DIR) / "testdata" / "covers" / (std::string(name) + ".json");
   core::json::Value kept;
   if (!rewrite) {
     std::ifstream in(file);
@@ -144,6 +144,18 @@ TEST(CoverPictures, FeaturedDesignsPrintAsKept) {
     }
   }
   if (rewrite) std::ofstream(file, std::ios::binary) << core::json::dump(now, 2) << "\n";
+}
+
+TEST(CoverPictures, FeaturedDesignsPrintAsKept) {
+  const auto ids = featuredIn({birthdayDesigns, weddingDesigns, familyDesigns, properDesigns});
+  ASSERT_EQ(ids.size(), 17u);
+  printsAsKept(ids, "pictures");
+}
+
+TEST(CoverPictures, FeaturedPortraitNewbornAndTravelDesignsPrintAsKept) {
+  const auto ids = featuredIn({portraitDesigns, graduationDesigns, newbornDesigns, travelDesigns});
+  EXPECT_EQ(ids, (std::vector<std::string_view>{"column", "photoname", "wave", "gallery", "travelposter"}));
+  printsAsKept(ids, "pictures_later");
 }
 
 }  // namespace
