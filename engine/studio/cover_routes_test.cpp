@@ -103,6 +103,21 @@ TEST(CoverRoutes, ContinuingAnAlbumOfAnotherKindSwapsItsOccasion) {
             (std::vector<std::string>{"HAPPY BIRTHDAY", "Happy birthday \u00b7 2025"}));
 }
 
+TEST(CoverRoutes, AnotherShootKindSwapsTheOccasionOnTheCover) {
+  coverService svc;
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.kind = "wedding";
+    svc.s->sess.design->spreads[0].texts = {designBox("OUR WEDDING"), designBox("Our wedding \u00b7 2025")};
+  }
+  ASSERT_EQ(svc.post("/api/moments/kind", R"({"kind": "birthday"})").status, 200);
+  EXPECT_EQ(textsOf(svc.albumNow().spreads[0]),
+            (std::vector<std::string>{"HAPPY BIRTHDAY", "Happy birthday \u00b7 2025"}));
+  // A kind outside the table swaps for the default occasion.
+  ASSERT_EQ(svc.post("/api/moments/kind", R"({"kind": ""})").status, 200);
+  EXPECT_EQ(textsOf(svc.albumNow().spreads[0]).front(), "A CELEBRATION");
+}
+
 TEST(CoverRoutes, RenamingAnAlbumThatIsNotOpenRewordsOnlyItsSavedCover) {
   coverService svc;
   auto [other, created] = svc.s->library->Create("Other", "Anna & Ben", svc.dir.path() + "/other", "12x12");
