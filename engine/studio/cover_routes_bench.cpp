@@ -52,6 +52,19 @@ void BM_AlbumViewOfFortySpreads(benchmark::State& state) {
 }
 BENCHMARK(BM_AlbumViewOfFortySpreads)->Unit(benchmark::kMillisecond);
 
+// The view a cover request answers: the cover changed since the last view, so it is held and
+// written again while the other spreads are as the last view left them.
+void BM_AlbumViewAfterACoverChange(benchmark::State& state) {
+  coverService svc("band");
+  std::lock_guard lock(svc.s->mu);
+  int64_t i = 0;
+  for (auto _ : state) {
+    svc.s->sess.design->spreads[0].texts[0].text = i++ % 2 ? "ANNA & BEN" : "CLARA & DAN";
+    benchmark::DoNotOptimize(svc.s->sess.albumView());
+  }
+}
+BENCHMARK(BM_AlbumViewAfterACoverChange)->Unit(benchmark::kMillisecond);
+
 // {design} on the cover: fresh, or not fresh over the older cover (put back before each call).
 void designCover(benchmark::State& state, std::string_view design, bool fresh) {
   coverService svc(design);

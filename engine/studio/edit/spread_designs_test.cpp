@@ -41,6 +41,7 @@ struct recordingDesigners : spreadDesigners {
   std::vector<std::string> lines = {"ANNA & BEN", "14 JUNE 2025"};
   bool fail = false;
   bool throws = false;
+  bool addsPhoto = false;
 
   core::Status draw(std::string_view designer, session& sess, int64_t index, std::string_view id,
                     const std::vector<int64_t>& picks, std::string_view title, std::string_view date) const {
@@ -48,6 +49,7 @@ struct recordingDesigners : spreadDesigners {
     album::Spread& s = sess.design->spreads[static_cast<size_t>(index)];
     // Half a cover before the failure: what a designer leaves behind when it gives up.
     s.boxes.clear();
+    if (addsPhoto) sess.design->photos.push_back(sess.design->photos.front());
     for (const std::string& l : lines) s.texts.push_back(designBox(l));
     if (throws) throw std::runtime_error("drawing broke");
     if (fail) return core::fail("the designer gave up");
@@ -313,6 +315,7 @@ TEST(TypedCoverWords, TypedLinesAreThoseThatDifferFromWhatWasWritten) {
 TEST(TypedCoverWords, AnOlderCoverLearnsWhatItsDesignWrote) {
   coverAlbum o;
   o.designers->lines = {"ONE", "TWO", "THREE"};
+  o.designers->addsPhoto = true;
   o.cover().texts = {designBox("one"), designBox("typed"), designBox("Three ")};
   o.sess.designNames = "names before";
   o.sess.optionShown[0] = 2;

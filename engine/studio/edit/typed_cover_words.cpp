@@ -50,14 +50,25 @@ void fillWrote(session& sess, const editContext& ctx, int64_t index, const measu
   {
     // The scratch design is never seen: the album and the session's words come back on every
     // way out of this block, a failure of the designer included.
-    album::Album keptAlbum = *sess.design;
+    // Everything but the photo list is kept aside: designers only read photo records, and one
+    // they append (a copy) is dropped again, so the list needs no copy of its own.
+    album::Album keptAlbum;
+    {
+      album::List<photo::Photo> photos = std::move(sess.design->photos);
+      core::Cleanup back{[&] { sess.design->photos = std::move(photos); }};
+      keptAlbum = *sess.design;
+    }
+    const size_t photoCount = sess.design->photos.size();
     std::optional<std::vector<spread::Option>> keptOptions;
     if (at < sess.options.size()) keptOptions = sess.options[at];
     std::optional<int64_t> keptShown;
     if (at < sess.optionShown.size()) keptShown = sess.optionShown[at];
     const std::string keptNames = sess.designNames, keptDate = sess.designDate;
     core::Cleanup putBack{[&] {
+      album::List<photo::Photo> photos = std::move(sess.design->photos);
+      if (photos.size() > photoCount) photos.resize(photoCount);
       *sess.design = std::move(keptAlbum);
+      sess.design->photos = std::move(photos);
       if (keptOptions && at < sess.options.size()) sess.options[at] = std::move(*keptOptions);
       if (keptShown && at < sess.optionShown.size()) sess.optionShown[at] = *keptShown;
       sess.designNames = keptNames;
