@@ -103,6 +103,23 @@ TEST(CoverRoutes, ContinuingAnAlbumOfAnotherKindSwapsItsOccasion) {
             (std::vector<std::string>{"HAPPY BIRTHDAY", "Happy birthday \u00b7 2025"}));
 }
 
+TEST(CoverRoutes, ALibraryAlbumCarriedOnMendsItsCoverWords) {
+  Service svc;
+  const std::string folder = svc.dir.path() + "/shoot";
+  std::filesystem::create_directories(folder);
+  auto [p, made] = svc.s->library->Create("Wedding", "Ana", folder, "12x12");
+  ASSERT_TRUE(made.has_value());
+  ASSERT_TRUE(svc.s->library->Update(p.id, [](projects::Project& r) { r.kind = "birthday"; }).has_value());
+  album::Album saved = albumOf({"cover", ""});
+  saved.spreads[0].texts = {designBox("OUR WEDDING"), designBox(" A "), designBox("ANA")};
+  ASSERT_TRUE(writeAlbum(autosavePath(svc.s->data, p.id), saved));
+  std::vector<photo::Photo> shoot;
+  for (int64_t i = 0; i < 2; ++i) shoot.push_back(albumtest::photoAt(i, "/shoot/IMG_" + std::to_string(i) + ".jpg"));
+  (void)openShoot(*svc.s, folder, p.id, shoot);
+  // One name on the cover: its lone initial goes.
+  EXPECT_EQ(textsOf(svc.albumNow().spreads[0]), (std::vector<std::string>{"HAPPY BIRTHDAY", "ANA"}));
+}
+
 TEST(CoverRoutes, AnotherShootKindSwapsTheOccasionOnTheCover) {
   coverService svc;
   {
