@@ -7,6 +7,8 @@
 
 #include "atomicfile/atomicfile.h"
 #include "studio/edit/album_facts.h"
+#include "studio/edit/build.h"
+#include "studio/edit/cover_words.h"
 #include "studio/library.h"
 #include "studio/edit/saved_album.h"
 #include "studio/saving.h"
@@ -37,6 +39,8 @@ void libraryProgress::carryOnSavedAlbum() {
   // A saved album that cannot be read leaves the shoot to its first build.
   if (!a) return;
   rememberMadeLooks(*a);
+  const editContext ctx = editContextOf(s_);
+  mendCoverWords(*a, occasionNow(sess, ctx), coupleNames(sess, ctx));
   sess.startAlbum(*a);
   sess.history.clear();
   sess.savedEdits = sess.edits;

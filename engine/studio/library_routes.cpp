@@ -6,9 +6,12 @@
 #include "core/text.h"
 #include "atomicfile/atomicfile.h"
 #include "core/json_fields.h"
+#include "core/log.h"
+#include "album/json.h"
 #include "studio/answers.h"
 #include "studio/cloud_albums.h"
 #include "studio/edit/analysis.h"
+#include "studio/edit/cover_words.h"
 #include "studio/library.h"
 #include "studio/photo_files.h"
 #include "studio/plan_build.h"
@@ -125,6 +128,32 @@ void handleOpenProject(Studio& s, Response& w, const Request& r) {
   openProject(s, w, *record);
 }
 
+// The names on a renamed album's cover follow the new names: on the open album (an undo step),
+// else in its saved file.
+void rewordRenamedCover(Studio& s, const std::string& id, const std::string& oldNames, const std::string& newNames) {
+  if (oldNames.empty() || oldNames == newNames) return;
+  std::lock_guard lock(s.mu);
+  if (s.sess.design && s.sess.projectID == id) {
+    const auto& spreads = s.sess.design->spreads;
+    if (!spreads.empty() && spreads.front().kind == "cover") {
+      s.sess.remember("Renamed the album");
+      (void)rewordRenamed(*s.sess.design, oldNames, newNames);
+    }
+    s.sess.designNames = newNames;
+    return;
+  }
+  // The id becomes part of a path: only one the library could have made is let through.
+  if (!projects::validID(id)) return;
+  const std::string path = autosavePath(s.data, id);
+  const auto text = atomicfile::ReadWhole(path);
+  if (!text) return;
+  auto a = album::ReadAlbum(*text);
+  if (!a || !rewordRenamed(*a, oldNames, newNames)) return;
+  if (auto st = writeAlbum(path, *a); !st) {
+    core::logf("rename: the cover of album {} keeps its old names: {}", id, st.error().message());
+  }
+}
+
 void handleRenameProject(Studio& s, Response& w, const Request& r) {
   auto id = projectIDOf(w, r);
   if (!id) return;
@@ -136,12 +165,14 @@ void handleRenameProject(Studio& s, Response& w, const Request& r) {
     return;
   }
   const std::string client = core::trim_space(body.client);
-  // The cover words follow a rename once the cover engine can reword them; until then the
-  // record alone changes.
+  const auto before = s.library->Get(*id);
   (void)s.library->Update(*id, [&](projects::Project& p) {
     p.name = name;
     p.client = client;
   });
+  if (const auto after = s.library->Get(*id); before && after) {
+    rewordRenamedCover(s, *id, namesOf(*before), namesOf(*after));
+  }
   handleProjects(s, w, r);
 }
 

@@ -2,6 +2,8 @@
 #include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/routes.h"
+#include "studio/edit/build.h"
+#include "studio/edit/cover_words.h"
 #include "studio/edit/saved_album.h"
 #include "studio/studio.h"
 
@@ -30,6 +32,8 @@ void handleContinueSaved(Studio& s, Response& w, const Request& r) {
     sendError(w, 404, a.error().message());
     return;
   }
+  const editContext ctx = editContextOf(s);
+  mendCoverWords(*a, occasionNow(s.sess, ctx), coupleNames(s.sess, ctx));
   s.sess.startAlbum(*a, labelFor(s.sess, r));
   sendJSON(w, s.sess.albumView());
 }
@@ -41,6 +45,7 @@ void addAlbumRoutes(Studio& s, Router& routes) {
   addUndoRoutes(s, routes);
   routes.add("POST /api/spreads/new", withAlbum(s, handleNewSpread), "Added a spread");
   routes.add("POST /api/album/continue", withStudio(s, handleContinueSaved));
+  addCoverRoutes(s, routes);
 }
 
 }  // namespace studio

@@ -11,7 +11,8 @@
 //   per edit topic (box_edits_routes.cpp calls edit/box_edits.*, and so on), each route a few
 //   lines over an edit function; joining_routes.cpp, page_routes.cpp (texts, page kinds, the
 //   fonts, grains and ornament pictures, looked up by name in the program's own lists),
-//   people_routes.cpp, design_routes.cpp (saved layouts and drawn frames), album_settings_routes.cpp;
+//   people_routes.cpp, design_routes.cpp (saved layouts and drawn frames), album_settings_routes.cpp,
+//   cover_routes.cpp (cover words, cover picks, designing a spread by name);
 // - sign-in and the account: sign_in.cpp, account_data.cpp (a shared computer's albums handed
 //   over with undo, its journal kept in hand-over.json and settled by `settleHandOver` at the
 //   start; check-in, sign-out), account_tasks.*, app_state.* and app_routes.cpp

@@ -115,12 +115,14 @@ struct couple {
   std::string faceMoment(const std::vector<int64_t>& people, int64_t realFaces) const;
 };
 
-// A shoot kind's cover words.
+// A shoot kind's cover words: its line, one-word title, story heading, and two short lines set
+// one above the other.
 struct occasion {
   std::string line;
   std::string title;
   std::string story;
-  std::string overPhoto;
+  std::string overFirst;
+  std::string overSecond;
   bool operator==(const occasion&) const = default;
 };
 
@@ -131,8 +133,8 @@ struct peopleFound;
 // three photos; the empty couple for any other kind.
 couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos);
 
-// What the cover engine tells the shoot's analysis. The default finds the real couple and gives
-// one occasion for every kind; the cover engine puts its own words in its place.
+// What the cover engine tells the shoot's analysis: the couple, each kind's occasion and the
+// swapping of occasion words; tests put in answers of their own.
 struct coverAnswers {
   virtual ~coverAnswers() = default;
   virtual couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos) const;
@@ -142,7 +144,7 @@ struct coverAnswers {
   // Swaps the old occasion's words on a cover spread for the new one's.
   virtual void rewordOccasion(album::Spread& cover, const occasion& old, const occasion& now) const;
 };
-// The default occasion: "A celebration".
+// The occasion of a kind outside the table: "A celebration".
 occasion defaultOccasion();
 
 // ---- people ----

@@ -9,6 +9,7 @@
 #include "studio/edit/album_settings.h"
 #include "studio/edit/resized_copy.h"
 #include "studio/edit/saved_album.h"
+#include "studio/edit/spread_designs.h"
 
 namespace studio {
 
@@ -143,7 +144,7 @@ void addDesignedCover(session& sess, const editContext& ctx) {
   spreads.insert(spreads.begin(), std::move(cover));
   sess.afterSpreadsChanged();
   // Without the design the plain cover stays.
-  (void)designSpreadWith(sess, ctx, 0, "band");
+  (void)designSpreadWith(sess, ctx, 0, "band", false);
 }
 
 void redrawCover(session& sess, const editContext& ctx) {
@@ -152,7 +153,7 @@ void redrawCover(session& sess, const editContext& ctx) {
   constexpr std::string_view kCoverPrefix = "cover: ";
   if (first.kind != "cover" || !first.layoutName.starts_with(kCoverPrefix)) return;
   // A cover that cannot be drawn again keeps the look it has.
-  (void)designSpreadWith(sess, ctx, 0, first.layoutName.substr(kCoverPrefix.size()));
+  (void)designSpreadWith(sess, ctx, 0, first.layoutName.substr(kCoverPrefix.size()), false);
 }
 
 void redrawCoverOf(const session& open, const editContext& ctx, album::Album& a) {
@@ -162,10 +163,6 @@ void redrawCoverOf(const session& open, const editContext& ctx, album::Album& a)
   scratch.design = std::make_shared<album::Album>(std::move(a));
   redrawCover(scratch, ctx);
   a = std::move(*scratch.design);
-}
-
-core::Status designSpreadWith(session&, const editContext&, int64_t, const std::string& design) {
-  return core::fail(core::errorf("there is no design called {}", core::quote(design)));
 }
 
 }  // namespace studio

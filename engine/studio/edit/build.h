@@ -40,8 +40,6 @@ void redrawCover(session& sess, const editContext& ctx);
 // redrawCover for an album that is not the open one, changed in place; the open session, its
 // album and its history are only read.
 void redrawCoverOf(const session& open, const editContext& ctx, album::Album& a);
-// Designs the spread with the named design. Fails while that design is not part of the program.
-core::Status designSpreadWith(session& sess, const editContext& ctx, int64_t index, const std::string& design);
 
 // ---- cover words ----
 // The album's client name, else its name, trimmed; empty without a record.

@@ -1,9 +1,10 @@
-// The couple's own answers about a photo, and what the cover engine tells the shoot's analysis
-// by default: the real couple, and one occasion for every kind.
+// The couple's own answers about a photo, and what the cover engine tells the shoot's analysis:
+// the real couple, the occasion table and the swapping of occasion words.
 #include <algorithm>
 
 #include "studio/edit/analysis.h"
 #include "studio/edit/cover_designs.h"
+#include "studio/edit/cover_words.h"
 
 namespace studio {
 
@@ -37,16 +38,16 @@ std::string couple::faceMoment(const std::vector<int64_t>& people, int64_t realF
   return "";
 }
 
-occasion defaultOccasion() { return {"", "A celebration", "", ""}; }
-
 couple coverAnswers::findCouple(const peopleFound& people, std::string_view kind, int64_t photos) const {
   return studio::findCouple(people, kind, photos);
 }
 
 std::vector<int64_t> coverAnswers::theCouple(const peopleFound& people) const { return studio::theCouple(people); }
 
-occasion coverAnswers::occasionOf(std::string_view) const { return defaultOccasion(); }
+occasion coverAnswers::occasionOf(std::string_view kind) const { return occasionFor(kind); }
 
-void coverAnswers::rewordOccasion(album::Spread&, const occasion&, const occasion&) const {}
+void coverAnswers::rewordOccasion(album::Spread& cover, const occasion& old, const occasion& now) const {
+  studio::rewordOccasion(cover, old, now);
+}
 
 }  // namespace studio

@@ -125,4 +125,50 @@ bool isCoverDesign(std::string_view id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+namespace {
+
+bool among(const std::vector<std::string_view>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& classicLooks() {
+  static const std::vector<std::string_view> looks = {
+      "magazine", "names",  "date",       "clean", "black",  "plaque", "book",
+      "vintage",  "stamp",  "half",       "dark",  "postcard", "weddingtop", "double",
+      "fabric",   "row",    "strips",     "grid4", "ghoststamp", "tiltstamp"};
+  return looks;
+}
+
+const std::vector<std::string_view>& quietLooks() {
+  // The classic looks after the first seven, which draw fronts of their own.
+  static const std::vector<std::string_view> looks(classicLooks().begin() + 7, classicLooks().end());
+  return looks;
+}
+
+const std::vector<std::string_view>& finishes() {
+  static const std::vector<std::string_view> ids = [] {
+    std::vector<std::string_view> out;
+    for (const spreadDesign& d : spreadDesigns()) {
+      if (d.finish) out.push_back(d.id);
+    }
+    return out;
+  }();
+  return ids;
+}
+
+const std::vector<std::string_view>& paperLooks() {
+  static const std::vector<std::string_view> ids = [] {
+    std::vector<std::string_view> out;
+    for (const spreadDesign& d : spreadDesigns()) {
+      if (d.madeLook && !d.finish) out.push_back(d.id);
+    }
+    return out;
+  }();
+  return ids;
+}
+
+bool isCoverName(std::string_view name) { return isCoverDesign(name) || among(classicLooks(), name); }
+
 }  // namespace studio

@@ -66,4 +66,15 @@ coverDesign coverDesignOf(std::string_view id);
 // Whether the id names a catalogue design.
 bool isCoverDesign(std::string_view id);
 
+// ---- how a design name is drawn ----
+// Besides the catalogue: the classic cover looks, the quiet ones among them (the last 13), the
+// loose-print finishes and the paper looks, each in its fixed order. No name stands in two of
+// these lists or in the catalogue, apart from the quiet looks being classic ones.
+const std::vector<std::string_view>& classicLooks();
+const std::vector<std::string_view>& quietLooks();
+const std::vector<std::string_view>& finishes();
+const std::vector<std::string_view>& paperLooks();
+// A catalogue design or a classic look.
+bool isCoverName(std::string_view name);
+
 }  // namespace studio

@@ -28,6 +28,7 @@ struct decoratedLooks;
 struct layoutList;
 struct layoutListText;
 struct orderedDesigns;
+struct spreadDesigners;
 struct myDesign;
 
 // One page's own layout options and the one it shows.
@@ -84,6 +85,8 @@ struct session {
   std::shared_ptr<const printFinishes> finishes;
   // The decorated looks that lay loose prints; none means the program's own.
   std::shared_ptr<const decoratedLooks> looks;
+  // The designers that draw a design name; none means the program's own.
+  std::shared_ptr<const spreadDesigners> designers;
   // Title grids and designed looks laid in a given photo order; none means the program's own.
   std::shared_ptr<const orderedDesigns> ordered;
   // The last layout list answered, given again while its spread and options stay as they were.
