@@ -67,6 +67,7 @@ void remapHistory(history& h, const std::function<album::Album(const album::Albu
   for (albumCopy& c : h.later) redo(c);
   // The next step compares against the newest earlier copy's list, which is now a new one.
   h.lastPhotos = h.earlier.empty() ? nullptr : h.earlier.back().photos;
+  h.lastPhotosOf.reset();
 }
 
 void renumberAlbum(Studio& s, const std::vector<photo::Photo>& photos) {
