@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <future>
-#include <mutex>
 #include <random>
 
 #include "album/focus.h"
 #include "photo/camera_clocks.h"
+#include "studio/held_cover_testing.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build_testing.h"
 #include "studio/plan_build.h"
@@ -512,38 +511,12 @@ TEST_F(Clocks, AnUntouchedAutomaticAlbumIsBuiltAgain) {
   EXPECT_EQ(sess.aiCache.shootKey, now);
 }
 
-// A cover engine whose search for the couple waits until it is let through.
-struct heldCouple : coverAnswers {
-  struct gate {
-    std::mutex mu;
-    std::condition_variable changed;
-    bool entered = false, open = false;
-  };
-  std::shared_ptr<gate> g = std::make_shared<gate>();
-  couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos) const override {
-    std::unique_lock lock(g->mu);
-    g->entered = true;
-    g->changed.notify_all();
-    g->changed.wait(lock, [&] { return g->open; });
-    return coverAnswers::findCouple(people, kind, photos);
-  }
-  bool waitUntilEntered() {
-    std::unique_lock lock(g->mu);
-    return g->changed.wait_for(lock, std::chrono::seconds(20), [&] { return g->entered; });
-  }
-  void letThrough() {
-    std::lock_guard lock(g->mu);
-    g->open = true;
-    g->changed.notify_all();
-  }
-};
-
 // The people and moments of the new order are worked out before the untouched album is built
 // again, outside the album lock: an edit sent meanwhile answers at once, and being the first
 // touch, the album keeps it and takes the new numbers instead of being built again.
 TEST_F(Clocks, AnEditAnswersWhileTheNewOrdersCacheIsMade) {
   openEdited(twoCameras(folder));
-  auto cover = std::make_shared<heldCouple>();
+  auto cover = std::make_shared<heldcover::heldCouple>();
   {
     std::lock_guard lock(svc.s->mu);
     session& sess = svc.s->sess;
