@@ -354,6 +354,7 @@ void useAddedPhotos(Studio& s, std::vector<photo::Photo> shoot) {
   for (auto& c : s.sess.history.later) renumberCopy(c);
   auto& last = s.sess.history.lastPhotos;
   if (last) last = done.contains(last.get()) ? done[last.get()].first : nullptr;
+  s.sess.history.lastPhotosOf.reset();
   s.sess.resetShuffle();
   ++s.sess.edits;
 }

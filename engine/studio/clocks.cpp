@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "photo/camera_clocks.h"
 #include "studio/passes.h"
@@ -40,12 +41,27 @@ bool rebuildUntouched(Studio& s) {
   return true;
 }
 
-void useNewOrder(Studio& s, std::vector<photo::Photo> photos) {
+namespace {
+
+// The new order for the album; a cache made beforehand from exactly that order is put in place
+// first, so that an album built again does not make it under the lock.
+void useNewOrderWith(Studio& s, std::vector<photo::Photo> photos, std::optional<peopleCache> made) {
   takeNewNumbers(s, std::move(photos));
+  if (made) {
+    made->shootKey = s.sess.shootKey;
+    putAICache(s.sess, editContextOf(s), std::move(*made));
+  }
   if (!s.sess.design) return;
   if (rebuildUntouched(s)) return;
   renumberAlbum(s, s.sess.shoot);
 }
+
+// Nobody touched the automatically built album since: a new order builds it again.
+bool untouched(const session& sess) { return sess.design && sess.autoBuilt && sess.edits == sess.autoBuiltEdits; }
+
+}  // namespace
+
+void useNewOrder(Studio& s, std::vector<photo::Photo> photos) { useNewOrderWith(s, std::move(photos), std::nullopt); }
 
 void remapHistory(history& h, const std::function<album::Album(const album::Album&)>& remap) {
   using list = album::List<photo::Photo>;
@@ -67,6 +83,7 @@ void remapHistory(history& h, const std::function<album::Album(const album::Albu
   for (albumCopy& c : h.later) redo(c);
   // The next step compares against the newest earlier copy's list, which is now a new one.
   h.lastPhotos = h.earlier.empty() ? nullptr : h.earlier.back().photos;
+  h.lastPhotosOf.reset();
 }
 
 void renumberAlbum(Studio& s, const std::vector<photo::Photo>& photos) {
@@ -78,10 +95,32 @@ void renumberAlbum(Studio& s, const std::vector<photo::Photo>& photos) {
 }
 
 std::string realignClocks(Studio& s, const std::string& key) {
+  // Building an untouched album again reads the shoot's AI cache, which new numbers empty: the
+  // cache for the new order is made first, while the album is free for other requests.
+  std::optional<aiCacheSource> from;
+  editContext ctx;
+  {
+    std::lock_guard lock(s.mu);
+    if (key != s.sess.shootKey) return key;
+    auto realigned = photo::RealignClocks(s.sess.shoot);
+    if (!realigned) return s.sess.shootKey;
+    if (!untouched(s.sess)) {
+      useNewOrder(s, std::move(*realigned));
+      return s.sess.shootKey;
+    }
+    ctx = editContextOf(s);
+    from = aiCacheSource{std::move(*realigned), shootKind(s.sess, ctx), {}, s.sess.photoAI.looked};
+  }
+  peopleCache made = makeAICache(*from, ctx);
   std::lock_guard lock(s.mu);
   if (key != s.sess.shootKey) return key;
   auto realigned = photo::RealignClocks(s.sess.shoot);
-  if (realigned) useNewOrder(s, std::move(*realigned));
+  if (!realigned) return s.sess.shootKey;
+  // The shoot may have changed meanwhile under the same key (faces found, say): the cache is
+  // then the next reader's to make.
+  std::optional<peopleCache> fits;
+  if (*realigned == from->shoot) fits = std::move(made);
+  useNewOrderWith(s, std::move(*realigned), std::move(fits));
   return s.sess.shootKey;
 }
 

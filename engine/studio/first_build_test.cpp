@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "studio/held_cover_testing.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build.h"
 #include "studio/plan_build_testing.h"
@@ -68,6 +71,30 @@ TEST_F(FirstBuild, OpensIntoThePlannedSpreadsAndACoverOnce) {
   // The plan was used up: the second opening builds nothing.
   openShoot();
   EXPECT_FALSE(albumOpen());
+}
+
+// The shoot's AI cache that the first build reads is made before the album lock is taken: a
+// request sent meanwhile answers at once, and the album is built over that cache.
+TEST_F(FirstBuild, ARequestAnswersWhileTheShootsCacheIsMade) {
+  plan(12);
+  auto cover = std::make_shared<heldcover::heldCouple>();
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->cover = cover;
+  }
+  std::future<void> opened = std::async(std::launch::async, [&] { openShoot(); });
+  ASSERT_TRUE(cover->waitUntilEntered());
+  std::future<Response> asked = std::async(std::launch::async, [&] { return svc.get("/api/album"); });
+  const bool answered = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  cover->letThrough();
+  EXPECT_TRUE(answered) << "the request waited for the cache";
+  EXPECT_EQ(asked.get().status, 404);
+  opened.get();
+  ASSERT_TRUE(albumOpen());
+  std::lock_guard lock(svc.s->mu);
+  EXPECT_TRUE(svc.s->sess.aiCache.filled);
+  EXPECT_EQ(svc.s->sess.aiCache.shootKey, svc.s->sess.shootKey);
+  EXPECT_FALSE(aiCacheStale(svc.s->sess, editContextOf(*svc.s)));
 }
 
 TEST_F(FirstBuild, NothingParkedForNoSpreads) {

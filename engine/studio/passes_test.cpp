@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <random>
 
 #include "album/focus.h"
 #include "photo/camera_clocks.h"
+#include "studio/held_cover_testing.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build_testing.h"
 #include "studio/plan_build.h"
@@ -506,6 +508,40 @@ TEST_F(Clocks, AnUntouchedAutomaticAlbumIsBuiltAgain) {
   EXPECT_TRUE(sess.history.later.empty());
   EXPECT_EQ(sess.autoBuiltEdits, sess.edits);
   // The rebuild worked out people and moments afresh, for the new numbers.
+  EXPECT_EQ(sess.aiCache.shootKey, now);
+}
+
+// The people and moments of the new order are worked out before the untouched album is built
+// again, outside the album lock: an edit sent meanwhile answers at once, and being the first
+// touch, the album keeps it and takes the new numbers instead of being built again.
+TEST_F(Clocks, AnEditAnswersWhileTheNewOrdersCacheIsMade) {
+  openEdited(twoCameras(folder));
+  auto cover = std::make_shared<heldcover::heldCouple>();
+  {
+    std::lock_guard lock(svc.s->mu);
+    session& sess = svc.s->sess;
+    sess.autoBuilt = sess.guidelines;
+    sess.autoBuiltEdits = sess.edits;
+    svc.s->cover = cover;
+  }
+  std::future<std::string> realigned = std::async(std::launch::async, [&] { return realignClocks(*svc.s, key); });
+  ASSERT_TRUE(cover->waitUntilEntered());
+  std::future<Response> edit = std::async(std::launch::async, [&] {
+    return svc.post("/api/spreads/0/background", R"({"colour":"#F0F0E8"})");
+  });
+  const bool answered = edit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  cover->letThrough();
+  EXPECT_TRUE(answered) << "the edit waited for the cache";
+  EXPECT_EQ(edit.get().status, 200);
+  const std::string now = realigned.get();
+  EXPECT_NE(now, key);
+  std::lock_guard lock(svc.s->mu);
+  session& sess = svc.s->sess;
+  EXPECT_FALSE(sess.history.earlier.empty());
+  EXPECT_EQ(sess.design->spreads.size(), 3u);
+  EXPECT_EQ(sess.shoot[1].Path, folder + "/b0.jpg");
+  for (size_t i = 0; i < sess.shoot.size(); ++i) EXPECT_EQ(sess.design->photos[i].Path, sess.shoot[i].Path);
+  EXPECT_TRUE(sess.aiCache.filled);
   EXPECT_EQ(sess.aiCache.shootKey, now);
 }
 

@@ -142,24 +142,32 @@ TV_WALK_FIELDS(moveBody, STUDIO_MOVE_BODY_FIELDS)
 void handleMoveChapter(Studio& s, Response& w, const Request& r) {
   moveBody body;
   if (!readJSON(w, r, body)) return;
-  std::lock_guard lock(s.mu);
-  if (!s.sess.design) {
-    sendError(w, 404, "No album is open.");
-    return;
-  }
-  if (auto ok = s.sess.canMoveSpreads(body.first, body.last, body.before); !ok) {
-    sendError(w, 400, ok.error().message());
-    return;
-  }
-  s.sess.remember(labelFor(s.sess, r));
-  s.sess.moveSpreads(body.first, body.last, body.before);
-  const editContext ctx = editContextOf(s);
-  std::vector<std::string> kinds = albumChapterKinds(s.sess, ctx);
-  if (kinds.size() > 1) {
+  // The move reads each spread's chapter.
+  warmAICache(s);
+  {
+    std::lock_guard lock(s.mu);
+    if (!s.sess.design) {
+      sendError(w, 404, "No album is open.");
+      return;
+    }
+    if (auto ok = s.sess.canMoveSpreads(body.first, body.last, body.before); !ok) {
+      sendError(w, 400, ok.error().message());
+      return;
+    }
+    s.sess.remember(labelFor(s.sess, r));
+    s.sess.moveSpreads(body.first, body.last, body.before);
+    const editContext ctx = editContextOf(s);
+    std::vector<std::string> kinds = albumChapterKinds(s.sess, ctx);
+    if (kinds.size() <= 1) {
+      answer(s, w, {});
+      return;
+    }
     s.chapterOrder.keepChapterOrder(kinds);
-    refreshAICache(s.sess, ctx);
+    // The chapters follow the order just taught: the cache is made again, but not under the lock.
+    s.sess.aiCache.filled = false;
+    answer(s, w, {});
   }
-  answer(s, w, {});
+  warmAICache(s);
 }
 
 }  // namespace

@@ -258,6 +258,35 @@ TEST(PeopleRoutes, AnEditAnswersWhileTheShootsCacheIsMade) {
   }
 }
 
+// A chapter move teaches a new order, and the chapters are worked out again for it outside the
+// album lock: an edit sent meanwhile answers at once.
+TEST(PeopleRoutes, AnEditAnswersWhileAChapterMoveRemakesTheCache) {
+  weddingService svc;
+  svc.s->cover = std::make_shared<knownCouple>();
+  svc.openAlbum();
+  ASSERT_EQ(svc.get("/api/moments").status, 200);  // the cache of the order before
+  auto cover = std::make_shared<gatedCouple>();
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->cover = cover;
+  }
+  std::future<Response> moved = std::async(std::launch::async, [&] {
+    return svc.post("/api/chapters/move", R"({"first":2,"last":2,"before":1})");
+  });
+  ASSERT_TRUE(cover->waitUntilEntered());
+  std::future<Response> edit = std::async(std::launch::async, [&] {
+    return svc.post("/api/spreads/1/background", R"({"colour":"#F0F0E8"})");
+  });
+  const bool answered = edit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  cover->letThrough();
+  EXPECT_TRUE(answered) << "the edit waited for the cache";
+  EXPECT_EQ(edit.get().status, 200);
+  ASSERT_EQ(moved.get().status, 200);
+  EXPECT_EQ(bodyOf(svc.get("/api/moments"))["chapters"][0]["kind"], "groom");
+  std::lock_guard lock(svc.s->mu);
+  EXPECT_FALSE(aiCacheStale(svc.s->sess, editContextOf(*svc.s)));
+}
+
 TEST(PeopleRoutes, ACacheMadeForAShootThatChangedMeanwhileIsNotKept) {
   weddingService svc;
   auto cover = std::make_shared<gatedCouple>();

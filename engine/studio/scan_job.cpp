@@ -2,6 +2,7 @@
 // else by reading every photo, with the photo AI looking at them when it is ready.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "album/album.h"
 #include "guide/guide.h"
@@ -151,8 +152,30 @@ bool openRemembered(Studio& s, const std::string& folder, const std::string& alb
   return true;
 }
 
+namespace {
+
+// A new library album is built as its shoot opens, and the build reads the shoot's AI cache: the
+// cache is made from the photos first, before the album lock is taken for the opening.
+std::optional<peopleCache> cacheForFirstBuild(Studio& s, const std::string& albumID,
+                                              const std::vector<photo::Photo>& photos) {
+  if (albumID.empty()) return std::nullopt;
+  editContext ctx;
+  {
+    std::lock_guard lock(s.mu);
+    if (!s.firstBuild.contains(albumID)) return std::nullopt;
+    ctx = editContextOf(s);
+  }
+  ctx.record = s.library->Get(albumID);
+  // A fresh session has no kind of its own: the record's is the shoot's.
+  const std::string kind = ctx.record ? ctx.record->kind : std::string();
+  return makeAICache(aiCacheSource{photos, kind, {}, lookedCount(photos)}, ctx);
+}
+
+}  // namespace
+
 std::string openShoot(Studio& s, const std::string& folder, const std::string& albumID,
                       std::vector<photo::Photo> photos) {
+  std::optional<peopleCache> made = cacheForFirstBuild(s, albumID, photos);
   std::lock_guard lock(s.mu);
   const std::string sizeName = s.sess.guidelines.SizeName;
   clearPreviews(s);
@@ -169,6 +192,11 @@ std::string openShoot(Studio& s, const std::string& folder, const std::string& a
   s.sess.facesPending = photo::AnyFacesPending(s.sess.shoot);
   s.sess.photoAI = aiProgress{};
   s.sess.photoAI.looked = lookedCount(s.sess.shoot);
+  if (made) {
+    // Made from these very photos; kept only if its kind and looked count are the session's.
+    made->shootKey = s.sess.shootKey;
+    putAICache(s.sess, editContextOf(s), std::move(*made));
+  }
   s.sess.designNames = coupleNames(s.sess, editContextOf(s));
   s.sess.designDate = shootDate(s.sess.shoot);
   if (!albumID.empty() && s.afterShoot.albumSteps) s.afterShoot.albumSteps(s);

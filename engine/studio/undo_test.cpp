@@ -203,6 +203,41 @@ TEST(Undo, TheStoredPhotoListIsShared) {
   EXPECT_EQ(svc.s->sess.design->photos[1].Path, "/shoot/IMG_1.jpg");
 }
 
+// Edits that add photo records (a picture dropped again onto a spread that shows it) between
+// edits that leave the list alone: every undo and redo brings back the list of its own step.
+TEST(Undo, EachStepBringsBackItsOwnPhotoList) {
+  Service svc;
+  svc.open(albumOf({"", "", "", ""}));
+  auto photosNow = [&] { return core::json::to_text(svc.albumNow().photos); };
+  std::vector<std::string> states = {photosNow()};
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"/api/spreads/1/move", R"({"to":2})"},
+      {"/api/spreads/2/add", R"({"photoId":2})"},
+      {"/api/spreads/0/background", R"({"colour":"#F0F0E8"})"},
+      {"/api/spreads/3/add", R"({"photoId":3})"},
+      {"/api/spreads/3/add", R"({"photoId":3})"},
+      {"/api/spreads/2/move", R"({"to":1})"},
+  };
+  for (const auto& [target, body] : edits) {
+    Response res = svc.post(target, body);
+    ASSERT_EQ(res.status, 200) << target << " " << res.body;
+    states.push_back(photosNow());
+  }
+  ASSERT_GT(svc.albumNow().photos.size(), 4u);  // copies were added
+  for (size_t k = states.size() - 1; k > 0; --k) {
+    ASSERT_EQ(svc.post("/api/undo").status, 200);
+    EXPECT_EQ(photosNow(), states[k - 1]) << "after undoing edit " << k;
+  }
+  for (size_t k = 1; k < states.size(); ++k) {
+    ASSERT_EQ(svc.post("/api/redo").status, 200);
+    EXPECT_EQ(photosNow(), states[k]) << "after redoing edit " << k;
+  }
+  // An edit after the redos keeps the list as it stands.
+  ASSERT_EQ(svc.post("/api/spreads/0/background", R"({"colour":"#E0F0E8"})").status, 200);
+  ASSERT_EQ(svc.post("/api/undo").status, 200);
+  EXPECT_EQ(photosNow(), states.back());
+}
+
 // Two edits arriving together each keep their own words: the label is worked out for the request
 // and stored by that same request's handler.
 TEST(Undo, ConcurrentEditsKeepTheirOwnLabels) {

@@ -53,7 +53,10 @@ class moveBackup {
       }
     }
     auto& photos = sess_.design->photos;
-    if (photos.size() > photos_) photos.resize(photos_);
+    if (photos.size() > photos_) {
+      photos.resize(photos_);
+      sess_.photosChanged();
+    }
   }
 
  private:

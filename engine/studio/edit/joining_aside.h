@@ -41,6 +41,7 @@ class spreadsAside {
   // not showing a picked layout, as its relayout left it. Gives the refusal.
   core::Status putBack(int64_t target) {
     auto& photos = s_.design->photos;
+    if (photos.size() > photos_) s_.photosChanged();
     while (photos.size() > photos_) photos.pop_back();
     const size_t n = s_.design->spreads.size();
     const bool cached = s_.options.size() == n && s_.optionShown.size() == n;

@@ -59,6 +59,7 @@ int64_t session::copyOf(int64_t photo) {
   copy.CopyOf = o + 1;
   copy.Picture = {};
   photos.push_back(std::move(copy));
+  photosChanged();
   return id;
 }
 

@@ -102,6 +102,11 @@ struct session {
   std::string kind;     // the shoot kind the photographer chose; empty: none chosen
   bool facesPending = false;  // some photo still waits for its faces
   int64_t edits = 0;       // changes to the open album
+  // Changes made in place to the open album's photo list (a record added, taken away or
+  // replaced, or the album put back whole); every such change calls `photosChanged`. A new album
+  // (`design` pointing elsewhere) needs no call.
+  int64_t photoListChanges = 0;
+  void photosChanged() { ++photoListChanges; }
   int64_t savedEdits = 0;  // `edits` when the album was last written
   // The guidelines of an album built automatically, and `edits` at that moment: later passes
   // rebuild it by themselves only while nobody has touched it since.

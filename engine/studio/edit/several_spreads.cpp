@@ -61,6 +61,7 @@ core::Status oneStep(session& sess, std::string_view label, const std::function<
   albumCopy before = sess.copyForHistory(*sess.design);
   if (core::Status done = change(); !done) {
     *sess.design = before.whole();
+    sess.photosChanged();
     sess.resetShuffle();
     return done;
   }

@@ -19,6 +19,7 @@ void history::clear() {
   laterSteps.clear();
   dropped = false;
   lastPhotos.reset();
+  lastPhotosOf.reset();
 }
 
 albumCopy session::copyForHistory(album::Album& a) {
@@ -33,8 +34,21 @@ albumCopy session::copyForHistory(album::Album& a) {
   }
   a.photos = std::move(photos);
   auto& last = history.lastPhotos;
-  if (!last || *last != a.photos || last->IsNull() != a.photos.IsNull()) {
+  // Comparing the whole list costs more than the rest of an edit: it is skipped while the list
+  // is known to be the one the newest copy holds: the same album, no change to it announced
+  // since, and as long as it was.
+  const bool open = design.get() == &a;
+  const bool known = open && last && history.lastPhotosAt == photoListChanges &&
+                     !history.lastPhotosOf.owner_before(design) && !design.owner_before(history.lastPhotosOf) &&
+                     last->size() == a.photos.size() && last->IsNull() == a.photos.IsNull();
+  if (!known && (!last || *last != a.photos || last->IsNull() != a.photos.IsNull())) {
     last = std::make_shared<const album::List<photo::Photo>>(a.photos);
+  }
+  if (open) {
+    history.lastPhotosOf = design;
+    history.lastPhotosAt = photoListChanges;
+  } else {
+    history.lastPhotosOf.reset();
   }
   c.photos = last;
   return c;
@@ -81,6 +95,13 @@ bool session::step(bool undo) {
   toSteps.push_back(std::move(fromSteps.back()));
   fromSteps.pop_back();
   design = std::move(next);
+  // Either way the album now holds the very list the newest copy shares.
+  if (taken.photos) {
+    history.lastPhotosOf = design;
+    history.lastPhotosAt = photoListChanges;
+  } else {
+    history.lastPhotosOf.reset();
+  }
   ++edits;
   resetShuffle();
   return true;

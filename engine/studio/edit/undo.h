@@ -38,6 +38,10 @@ struct history {
   bool dropped = false;  // a step fell off at the limit since the history was last cleared
   // The photo list of the newest copy, to share with the next one.
   std::shared_ptr<const album::List<photo::Photo>> lastPhotos;
+  // The album known to hold that very list, and its session's count of photo-list changes at
+  // that moment: while neither moved on, the next copy shares the list without comparing it.
+  std::weak_ptr<const album::Album> lastPhotosOf;
+  int64_t lastPhotosAt = 0;
 
   void clear();
 };
