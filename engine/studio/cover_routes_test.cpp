@@ -252,13 +252,6 @@ TEST(CoverRoutes, ANewAlbumsCoverIsTheColourBand) {
   sess.design = a;
   sess.options.resize(2);
   sess.optionShown.resize(2);
-  {
-    session probe = sess;
-    probe.design = std::make_shared<album::Album>(albumOf({"cover"}));
-    if (!designNeutralCover(probe, 0, "band", {0}, "Anna & Ben", "")) {
-      GTEST_SKIP() << "the neutral design \"band\" is not drawn yet";
-    }
-  }
   addDesignedCover(sess, editContext{});
   EXPECT_EQ(sess.design->spreads[0].kind, "cover");
   EXPECT_EQ(sess.design->spreads[0].layoutName, "cover: band");

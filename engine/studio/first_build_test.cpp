@@ -51,8 +51,9 @@ TEST_F(FirstBuild, OpensIntoThePlannedSpreadsAndACoverOnce) {
   ASSERT_EQ(a.spreads.size(), 25u);
   EXPECT_EQ(a.spec.spreads, 25);
   EXPECT_EQ(a.spreads[0].kind, "cover");
-  EXPECT_EQ(a.spreads[0].layoutName, "Cover");
-  EXPECT_TRUE(a.spreads[0].boxes.empty());
+  // A new cover is drawn with the colour band, on the shoot's strongest photos.
+  EXPECT_EQ(a.spreads[0].layoutName, "cover: band");
+  EXPECT_FALSE(a.spreads[0].boxes.empty());
   EXPECT_EQ(a.style.corner, 1);
   EXPECT_EQ(a.style.shadow, 0);
   EXPECT_EQ(a.style.border, 0);

@@ -311,7 +311,8 @@ TEST(PlanRoutes, AFreshLookGivesOrdinarySpreadsAnotherOfTheirGoodLayouts) {
 
 // An open 12x12 album over the shoot's photos, its first spread a cover showing the shoot's
 // photo 7 (stored under another id) when asked.
-album::Album openOver(const std::vector<photo::Photo>& shoot, bool withCover) {
+album::Album openOver(const std::vector<photo::Photo>& shoot, bool withCover,
+                      const std::string& coverLayout = "cover: band") {
   album::Album a;
   a.spec = *album::SpecFromSizeName("12x12", 2);
   a.spec.margin = 0.7;
@@ -330,7 +331,7 @@ album::Album openOver(const std::vector<photo::Photo>& shoot, bool withCover) {
   if (withCover) {
     album::Spread cover;
     cover.kind = "cover";
-    cover.layoutName = "cover: band";
+    cover.layoutName = coverLayout;
     album::PhotoBox b = boxOf(0, 13);
     b.area = {13, 2, 8, 6};
     cover.boxes.push_back(b);
@@ -348,8 +349,9 @@ album::Album openOver(const std::vector<photo::Photo>& shoot, bool withCover) {
 
 struct Rebuild : ::testing::Test {
   Shoot shoot{120};
-  album::Album rebuilt(bool withCover, const std::string& guidelines, const std::string& frames = "") {
-    album::Album a = openOver(shoot.s->sess.shoot, withCover);
+  album::Album rebuilt(bool withCover, const std::string& guidelines, const std::string& frames = "",
+                       const std::string& coverLayout = "cover: band") {
+    album::Album a = openOver(shoot.s->sess.shoot, withCover, coverLayout);
     a.spec.frames = frames;
     shoot.open(a);
     Response res = shoot.post("/api/build", R"({"guidelines": )" + guidelines + "}");
@@ -387,8 +389,9 @@ TEST_F(Rebuild, WithoutACoverGivesNone) {
   for (const auto& s : a.spreads) EXPECT_NE(s.kind, "cover");
 }
 
+// A cover arranged by hand has no design to draw it again: it is only scaled.
 TEST_F(Rebuild, ScalesTheCoverAtAnotherSize) {
-  album::Album a = rebuilt(true, R"({"sizeName": "10x8", "spreads": {"min": 10, "max": 10}})");
+  album::Album a = rebuilt(true, R"({"sizeName": "10x8", "spreads": {"min": 10, "max": 10}})", "", "Custom");
   ASSERT_EQ(a.spreads[0].kind, "cover");
   const double sx = 10.0 / 12, sy = 8.0 / 12;
   const album::Area& box = a.spreads[0].boxes[0].area;
@@ -397,6 +400,22 @@ TEST_F(Rebuild, ScalesTheCoverAtAnotherSize) {
   EXPECT_DOUBLE_EQ(box.width, 8 * sx);
   EXPECT_DOUBLE_EQ(box.height, 6 * sy);
   EXPECT_DOUBLE_EQ(a.spreads[0].texts[0].size, 20 * sy);
+}
+
+// A designed cover is scaled, then drawn again by its own design on the new page.
+TEST_F(Rebuild, RedrawsADesignedCoverAtAnotherSize) {
+  album::Album a = rebuilt(true, R"({"sizeName": "10x8", "spreads": {"min": 10, "max": 10}})");
+  ASSERT_EQ(a.spreads[0].kind, "cover");
+  EXPECT_EQ(a.spreads[0].layoutName, "cover: band");
+  ASSERT_FALSE(a.spreads[0].boxes.empty());
+  EXPECT_EQ(a.spreads[0].boxes[0].photoId, 7) << "the cover keeps its photo";
+  const double W = 2 * a.spec.pageWidth + a.spec.bleed, H = a.spec.pageHeight + a.spec.bleed;
+  EXPECT_EQ(a.spec.pageWidth, 10);
+  for (const album::PhotoBox& b : a.spreads[0].boxes) {
+    EXPECT_GE(b.area.x, -a.spec.bleed);
+    EXPECT_LE(b.area.x + b.area.width, W + 1e-9);
+    EXPECT_LE(b.area.y + b.area.height, H + 1e-9);
+  }
 }
 
 TEST_F(Rebuild, KeepsEvenFramesUnlessAskedOtherwise) {

@@ -34,7 +34,7 @@ const stepModules = {
   tools: ["weblayout"],
   album: ["webalbum"],
   strip: ["webstrip"],
-  edit: ["webphoto", "webpaper"],
+  edit: ["webphoto", "webpaper", "webcover"],
   canvas: ["webtray", "webcanvas"],
   print: ["webprint"],
   sync: ["websync"],

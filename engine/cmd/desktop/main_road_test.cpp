@@ -1,6 +1,7 @@
 // The photographer's main road through the service, as the window drives it: start, sign up
 // and in, open a folder, build the album, edit, undo, save, export, reopen, send it to the client.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -276,6 +277,38 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   auto backOnceMore = call("POST", "/api/history/go", R"({"to":0})");
   ASSERT_EQ(backOnceMore.status, 200) << backOnceMore.body;
   EXPECT_EQ((*core::json::parse(backOnceMore.body))["spreads"], builtSpreads);
+
+  // A cover put before the first spread is drawn as the colour band; the names and date typed for
+  // it become its words, and another design drawn by name keeps them; then back through the history.
+  auto covered = call("POST", "/api/album/cover", R"({"add":true})");
+  ASSERT_EQ(covered.status, 200) << covered.body;
+  auto newCover = (*core::json::parse(covered.body))["spreads"][0];
+  ASSERT_EQ(newCover.value("kind", ""), "cover");
+  EXPECT_EQ(newCover.value("layoutName", ""), "cover: band");
+  // Whether some words of the cover hold the text, in any letter case.
+  auto shows = [](core::json::Value spread, std::string want) {
+    for (char& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& t : spread["texts"]) {
+      std::string text = t["text"].get<std::string>();
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (text.find(want) != std::string::npos) return true;
+    }
+    return false;
+  };
+  auto coverWords = call("POST", "/api/album/cover-words", R"({"names":"Clara & Dan","date":"2 May 2026"})");
+  ASSERT_EQ(coverWords.status, 200) << coverWords.body;
+  auto coverView = *core::json::parse(coverWords.body);
+  EXPECT_EQ(coverView["names"], "Clara & Dan");
+  EXPECT_TRUE(shows(coverView["spreads"][0], "Clara & Dan")) << coverView["spreads"][0]["texts"].dump();
+  auto redesigned = call("POST", "/api/spreads/0/design", R"({"design":"polaroid","fresh":false})");
+  ASSERT_EQ(redesigned.status, 200) << redesigned.body;
+  auto cover = (*core::json::parse(redesigned.body))["spreads"][0];
+  EXPECT_EQ(cover["layoutName"], "cover: polaroid");
+  EXPECT_TRUE(shows(cover, "2 May 2026")) << cover["texts"].dump();
+  EXPECT_FALSE(cover["boxes"].empty());
+  auto backFromCover = call("POST", "/api/history/go", R"({"to":0})");
+  ASSERT_EQ(backFromCover.status, 200) << backFromCover.body;
+  EXPECT_EQ((*core::json::parse(backFromCover.body))["spreads"], builtSpreads);
 
   // Save the album into the photo folder.
   auto saved = call("POST", "/api/save");

@@ -127,23 +127,12 @@ bool sound(const album::Area& a) {
 // with or without a date: it draws, names the spread after itself and leaves no part of a
 // negative or unreadable size.
 TEST(CatalogueCovers, EveryIdDrawsOnEveryShapeOfCover) {
-  // The neutral designs that fill pages with photos or group them, which the frame does not
-  // draw yet; every other id draws.
-  const std::set<std::string_view> notYetDrawn = {"band",      "window",   "mosaic",    "film",    "polaroid", "tint",
-                                                  "circle",    "blurframe", "sash",     "arches",  "panel",    "contact",
-                                                  "fanned",    "upright",   "scrapbook", "poststamp", "label"};
   ASSERT_EQ(coverDesigns().size(), 155u);
-  for (std::string_view id : notYetDrawn) {
-    session sess = sweepSession(12, 12);
-    EXPECT_FALSE(designNeutralCover(sess, 0, id, {0}, "Anna & Ben", "", testing::em()))
-        << id << " draws now: take it off the list of ids not yet drawn";
-  }
   std::vector<int64_t> fourteen;
   for (int64_t i = 0; i < 14; ++i) fourteen.push_back(13 - i);
   const std::vector<std::vector<int64_t>> pickLists = {{5}, {6, 1, 2}, fourteen};
   const std::pair<double, double> shapes[] = {{12, 12}, {12, 8}, {8, 10}};
   for (const coverDesign& d : coverDesigns()) {
-    if (notYetDrawn.contains(d.id)) continue;
     for (const auto& [W, H] : shapes) {
       for (const auto& picks : pickLists) {
         for (std::string_view title : {"Anna & Ben", "Anna"}) {

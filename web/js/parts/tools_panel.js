@@ -6,10 +6,12 @@ import { photoSection } from "./tools_photo.js";
 import { paperSection } from "./tools_paper.js";
 import { wordsSection } from "./tools_words.js";
 import { pageSection } from "./tools_page.js";
+import { coverSection } from "./tools_cover.js";
 
 // Each section: { id, title, draw(state, ctx) → element or null }. `ctx.edit(call)` sends an edit
 // and draws the album view it answers; `ctx.go(i)` shows another spread.
 const sections = [
+  coverSection(),
   photoSection,
   layoutSection,
   paperSection(),

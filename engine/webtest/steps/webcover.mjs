@@ -1,0 +1,73 @@
+// The Cover section of the tools panel against the real service: the names and date sent as the
+// cover's words, a design chosen among the featured ones and drawn again afresh, each answered
+// view drawn on the canvas. The album is taken back through the history at the end, with spread 2
+// shown as before.
+export default async ({ page, step, shot, assert }) => {
+  const section = page.locator('.tools [data-section="cover"]');
+  const view = () => page.evaluate(async () => (await fetch("/api/album")).json());
+  let startedAt = 0;
+
+  // One control used: the body it sent, and the view it answered drawn on the canvas.
+  const sends = async (end, act) => {
+    const ours = (r) => r.method() === "POST" && new URL(r.url()).pathname.endsWith(end);
+    const sent = page.waitForRequest(ours);
+    const done = page.waitForResponse((r) => ours(r.request()));
+    await act();
+    const [request, response] = await Promise.all([sent, done]);
+    const text = await response.text();
+    assert.equal(response.status(), 200, `${end} answered ${response.status()}: ${text}`);
+    const answer = JSON.parse(text);
+    await page.waitForFunction((want) => JSON.stringify(window.__cover.get().album.spreads[0]) === want, JSON.stringify(answer.spreads[0]));
+    return { body: request.postDataJSON(), answer };
+  };
+
+  await step("cover: the section shows on the cover alone, with the featured designs", async () => {
+    await page.evaluate(async () => (window.__cover = (await import("/js/store.js")).store));
+    startedAt = (await page.evaluate(async () => (await fetch("/api/history")).json())).done ?? 0;
+    assert.equal(await section.count(), 0, "the Cover section shows on a spread that is no cover");
+    await page.evaluate(() => window.__cover.set({ current: 0, picked: [] }));
+    await section.waitFor();
+    const listed = await page.evaluate(async () => (await fetch("/api/cover-designs")).json());
+    await section.locator("button.design").nth(listed.designs.length - 1).waitFor();
+    const shownIds = await section.locator("button.design").evaluateAll((els) => els.map((e) => e.dataset.design));
+    assert.deepEqual(shownIds, listed.designs);
+    assert.equal(await section.locator('button.design[data-design="plain"]').textContent(), listed.names.plain);
+  });
+
+  await step("cover: names and date typed in the section become the cover's words", async () => {
+    await section.locator('input[name="coverNames"]').fill("Clara & Dan");
+    let { body, answer } = await sends("/album/cover-words", () => section.locator('input[name="coverNames"]').press("Tab"));
+    assert.deepEqual(body, { names: "Clara & Dan", date: "" });
+    assert.equal(answer.names, "Clara & Dan");
+    await section.locator('input[name="coverDate"]').fill("2 May 2026");
+    ({ body, answer } = await sends("/album/cover-words", () => section.locator('input[name="coverDate"]').press("Tab")));
+    assert.deepEqual(body, { names: "Clara & Dan", date: "2 May 2026" });
+    assert.equal(answer.dateByHand, true);
+    assert.equal(await section.locator('input[name="coverNames"]').inputValue(), "Clara & Dan");
+  });
+
+  await step("cover: a design chosen is drawn with the cover's words, and again afresh", async () => {
+    let { body, answer } = await sends("/spreads/0/design", () => section.locator('button.design[data-design="plain"]').click());
+    assert.deepEqual(body, { design: "plain", fresh: false });
+    const cover = answer.spreads[0];
+    assert.equal(cover.layoutName, "cover: plain");
+    assert.ok((cover.texts ?? []).some((t) => /CLARA|Clara/.test(t.text)), `the names are on the cover: ${JSON.stringify(cover.texts)}`);
+    await section.locator('button.design[data-design="plain"][aria-pressed="true"]').waitFor();
+    // What prints: the canvas draws the cover's words.
+    await page.waitForFunction(() => [...document.querySelectorAll(".canvas .words")].some((e) => /CLARA|Clara/.test(e.textContent + (e.getAttribute("aria-label") ?? ""))));
+    ({ body } = await sends("/spreads/0/design", () => section.locator('button[name="afresh"]').click()));
+    assert.deepEqual(body, { design: "plain", fresh: true });
+    assert.equal((await view()).spreads[0].layoutName, "cover: plain");
+    await shot(page, "editor-cover");
+  });
+
+  await step("cover: the album goes back to how it was before the cover was designed", async () => {
+    await page.evaluate(async (to) => {
+      const { api } = await import("/js/api.js");
+      const { store } = await import("/js/store.js");
+      store.set({ album: await api.goToStep(to), current: 2, picked: [] });
+    }, startedAt);
+    await page.waitForFunction(() => document.querySelector(".strip-item.on")?.dataset.index === "2");
+    assert.equal((await page.evaluate(async () => (await fetch("/api/history")).json())).done, startedAt);
+  });
+};

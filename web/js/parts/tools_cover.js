@@ -1,0 +1,87 @@
+// The "Cover" section of the tools panel, shown on the cover alone: the names and date the
+// cover's words are made of, and its design among the featured designs the engine lists.
+import { h } from "../dom.js";
+import { api } from "../api.js";
+import { spreadSection } from "./tool_controls.js";
+
+// Fetched once for the page: the featured design ids in the engine's order, and every name.
+let catalogue = null;
+function loadCatalogue(then) {
+  if (catalogue) return;
+  catalogue = { designs: [], names: {} };
+  api
+    .coverDesigns()
+    .then((c) => {
+      catalogue = { designs: Array.isArray(c?.designs) ? c.designs : [], names: c?.names ?? {} };
+      then();
+    })
+    .catch(() => (catalogue = null));
+}
+
+// The design a cover shows, from the layout name every cover design leaves on it.
+export function coverDesignOf(spread) {
+  const name = spread?.layoutName ?? "";
+  return name.startsWith("cover: ") ? name.slice("cover: ".length) : "";
+}
+
+export function coverSection() {
+  const section = spreadSection("cover", "Cover", "div.cover-tools", fill);
+
+  function fill(el, s) {
+    const i = s.current;
+    const spread = s.album.spreads[i];
+    const edit = (call) => s.ctx.edit(call);
+    loadCatalogue(section.refill);
+    const shown = coverDesignOf(spread);
+
+    // The words: sent together when either field is left, so a half-typed pair is never sent.
+    const names = h("input.cover-names", { name: "coverNames", "data-focus": "cover-names", value: s.album.names ?? "", placeholder: "Anna & Ben", "aria-label": "Names on the cover" });
+    const date = h("input.cover-date", { name: "coverDate", "data-focus": "cover-date", value: s.album.dateByHand ? (s.album.date ?? "") : "", placeholder: s.album.date ?? "The shoot's date", "aria-label": "Date on the cover" });
+    const sendWords = () => {
+      const was = [s.album.names ?? "", s.album.dateByHand ? (s.album.date ?? "") : ""];
+      if (names.value === was[0] && date.value === was[1]) return;
+      edit(() => api.coverWords(names.value, date.value));
+    };
+    names.onchange = sendWords;
+    date.onchange = sendWords;
+
+    const designs = h(
+      "div.tiles.designs",
+      { role: "group", "aria-label": "Cover designs" },
+      catalogue.designs.map((id) =>
+        h(
+          "button.tile.design",
+          {
+            type: "button",
+            "data-design": id,
+            "aria-pressed": String(id === shown),
+            title: catalogue.names[id] ?? id,
+            // Another design keeps the cover's photos and the words typed on it.
+            onclick: () => id !== shown && edit(() => api.design(i, id, false)),
+          },
+          catalogue.names[id] ?? id,
+        ),
+      ),
+    );
+    const afresh = h(
+      "button.quiet.small",
+      {
+        type: "button",
+        name: "afresh",
+        disabled: !shown,
+        title: shown ? "Draw this design again from the strongest photos, without the words typed on it" : "Greyed out: choose a design first.",
+        onclick: () => edit(() => api.design(i, shown, true)),
+      },
+      "Start afresh",
+    );
+    el.replaceChildren(
+      h("label.tool-row", {}, h("span.tool-label", {}, "Names"), names),
+      h("label.tool-row", {}, h("span.tool-label", {}, "Date"), date),
+      h("div.tool-label", {}, "Design"),
+      designs,
+      h("div.tool-buttons", {}, afresh),
+    );
+  }
+
+  return { ...section, draw: (s, ctx) => (s.album?.spreads?.[s.current]?.kind === "cover" ? section.draw(s, ctx) : null) };
+}
