@@ -13,7 +13,7 @@
 #include "core/timeval.h"
 #include "handoff/client.h"
 #include "handoff/link.h"
-#include "handoff/tasks.h"
+#include "safego/group.h"
 #include "online/online.h"
 
 namespace handoff {
@@ -122,7 +122,7 @@ class galvorenConnection {
 
   Ties ties_;
   waitingSelection* wait_ = nullptr;
-  taskGroup swaps_;
+  safego::Group swaps_;
 };
 
 }  // namespace handoff

@@ -14,7 +14,7 @@
 #include "core/error.h"
 #include "handoff/client.h"
 #include "handoff/connection.h"
-#include "handoff/tasks.h"
+#include "safego/group.h"
 #include "selection/selection.h"
 
 namespace handoff {
@@ -96,7 +96,7 @@ class waitingSelection {
   std::function<void()> notify;
 
   galvorenConnection& g_;
-  taskGroup work_;
+  safego::Group work_;
 };
 
 }  // namespace handoff

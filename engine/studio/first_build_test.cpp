@@ -78,7 +78,7 @@ TEST_F(FirstBuild, OpensIntoThePlannedSpreadsAndACoverOnce) {
 // request sent meanwhile answers at once, and the album is built over that cache.
 TEST_F(FirstBuild, ARequestAnswersWhileTheShootsCacheIsMade) {
   plan(12);
-  auto cover = std::make_shared<heldcover::heldCouple>();
+  auto cover = std::make_shared<heldcover::heldCouple<>>();
   {
     std::lock_guard lock(svc.s->mu);
     svc.s->cover = cover;

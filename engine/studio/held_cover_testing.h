@@ -1,6 +1,7 @@
 #pragma once
-// A cover engine for tests that hold the making of the shoot's AI cache midway: its search for
-// the couple waits until the test lets it through.
+// A cover engine for tests that hold the making of the shoot's AI cache midway, as a long making
+// of a large shoot's cache would: its search for the couple (the base engine's) waits until the
+// test lets it through.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -10,7 +11,8 @@
 
 namespace studio::heldcover {
 
-struct heldCouple : coverAnswers {
+template <class Base = coverAnswers>
+struct heldCouple : Base {
   struct gate {
     std::mutex mu;
     std::condition_variable changed;
@@ -22,7 +24,7 @@ struct heldCouple : coverAnswers {
     g->entered = true;
     g->changed.notify_all();
     g->changed.wait(lock, [&] { return g->open; });
-    return coverAnswers::findCouple(people, kind, photos);
+    return Base::findCouple(people, kind, photos);
   }
   bool waitUntilEntered() {
     std::unique_lock lock(g->mu);

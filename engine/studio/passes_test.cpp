@@ -516,7 +516,7 @@ TEST_F(Clocks, AnUntouchedAutomaticAlbumIsBuiltAgain) {
 // touch, the album keeps it and takes the new numbers instead of being built again.
 TEST_F(Clocks, AnEditAnswersWhileTheNewOrdersCacheIsMade) {
   openEdited(twoCameras(folder));
-  auto cover = std::make_shared<heldcover::heldCouple>();
+  auto cover = std::make_shared<heldcover::heldCouple<>>();
   {
     std::lock_guard lock(svc.s->mu);
     session& sess = svc.s->sess;

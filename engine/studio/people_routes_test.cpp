@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "studio/held_cover_testing.h"
 #include "studio/edit/analysis.h"
 #include "studio/analysis_testing.h"
 #include "studio/open_album_testing.h"
@@ -205,32 +206,8 @@ TEST(PeopleRoutes, TrayFactsStandInEachPhotoView) {
   EXPECT_TRUE(photos[0].contains("burstSize"));
 }
 
-// The couple found on the first making of the cache waits at a gate, as a long making of a large
-// shoot's cache would.
-struct gatedCouple : knownCouple {
-  struct gate {
-    std::mutex mu;
-    std::condition_variable changed;
-    bool entered = false, open = false;
-  };
-  std::shared_ptr<gate> g = std::make_shared<gate>();
-  couple findCouple(const peopleFound& people, std::string_view kind, int64_t photos) const override {
-    std::unique_lock lock(g->mu);
-    g->entered = true;
-    g->changed.notify_all();
-    g->changed.wait(lock, [&] { return g->open; });
-    return knownCouple::findCouple(people, kind, photos);
-  }
-  bool waitUntilEntered() {
-    std::unique_lock lock(g->mu);
-    return g->changed.wait_for(lock, std::chrono::seconds(20), [&] { return g->entered; });
-  }
-  void letThrough() {
-    std::lock_guard lock(g->mu);
-    g->open = true;
-    g->changed.notify_all();
-  }
-};
+// The couple found on the first making of the cache waits at a gate.
+using gatedCouple = heldcover::heldCouple<knownCouple>;
 
 TEST(PeopleRoutes, AnEditAnswersWhileTheShootsCacheIsMade) {
   for (std::string route : {"/api/people", "/api/moments", "/api/photos"}) {

@@ -69,7 +69,7 @@
 #include "printfile/photo_cuts.h"
 #include "orders/orders.h"
 #include "proof/proofs.h"
-#include "studio/account_tasks.h"
+#include "safego/group.h"
 #include "projects/projects.h"
 #include "studio/edit/analysis.h"
 #include "studio/edit/build.h"
@@ -258,9 +258,9 @@ class Studio {
 
   // The account tasks that run beside the routes (check-in, log-out, picture transfers); their
   // end is awaited before anything they read goes away.
-  accountTasks accountWork;
+  safego::Group accountWork;
   // The passes after opening a shoot (the photo AI, faces later), awaited the same way.
-  accountTasks passWork;
+  safego::Group passWork;
   // Set when the service starts going away: work that only prepares for later (the warming of
   // copies) lets the rest of its list go rather than hold the close up.
   std::atomic<bool> goingAway{false};
@@ -270,7 +270,7 @@ class Studio {
   handoff::waitingSelection selectionWait{galvoren};
   // The workers making the spread-size copies after a build (warmSpreadThumbs), awaited the same
   // way.
-  accountTasks warming;
+  safego::Group warming;
   // The auto-save task. Declared last so that it stops before anything it reads goes away.
   std::unique_ptr<autosaveTicker> autosaver;
   // Keeping the library's albums online: the sync loop, its status and the albums' online

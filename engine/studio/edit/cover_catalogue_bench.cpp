@@ -10,6 +10,7 @@
 
 #include "studio/edit/cover_groups.h"
 #include "studio/edit/cover_kit.h"
+#include "studio/edit/cover_testing.h"
 #include "studio/edit/designs.h"
 
 namespace studio {
@@ -58,25 +59,6 @@ void drawCover(benchmark::State& state, std::string id) {
   }
 }
 
-// A cover album of W × H pages with fourteen photos.
-session sweepSession(double W, double H) {
-  auto a = std::make_shared<album::Album>();
-  a->spec = album::NewSpec(W, H, 2);
-  const double aspects[] = {1.5, 0.75, 1, 1.5, 0.8, 0.2, 5};
-  for (int64_t i = 0; i < 14; ++i) {
-    photo::Photo p;
-    p.ID = i;
-    p.Aspect = aspects[i % 7];
-    a->photos.push_back(p);
-  }
-  a->spreads.resize(2);
-  a->spreads[0].kind = "cover";
-  session sess;
-  sess.design = a;
-  sess.options.resize(2);
-  sess.optionShown.resize(2);
-  return sess;
-}
 
 void BM_CoverSweep(benchmark::State& state) {
   static const faceMeasurer m;
@@ -91,7 +73,7 @@ void BM_CoverSweep(benchmark::State& state) {
         for (const auto& picks : pickLists) {
           for (std::string_view title : {"Anna & Ben", "Anna"}) {
             for (std::string_view date : {"14 June 2025", ""}) {
-              session sess = sweepSession(W, H);
+              session sess = testing::sweepSession(W, H);
               // Ids the frame cannot draw yet answer at once; they are counted apart.
               if (designNeutralCover(sess, 0, d.id, picks, title, date, m)) ++drawn;
             }

@@ -98,25 +98,6 @@ TEST(CatalogueCovers, NoPortraitGraduationNewbornOrTravelDesignKeepsAnythingBetw
   keepsNothingBetweenDrawings(laterGroups());
 }
 
-// A cover album of W × H pages with fourteen photos of many shapes.
-session sweepSession(double W, double H) {
-  auto a = std::make_shared<album::Album>();
-  a->spec = album::NewSpec(W, H, 2);
-  const double aspects[] = {1.5, 0.75, 1, 1.5, 0.8, 0.2, 5};
-  for (int64_t i = 0; i < 14; ++i) {
-    photo::Photo p;
-    p.ID = i;
-    p.Aspect = aspects[i % 7];
-    a->photos.push_back(p);
-  }
-  a->spreads.resize(2);
-  a->spreads[0].kind = "cover";
-  session sess;
-  sess.design = a;
-  sess.options.resize(2);
-  sess.optionShown.resize(2);
-  return sess;
-}
 
 bool sound(const album::Area& a) {
   return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.width) && std::isfinite(a.height) &&
@@ -137,7 +118,7 @@ TEST(CatalogueCovers, EveryIdDrawsOnEveryShapeOfCover) {
       for (const auto& picks : pickLists) {
         for (std::string_view title : {"Anna & Ben", "Anna"}) {
           for (std::string_view date : {"14 June 2025", ""}) {
-            session sess = sweepSession(W, H);
+            session sess = testing::sweepSession(W, H);
             const std::string where = std::string(d.id) + " on " + std::to_string(W) + " x " + std::to_string(H) +
                                       ", " + std::to_string(picks.size()) + " picks, " + std::string(title) + ", '" +
                                       std::string(date) + "'";

@@ -88,4 +88,25 @@ struct designedCover {
   coverInks inks() { return inksFor(sheet().madeColour); }
 };
 
+// A cover album of W × H pages with fourteen photos of many shapes, among them very narrow and
+// very wide ones.
+inline session sweepSession(double W, double H) {
+  auto a = std::make_shared<album::Album>();
+  a->spec = album::NewSpec(W, H, 2);
+  const double aspects[] = {1.5, 0.75, 1, 1.5, 0.8, 0.2, 5};
+  for (int64_t i = 0; i < 14; ++i) {
+    photo::Photo p;
+    p.ID = i;
+    p.Aspect = aspects[i % 7];
+    a->photos.push_back(p);
+  }
+  a->spreads.resize(2);
+  a->spreads[0].kind = "cover";
+  session sess;
+  sess.design = a;
+  sess.options.resize(2);
+  sess.optionShown.resize(2);
+  return sess;
+}
+
 }  // namespace studio::testing

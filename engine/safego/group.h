@@ -1,19 +1,19 @@
 #pragma once
-// Plain tasks of the hand-off (a swap of an approval, the fetch of a selection, a download)
-// that are awaited as a group before what they reach goes away.
+// Named failure-safe tasks that run beside their owner and are awaited as a group: the owner
+// waits for them before the members they read go away.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 
-namespace handoff {
+namespace safego {
 
-class taskGroup {
+class Group {
  public:
-  taskGroup() = default;
-  taskGroup(const taskGroup&) = delete;
-  taskGroup& operator=(const taskGroup&) = delete;
-  ~taskGroup() { wait(); }
+  Group() = default;
+  Group(const Group&) = delete;
+  Group& operator=(const Group&) = delete;
+  ~Group() { wait(); }
 
   // Starts the work in a failure-safe task of its own and returns at once.
   void go(std::string name, std::function<void()> work);
@@ -26,4 +26,4 @@ class taskGroup {
   int running_ = 0;
 };
 
-}  // namespace handoff
+}  // namespace safego

@@ -1,16 +1,16 @@
-#include "studio/account_tasks.h"
+#include "safego/group.h"
 
 #include "core/cleanup.h"
 #include "safego/safego.h"
 
-namespace studio {
+namespace safego {
 
-void accountTasks::go(std::string name, std::function<void()> work) {
+void Group::go(std::string name, std::function<void()> work) {
   {
     std::lock_guard lock(mu_);
     ++running_;
   }
-  safego::Go(std::move(name), [this, work = std::move(work)] {
+  Go(std::move(name), [this, work = std::move(work)] {
     // The count goes down however the work ends, failures included.
     core::Cleanup end{[this] {
       std::lock_guard lock(mu_);
@@ -20,9 +20,9 @@ void accountTasks::go(std::string name, std::function<void()> work) {
   });
 }
 
-void accountTasks::wait() {
+void Group::wait() {
   std::unique_lock lock(mu_);
   done_.wait(lock, [this] { return running_ == 0; });
 }
 
-}  // namespace studio
+}  // namespace safego
