@@ -9,14 +9,10 @@
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_kit.h"
 #include "studio/edit/cover_neutral.h"
+#include "studio/edit/cover_testing.h"
 #include "studio/edit/designs.h"
 
 namespace studio::testing {
-
-inline const emMeasurer& ems() {
-  static const emMeasurer em;
-  return em;
-}
 
 // W × H pages (bleed 0.125, safe zone 0.5) and `photos` photos, every one of aspect 1.5 unless
 // `aspects` says otherwise.
@@ -43,7 +39,7 @@ struct neutralAlbum {
   double H() const { return sess.design->spec.pageHeight; }
   core::Status design(std::string_view id, std::vector<int64_t> picks = {0, 1, 2, 3},
                       std::string_view title = "Anna & Ben", std::string_view date = "14 June 2025") {
-    return designNeutralCover(sess, 0, id, picks, title, date, ems());
+    return designNeutralCover(sess, 0, id, picks, title, date, em());
   }
   // The recipe alone on a copy of the cover: drawn, neither centred nor holding.
   album::Spread drawnOnly(coverDraw draw, std::vector<int64_t> picks = {0, 1, 2, 3},
@@ -58,9 +54,9 @@ struct neutralAlbum {
     c.shortSide = std::min(c.W, c.H);
     c.wide = c.W / c.H;
     c.photos = &sess.design->photos;
-    c.front = {.sheet = &s, .left = c.W, .W = c.W, .H = c.H, .safe = spec.safeZone, .m = &ems()};
-    c.back = {.sheet = &s, .left = 0, .W = c.W, .H = c.H, .safe = spec.safeZone, .m = &ems()};
-    c.m = &ems();
+    c.front = {.sheet = &s, .left = c.W, .W = c.W, .H = c.H, .safe = spec.safeZone, .m = &em()};
+    c.back = {.sheet = &s, .left = 0, .W = c.W, .H = c.H, .safe = spec.safeZone, .m = &em()};
+    c.m = &em();
     c.picks = std::move(picks);
     c.k = inksFor("#806040");
     c.first = "Anna";
