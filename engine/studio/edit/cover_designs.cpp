@@ -71,6 +71,15 @@ bool isLetter(utf8proc_int32_t c) {
   }
 }
 
+// Plain ASCII is its own composed form, one character a byte, and cases with the C locale's rules;
+// most cover words are, so they skip the Unicode tables.
+bool ascii(std::string_view text) {
+  for (unsigned char b : text) {
+    if (b >= 0x80) return false;
+  }
+  return true;
+}
+
 // Every piece of the text between the separators, the empty ones too.
 std::vector<std::string> cutAt(std::string_view text, std::string_view sep) {
   std::vector<std::string> out;
@@ -88,6 +97,7 @@ std::vector<std::string> cutAt(std::string_view text, std::string_view sep) {
 }  // namespace
 
 size_t charCount(std::string_view text) {
+  if (ascii(text)) return text.size();
   size_t n = 0;
   eachChar(text, [&](utf8proc_int32_t, std::string_view) { ++n; });
   return n;
@@ -98,6 +108,7 @@ std::string capitals(std::string_view text) { return mapped(text, utf8proc_toupp
 std::string smallLetters(std::string_view text) { return mapped(text, utf8proc_tolower); }
 
 std::string composed(std::string_view text) {
+  if (ascii(text)) return std::string(text);
   const std::string owned(text);
   utf8proc_uint8_t* done = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(owned.c_str()));
   // Text that is no valid UTF-8 is left as it came rather than lost.
