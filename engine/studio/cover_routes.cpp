@@ -68,7 +68,7 @@ void handleSpreadDesign(Studio& s, Response& w, const Request& r, int64_t index)
 }  // namespace
 
 void addCoverRoutes(Studio& s, Router& routes) {
-  routes.add("POST /api/album/cover-words", withStudio(s, handleCoverWords), "Changed the cover words");
+  routes.add("POST /api/album/cover-words", withStudio(s, handleCoverWords), "Names and date on the cover");
   routes.add("GET /api/cover/picks", withStudio(s, handleCoverPicks));
   routes.add("POST /api/spreads/{index}/design", withSpread(s, handleSpreadDesign), designLabel());
 }

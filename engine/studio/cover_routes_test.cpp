@@ -73,7 +73,7 @@ TEST(CoverRoutes, NewNamesAndDateRewordTheCover) {
                                                               "CLARA & DAN \u00b7 2 MAY 2026", "02.05.2026"}));
   EXPECT_EQ(a.coverDate, "2 MAY 2026");
   EXPECT_EQ(svc.s->library->Get(svc.record.id)->client, "Clara & Dan");
-  EXPECT_EQ(svc.labels().back(), "Changed the cover words");
+  EXPECT_EQ(svc.labels().back(), "Names and date on the cover");
   svc.post("/api/undo");
   EXPECT_EQ(textsOf(svc.albumNow().spreads[0]).front(), "ANNA & BEN");
 }
