@@ -44,7 +44,8 @@ export function followPhotoAI(reload) {
   const tick = async () => {
     const st = await quietly(api.state());
     if (!st) return (aiTimer = setTimeout(tick, 1500));
-    if (st.scan?.running || st.folder !== folder) return;
+    // A shoot the page has let go (the album closed for the library) is not brought back.
+    if (st.scan?.running || st.folder !== folder || store.get().folder !== folder) return;
     const stage = st.photoAI?.stage ?? "";
     if (st.shootKey && st.shootKey !== store.get().shootKey) {
       store.set({ shootKey: st.shootKey });
