@@ -71,7 +71,7 @@ std::optional<fileFacts> factsOf(const std::string& path) {
 std::string detailsStamp(const projects::Project& p) {
   projects::Project without = p;
   without.openedAt = core::Time{};
-  const std::string text = core::json::dump(projects::toJSON(without));
+  const std::string text = core::json::to_text(without);
   return std::to_string(text.size()) + core::hex(core::sha1(text).substr(0, 8));
 }
 

@@ -89,7 +89,7 @@ std::string syncer::smallCopy(const std::string& folder, const keptPhoto& p, int
 std::vector<syncFile> syncer::albumFiles(const projects::Project& p) {
   std::vector<syncFile> out;
   const std::string prefix = prefixOf(p.id);
-  syncFile record{.path = prefix + "album.json", .data = core::json::dump(projects::toJSON(p)),
+  syncFile record{.path = prefix + "album.json", .data = core::json::to_text(p),
                   .stamp = detailsStamp(p), .album = p.name, .step = 0, .id = p.id};
   record.size = static_cast<int64_t>(record.data.size());
   out.push_back(std::move(record));

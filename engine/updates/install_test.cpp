@@ -22,13 +22,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::entry;
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::readAll;
+// Into a folder of the tree that may not be there yet.
 void writeAll(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
+  testing::writeAll(path, bytes);
 }
 
 struct InstallTree : ::testing::Test {

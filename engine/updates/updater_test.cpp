@@ -18,13 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void writeAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::readAll;
+using testing::writeAll;
 
 // An updater running 0.5.21 against the fake online service, which announces `latest` and serves
 // its archive (cut after `cutAt` bytes when set).
