@@ -25,6 +25,7 @@
 #include "studio/passes.h"
 #include "studio/photo_files.h"
 #include "studio/routes.h"
+#include "studio/edit/added_photos.h"
 #include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"
@@ -51,64 +52,6 @@ std::string parentOf(const std::string& path) {
 
 bool sameStamp(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// Where each photo of an old photo list stands in the new one, and the new list.
-struct numbering {
-  std::vector<int64_t> newID;
-  album::List<photo::Photo> photos;
-};
-
-numbering renumbering(size_t oldLength, const std::vector<photo::Photo>& shoot,
-                      const album::List<photo::Photo>& old) {
-  // A file is found by its path first: two files whose names differ only in letter case are two
-  // photos. The name alone finds a photo whose folder was read under another path.
-  std::unordered_map<std::string, int64_t> byPath, byName;
-  for (size_t i = 0; i < shoot.size(); ++i) {
-    byPath[shoot[i].Path] = static_cast<int64_t>(i);
-    byName[fileName(shoot[i].Path)] = static_cast<int64_t>(i);
-  }
-  const size_t c = old.size();
-  numbering n;
-  n.newID.assign(c, -1);
-  for (size_t k = 0; k < c; ++k) {
-    const photo::Photo& p = old[k];
-    if (k >= oldLength && !(p.Missing && p.CopyOf == 0)) continue;
-    if (auto it = byPath.find(p.Path); it != byPath.end()) {
-      n.newID[k] = it->second;
-    } else if (auto named = byName.find(fileName(p.Path)); named != byName.end()) {
-      n.newID[k] = named->second;
-    }
-  }
-  n.photos = album::List<photo::Photo>(std::vector<photo::Photo>(shoot.begin(), shoot.end()));
-  std::vector<size_t> appended;
-  for (size_t k = 0; k < c; ++k) {
-    if (n.newID[k] >= 0) continue;
-    n.newID[k] = static_cast<int64_t>(n.photos.size());
-    appended.push_back(k);
-    n.photos.push_back(old[k]);
-    n.photos.back().ID = n.newID[k];
-  }
-  for (size_t k : appended) {
-    int64_t v = old[k].CopyOf;
-    if (v < 1 || static_cast<size_t>(v) > c) continue;
-    int64_t original = n.newID[static_cast<size_t>(v - 1)];
-    int64_t at = n.newID[k];
-    photo::Photo copy = n.photos[static_cast<size_t>(original)];
-    copy.ID = at;
-    copy.CopyOf = original + 1;
-    copy.Picture = {};
-    n.photos[static_cast<size_t>(at)] = std::move(copy);
-  }
-  return n;
-}
-
-// The album's boxes and backdrops renumbered in place.
-void renumberSpreads(album::Album& a, const std::vector<int64_t>& newID) {
-  album::WalkPhotoRefs(a, [&](album::PhotoRef, int64_t& id) {
-    if (id >= 0 && static_cast<size_t>(id) < newID.size()) id = newID[static_cast<size_t>(id)];
-    return true;
-  });
 }
 
 #define STUDIO_PHOTOS_BODY_FIELDS(F)       \
@@ -307,7 +250,7 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
     std::lock_guard lock(s.mu);
     if (s.sess.shootKey != key || s.sess.folder != folder)
       return core::fail("The album changed while photos were loading. Reopen the album to see them.");
-    useAddedPhotos(s, *grown);
+    useAddedPhotos(s.sess, *grown, newShootKey(s.sess.folder));
     newKey = s.sess.shootKey;
   }
   if (fast) {
@@ -322,49 +265,6 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
   answer.shootKey = newKey;
   answer.added = static_cast<int64_t>(grown->size()) - static_cast<int64_t>(oldLength);
   return answer;
-}
-
-void useAddedPhotos(Studio& s, std::vector<photo::Photo> shoot) {
-  const size_t oldLength = s.sess.shoot.size();
-  takeNewNumbers(s, std::move(shoot));
-  const auto& now = s.sess.shoot;
-  s.sess.facesPending = std::any_of(now.begin(), now.end(), [](const photo::Photo& p) { return p.FacesPending; });
-  s.sess.photoAI = aiProgress{};
-  s.sess.photoAI.looked = std::count_if(now.begin(), now.end(), [](const photo::Photo& p) { return photo::LookedNow(p); });
-  if (!s.sess.design) return;
-  s.sess.design = std::make_shared<album::Album>(renumbered(oldLength, now, *s.sess.design));
-
-  // History copies share photo lists; each shared list is renumbered once and stays shared by
-  // the same copies, and no list another holder may see is changed.
-  std::map<const album::List<photo::Photo>*, std::pair<std::shared_ptr<const album::List<photo::Photo>>,
-                                                       std::vector<int64_t>>>
-      done;
-  auto renumberCopy = [&](albumCopy& c) {
-    const album::List<photo::Photo>* old = c.photos.get();
-    auto it = done.find(old);
-    if (it == done.end()) {
-      numbering n = renumbering(oldLength, now, old ? *old : album::List<photo::Photo>{});
-      auto list = std::make_shared<const album::List<photo::Photo>>(std::move(n.photos));
-      it = done.emplace(old, std::pair{std::move(list), std::move(n.newID)}).first;
-    }
-    renumberSpreads(c.doc, it->second.second);
-    c.photos = it->second.first;
-  };
-  for (auto& c : s.sess.history.earlier) renumberCopy(c);
-  for (auto& c : s.sess.history.later) renumberCopy(c);
-  auto& last = s.sess.history.lastPhotos;
-  if (last) last = done.contains(last.get()) ? done[last.get()].first : nullptr;
-  s.sess.history.lastPhotosOf.reset();
-  s.sess.resetShuffle();
-  ++s.sess.edits;
-}
-
-album::Album renumbered(size_t oldLength, const std::vector<photo::Photo>& shoot, const album::Album& a) {
-  album::Album out = a;
-  numbering n = renumbering(oldLength, shoot, a.photos);
-  renumberSpreads(out, n.newID);
-  out.photos = std::move(n.photos);
-  return out;
 }
 
 void addPhotoAddRoutes(Studio& s, Router& routes) {

@@ -9,6 +9,7 @@
 #include "photo/camera_clocks.h"
 #include "studio/passes.h"
 #include "studio/plan_build.h"
+#include "studio/edit/added_photos.h"
 #include "studio/edit/saved_album.h"
 #include "studio/saving.h"
 #include "studio/studio.h"
@@ -21,14 +22,7 @@ std::string newShootKey(const std::string& folder) {
 }
 
 void takeNewNumbers(Studio& s, std::vector<photo::Photo> photos) {
-  session& sess = s.sess;
-  sess.shoot = std::move(photos);
-  sess.shootKey = newShootKey(sess.folder);
-  // People, moments and chapters name photos by id; they are worked out afresh at next use.
-  sess.aiCache = {};
-  sess.layoutsAnswered.reset();
-  // Remembered arrangements name their photos by id too.
-  sess.layoutMemory.clear();
+  takeNewNumbers(s.sess, std::move(photos), newShootKey(s.sess.folder));
 }
 
 bool rebuildUntouched(Studio& s) {

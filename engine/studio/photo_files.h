@@ -72,14 +72,6 @@ core::Result<broughtIn> copyIntoFolder(const std::string& folder, const std::vec
 // album renumbered. The error's text is the refusal to show.
 core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& paths);
 
-// Installs the grown shoot, renumbering the album and its history. The caller holds the lock.
-void useAddedPhotos(Studio& s, std::vector<photo::Photo> shoot);
-
-// The album onto the grown shoot `shoot` (every ID its position) whose first `oldLength` photos
-// were the shoot before: every box keeps showing the same file, copies follow their originals,
-// photos that are no longer in the shoot stay after it.
-album::Album renumbered(size_t oldLength, const std::vector<photo::Photo>& shoot, const album::Album& a);
-
 // POST /api/album/choose-photos and /api/album/add-photos.
 void addPhotoAddRoutes(Studio& s, Router& routes);
 

@@ -1,4 +1,5 @@
 #include "studio/photo_files.h"
+#include "studio/edit/added_photos.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -248,7 +249,7 @@ TEST(UseAddedPhotos, RenumbersTheAlbumAndEveryUndoCopy) {
     svc.s->sess.remember("second");
     svc.s->sess.design->spreads[0].boxes[0].photoId = 1;
     ASSERT_EQ(svc.s->sess.history.earlier[0].photos, svc.s->sess.history.earlier[1].photos);
-    useAddedPhotos(*svc.s, {shot(0, "/f/a.jpg"), shot(1, "/f/b.jpg"), shot(2, "/f/c.jpg")});
+    useAddedPhotos(svc.s->sess, {shot(0, "/f/a.jpg"), shot(1, "/f/b.jpg"), shot(2, "/f/c.jpg")}, "new");
     EXPECT_NE(svc.s->sess.shootKey, "old");
     EXPECT_EQ(svc.s->sess.history.earlier[0].photos, svc.s->sess.history.earlier[1].photos);
   }

@@ -40,8 +40,7 @@ struct photoLookBody {
 
 core::Status readInto(const core::json::Value& v, photoLookBody& b) {
   if (auto s = core::json::read_record(v, b.photos); !s) return s;
-  if (auto s = core::json::read_record(v, b.look); !s) return s;
-  return core::json::get(v, "tilt", b.look.tilt);
+  return core::json::read_record(v, b.look);
 }
 
 void handleDuplicateSpread(Studio& s, Response& w, const Request& r, int64_t index) {

@@ -30,11 +30,10 @@ struct session;
   F(double, brightness, omit)                   \
   F(double, contrast, omit)                     \
   F(std::optional<album::BoxFrame>, frame, omit) \
-  F(std::string, mask, omit)
+  F(std::string, mask, omit)                    \
+  F(std::optional<double>, tilt, omit)
 struct photoLook {
   TV_DECLARE_FIELDS(STUDIO_PHOTO_LOOK_FIELDS)
-  // "tilt": none when the request leaves it out or sends null.
-  std::optional<double> tilt;
 
   bool operator==(const photoLook&) const = default;
 };
