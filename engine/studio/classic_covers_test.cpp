@@ -2,6 +2,7 @@
 // of the cover spread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,29 @@ TEST(ClassicCoverRoute, EveryClassicLookAnswers) {
     std::lock_guard lock(svc.s->mu);
     ASSERT_GT(svc.s->sess.options.size(), 0u);
     EXPECT_TRUE(svc.s->sess.options[0].empty()) << "no cached layout options";
+  }
+}
+
+TEST(ClassicCoverRoute, TheLooksSpeakOfTheShootsOccasion) {
+  struct kindCase {
+    std::string kind, line;
+  };
+  for (const kindCase& k : std::vector<kindCase>{{"birthday", "HAPPY BIRTHDAY"}, {"", "A CELEBRATION"}}) {
+    Service svc;
+    svc.open(editAlbum({"cover", "", ""}));
+    {
+      std::lock_guard lock(svc.s->mu);
+      svc.s->sess.kind = k.kind;
+    }
+    for (std::string_view look : {"row", "plaque"}) {
+      const Response res = svc.post("/api/spreads/0/design", R"({"design":")" + std::string(look) + R"("})");
+      ASSERT_EQ(res.status, 200) << res.body;
+      const album::Spread s = svc.albumNow().spreads[0];
+      const bool spoken = std::any_of(s.texts.begin(), s.texts.end(), [&](const album::TextBox& t) {
+        return t.text == k.line;
+      });
+      EXPECT_TRUE(spoken) << look << " " << k.kind;
+    }
   }
 }
 

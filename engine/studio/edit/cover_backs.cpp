@@ -283,6 +283,7 @@ std::vector<int64_t> closeUpsFirst(const std::vector<photo::Photo>& photos, cons
 core::Status designCoverBack(session& sess, int64_t index, std::string_view look, const std::vector<int64_t>& picks,
                              std::string_view names, std::string_view date, const measurer& m) {
   album::Album& a = *sess.design;
+  if (core::Status ok = checkPicks(a, picks); !ok) return ok;
   classicSheet c(a, index, closeUpsFirst(a.photos, picks));
   clearBack(c.s, c.W);
   c.s.background = c.s.rightPaper;

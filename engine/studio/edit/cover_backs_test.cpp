@@ -126,6 +126,8 @@ TEST(CoverBacks, WordsOfTheBacks) {
       {"plaque", "Bird & Bee", "14 June 1999", "", {"B & B", "1999"}},
       {"plaque", "Bird & Bee", "14 06 25", "", {"B & B", "2025"}},
       {"plaque", "Bird & Bee", "June 2025", "", {"B & B", "June 2025"}},
+      {"plaque", "Bird", "14 June 2025", "", {"2025"}},
+      {"black", "Bird", "", "", {}},
       {"book", "Bird & Bee", "14 June 2025", "", {"A CELEBRATION", "14 June 2025", "B & B"}},
       {"book", "Bird", "14 June 2025", "", {"A CELEBRATION", "14 June 2025"}},
       {"vintage", "Bird & Bee", "14 June 2025", "", {"B & B", "2025"}},
@@ -203,6 +205,28 @@ TEST(CoverBacks, AnUnknownLookFailsWithTheBackEmptied) {
   EXPECT_EQ(s.error().message(), "no back for cover \"nonesuch\"");
   EXPECT_TRUE(c.sheet().boxes.empty());
   EXPECT_EQ(c.sheet().background, "#123456");
+}
+
+TEST(CoverBacks, PicksThatNameNoPhotoDrawNothing) {
+  for (const std::vector<int64_t>& picks : std::vector<std::vector<int64_t>>{{}, {0, 5}, {-1}}) {
+    for (std::string_view look : {"magazine", "stamp"}) {
+      backCover c;
+      album::PhotoBox old;
+      old.area = {1, 1, 4, 4};
+      c.sheet().boxes.push_back(old);
+      const album::Spread before = c.sheet();
+      const std::vector<core::Status> tries = {
+          c.back(look, "Bird & Bee", "14 June 2025", picks),
+          designCover(c.sess, 0, look, picks, "Bird & Bee", "14 June 2025", em()),
+          designQuietCover(c.sess, 0, look, picks, "Bird & Bee", "14 June 2025", em()),
+      };
+      for (const core::Status& s : tries) {
+        ASSERT_FALSE(s) << look;
+        EXPECT_EQ(s.error().message(), "put a photo on this spread first");
+      }
+      EXPECT_EQ(c.sheet(), before) << look;
+    }
+  }
 }
 
 TEST(CoverBacks, GhoststampSpreadsTheFrontsBackdrop) {

@@ -17,6 +17,14 @@ namespace studio {
 
 int64_t pickAt(const std::vector<int64_t>& picks, size_t n) { return picks[std::min(n, picks.size() - 1)]; }
 
+core::Status checkPicks(const album::Album& a, const std::vector<int64_t>& picks) {
+  const bool known = std::all_of(picks.begin(), picks.end(), [&](int64_t id) {
+    return id >= 0 && static_cast<size_t>(id) < a.photos.size();
+  });
+  if (picks.empty() || !known) return core::fail("put a photo on this spread first");
+  return {};
+}
+
 std::string classicYear(std::string_view date) {
   // A date that reads whole keeps its own century (14 June 1999 is 1999, not 2099).
   if (const auto d = readCoverDate(date)) return fmt::format("{:04d}", d->year);
@@ -124,6 +132,7 @@ album::Block& overlay(classicSheet& c, double x, double y, double w, double h, s
 core::Status designCover(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
                          std::string_view title, std::string_view date, const measurer& m) {
   album::Album& a = *sess.design;
+  if (core::Status ok = checkPicks(a, picks); !ok) return ok;
   classicSheet c(a, index, picks);
   const double W = c.W, H = c.H, b = c.b;
   const std::string T = capitals(title);

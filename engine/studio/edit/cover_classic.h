@@ -68,6 +68,9 @@ classicWords classicWordsOf(std::string_view names, std::string_view date, const
 occasion classicOccasion(const session& sess);
 // Pick n, the last one past the end.
 int64_t pickAt(const std::vector<int64_t>& picks, size_t n);
+// Refuses a pick list that is empty or names a photo outside the album: a classic look needs a
+// photo for its pick 0 and reads every pick it shows.
+core::Status checkPicks(const album::Album& a, const std::vector<int64_t>& picks);
 
 // What a classic look draws on: the cover spread, its page size in inches and the picks. Places
 // are spread inches; sizes of words page widths. Each call appends to the spread's list of its

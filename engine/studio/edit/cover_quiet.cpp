@@ -287,6 +287,7 @@ bool quietLook::draw(std::string_view id) {
 core::Status designQuietCover(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
                               std::string_view title, std::string_view date, const measurer& m) {
   album::Album& a = *sess.design;
+  if (core::Status ok = checkPicks(a, picks); !ok) return ok;
   classicSheet c(a, index, picks);
   const classicWords w =
       classicWordsOf(title, date, classicOccasion(sess), a.photos[static_cast<size_t>(pickAt(picks, 0))]);
