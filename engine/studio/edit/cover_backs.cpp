@@ -282,13 +282,20 @@ std::vector<int64_t> closeUpsFirst(const std::vector<photo::Photo>& photos, cons
 
 core::Status designCoverBack(session& sess, int64_t index, std::string_view look, const std::vector<int64_t>& picks,
                              std::string_view names, std::string_view date, const measurer& m) {
-  album::Album& a = *sess.design;
+  const album::Album& a = *sess.design;
   if (core::Status ok = checkPicks(a, picks); !ok) return ok;
+  // The first pick stays first when the picks are ordered, so its colours are the back's.
+  const classicWords w = classicWordsOf(names, date, classicOccasion(sess), a.photos[static_cast<size_t>(picks[0])]);
+  return drawCoverBack(sess, index, look, picks, names, date, w, m);
+}
+
+core::Status drawCoverBack(session& sess, int64_t index, std::string_view look, const std::vector<int64_t>& picks,
+                           std::string_view names, std::string_view date, const classicWords& w,
+                           const measurer& m) {
+  album::Album& a = *sess.design;
   classicSheet c(a, index, closeUpsFirst(a.photos, picks));
   clearBack(c.s, c.W);
   c.s.background = c.s.rightPaper;
-  const classicWords w =
-      classicWordsOf(names, date, classicOccasion(sess), a.photos[static_cast<size_t>(pickAt(c.picks, 0))]);
   backLook drawing{c, w, names, date, m, sess, index};
   if (!drawing.draw(look)) return core::fail(core::errorf("no back for cover {}", core::quote(look)));
   return {};

@@ -70,11 +70,10 @@ album::PhotoBox& classicSheet::photo(size_t n, double x, double y, double w, dou
 }
 
 album::Block& classicSheet::block(std::string_view colour, double x, double y, double w, double h) {
-  album::Block k;
+  album::Block& k = s.blocks.emplace_back();
   k.area = {x, y, w, h};
   k.colour = std::string(colour);
-  s.blocks.push_back(std::move(k));
-  return s.blocks.back();
+  return k;
 }
 
 album::TextBox* classicSheet::text(std::string_view words, std::string_view font, std::string_view colour,
@@ -136,6 +135,8 @@ core::Status designCover(session& sess, int64_t index, std::string_view id, cons
   classicSheet c(a, index, picks);
   const double W = c.W, H = c.H, b = c.b;
   const std::string T = capitals(title);
+  const classicWords words =
+      classicWordsOf(title, date, classicOccasion(sess), a.photos[static_cast<size_t>(picks[0])]);
   // The main photo over the whole front, unless the look gives it an area of its own.
   c.s.boxes.clear();
   auto mainPhoto = [&](double x, double y, double w, double h) -> album::PhotoBox& {
@@ -177,7 +178,7 @@ core::Status designCover(session& sess, int64_t index, std::string_view id, cons
     album::Block& k = c.block(kWhite, 1.16 * W, 0.68 * H, 0.68 * W, 0.22 * H);
     k.opacity = 0.94;
     k.over = true;
-    const std::string L = capitals(classicOccasion(sess).line);
+    const std::string L = capitals(words.words.line);
     c.words(L, kCharcoal, fitted(L, 0.56, 0.065), 1.18 * W, 0.7 * H, 0.64 * W, 0.09 * H);
     c.words(T, kCharcoal, fitted(T, 0.6, 0.032), 1.18 * W, 0.79 * H, 0.64 * W, 0.05 * H);
     c.words(date, kCharcoal, 0.02, 1.18 * W, 0.845 * H, 0.64 * W, 0.04 * H);
@@ -187,7 +188,7 @@ core::Status designCover(session& sess, int64_t index, std::string_view id, cons
     c.words(date, kWhite, 0.028, 1.06 * W, 0.92 * H, 0.88 * W, 0.05 * H);
   }
 
-  if (core::Status back = designCoverBack(sess, index, id, picks, title, date, m); !back) return back;
+  if (core::Status back = drawCoverBack(sess, index, id, picks, title, date, words, m); !back) return back;
   c.s.layoutName = "cover: " + std::string(id);
   sess.resetLayoutOptions(index);
   return {};

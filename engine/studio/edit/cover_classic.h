@@ -39,6 +39,12 @@ void addWords(album::Spread& spread, const album::Spec& spec, std::string_view w
 // cover %q" for an id outside the twenty, the back emptied and given the front's paper by then.
 core::Status designCoverBack(session& sess, int64_t index, std::string_view look, const std::vector<int64_t>& picks,
                              std::string_view names, std::string_view date, const measurer& m = fontMeasurer());
+struct classicWords;
+// `designCoverBack` for a front that has worked out the look's words already (from the same names,
+// date, occasion and first pick): the picks are taken as checked.
+core::Status drawCoverBack(session& sess, int64_t index, std::string_view look, const std::vector<int64_t>& picks,
+                           std::string_view names, std::string_view date, const classicWords& words,
+                           const measurer& m);
 // Removes what lies on the back page (left of the fold): photos, design words, blocks that do not
 // run across the fold, ornaments. The user's own words stay.
 void clearBack(album::Spread& spread, double fold);

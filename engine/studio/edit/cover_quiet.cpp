@@ -302,7 +302,7 @@ core::Status designQuietCover(session& sess, int64_t index, std::string_view id,
     c.s.blocks.front().area.x = -c.b;
     c.s.blocks.front().area.width = 2 * c.W + 2 * c.b;
   }
-  if (core::Status back = designCoverBack(sess, index, id, picks, title, date, m); !back) return back;
+  if (core::Status back = drawCoverBack(sess, index, id, picks, title, date, w, m); !back) return back;
   c.s.layoutName = "cover: " + std::string(id);
   sess.resetLayoutOptions(index);
   return {};
