@@ -74,7 +74,7 @@ TEST(CoverBacks, ClearingTheBackKeepsTheUsersWordsAndWhatCrossesTheFold) {
   };
   s.boxes = {box(1, 4), box(11, 2), box(14, 4)};  // back; centred on the fold; front
   s.texts = {text("design", 2), text("", 3), text("name", 4), text("design", 15)};
-  s.blocks = {block(-0.1, 12.1), block(-0.1, 12.2), block(-0.1, 24.2), block(13, 2)};
+  s.blocks = {block(-0.1, 12.105), block(-0.1, 12.2), block(-0.1, 24.2), block(13, 2)};
   album::Ornament o;
   o.area = {2, 2, 1, 1};
   s.ornaments = {o};
@@ -85,7 +85,7 @@ TEST(CoverBacks, ClearingTheBackKeepsTheUsersWordsAndWhatCrossesTheFold) {
   std::vector<std::string> kept;
   for (const album::TextBox& t : s.texts) kept.push_back(t.text);
   EXPECT_EQ(kept, (std::vector<std::string>{"t3", "t4", "t15"}));
-  ASSERT_EQ(s.blocks.size(), 3u) << "a block ending within 0.01 inch of the fold goes";
+  ASSERT_EQ(s.blocks.size(), 3u) << "a block ending within 0.01 inch past the fold goes";
   EXPECT_DOUBLE_EQ(s.blocks[0].area.width, 12.2);
   EXPECT_DOUBLE_EQ(s.blocks[1].area.width, 24.2);
   EXPECT_TRUE(s.ornaments.empty());
