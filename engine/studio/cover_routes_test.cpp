@@ -205,8 +205,6 @@ TEST(CoverRoutes, TheProgramsOwnDesignersAnswerForThemselves) {
     std::string_view name, error;
   };
   for (const refusal& c : std::vector<refusal>{
-           {"stamp", "unknown cover \"stamp\""},
-           {"magazine", "unknown cover \"magazine\""},
            {"ghost", "unknown design \"ghost\""},
            {"stamps", "that finish doesn't suit these photos"},
        }) {
@@ -215,6 +213,16 @@ TEST(CoverRoutes, TheProgramsOwnDesignersAnswerForThemselves) {
     EXPECT_EQ(r.status, 400) << c.name;
     EXPECT_EQ(errorOf(r), c.error) << c.name;
     EXPECT_EQ(svc.albumNow().spreads[0].texts, before.texts) << c.name;
+  }
+}
+
+TEST(CoverRoutes, TheClassicLooksAreDrawnByTheirOwnDesigners) {
+  // A quiet look and a plain classic one, each drawn front and back.
+  coverService svc;
+  for (std::string_view name : {"stamp", "magazine"}) {
+    Response r = svc.post("/api/spreads/0/design", R"({"design": ")" + std::string(name) + R"("})");
+    ASSERT_EQ(r.status, 200) << name << " " << r.body;
+    EXPECT_EQ(svc.albumNow().spreads[0].layoutName, "cover: " + std::string(name));
   }
 }
 

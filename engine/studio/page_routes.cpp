@@ -71,14 +71,18 @@ void handleGrains(Response& w, Request&) {
   sendJSON(w, list);
 }
 
-// The cover designs offered first, and the name of every design of the catalogue:
-// {"designs": [id…], "names": {id: name}}.
+// The cover designs offered first, the classic looks, and the name of every design of the
+// catalogue: {"designs": [id…], "classic": [id…], "names": {id: name}}.
 void handleCoverDesigns(Response& w, Request&) {
   core::json::Writer out;
   out.begin_object();
   out.key("designs");
   out.begin_array();
   for (std::string_view id : featuredDesigns()) out.value(id);
+  out.end_array();
+  out.key("classic");
+  out.begin_array();
+  for (std::string_view id : classicLooks()) out.value(id);
   out.end_array();
   out.key("names");
   out.begin_object();

@@ -489,6 +489,17 @@ TEST(Assets, CoverDesignsAnswerTheFeaturedIdsAndEveryNameWithoutAnAlbum) {
   for (const auto& id : featured) EXPECT_TRUE(names.contains(id.get<std::string>())) << id;
 }
 
+TEST(Assets, CoverDesignsAlsoListTheClassicLooksInTheirOrder) {
+  Service svc;
+  const auto body = bodyOf(svc.get("/api/cover-designs"));
+  const auto& classic = body["classic"];
+  ASSERT_EQ(classic.size(), 20u) << classic.dump();
+  EXPECT_EQ(classic.front(), "magazine");
+  EXPECT_EQ(classic[7], "vintage");
+  EXPECT_EQ(classic.back(), "tiltstamp");
+  for (const auto& id : classic) EXPECT_FALSE(body["names"].contains(id.get<std::string>())) << id;
+}
+
 TEST(Assets, AnythingNotInTheCataloguesIsThePlain404) {
   Service svc;
   for (std::string path : {"/api/textures/Linen", "/api/textures/.png", "/api/textures/linen.png.png",

@@ -16,36 +16,10 @@
 namespace studio {
 namespace {
 
-// 40 spreads of five photos each, the first spread the cover.
-std::shared_ptr<album::Album> fortySpreads() {
-  auto a = std::make_shared<album::Album>();
-  a->spec = album::NewSpec(12, 10, 40);
-  const double aspects[] = {1.5, 0.667, 1, 1.333, 0.75};
-  for (int64_t i = 0; i < 200; ++i) {
-    photo::Photo p;
-    p.ID = i;
-    p.Aspect = aspects[i % 5];
-    a->photos.push_back(p);
-  }
-  a->spreads.resize(40);
-  for (int64_t s = 0; s < 40; ++s) {
-    album::Spread& sp = a->spreads[static_cast<size_t>(s)];
-    sp.index = s;
-    for (int64_t i = 0; i < 5; ++i) {
-      album::PhotoBox b;
-      b.photoId = s * 5 + i;
-      b.area = {1 + 4.5 * static_cast<double>(i), 1, 4, 4};
-      sp.boxes.push_back(b);
-    }
-  }
-  a->spreads[0].kind = "cover";
-  return a;
-}
-
 void drawCover(benchmark::State& state, std::string id) {
   static const faceMeasurer m;  // warm: every font and width measured before the timing starts
   session sess;
-  sess.design = fortySpreads();
+  sess.design = testing::fortySpreads();
   const std::vector<int64_t> picks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   auto once = [&] {
     // As the dispatch does before every design: the earlier design's words go.

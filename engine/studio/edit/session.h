@@ -72,6 +72,9 @@ struct session {
   // The names and date words for the cover.
   std::string designNames;
   std::string designDate;
+  // The occasion the classic covers speak of, as the last design found it for the shoot; none:
+  // the default occasion.
+  std::optional<occasion> designOccasion;
   // Which cached layout option each spread shows; one entry per spread, like `options`.
   std::vector<int64_t> optionShown;
   // The layout options of each spread, in memory only; an empty entry is not worked out yet.

@@ -5,8 +5,10 @@
 
 #include "core/format.h"
 #include "studio/edit/build.h"
+#include "studio/edit/cover_classic.h"
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_kit.h"
+#include "studio/edit/cover_words.h"
 #include "studio/edit/designs.h"
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/typed_cover_words.h"
@@ -58,16 +60,6 @@ core::Status spreadDesigners::finish(session& sess, int64_t index, std::string_v
 
 bool spreadDesigners::paperLook(session& sess, int64_t index, std::string_view id) const {
   return useBackgroundLook(sess, index, id);
-}
-
-core::Status designQuietCover(session&, int64_t, std::string_view id, const std::vector<int64_t>&, std::string_view,
-                              std::string_view) {
-  return core::fail(core::errorf("unknown cover {}", core::quote(id)));
-}
-
-core::Status designCover(session&, int64_t, std::string_view id, const std::vector<int64_t>&, std::string_view,
-                         std::string_view) {
-  return core::fail(core::errorf("unknown cover {}", core::quote(id)));
 }
 
 bool useBackgroundLook(session&, int64_t, std::string_view) { return false; }
@@ -122,6 +114,7 @@ core::Status designSpreadWith(session& sess, const editContext& ctx, int64_t ind
 
   sess.designNames = coupleNames(sess, ctx);
   sess.designDate = albumDate(sess);
+  sess.designOccasion = occasionNow(sess, ctx);
   const spreadDesigners& designers = designersOf(sess);
 
   if (!isCoverName(name)) {

@@ -1,7 +1,7 @@
 // The Cover section of the tools panel against the real service: the names and date sent as the
-// cover's words, a design chosen among the featured ones and drawn again afresh, each answered
-// view drawn on the canvas. The album is taken back through the history at the end, with spread 2
-// shown as before.
+// cover's words, a design chosen among the featured ones and drawn again afresh, a classic look
+// chosen among the classic tiles, each answered view drawn on the canvas. The album is taken back
+// through the history at the end, with spread 2 shown as before.
 export default async ({ page, step, shot, assert }) => {
   const section = page.locator('.tools [data-section="cover"]');
   const view = () => page.evaluate(async () => (await fetch("/api/album")).json());
@@ -59,6 +59,19 @@ export default async ({ page, step, shot, assert }) => {
     assert.deepEqual(body, { design: "plain", fresh: true });
     assert.equal((await view()).spreads[0].layoutName, "cover: plain");
     await shot(page, "editor-cover");
+  });
+
+  await step("cover: a classic look chosen among the classic tiles is drawn front and back", async () => {
+    const listed = await page.evaluate(async () => (await fetch("/api/cover-designs")).json());
+    const tiles = section.locator('[aria-label="Classic covers"] button.classic');
+    await tiles.nth(listed.classic.length - 1).waitFor();
+    assert.deepEqual(await tiles.evaluateAll((els) => els.map((e) => e.dataset.design)), listed.classic);
+    const { body, answer } = await sends("/spreads/0/design", () => section.locator('button.classic[data-design="magazine"]').click());
+    assert.deepEqual(body, { design: "magazine", fresh: false });
+    assert.equal(answer.spreads[0].layoutName, "cover: magazine");
+    assert.equal((await view()).spreads[0].layoutName, "cover: magazine");
+    await section.locator('button.classic[data-design="magazine"][aria-pressed="true"]').waitFor();
+    await shot(page, "editor-cover-classic");
   });
 
   await step("cover: the album goes back to how it was before the cover was designed", async () => {

@@ -1,18 +1,21 @@
 // The "Cover" section of the tools panel, shown on the cover alone: the names and date the
-// cover's words are made of, and its design among the featured designs the engine lists.
+// cover's words are made of, and its design among the featured designs and the classic looks the
+// engine lists.
 import { h } from "../dom.js";
 import { api } from "../api.js";
 import { spreadSection } from "./tool_controls.js";
 
-// Fetched once for the page: the featured design ids in the engine's order, and every name.
+// Fetched once for the page: the featured design ids and the classic looks in the engine's
+// order, and every design's name.
 let catalogue = null;
 function loadCatalogue(then) {
   if (catalogue) return;
-  catalogue = { designs: [], names: {} };
+  catalogue = { designs: [], classic: [], names: {} };
   api
     .coverDesigns()
     .then((c) => {
-      catalogue = { designs: Array.isArray(c?.designs) ? c.designs : [], names: c?.names ?? {} };
+      const list = (l) => (Array.isArray(l) ? l : []);
+      catalogue = { designs: list(c?.designs), classic: list(c?.classic), names: c?.names ?? {} };
       then();
     })
     .catch(() => (catalogue = null));
@@ -45,23 +48,28 @@ export function coverSection() {
     names.onchange = sendWords;
     date.onchange = sendWords;
 
+    // One tile a design; another design keeps the cover's photos and the words typed on it.
+    const tile = (kind, id, name) =>
+      h(
+        kind,
+        {
+          type: "button",
+          "data-design": id,
+          "aria-pressed": String(id === shown),
+          title: name,
+          onclick: () => id !== shown && edit(() => api.design(i, id, false)),
+        },
+        name,
+      );
     const designs = h(
       "div.tiles.designs",
       { role: "group", "aria-label": "Cover designs" },
-      catalogue.designs.map((id) =>
-        h(
-          "button.tile.design",
-          {
-            type: "button",
-            "data-design": id,
-            "aria-pressed": String(id === shown),
-            title: catalogue.names[id] ?? id,
-            // Another design keeps the cover's photos and the words typed on it.
-            onclick: () => id !== shown && edit(() => api.design(i, id, false)),
-          },
-          catalogue.names[id] ?? id,
-        ),
-      ),
+      catalogue.designs.map((id) => tile("button.tile.design", id, catalogue.names[id] ?? id)),
+    );
+    const classic = h(
+      "div.tiles.designs.classic",
+      { role: "group", "aria-label": "Classic covers" },
+      catalogue.classic.map((id) => tile("button.tile.classic", id, id.charAt(0).toUpperCase() + id.slice(1))),
     );
     const afresh = h(
       "button.quiet.small",
@@ -79,6 +87,8 @@ export function coverSection() {
       h("label.tool-row", {}, h("span.tool-label", {}, "Date"), date),
       h("div.tool-label", {}, "Design"),
       designs,
+      h("div.tool-label", {}, "Classic"),
+      classic,
       h("div.tool-buttons", {}, afresh),
     );
   }
