@@ -1,8 +1,9 @@
 // The "Cover" section of the tools panel, shown on the cover alone: the names and date the
-// cover's words are made of, and its design among the featured designs the engine lists.
+// cover's words are made of, its design among the featured designs the engine lists, and its
+// colour.
 import { h } from "../dom.js";
 import { api } from "../api.js";
-import { spreadSection } from "./tool_controls.js";
+import { colourField, spreadSection } from "./tool_controls.js";
 
 // Fetched once for the page: the featured design ids in the engine's order, and every name.
 let catalogue = null;
@@ -74,12 +75,27 @@ export function coverSection() {
       },
       "Start afresh",
     );
+    // The colour the photographer chose, else the one the design was drawn in.
+    const ownColour = spread.coverColour ?? "";
+    const colour = colourField("coverColour", ownColour || spread.madeColour || "#2E2C2A", (c) => edit(() => api.coverColour(i, c)), "The cover's main colour; the design's other colours follow it");
+    const photoColour = h(
+      "button.quiet.small",
+      {
+        type: "button",
+        name: "photo-colour",
+        disabled: !ownColour,
+        title: ownColour ? "Give the cover back the colour of its photo" : "Greyed out: the cover already takes its colour from its photo.",
+        onclick: () => edit(() => api.coverColour(i, "")),
+      },
+      "Photo's colour",
+    );
     el.replaceChildren(
       h("label.tool-row", {}, h("span.tool-label", {}, "Names"), names),
       h("label.tool-row", {}, h("span.tool-label", {}, "Date"), date),
       h("div.tool-label", {}, "Design"),
       designs,
       h("div.tool-buttons", {}, afresh),
+      h("label.tool-row", {}, h("span.tool-label", {}, "Colour"), colour, photoColour),
     );
   }
 
