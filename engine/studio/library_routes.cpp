@@ -210,7 +210,7 @@ void handleProjectCover(Studio& s, Response& w, const Request& r) {
   // The shelf picture of the cover comes first; the tray copy of the cover photo stands in for
   // an album without one.
   auto record = s.library->Get(*id);
-  if (record && !s.data.empty()) {
+  if (record && !s.data.empty() && !s.cacheRoot.empty()) {
     auto shelf = shelfCover(s.data, *record, fromSpreadCopies(s.cacheRoot, record->folder));
     if (shelf && serveCopy(w, *shelf, "no-cache")) return;
   }
