@@ -27,13 +27,15 @@ class albumAside {
   void putBack();
 
  private:
-  // The open album with the kept one's content; a photo a designer appended is dropped again.
-  void restore(const album::Album& from);
+  // The open album with the kept content again; a photo a designer appended is dropped again.
+  void restore();
 
   session& sess_;
   size_t at_;
-  // Everything but the photo list: designers only read photo records, so the list needs no copy.
+  // Everything but the photo list and the spreads: designers only read photo records, so the list
+  // needs no copy, and the spreads are kept apart to be put back only where they differ.
   album::Album kept_;
+  album::List<album::Spread> keptSpreads_;
   size_t photoCount_;
   std::optional<std::vector<spread::Option>> options_;
   std::optional<int64_t> shown_;
