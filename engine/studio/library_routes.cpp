@@ -19,7 +19,6 @@
 #include "studio/saving.h"
 #include "studio/shelf_cover.h"
 #include "studio/shoot.h"
-#include "studio/spread_pictures.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -211,7 +210,7 @@ void handleProjectCover(Studio& s, Response& w, const Request& r) {
   // an album without one.
   auto record = s.library->Get(*id);
   if (record && !s.data.empty() && !s.cacheRoot.empty()) {
-    auto shelf = shelfCover(s.data, *record, fromSpreadCopies(s.cacheRoot, record->folder));
+    auto shelf = shelfCover(s.data, s.cacheRoot, *record);
     if (shelf && serveCopy(w, *shelf, "no-cache")) return;
   }
   if (record && !record->coverPath.empty() && !s.cacheRoot.empty()) {

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -59,6 +61,20 @@ void removeOlder(const fs::path& shelf, const std::string& id, const fs::path& k
   }
 }
 
+// The pixels each boxed photo of the cover needs at the shelf's size: its box at its zoom, on
+// both sides, so that the photo covers the box without being enlarged.
+neededSizes neededOnCover(const album::Album& a) {
+  neededSizes out;
+  const auto pixels = [](double inches) { return static_cast<int>(std::ceil(inches * kShelfDotsPerInch)); };
+  for (const album::PhotoBox& b : a.spreads.front().boxes) {
+    const double zoom = b.ZoomLevel();
+    auto& need = out[b.photoId];
+    need.first = std::max(need.first, pixels(b.area.width * zoom));
+    need.second = std::max(need.second, pixels(b.area.height * zoom));
+  }
+  return out;
+}
+
 std::optional<std::string> rendered(const fs::path& shelf, const album::Album& a, const fs::path& target,
                                     const printfile::Loader& load) {
   if (!atomicfile::MakeFolders(shelf.string(), 0700)) return std::nullopt;
@@ -74,6 +90,7 @@ std::optional<std::string> rendered(const fs::path& shelf, const album::Album& a
   o.Only = std::vector<int>{0};
   o.Splits = true;
   o.Load = load;
+  o.Background = false;
   auto [files, err] = printfile::Render(tmpl, a, o);
   if (!err || files.empty()) return std::nullopt;
   // The right half is the front of the cover.
@@ -136,8 +153,8 @@ std::string coverLookOf(const std::string& folder, const album::Album& a) {
   return previewKey(a, 0, folder);
 }
 
-std::optional<std::string> shelfCover(const std::string& data, const projects::Project& record,
-                                      const printfile::Loader& load) {
+std::optional<std::string> shelfCover(const std::string& data, const std::string& cacheRoot,
+                                      const projects::Project& record) {
   if (!projects::validID(record.id)) return std::nullopt;
   const std::string saved = autosavePath(data, record.id);
   auto [look, a] = lookOfSaved(saved, record.folder);
@@ -157,7 +174,7 @@ std::optional<std::string> shelfCover(const std::string& data, const projects::P
     if (!read || coverLookOf(record.folder, *read) != look) return std::nullopt;
     a = std::move(*read);
   }
-  auto made = rendered(shelf, *a, target, load);
+  auto made = rendered(shelf, *a, target, fromSpreadCopies(cacheRoot, record.folder, neededOnCover(*a)));
   if (made) removeOlder(shelf, record.id, target);
   return made;
 }

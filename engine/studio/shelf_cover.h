@@ -6,7 +6,6 @@
 #include <string>
 
 #include "album/album.h"
-#include "printfile/photo_cuts.h"
 #include "projects/projects.h"
 
 namespace studio {
@@ -17,9 +16,10 @@ std::string coverLookOf(const std::string& folder, const album::Album& a);
 
 // The path of the album's shelf picture under the data folder, rendered first when its cover
 // looks different from the picture kept; none when the saved album cannot be read, has no cover
-// or cannot be rendered. Photos come through `load`. Renders of one album take turns, so the
-// picture one leaves is never removed by another finishing later.
-std::optional<std::string> shelfCover(const std::string& data, const projects::Project& record,
-                                      const printfile::Loader& load);
+// or cannot be rendered. Photos come from their 1600-pixel copies in the thumbnail cache under
+// `cacheRoot`, each decoded no larger than its boxes need. Renders of one album take turns, so
+// the picture one leaves is never removed by another finishing later.
+std::optional<std::string> shelfCover(const std::string& data, const std::string& cacheRoot,
+                                      const projects::Project& record);
 
 }  // namespace studio
