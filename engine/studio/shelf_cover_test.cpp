@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "photo/decode.h"
 #include "picture/encode.h"
 #include "studio/open_album_testing.h"
+#include "studio/spread_pictures.h"
 #include "thumbs/thumbs.h"
 
 namespace studio {
@@ -175,6 +179,33 @@ TEST(ShelfCover, ANewCoverLookReplacesTheOldPicture) {
   EXPECT_EQ(namesIn(svc.shelf), (std::set<std::string>{svc.record.id + "-" + look + ".jpg", other,
                                                        svc.record.id + "-notes.jpg"}));
   EXPECT_FALSE(first.contains(svc.record.id + "-" + look + ".jpg"));
+}
+
+// A small render reads each copy scaled down as far as its boxes allow, and never below.
+TEST(ShelfCover, CopiesAreDecodedNoSmallerThanTheirBoxesNeed) {
+  Folder dir;
+  const std::string folder = dir.path() + "/shoot";
+  fs::create_directories(folder);
+  photo::Photo p = photoAt(3, folder + "/IMG_3.jpg");
+  writeFlat(p.Path, kRed, 3000, 2000);  // a 1600 × 1067 copy
+  struct tried {
+    std::string name;
+    std::optional<std::pair<int, int>> need;
+    int width;
+  };
+  for (const tried& c : std::vector<tried>{{"no size asked", std::nullopt, 1600},
+                                           {"an eighth", std::pair{200, 100}, 200},
+                                           {"a quarter: an eighth is too narrow", std::pair{201, 100}, 400},
+                                           {"a quarter: an eighth is too low", std::pair{150, 134}, 400},
+                                           {"whole: a half is too small", std::pair{801, 10}, 1600}}) {
+    SCOPED_TRACE(c.name);
+    neededSizes needed;
+    if (c.need) needed[p.ID] = *c.need;
+    needed[p.ID + 1] = {1, 1};  // another photo's size is not this one's
+    auto loaded = fromSpreadCopies(dir.path() + "/cache", folder, needed)(p);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    EXPECT_EQ(picture::boundsOf(loaded->pixels).dx(), c.width);
+  }
 }
 
 TEST(ShelfCover, AnAlbumWithoutACoverHasNone) {
