@@ -210,7 +210,7 @@ void handleProjectCover(Studio& s, Response& w, const Request& r) {
   // an album without one.
   auto record = s.library->Get(*id);
   if (record && !s.data.empty() && !s.cacheRoot.empty()) {
-    auto shelf = shelfCover(s.data, s.cacheRoot, *record);
+    auto shelf = s.shelf.shelfCover(s.data, s.cacheRoot, *record);
     if (shelf && serveCopy(w, *shelf, "no-cache")) return;
   }
   if (record && !record->coverPath.empty() && !s.cacheRoot.empty()) {

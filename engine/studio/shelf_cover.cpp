@@ -26,16 +26,6 @@ namespace {
 
 constexpr int kShelfDotsPerInch = 40;
 
-// One lock per album id, made on first use and kept: there are only as many as library albums.
-std::mutex& rendersOf(const std::string& id) {
-  static std::mutex mu;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-  std::lock_guard lock(mu);
-  auto& m = locks[id];
-  if (!m) m = std::make_unique<std::mutex>();
-  return *m;
-}
-
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // Exactly "<id>-" + 16 lower-case hexadecimal digits + ".jpg": an id that begins another album's
@@ -103,49 +93,6 @@ std::optional<std::string> rendered(const fs::path& shelf, const album::Album& a
   return target.string();
 }
 
-// The cover look of a saved album file, remembered while the file keeps its size and time, so a
-// shelf picture already made is answered without reading the album again.
-struct savedLook {
-  struct timespec modified{};
-  off_t size = 0;
-  std::string folder;
-  std::string look;
-  bool ok = false;  // the album could be read, its pages have a size and it has a cover
-};
-
-std::mutex looksMu;
-std::map<std::string, savedLook> looks;  // by album file; guarded by looksMu
-
-bool sameFile(const struct stat& st, const savedLook& l) {
-  return st.st_size == l.size && st.st_mtim.tv_sec == l.modified.tv_sec && st.st_mtim.tv_nsec == l.modified.tv_nsec;
-}
-
-// The saved album's look, and the album itself when it had to be read.
-std::pair<std::string, std::optional<album::Album>> lookOfSaved(const std::string& path, const std::string& folder) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  {
-    std::lock_guard lock(looksMu);
-    auto it = looks.find(path);
-    if (it != looks.end() && it->second.folder == folder && sameFile(st, it->second)) {
-      return {it->second.ok ? it->second.look : std::string(), std::nullopt};
-    }
-  }
-  savedLook l{.modified = st.st_mtim, .size = st.st_size, .folder = folder};
-  std::optional<album::Album> read;
-  if (auto text = atomicfile::ReadWhole(path)) {
-    if (auto a = album::ReadAlbum(*text); a && a->spec.pageWidth > 0 && a->spec.pageHeight > 0) {
-      l.look = coverLookOf(folder, *a);
-      l.ok = !l.look.empty();
-      read = std::move(*a);
-    }
-  }
-  std::string look = l.ok ? l.look : std::string();
-  std::lock_guard lock(looksMu);
-  looks[path] = std::move(l);
-  return {look, std::move(read)};
-}
-
 }  // namespace
 
 std::string coverLookOf(const std::string& folder, const album::Album& a) {
@@ -153,8 +100,43 @@ std::string coverLookOf(const std::string& folder, const album::Album& a) {
   return previewKey(a, 0, folder);
 }
 
-std::optional<std::string> shelfCover(const std::string& data, const std::string& cacheRoot,
-                                      const projects::Project& record) {
+// One lock per album id, made on first use and kept: there are only as many as library albums.
+std::mutex& shelfPictures::rendersOf(const std::string& id) {
+  std::lock_guard lock(mu_);
+  auto& m = renders_[id];
+  if (!m) m = std::make_unique<std::mutex>();
+  return *m;
+}
+
+std::pair<std::string, std::optional<album::Album>> shelfPictures::lookOfSaved(const std::string& path,
+                                                                               const std::string& folder) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  const savedLook now{.size = st.st_size, .seconds = st.st_mtim.tv_sec, .nanoseconds = st.st_mtim.tv_nsec, .folder = folder};
+  {
+    std::lock_guard lock(mu_);
+    auto it = looks_.find(path);
+    if (it != looks_.end() && it->second.size == now.size && it->second.seconds == now.seconds &&
+        it->second.nanoseconds == now.nanoseconds && it->second.folder == folder) {
+      return {it->second.look, std::nullopt};
+    }
+  }
+  savedLook l = now;
+  std::optional<album::Album> read;
+  if (auto text = atomicfile::ReadWhole(path)) {
+    if (auto a = album::ReadAlbum(*text); a && a->spec.pageWidth > 0 && a->spec.pageHeight > 0) {
+      l.look = coverLookOf(folder, *a);
+      read = std::move(*a);
+    }
+  }
+  std::string look = l.look;
+  std::lock_guard lock(mu_);
+  looks_[path] = std::move(l);
+  return {look, std::move(read)};
+}
+
+std::optional<std::string> shelfPictures::shelfCover(const std::string& data, const std::string& cacheRoot,
+                                                     const projects::Project& record) {
   if (!projects::validID(record.id)) return std::nullopt;
   const std::string saved = autosavePath(data, record.id);
   auto [look, a] = lookOfSaved(saved, record.folder);

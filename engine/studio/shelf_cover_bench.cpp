@@ -50,7 +50,7 @@ struct shelfShoot : picturetest::Shoot {
   }
   std::string shelf() const { return s->data + "/shelf"; }
   std::optional<std::string> render() {
-    return shelfCover(s->data, s->cacheRoot, record);
+    return s->shelf.shelfCover(s->data, s->cacheRoot, record);
   }
 };
 

@@ -212,7 +212,7 @@ TEST(ShelfCover, AnAlbumWithoutACoverHasNone) {
   shelfAlbum svc(false);
   EXPECT_EQ(coverLookOf(svc.folder, svc.albumNow()), "");
   EXPECT_EQ(svc.s->library->Get(svc.record.id)->coverLook, "");
-  EXPECT_FALSE(shelfCover(svc.s->data, svc.s->cacheRoot, svc.record));
+  EXPECT_FALSE(svc.s->shelf.shelfCover(svc.s->data, svc.s->cacheRoot, svc.record));
   EXPECT_EQ(svc.cover().status, 404);
   EXPECT_TRUE(namesIn(svc.shelf).empty());
 }
@@ -220,9 +220,9 @@ TEST(ShelfCover, AnAlbumWithoutACoverHasNone) {
 TEST(ShelfCover, AnUnreadableSavedAlbumHasNone) {
   shelfAlbum svc;
   std::ofstream(svc.s->data + "/albums/" + svc.record.id + ".json") << R"({"spec":{"pageWidth":0}})";
-  EXPECT_FALSE(shelfCover(svc.s->data, svc.s->cacheRoot, svc.record));
+  EXPECT_FALSE(svc.s->shelf.shelfCover(svc.s->data, svc.s->cacheRoot, svc.record));
   std::ofstream(svc.s->data + "/albums/" + svc.record.id + ".json") << "not an album";
-  EXPECT_FALSE(shelfCover(svc.s->data, svc.s->cacheRoot, svc.record));
+  EXPECT_FALSE(svc.s->shelf.shelfCover(svc.s->data, svc.s->cacheRoot, svc.record));
 }
 
 }  // namespace

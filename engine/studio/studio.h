@@ -88,6 +88,7 @@
 #include "studio/saved_layouts.h"
 #include "studio/saving.h"
 #include "studio/edit/session.h"
+#include "studio/shelf_cover.h"
 #include "studio/shoot.h"
 #include "updates/updater.h"
 
@@ -257,6 +258,8 @@ class Studio {
   savedLayouts layouts{data};
   // Carrying on with a saved album, and the progress the open album leaves on its record.
   libraryProgress progress{*this};
+  // The library's pictures of each album's cover front (shelf/ in the data folder).
+  shelfPictures shelf;
 
   // The account tasks that run beside the routes (check-in, log-out, picture transfers); their
   // end is awaited before anything they read goes away.
