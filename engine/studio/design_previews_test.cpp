@@ -207,6 +207,7 @@ struct oneThrows : spreadDesigners {
                          std::string_view title, std::string_view date, const measurer& m) const override {
     if (name == id) {
       sess.design->spreads[static_cast<size_t>(index)].background = "#FF0000";  // half drawn
+      sess.design->spreads[static_cast<size_t>(index) + 1].layoutName = "Stray";  // and astray
       throw std::runtime_error("broken design");
     }
     return spreadDesigners::catalogue(sess, index, name, picks, title, date, m);

@@ -24,17 +24,19 @@ albumAside::albumAside(session& sess, int64_t index)
   date_ = sess_.designDate;
 }
 
-void albumAside::restore() {
+void albumAside::restore(bool everySpread) {
   album::Album& a = *sess_.design;
   album::List<photo::Photo> photos = std::move(a.photos);
   album::List<album::Spread> spreads = std::move(a.spreads);
   if (photos.size() > photoCount_) photos.resize(photoCount_);
   a = kept_;
   a.photos = std::move(photos);
-  // A design changes its own spread; comparing the others costs far less than copying them back.
   if (spreads.size() != keptSpreads_.size()) {
     spreads = keptSpreads_;
+  } else if (!everySpread) {
+    spreads[at_] = keptSpreads_[at_];
   } else {
+    // Comparing the spreads costs far less than copying them all back.
     for (size_t i = 0; i < spreads.size(); ++i) {
       if (!(spreads[i] == keptSpreads_[i])) spreads[i] = keptSpreads_[i];
     }
@@ -43,13 +45,13 @@ void albumAside::restore() {
 }
 
 void albumAside::again() {
-  restore();
+  restore(false);
   sess_.designNames = names_;
   sess_.designDate = date_;
 }
 
 void albumAside::putBack() {
-  restore();
+  restore(true);
   if (options_ && at_ < sess_.options.size()) sess_.options[at_] = *options_;
   if (shown_ && at_ < sess_.optionShown.size()) sess_.optionShown[at_] = *shown_;
   sess_.designNames = names_;

@@ -1,7 +1,7 @@
 #pragma once
 // Trying designs on the open album and taking them back: the album as it stands, the spread's
 // layout option cache entry and the cover's names and date are kept aside, every try starts from
-// a new copy of what was kept, and `putBack` makes the open album the kept one again. Callers
+// what was kept, and `putBack` makes the open album exactly the kept one again. Callers
 // hold the album lock and call `putBack` from a core::Cleanup, so that it runs on every way out,
 // a designer's exception included.
 #include <cstdint>
@@ -21,14 +21,17 @@ class albumAside {
   albumAside(const albumAside&) = delete;
   albumAside& operator=(const albumAside&) = delete;
 
-  // The open album becomes a new copy of the kept one (the photo list stays in place).
+  // The open album is the kept one again for the next try: a design changes only its own spread
+  // (and the album's own fields, a photo it appends), so that spread and those fields come back;
+  // the other spreads are compared once, by `putBack`.
   void again();
-  // The open album becomes the kept one, and the cache entry, names and date come back.
+  // The open album becomes exactly the kept one, and the cache entry, names and date come back.
   void putBack();
 
  private:
-  // The open album with the kept content again; a photo a designer appended is dropped again.
-  void restore();
+  // The kept content again, the other spreads too when asked; a photo a designer appended is
+  // dropped again.
+  void restore(bool everySpread);
 
   session& sess_;
   size_t at_;
