@@ -79,6 +79,14 @@ Options withBudgetFor(Options o, uint64_t total, int processors) {
 
 Options withBudget(Options o) { return withBudgetFor(std::move(o), totalMemory(), photo::processorCount()); }
 
+Options ForScreens() {
+  Options o;
+  o.DotsPerInch = 100;
+  o.Quality = 85;
+  o.TrimBleed = true;
+  return withBudget(std::move(o));
+}
+
 // The photo slots bound what a render holds; beyond them the budget asks the allocator to give
 // memory back promptly while the render runs.
 void budgetGiver::operator()() {

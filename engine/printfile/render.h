@@ -72,6 +72,9 @@ Options withBudget(Options o);
 Options withBudgetFor(Options o, uint64_t totalMemory, int processors);
 // The computer's memory in bytes; 8 GiB when it cannot be read.
 uint64_t totalMemory();
+// Pictures shown on screen rather than printed: 100 dots per inch, quality 85, no bleed, with the
+// memory tiers of `withBudget`. Callers narrow it (dots, workers, spreads) to what they draw.
+Options ForScreens();
 
 // What a render's memory budget gives back when it ends: the tight setting let go and the freed
 // memory handed back.

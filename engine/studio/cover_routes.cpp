@@ -1,12 +1,19 @@
-// The cover routes: the cover's names and date, the photos proposed for it, and designing a
-// spread by name.
+// The cover routes: the cover's names and date, the photos proposed for it, designing a spread by
+// name and the previews of every design it could take, the cover's own colour, and the lab's
+// cover guide.
 #include "core/json_fields.h"
 #include "core/log.h"
 #include "studio/answers.h"
 #include "studio/edit/cover_designs.h"
+#include "studio/edit/cover_guide.h"
 #include "studio/edit/cover_words.h"
+#include "studio/edit/design_previews.h"
+#include "studio/edit/own_colour.h"
 #include "studio/edit/spread_designs.h"
+#include "studio/library.h"
 #include "studio/routes.h"
+#include "studio/shoot.h"
+#include "studio/static_file.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -28,6 +35,61 @@ struct spreadDesignBody {
   TV_DECLARE_FIELDS(STUDIO_SPREAD_DESIGN_BODY_FIELDS)
 };
 TV_WALK_FIELDS(spreadDesignBody, STUDIO_SPREAD_DESIGN_BODY_FIELDS)
+
+#define STUDIO_COVER_COLOUR_BODY_FIELDS(F) F(std::string, colour, kept)
+struct coverColourBody {
+  TV_DECLARE_FIELDS(STUDIO_COVER_COLOUR_BODY_FIELDS)
+};
+TV_WALK_FIELDS(coverColourBody, STUDIO_COVER_COLOUR_BODY_FIELDS)
+
+#define STUDIO_COVER_GUIDE_BODY_FIELDS(F) \
+  F(double, spine, kept)                  \
+  F(bool, choose, kept)                   \
+  F(bool, clear, kept)
+struct coverGuideBody {
+  TV_DECLARE_FIELDS(STUDIO_COVER_GUIDE_BODY_FIELDS)
+};
+TV_WALK_FIELDS(coverGuideBody, STUDIO_COVER_GUIDE_BODY_FIELDS)
+
+// Which album is open, noted before the lock is let go so that the answer goes to the same one.
+struct openAlbum {
+  std::string projectID, folder, shootKey;
+  bool operator==(const openAlbum&) const = default;
+};
+openAlbum openAlbumOf(const session& sess) { return {sess.projectID, sess.folder, sess.shootKey}; }
+
+void handleCoverGuide(Studio& s, Response& w, const Request& r) {
+  coverGuideBody body;
+  if (!readJSON(w, r, body)) return;
+  std::unique_lock lock(s.mu);
+  if (!s.sess.design) return sendError(w, 404, "Create an album first.");
+  std::string chosen;
+  if (body.choose) {
+    const openAlbum before = openAlbumOf(s.sess);
+    // Other requests go on while the picker is open; it may stay open for minutes.
+    lock.unlock();
+    chosen = chooseImage(s);
+    lock.lock();
+    if (!s.sess.design || openAlbumOf(s.sess) != before) return sendError(w, 409, "The album has been closed.");
+  }
+  s.sess.remember(labelFor(s.sess, r));
+  s.sess.design->cover = changedGuide(s.sess.design->cover, body.spine, body.clear, chosen);
+  answer(s, w, {});
+}
+
+void handleCoverGuideImage(Studio& s, Response& w, const Request& r) {
+  std::string path;
+  {
+    std::lock_guard lock(s.mu);
+    if (!s.sess.design) return sendError(w, 404, "Create an album first.");
+    path = s.sess.design->cover.image;
+  }
+  auto picture = readGuidePicture(path);
+  if (!picture) return pageNotFound(w);
+  w.status = 200;
+  w.headers.set("Content-Type", picture->type);
+  serveFileBytes(w, r, std::move(picture->bytes), picture->modified);
+}
 
 void handleCoverWords(Studio& s, Response& w, const Request& r) {
   coverWordsBody body;
@@ -65,12 +127,38 @@ void handleSpreadDesign(Studio& s, Response& w, const Request& r, int64_t index)
   answer(s, w, designSpreadWith(s.sess, editContextOf(s), index, body.design, body.fresh));
 }
 
+void handleCoverColour(Studio& s, Response& w, const Request& r, int64_t index) {
+  coverColourBody body;
+  if (!readJSON(w, r, body)) return;
+  s.sess.remember(r.changeLabel);
+  answer(s, w, setCoverColour(s.sess, editContextOf(s), index, body.colour));
+}
+
+// No undo step: every preview is taken back before the answer goes out.
+void handleDesignPreviews(Studio& s, Response& w, const Request&, int64_t index) {
+  const std::map<std::string, album::Spread> previews = designPreviews(s.sess, editContextOf(s), index);
+  core::json::Writer out;
+  out.begin_object();
+  for (const auto& [id, spread] : previews) {
+    out.key(id);
+    core::json::write_value(out, spread);
+  }
+  out.end_object();
+  sendJSON(w, core::json::Text{out.text()});
+}
+
 }  // namespace
 
 void addCoverRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/album/cover-words", withStudio(s, handleCoverWords), "Names and date on the cover");
   routes.add("GET /api/cover/picks", withStudio(s, handleCoverPicks));
+  // Both take the album lock themselves: the guide lets it go while the picker is open, and the
+  // picture is read without it.
+  routes.add("POST /api/album/cover-guide", withStudio(s, handleCoverGuide), "Lab cover template");
+  routes.add("GET /api/album/cover-guide/image", withStudio(s, handleCoverGuideImage));
   routes.add("POST /api/spreads/{index}/design", withSpread(s, handleSpreadDesign), designLabel());
+  routes.add("POST /api/spreads/{index}/cover-colour", withSpread(s, handleCoverColour));
+  routes.add("GET /api/spreads/{index}/design-previews", withSpread(s, handleDesignPreviews));
 }
 
 }  // namespace studio

@@ -12,6 +12,7 @@
 #include "studio/library.h"
 #include "studio/edit/saved_album.h"
 #include "studio/saving.h"
+#include "studio/shelf_cover.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
 
@@ -85,6 +86,7 @@ void libraryProgress::noteProgress() {
       p.coverPath = cover->first;
       p.coverId = cover->second;
     }
+    p.coverLook = coverLookOf(p.folder, a);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "studio/plan_build.h"
 #include "studio/routes.h"
 #include "studio/saving.h"
+#include "studio/shelf_cover.h"
 #include "studio/shoot.h"
 #include "studio/studio.h"
 
@@ -205,8 +206,13 @@ void handleDuplicateProject(Studio& s, Response& w, const Request& r) {
 void handleProjectCover(Studio& s, Response& w, const Request& r) {
   auto id = projectIDOf(w, r);
   if (!id) return;
-  // The shelf picture of the cover engine comes first once there is one.
+  // The shelf picture of the cover comes first; the tray copy of the cover photo stands in for
+  // an album without one.
   auto record = s.library->Get(*id);
+  if (record && !s.data.empty() && !s.cacheRoot.empty()) {
+    auto shelf = s.shelf.shelfCover(s.data, s.cacheRoot, *record);
+    if (shelf && serveCopy(w, *shelf, "no-cache")) return;
+  }
   if (record && !record->coverPath.empty() && !s.cacheRoot.empty()) {
     thumbCache cache{s.cacheRoot};
     if (serveCopy(w, cache.path(record->folder, record->coverPath, kTraySize), "no-cache")) return;

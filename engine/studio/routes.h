@@ -84,7 +84,9 @@ void addAlbumRoutes(Studio& s, Router& routes);
 //   Parts of the album group registered from their own topic files:
 void addSavedMarkRoutes(Studio& s, Router& routes);  // GET /api/album/saved
 void addUndoRoutes(Studio& s, Router& routes);       // POST /api/undo and /api/redo
-// POST /api/album/cover-words, GET /api/cover/picks, POST /api/spreads/{index}/design
+// POST /api/album/cover-words, GET /api/cover/picks, POST /api/spreads/{index}/design, GET
+// /api/spreads/{index}/design-previews, POST /api/spreads/{index}/cover-colour, POST
+// /api/album/cover-guide and GET /api/album/cover-guide/image
 void addCoverRoutes(Studio& s, Router& routes);
 // The export routes: POST and GET /api/print-files, POST /api/print-files/open.
 void addPrintRoutes(Studio& s, Router& routes);

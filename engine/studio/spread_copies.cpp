@@ -25,6 +25,25 @@ printfile::Loader fromSpreadCopies(const std::string& cacheRoot, const std::stri
   };
 }
 
+printfile::Loader fromSpreadCopies(const std::string& cacheRoot, const std::string& folder, neededSizes needed) {
+  return [cache = thumbCache{cacheRoot}, folder,
+          needed = std::move(needed)](const photo::Photo& p) -> core::Result<printfile::Loaded> {
+    auto copy = cache.ensure(folder, kSpreadSize, p);
+    if (!copy) return core::fail(copy.error());
+    std::function<int(int, int)> shrink;
+    if (auto it = needed.find(p.ID); it != needed.end()) {
+      shrink = [need = it->second](int width, int height) {
+        int by = 8;
+        while (by > 1 && (width / by < need.first || height / by < need.second)) by /= 2;
+        return by;
+      };
+    }
+    auto pixels = thumbs::Decode(*copy, shrink);
+    if (!pixels) return core::fail(pixels.error());
+    return printfile::Loaded{std::move(*pixels), 0};
+  };
+}
+
 int warmingWorkers(int processors) { return std::max(processors / 2, 1); }
 
 void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector<photo::Photo>& photos,

@@ -49,11 +49,7 @@ struct workFolder {
 };
 
 printfile::Options previewOptions(const Studio& s, int64_t index, const std::string& folder) {
-  printfile::Options t;
-  t.DotsPerInch = 100;
-  t.Quality = 85;
-  t.TrimBleed = true;
-  printfile::Options o = printfile::withBudget(t);
+  printfile::Options o = printfile::ForScreens();
   o.Workers = 1;
   // The photographer waits for this picture on screen: it is drawn at the priority of the request,
   // not as background work that a busy computer leaves for later.

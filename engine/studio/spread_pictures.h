@@ -3,8 +3,10 @@
 // under a key made from everything that decides their look, and the warming of the photo copies
 // they are painted from.
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "album/album.h"
@@ -40,6 +42,12 @@ int warmingWorkers(int processors);
 // 1600-pixel copy in the thumbnail cache under `cacheRoot` for the folder, made when missing,
 // already upright.
 printfile::Loader fromSpreadCopies(const std::string& cacheRoot, const std::string& folder);
+// The pixels each photo must keep at least (width, height, upright), by photo id.
+using neededSizes = std::map<int64_t, std::pair<int, int>>;
+// The same copies for a small render: each decoded at the largest DCT scaling (a half, a quarter
+// or an eighth) that still leaves it the size needed for its photo, which costs a fraction of the
+// whole decode; a photo without a size is decoded whole.
+printfile::Loader fromSpreadCopies(const std::string& cacheRoot, const std::string& folder, neededSizes needed);
 // warmSpreadThumbs as on a computer with that many processors.
 void warmSpreadThumbs(Studio& s, const std::set<int64_t>& ids, const std::vector<photo::Photo>& photos,
                       const std::string& folder, int processors);

@@ -12,7 +12,8 @@
 //   lines over an edit function; joining_routes.cpp, page_routes.cpp (texts, page kinds, the
 //   fonts, grains and ornament pictures, looked up by name in the program's own lists),
 //   people_routes.cpp, design_routes.cpp (saved layouts and drawn frames), album_settings_routes.cpp,
-//   cover_routes.cpp (cover words, cover picks, designing a spread by name);
+//   cover_routes.cpp (cover words, cover picks, designing a spread by name, design previews, the
+//   cover's own colour, the lab's cover guide);
 // - sign-in and the account: sign_in.cpp, account_data.cpp (a shared computer's albums handed
 //   over with undo, its journal kept in hand-over.json and settled by `settleHandOver` at the
 //   start; check-in, sign-out), account_tasks.*, app_state.* and app_routes.cpp
@@ -33,7 +34,8 @@
 //   editor run without a shell), export_photos.cpp;
 // - pictures and output: spread_pictures.*, spread_cutouts.* (one piece of a spread drawn alone
 //   for the canvas), spread_copies.cpp (`fromSpreadCopies`, the one photo
-//   loader for screen renders; `warming`, the copy workers after a build), static_file.*,
+//   loader for screen renders; `warming`, the copy workers after a build), shelf_cover.* (the
+//   library's picture of a cover's front, `coverLookOf`), static_file.*,
 //   print_files.*, design_file_routes.cpp, design_service.* (designs from the design service,
 //   checked and clamped before `openAlbumSteps` installs them);
 // - the selection hand-off: selection_routes.cpp (the routes over `galvoren` and
@@ -86,6 +88,7 @@
 #include "studio/saved_layouts.h"
 #include "studio/saving.h"
 #include "studio/edit/session.h"
+#include "studio/shelf_cover.h"
 #include "studio/shoot.h"
 #include "updates/updater.h"
 
@@ -255,6 +258,8 @@ class Studio {
   savedLayouts layouts{data};
   // Carrying on with a saved album, and the progress the open album leaves on its record.
   libraryProgress progress{*this};
+  // The library's pictures of each album's cover front (shelf/ in the data folder).
+  shelfPictures shelf;
 
   // The account tasks that run beside the routes (check-in, log-out, picture transfers); their
   // end is awaited before anything they read goes away.

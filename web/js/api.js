@@ -248,10 +248,13 @@ export const api = {
   background: (i, colour, page, all) => request("POST", `/api/spreads/${i}/background`, { colour, page, all }),
   backgroundReset: (i) => request("POST", `/api/spreads/${i}/background/reset`),
   sharePaper: (i, on) => request("POST", `/api/spreads/${i}/background/shared`, { on }),
-  // The cover: its design among the catalogue's, and the names and date its words are made of.
+  // The cover: its design among the catalogue's, the names and date its words are made of, and
+  // its colour.
   coverDesigns: () => request("GET", "/api/cover-designs"),
   design: (i, design, fresh) => request("POST", `/api/spreads/${i}/design`, { design, fresh }),
   coverWords: (names, date) => request("POST", "/api/album/cover-words", { names, date }),
+  // The cover's own colour; "" gives it back the colour of its photo.
+  coverColour: (i, colour) => request("POST", `/api/spreads/${i}/cover-colour`, { colour }),
   patterns: () => request("GET", "/api/patterns"),
   pattern: (i, pattern, all) => request("POST", `/api/spreads/${i}/pattern`, { pattern, all }),
   grains: () => request("GET", "/api/textures"),

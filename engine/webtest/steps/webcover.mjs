@@ -1,7 +1,8 @@
 // The Cover section of the tools panel against the real service: the names and date sent as the
-// cover's words, a design chosen among the featured ones and drawn again afresh, a classic look
-// chosen among the classic tiles, each answered view drawn on the canvas. The album is taken back
-// through the history at the end, with spread 2 shown as before.
+// cover's words, a design chosen among the featured ones and drawn again afresh, a colour of the
+// cover's own and back to its photo's, a classic look chosen among the classic tiles, each answered
+// view drawn on the canvas. The album is taken back through the history at the end, with spread 2
+// shown as before.
 export default async ({ page, step, shot, assert }) => {
   const section = page.locator('.tools [data-section="cover"]');
   const view = () => page.evaluate(async () => (await fetch("/api/album")).json());
@@ -59,6 +60,20 @@ export default async ({ page, step, shot, assert }) => {
     assert.deepEqual(body, { design: "plain", fresh: true });
     assert.equal((await view()).spreads[0].layoutName, "cover: plain");
     await shot(page, "editor-cover");
+  });
+
+  await step("cover: a colour of its own repaints the cover, and the photo's colour comes back", async () => {
+    let { body, answer } = await sends("/spreads/0/cover-colour", () => section.locator('input[name="coverColour"]').fill("#a1b2c3"));
+    assert.deepEqual(body, { colour: "#A1B2C3" });
+    assert.equal(answer.spreads[0].coverColour, "#A1B2C3");
+    assert.equal(answer.spreads[0].madeColour, "#A1B2C3");
+    assert.equal(answer.spreads[0].layoutName, "cover: plain");
+    await section.locator('button[name="photo-colour"]:not([disabled])').waitFor();
+    ({ body, answer } = await sends("/spreads/0/cover-colour", () => section.locator('button[name="photo-colour"]').click()));
+    assert.deepEqual(body, { colour: "" });
+    assert.equal(answer.spreads[0].coverColour ?? "", "");
+    assert.notEqual(answer.spreads[0].madeColour, "#A1B2C3");
+    await section.locator('button[name="photo-colour"][disabled]').waitFor();
   });
 
   await step("cover: a classic look chosen among the classic tiles is drawn front and back", async () => {

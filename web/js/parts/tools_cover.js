@@ -1,9 +1,9 @@
 // The "Cover" section of the tools panel, shown on the cover alone: the names and date the
-// cover's words are made of, and its design among the featured designs and the classic looks the
-// engine lists.
+// cover's words are made of, its design among the featured designs and the classic looks the
+// engine lists, and its colour.
 import { h } from "../dom.js";
 import { api } from "../api.js";
-import { spreadSection } from "./tool_controls.js";
+import { colourField, spreadSection } from "./tool_controls.js";
 
 // Fetched once for the page: the featured design ids and the classic looks in the engine's
 // order, and every design's name.
@@ -82,6 +82,20 @@ export function coverSection() {
       },
       "Start afresh",
     );
+    // The colour the photographer chose, else the one the design was drawn in.
+    const ownColour = spread.coverColour ?? "";
+    const colour = colourField("coverColour", ownColour || spread.madeColour || "#2E2C2A", (c) => edit(() => api.coverColour(i, c)), "The cover's main colour; the design's other colours follow it");
+    const photoColour = h(
+      "button.quiet.small",
+      {
+        type: "button",
+        name: "photo-colour",
+        disabled: !ownColour,
+        title: ownColour ? "Give the cover back the colour of its photo" : "Greyed out: the cover already takes its colour from its photo.",
+        onclick: () => edit(() => api.coverColour(i, "")),
+      },
+      "Photo's colour",
+    );
     el.replaceChildren(
       h("label.tool-row", {}, h("span.tool-label", {}, "Names"), names),
       h("label.tool-row", {}, h("span.tool-label", {}, "Date"), date),
@@ -90,6 +104,7 @@ export function coverSection() {
       h("div.tool-label", {}, "Classic"),
       classic,
       h("div.tool-buttons", {}, afresh),
+      h("label.tool-row", {}, h("span.tool-label", {}, "Colour"), colour, photoColour),
     );
   }
 

@@ -1,0 +1,308 @@
+// GET /api/spreads/{index}/design-previews: every design a spread could take, shown on it, with
+// the album left as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/home_testing.h"
+#include "core/json_fields.h"
+#include "studio/box_edits_testing.h"
+#include "studio/edit/cover_kit.h"
+#include "studio/edit/designs.h"
+#include "studio/edit/joining.h"
+#include "studio/edit/layout_choice.h"
+#include "studio/edit/spread_designs.h"
+
+namespace studio {
+namespace {
+
+using namespace boxtest;
+
+[[maybe_unused]] auto* home = coretest::useTemporaryHome("tv-design-previews");
+
+// The answer's keys in the order they were written: every preview is a spread, whose JSON starts
+// with its index.
+std::vector<std::string> keysOf(const std::string& body) {
+  static const std::regex key(R"re("([^"]+)":\{"index":)re");
+  std::vector<std::string> out;
+  for (std::sregex_iterator it(body.begin(), body.end(), key), end; it != end; ++it) out.push_back((*it)[1]);
+  return out;
+}
+
+std::string spreadText(album::Spread s) {
+  s.key.clear();
+  return core::json::to_text(s);
+}
+
+std::string previewText(const core::json::Value& v) {
+  album::Spread s;
+  EXPECT_TRUE(album::Decode(v, s));
+  return spreadText(s);
+}
+
+// The album without the marks of what the designs wrote.
+std::string withoutWrote(album::Album a) {
+  for (album::Spread& s : a.spreads) {
+    for (album::TextBox& t : s.texts) t.wrote.clear();
+  }
+  return core::json::to_text(a);
+}
+
+// A cover made by the catalogue design "plain", two spreads and a closing page, over photos whose
+// palettes are all mostly red.
+struct coverAlbum : Service {
+  coverAlbum() {
+    album::Album a = editAlbum({"cover", "", "", "closing"});
+    for (photo::Photo& p : a.photos) {
+      p.Palette.assign(64, 0);
+      p.Palette[48] = 200;
+    }
+    open(a);
+    const Response made = post("/api/spreads/0/design", R"({"design":"plain"})");
+    EXPECT_EQ(made.status, 200) << made.body;
+    std::lock_guard lock(s->mu);
+    s->sess.history.clear();
+  }
+  Response previews(int spread = 0) { return get("/api/spreads/" + std::to_string(spread) + "/design-previews"); }
+  void edit(const std::function<void(album::Spread&)>& change, int spread = 0) {
+    std::lock_guard lock(s->mu);
+    change(s->sess.design->spreads[static_cast<size_t>(spread)]);
+  }
+};
+
+TEST(DesignPreviews, PagesAndSpreadsWithoutPhotosHaveNone) {
+  struct tried {
+    std::string name;
+    std::string kind;
+    bool photos;
+  };
+  for (const tried& c : std::vector<tried>{{"opening page", "opening", true},
+                                           {"closing page", "closing", true},
+                                           {"full spread without photos", "", false}}) {
+    SCOPED_TRACE(c.name);
+    Service svc;
+    album::Album a = editAlbum({"cover", c.kind, ""});
+    if (!c.photos) a.spreads[1].boxes.clear();
+    svc.open(a);
+    const Response res = svc.get("/api/spreads/1/design-previews");
+    EXPECT_EQ(res.status, 200);
+    EXPECT_EQ(bodyOf(res), core::json::Value::object());
+    EXPECT_TRUE(withoutWrote(svc.albumNow()) == withoutWrote(a));
+  }
+}
+
+TEST(DesignPreviews, WrongSpreadsAreRefusedByTheWrapper) {
+  coverAlbum svc;
+  EXPECT_EQ(svc.get("/api/spreads/9/design-previews").status, 404);
+  EXPECT_EQ(svc.get("/api/spreads/x/design-previews").status, 400);
+}
+
+// Each featured design is shown exactly as choosing it would make the cover, "made" as starting
+// the cover's own design afresh would, and "own" carries nothing but the colour.
+TEST(DesignPreviews, ACatalogueCoverShowsEveryFeaturedDesignMadeAndOwn) {
+  coverAlbum svc;
+  const Response res = svc.previews();
+  ASSERT_EQ(res.status, 200);
+  const core::json::Value got = bodyOf(res);
+
+  std::set<std::string> want = {"made", "own"};
+  for (std::string_view id : featuredDesigns()) {
+    SCOPED_TRACE(std::string(id));
+    const Response chosen = svc.post("/api/spreads/0/design", R"({"design":")" + std::string(id) + R"("})");
+    if (chosen.status != 200) {
+      EXPECT_FALSE(got.contains(std::string(id)));
+      continue;
+    }
+    want.insert(std::string(id));
+    ASSERT_TRUE(got.contains(std::string(id)));
+    EXPECT_EQ(previewText(got[std::string(id)]), spreadText(svc.albumNow().spreads[0]));
+    ASSERT_EQ(svc.post("/api/undo").status, 200);
+  }
+  EXPECT_GT(want.size(), 2u);
+  ASSERT_EQ(svc.post("/api/spreads/0/design", R"({"design":"plain","fresh":true})").status, 200);
+  EXPECT_EQ(previewText(got["made"]), spreadText(svc.albumNow().spreads[0]));
+  ASSERT_EQ(svc.post("/api/undo").status, 200);
+
+  const std::vector<std::string> keys = keysOf(res.body);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), want);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  // Every photo is as red as the first.
+  const std::string colour = photoColour(svc.albumNow().photos, 0, "plain");
+  ASSERT_NE(colour, "#2E2C2A");
+  EXPECT_NE(res.body.find(R"("own":{"index":0,"layoutName":"","moment":0,"boxes":[],"madeColour":")" + colour +
+                          R"("})"),
+            std::string::npos)
+      << res.body.substr(0, 400);
+}
+
+TEST(DesignPreviews, OnlyACoverNamingADesignIsMadeAgain) {
+  struct tried {
+    std::string layoutName;
+    bool made, own;
+  };
+  for (const tried& c : std::vector<tried>{{"cover: plain", true, true}, {"Custom", false, false}, {"plain", false, false}}) {
+    SCOPED_TRACE(c.layoutName);
+    coverAlbum svc;
+    svc.edit([&](album::Spread& s) { s.layoutName = c.layoutName; });
+    const core::json::Value got = bodyOf(svc.previews());
+    EXPECT_EQ(got.contains("made"), c.made);
+    EXPECT_EQ(got.contains("own"), c.own);
+    EXPECT_TRUE(got.contains(std::string(featuredDesigns().front())));
+  }
+}
+
+TEST(DesignPreviews, AClassicLookIsMadeButHasNoOwnColour) {
+  coverAlbum svc;
+  const Response classic = svc.post("/api/spreads/0/design", R"({"design":"magazine"})");
+  if (classic.status != 200) GTEST_SKIP() << "needs the classic covers: " << classic.body;
+  const core::json::Value got = bodyOf(svc.previews());
+  EXPECT_TRUE(got.contains("made"));
+  EXPECT_FALSE(got.contains("own"));
+}
+
+// The previews are tried on the open album itself: afterwards it is the album it was, and the
+// cover's layout options and its names and date are untouched; only an older cover's design words
+// learn what their design wrote.
+TEST(DesignPreviews, TheAlbumAndTheCoversOptionsComeBack) {
+  coverAlbum svc;
+  svc.edit([](album::Spread& s) {
+    for (album::TextBox& t : s.texts) t.wrote.clear();  // a cover saved before the marks
+  });
+  std::vector<spread::Option> options;
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.options[0] = {spread::Option{}, spread::Option{}};
+    svc.s->sess.optionShown[0] = 1;
+    svc.s->sess.designNames = "Someone Else";
+    svc.s->sess.designDate = "1 May 2020";
+    options = svc.s->sess.options[0];
+  }
+  const album::Album before = svc.albumNow();
+  const size_t steps = svc.labels().size();
+  ASSERT_EQ(svc.previews().status, 200);
+  const album::Album after = svc.albumNow();
+  EXPECT_TRUE(withoutWrote(after) == withoutWrote(before));
+  EXPECT_TRUE(std::any_of(after.spreads[0].texts.begin(), after.spreads[0].texts.end(),
+                          [](const album::TextBox& t) { return t.role == "design" && !t.wrote.empty(); }));
+  std::lock_guard lock(svc.s->mu);
+  EXPECT_EQ(svc.s->sess.options[0].size(), options.size());
+  EXPECT_EQ(svc.s->sess.optionShown[0], 1);
+  EXPECT_EQ(svc.s->sess.designNames, "Someone Else");
+  EXPECT_EQ(svc.s->sess.designDate, "1 May 2020");
+  EXPECT_EQ(svc.s->sess.history.earlier.size(), steps) << "a preview is no change";
+}
+
+// The program's own designers, except one that fails by throwing.
+struct oneThrows : spreadDesigners {
+  std::string id;
+  explicit oneThrows(std::string id) : id(std::move(id)) {}
+  core::Status catalogue(session& sess, int64_t index, std::string_view name, const std::vector<int64_t>& picks,
+                         std::string_view title, std::string_view date, const measurer& m) const override {
+    if (name == id) {
+      sess.design->spreads[static_cast<size_t>(index)].background = "#FF0000";  // half drawn
+      sess.design->spreads[static_cast<size_t>(index) + 1].layoutName = "Stray";  // and astray
+      throw std::runtime_error("broken design");
+    }
+    return spreadDesigners::catalogue(sess, index, name, picks, title, date, m);
+  }
+};
+
+TEST(DesignPreviews, ADesignThatThrowsIsLeftOutAndChangesNothing) {
+  coverAlbum svc;
+  // Two featured designs that are drawn, besides the cover's own, which "made" draws again.
+  std::vector<std::string> drawn;
+  const core::json::Value all = bodyOf(svc.previews());
+  for (std::string_view id : featuredDesigns()) {
+    if (id != "plain" && all.contains(std::string(id))) drawn.emplace_back(id);
+  }
+  ASSERT_GE(drawn.size(), 2u);
+  const std::string broken = drawn.front(), fine = drawn.back();
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.designers = std::make_shared<oneThrows>(broken);
+  }
+  const album::Album before = svc.albumNow();
+  const Response res = svc.previews();
+  ASSERT_EQ(res.status, 200);
+  const core::json::Value got = bodyOf(res);
+  EXPECT_FALSE(got.contains(broken));
+  EXPECT_TRUE(got.contains(fine));
+  EXPECT_TRUE(got.contains("made"));
+  EXPECT_TRUE(withoutWrote(svc.albumNow()) == withoutWrote(before));
+}
+
+// Lays every look: the spread's boxes moved down by an inch, and notes the seeds it was given.
+struct layingEveryLook : orderedDesigns {
+  mutable std::vector<std::string> looks;
+  mutable std::vector<int64_t> seeds;
+  std::vector<album::PhotoBox> boxes;
+  std::optional<std::vector<album::PhotoBox>> designedLayout(const album::Spec&, const std::vector<photo::Photo>&,
+                                                             const std::vector<int64_t>&, std::string_view design,
+                                                             int64_t seed) const override {
+    looks.emplace_back(design);
+    seeds.push_back(seed);
+    return boxes;
+  }
+};
+
+TEST(DesignPreviews, AFullSpreadShowsEveryLookLaidOnItsPhotos) {
+  coverAlbum svc;
+  auto laying = std::make_shared<layingEveryLook>();
+  svc.edit(
+      [&](album::Spread& s) {
+        album::TextBox mine;
+        mine.text = "our day";
+        album::TextBox designed;
+        designed.text = "TITLE";
+        designed.role = "design";
+        s.texts = {mine, designed};
+        laying->boxes = std::vector<album::PhotoBox>(s.boxes.begin(), s.boxes.end());
+        for (album::PhotoBox& b : laying->boxes) b.area.y += 1;
+      },
+      1);
+  int64_t seed = 0;
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.ordered = laying;
+    seed = seeded(svc.s->sess.seed, 1);
+  }
+  const album::Album before = svc.albumNow();
+  const Response res = svc.previews(1);
+  ASSERT_EQ(res.status, 200);
+
+  std::vector<std::string> looks(finishes().begin(), finishes().end());
+  looks.insert(looks.end(), paperLooks().begin(), paperLooks().end());
+  ASSERT_EQ(looks.size(), 11u);
+  EXPECT_EQ(laying->looks, looks);
+  EXPECT_EQ(laying->seeds, std::vector<int64_t>(11, seed));
+  std::sort(looks.begin(), looks.end());
+  EXPECT_EQ(keysOf(res.body), looks);
+  const core::json::Value got = bodyOf(res);
+  for (const std::string& look : looks) {
+    album::Spread s;
+    ASSERT_TRUE(album::Decode(got[look], s));
+    EXPECT_EQ(std::vector<album::PhotoBox>(s.boxes.begin(), s.boxes.end()), laying->boxes) << look;
+    ASSERT_EQ(s.texts.size(), 1u) << look;
+    EXPECT_EQ(s.texts[0].text, "our day");
+    EXPECT_EQ(s.layoutName, before.spreads[1].layoutName);
+  }
+  EXPECT_TRUE(core::json::to_text(svc.albumNow()) == core::json::to_text(before));
+}
+
+TEST(DesignPreviews, AFullSpreadOffersTheProgramsElevenLooks) {
+  coverAlbum svc;
+  const Response res = svc.previews(1);
+  ASSERT_EQ(res.status, 200);
+  if (bodyOf(res) == core::json::Value::object()) GTEST_SKIP() << "needs the spread looks";
+  EXPECT_EQ(keysOf(res.body).size(), 11u);
+}
+
+}  // namespace
+}  // namespace studio
