@@ -17,6 +17,8 @@ struct spreadDesign {
   bool madeLook = false;
   // A loose-print finish that can be laid over a spread's prints.
   bool finish = false;
+  // A title grid: one page cut into equal cells, one of them a coloured title tile.
+  bool grid = false;
 };
 
 // Every row, in a fixed order.

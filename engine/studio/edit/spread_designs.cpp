@@ -8,6 +8,7 @@
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_kit.h"
 #include "studio/edit/designs.h"
+#include "studio/edit/paper_looks.h"
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/typed_cover_words.h"
 
@@ -69,8 +70,6 @@ core::Status designCover(session&, int64_t, std::string_view id, const std::vect
                          std::string_view) {
   return core::fail(core::errorf("unknown cover {}", core::quote(id)));
 }
-
-bool useBackgroundLook(session&, int64_t, std::string_view) { return false; }
 
 std::vector<int64_t> coverPhotosNow(double pageWidth, const album::Spread& spread) {
   std::vector<album::PhotoBox> boxes(spread.boxes.begin(), spread.boxes.end());

@@ -52,12 +52,10 @@ struct spreadDesigners {
   virtual bool paperLook(session& sess, int64_t index, std::string_view id) const;
 };
 
-// The classic looks and the paper looks are not part of the program yet: the classic ones answer
-// "unknown cover %q", a paper look cannot be put on.
+// The classic looks are not part of the program yet: they answer "unknown cover %q".
 core::Status designQuietCover(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
                               std::string_view title, std::string_view date);
 core::Status designCover(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
                          std::string_view title, std::string_view date);
-bool useBackgroundLook(session& sess, int64_t index, std::string_view look);
 
 }  // namespace studio
