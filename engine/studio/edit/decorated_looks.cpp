@@ -97,12 +97,6 @@ void clips(dresser& d) {
 
 }  // namespace
 
-std::string lookTitle(std::string_view id) {
-  const spreadDesign* d = findDesign(id);
-  if (d && (d->madeLook || d->grid)) return std::string(d->name);
-  return std::string(id);
-}
-
 dresser::dresser(const album::Spec& spec, spread::Option& option, int64_t seed, std::string tape)
     : spec(spec), option(option), random(seed), tape(std::move(tape)) {}
 

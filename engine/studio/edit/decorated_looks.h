@@ -17,10 +17,6 @@
 
 namespace studio {
 
-// The title a look's option is named by: the design table's for the finishes, paper looks and
-// title grids; any other id is its own title.
-std::string lookTitle(std::string_view id);
-
 // Lays the photos for a page spec: one box per photo id when it can.
 using layFn = std::function<std::vector<album::PhotoBox>(const album::Spec&)>;
 

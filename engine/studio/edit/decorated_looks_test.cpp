@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "studio/edit/designs.h"
 #include "studio/edit/held.h"
 
 namespace studio {

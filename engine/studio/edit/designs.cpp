@@ -55,7 +55,7 @@ const spreadDesign* findDesign(std::string_view id) {
   return it == rows.end() ? nullptr : &*it;
 }
 
-std::string_view designName(std::string_view id) {
+std::string_view labelOfDesign(std::string_view id) {
   // The catalogue's names come last and win, as they would overwrite a label map built from
   // the spread designs.
   const coverDesign c = coverDesignOf(id);
@@ -64,7 +64,12 @@ std::string_view designName(std::string_view id) {
   return d ? d->name : std::string_view();
 }
 
-bool isMadeLook(std::string_view layoutName) {
+std::string designName(std::string_view id) {
+  const spreadDesign* d = findDesign(id);
+  return std::string(d && (d->madeLook || d->grid) ? d->name : id);
+}
+
+bool isDesignedLayoutName(std::string_view layoutName) {
   const auto& rows = spreadDesigns();
   return std::any_of(rows.begin(), rows.end(), [&](const spreadDesign& d) {
     return d.madeLook && (layoutName == d.id || layoutName == d.name);
