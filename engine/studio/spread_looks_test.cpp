@@ -190,5 +190,23 @@ TEST(SpreadLooks, AFullSpreadOffersTitleGridsAmongItsLayouts) {
   for (const auto& l : closing["layouts"]) EXPECT_NE(l["name"].get<std::string>(), "Title grid");
 }
 
+TEST(SpreadLooks, ATitleGridIsLaidAgainInTheOrderDragged) {
+  album::Album a = withFullSpread(9);
+  a.spreads[1].design = "titlegrid";
+  Service svc;
+  svc.open(a);
+  auto got = svc.post("/api/spreads/1/arrange", R"({"order":[12,11,10,9,8,7,6,5,4],"preview":true})");
+  ASSERT_EQ(got.status, 200) << got.body;
+  const core::json::Value body = bodyOf(got);
+  ASSERT_EQ(body["boxes"].size(), 9u);
+  // Every photo suits the square cells alike: the grid takes the first eight in the new order,
+  // the last fills the right page.
+  EXPECT_EQ(body["boxes"][0]["photoId"].get<int64_t>(), 12);
+  EXPECT_EQ(body["boxes"][0]["area"]["x"].get<double>(), 0);
+  EXPECT_EQ(body["boxes"][0]["area"]["width"].get<double>(), 4);
+  EXPECT_EQ(body["boxes"][8]["photoId"].get<int64_t>(), 4);
+  EXPECT_EQ(body["boxes"][8]["area"]["x"].get<double>(), 12);
+}
+
 }  // namespace
 }  // namespace studio
