@@ -190,6 +190,27 @@ TEST(SpreadLooks, AFullSpreadOffersTitleGridsAmongItsLayouts) {
   for (const auto& l : closing["layouts"]) EXPECT_NE(l["name"].get<std::string>(), "Title grid");
 }
 
+TEST(SpreadLooks, TwoTitleGridsCarryTheAlbumsDate) {
+  album::Album a = withFullSpread(10);
+  for (auto& p : a.photos) {
+    p.Width = 2000;
+    p.Height = 3000;
+    p.Aspect = 2.0 / 3;
+  }
+  a.coverDate = "2 May 2026";
+  Service svc;
+  svc.open(a);
+  const core::json::Value body = bodyOf(svc.get("/api/spreads/1/layouts"));
+  bool two = false;
+  for (const auto& l : body["layouts"]) {
+    if (!l.contains("style") || l["style"] != "design:titlegrid-two") continue;
+    two = true;
+    ASSERT_EQ(l["spread"]["texts"].size(), 1u);  // no names: the date alone
+    EXPECT_EQ(l["spread"]["texts"][0]["text"], "2 May 2026");
+  }
+  EXPECT_TRUE(two);
+}
+
 TEST(SpreadLooks, ATitleGridIsLaidAgainInTheOrderDragged) {
   album::Album a = withFullSpread(9);
   a.spreads[1].design = "titlegrid";

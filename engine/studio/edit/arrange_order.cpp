@@ -102,7 +102,7 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
   const auto& photos = design->photos;
   const orderedDesigns& designs = designsOf(*this);
   if (isTitleGrid(s.design)) {
-    if (auto grid = designs.titleGridOf(spec, photos, s.design, order, gridWords(*this))) return *grid;
+    if (auto grid = designs.titleGridOf(spec, photos, s.design, order, gridWords(*this, order.size()))) return *grid;
   }
   const bool full = s.UsablePages() == "both";
   if ((page == "left" || page == "right") && full) {

@@ -218,7 +218,14 @@ std::optional<layoutAsk> askOf(const album::Spec& spec, const std::string& page,
 
 }  // namespace
 
-titleWords gridWords(const session& sess) { return titleWords{sess.designNames, albumDate(sess), sess.seed}; }
+titleWords gridWords(const session& sess, size_t photos) {
+  titleWords words{sess.designNames, "", sess.seed};
+  // Only two grids carry the date, and reading it means going through every photo.
+  for (const gridShape& g : gridShapes()) {
+    if (photos == 2 * static_cast<size_t>(g.rows * g.columns - 1)) words.date = albumDate(sess);
+  }
+  return words;
+}
 
 std::vector<spread::Option> session::layoutsFor(int64_t spread, const std::vector<int64_t>& ids) {
   const layoutEngine& engine = engineOf(*this);
@@ -230,14 +237,15 @@ std::vector<spread::Option> session::layoutsFor(int64_t spread, const std::vecto
   std::optional<layoutAsk> ask;
   if (!this->engine) ask = askOf(spec, page, s, photos, ids);
   // The title grids of a full spread also read the cover's words and the session's seed.
-  if (ask && page == "both") ask->grid = gridWords(*this);
+  const titleWords words = page == "both" ? gridWords(*this, ids.size()) : titleWords{};
+  if (ask) ask->grid = words;
   if (ask) {
     if (const auto* kept = layoutAnswers.find(*ask)) return *kept;
   }
   std::vector<spread::Option> opts = page == "both" ? engine.options(spec, photos, ids, kOptionsAsked, s)
                                                     : engine.optionsOnPage(spec, photos, ids, page, kOptionsAsked, s);
   append(opts, engine.collages(spec, photos, ids, page, s));
-  if (page == "both") append(opts, engine.titleGrids(spec, photos, ids, gridWords(*this)));
+  if (page == "both") append(opts, engine.titleGrids(spec, photos, ids, words));
   if (ids.size() >= 4 && allDetails(ids)) mosaicFirst(opts);
   if (ask) layoutAnswers.keep(std::move(*ask), opts);
   return opts;

@@ -60,8 +60,9 @@ struct printFinishes {
 const layoutEngine& engineOf(const session& s);
 const printFinishes& finishesOf(const session& s);
 
-// What the title grids of the open album read: the cover's names and date, the layout seed.
-titleWords gridWords(const session& s);
+// What the title grids of `photos` photos on the open album read: the cover's names, the layout
+// seed and, only where two grids could hold them, the album's date.
+titleWords gridWords(const session& s, size_t photos);
 
 // The seed of an engine call for a spread, wrapping round instead of overflowing.
 int64_t seeded(int64_t seed, int64_t spread, int64_t held = 0);
