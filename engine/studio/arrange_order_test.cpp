@@ -125,8 +125,8 @@ TEST(ArrangeRoute, AnAppliedArrangementKeepsLooksButNotLinks) {
 // Lays a title grid as one row of equal boxes in the order given.
 struct rowGrids : orderedDesigns {
   std::optional<std::vector<album::PhotoBox>> titleGridOf(const album::Spec&, const std::vector<photo::Photo>&,
-                                                          std::string_view design,
-                                                          const std::vector<int64_t>& order) const override {
+                                                          std::string_view design, const std::vector<int64_t>& order,
+                                                          const titleWords&) const override {
     if (design != "titlegrid-two") return std::nullopt;
     std::vector<album::PhotoBox> out;
     for (size_t k = 0; k < order.size(); ++k) out.push_back(at(order[k], 1 + 5.0 * static_cast<double>(k), 1, 4, 4));

@@ -97,7 +97,7 @@ LabelRule everySpreadLabel(std::string pattern) {
 
 LabelRule designLabel() {
   return [](const session& sess, const Request& r, const core::json::Value& body) {
-    auto name = designName(member<std::string>(body, "design"));
+    auto name = labelOfDesign(member<std::string>(body, "design"));
     auto index = indexOf(r);
     return name.empty() || !index ? std::string() : fmt::format("{} on {}", name, spreadWords(sess, *index));
   };

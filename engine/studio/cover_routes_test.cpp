@@ -199,20 +199,27 @@ TEST(CoverRoutes, DesignRouteReachesEachDesigner) {
 }
 
 TEST(CoverRoutes, TheProgramsOwnDesignersAnswerForThemselves) {
-  // Each name reaches a designer of its own: its refusal says which.
+  // Each name reaches a designer of its own: its refusal says which. The paper look and the
+  // finish are refused on a spread without photos.
   coverService svc;
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.design->spreads[2].boxes.clear();
+  }
   struct refusal {
+    int index;
     std::string_view name, error;
   };
   for (const refusal& c : std::vector<refusal>{
-           {"ghost", "unknown design \"ghost\""},
-           {"stamps", "that finish doesn't suit these photos"},
+           {2, "ghost", "unknown design \"ghost\""},
+           {2, "stamps", "put photos on this spread first"},
        }) {
-    const album::Spread before = svc.albumNow().spreads[0];
-    Response r = svc.post("/api/spreads/0/design", R"({"design": ")" + std::string(c.name) + R"("})");
+    const album::Spread before = svc.albumNow().spreads[static_cast<size_t>(c.index)];
+    Response r = svc.post("/api/spreads/" + std::to_string(c.index) + "/design",
+                          R"({"design": ")" + std::string(c.name) + R"("})");
     EXPECT_EQ(r.status, 400) << c.name;
     EXPECT_EQ(errorOf(r), c.error) << c.name;
-    EXPECT_EQ(svc.albumNow().spreads[0].texts, before.texts) << c.name;
+    EXPECT_EQ(svc.albumNow().spreads[static_cast<size_t>(c.index)].texts, before.texts) << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ornament/ornament.h"
 #include "studio/open_album_testing.h"
 #include "studio/edit/tape_colour.h"
 
@@ -42,6 +43,9 @@ TEST(Held, CardOutlineHasAWideBottomBorder) {
 }
 
 TEST(Held, EachHolderKindSitsOnTheEdgeAndStopsAtItsBounds) {
+  // A clip takes its picture's shape: 0.36 wide on this print.
+  const double clipHigh = 0.36 / ornament::Aspect("clip");
+  ASSERT_GT(clipHigh, 0.36);
   struct {
     std::string name;
     album::Area box;
@@ -54,7 +58,7 @@ TEST(Held, EachHolderKindSitsOnTheEdgeAndStopsAtItsBounds) {
       {"tape at the upper bound", {0, 0, 6, 8}, {"tape", 0, false, 0, ""}, true, {-0.85, -0.255, 1.7, 0.51}, 0},
       {"pin", {0, 0, 4, 4}, {"pin", 0.5, false, 30, ""}, false, {1.74, -0.078, 0.52, 0.52}, 0},
       {"pin at the lower bound", {0, 0, 2, 2}, {"pin", 0, false, 0, ""}, false, {-0.21, -0.063, 0.42, 0.42}, 0},
-      {"clip", {0, 0, 4, 4}, {"clip", 0.25, true, -3, ""}, false, {0.82, 3.8632, 0.36, 0.36}, -3},
+      {"clip", {0, 0, 4, 4}, {"clip", 0.25, true, -3, ""}, false, {0.82, 4 - 0.38 * clipHigh, 0.36, clipHigh}, -3},
       {"corner bottom right", {0, 0, 4, 4}, {"corner", 1, true, 0, ""}, false, {3.4368, 3.4368, 0.64, 0.64}, 180},
       {"corner top left", {0, 0, 4, 4}, {"corner", 0, false, 0, ""}, false, {-0.0768, -0.0768, 0.64, 0.64}, 0},
       {"corner top right", {0, 0, 4, 4}, {"corner", 0.75, false, 0, ""}, false, {2.4368, -0.0768, 0.64, 0.64}, 90},

@@ -70,7 +70,7 @@ struct fakeEngine : layoutEngine {
     return out;
   }
   std::vector<spread::Option> titleGrids(const album::Spec&, const std::vector<photo::Photo>&,
-                                         const std::vector<int64_t>& ids) const override {
+                                         const std::vector<int64_t>& ids, const titleWords&) const override {
     calls.push_back({"grids", 0, ids, "both"});
     std::vector<spread::Option> out;
     for (const auto& st : gridStyles) out.push_back(made("Title grid", "design:" + st, ids, 4));

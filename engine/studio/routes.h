@@ -59,7 +59,7 @@ LabelRule spreadLabel(std::string pattern);
 LabelRule photosLabel(std::string pattern, std::string severalPattern);
 // spreadLabel's words, but "every spread" in place of the spread's when the body's "all" is true.
 LabelRule everySpreadLabel(std::string pattern);
-// The name of the body's "design" (designName), " on " and the spread's words; none for an
+// The name of the body's "design" (labelOfDesign), " on " and the spread's words; none for an
 // unknown design.
 LabelRule designLabel();
 // severalWords of the operation and the body.

@@ -310,6 +310,19 @@ TEST_F(MainRoad, AsFarAsAPhotographerGetsToday) {
   ASSERT_EQ(backFromCover.status, 200) << backFromCover.body;
   EXPECT_EQ((*core::json::parse(backFromCover.body))["spreads"], builtSpreads);
 
+  // A full spread laid as taped prints, then back to the album as built.
+  bool tapedOne = false;
+  for (size_t i = 0; i < builtSpreads.size() && !tapedOne; ++i) {
+    const core::json::Value& sp = builtSpreads[i];
+    if (sp.contains("kind") || !sp.contains("boxes") || sp["boxes"].empty()) continue;
+    auto taped = call("POST", "/api/spreads/" + std::to_string(i) + "/design", R"({"design":"taped"})");
+    ASSERT_EQ(taped.status, 200) << taped.body;
+    EXPECT_EQ((*core::json::parse(taped.body))["spreads"][i]["design"], "taped");
+    ASSERT_EQ(call("POST", "/api/history/go", R"({"to":0})").status, 200);
+    tapedOne = true;
+  }
+  EXPECT_TRUE(tapedOne) << "no full spread with photos to lay as prints";
+
   // Save the album into the photo folder.
   auto saved = call("POST", "/api/save");
   ASSERT_EQ(saved.status, 200) << saved.body;

@@ -7,28 +7,39 @@
 #include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"
+#include "studio/edit/paper_looks.h"
 
 namespace studio {
 
-std::optional<std::vector<album::PhotoBox>> orderedDesigns::titleGridOf(const album::Spec&,
-                                                                        const std::vector<photo::Photo>&,
-                                                                        std::string_view,
-                                                                        const std::vector<int64_t>&) const {
-  return std::nullopt;
+std::optional<std::vector<album::PhotoBox>> orderedDesigns::titleGridOf(const album::Spec& spec,
+                                                                        const std::vector<photo::Photo>& photos,
+                                                                        std::string_view design,
+                                                                        const std::vector<int64_t>& order,
+                                                                        const titleWords& words) const {
+  static const layoutEngine own;
+  auto [grid, ok] = studio::titleGridOf(spec, photos, order, design, words, own);
+  if (!ok) return std::nullopt;
+  return std::move(grid.Boxes);
 }
 
-std::optional<std::vector<album::PhotoBox>> orderedDesigns::designedWith(const album::Spec&,
-                                                                         const std::vector<photo::Photo>&,
-                                                                         const std::vector<int64_t>&, std::string_view,
-                                                                         int64_t, const pagesFn&) const {
-  return std::nullopt;
+std::optional<std::vector<album::PhotoBox>> orderedDesigns::designedWith(const album::Spec& spec,
+                                                                         const std::vector<photo::Photo>& photos,
+                                                                         const std::vector<int64_t>& order,
+                                                                         std::string_view design, int64_t seed,
+                                                                         const pagesFn& plain) const {
+  auto [option, ok] = studio::designedWith(spec, photos, order, design, seed, plain);
+  if (!ok) return std::nullopt;
+  return std::move(option.Boxes);
 }
 
-std::optional<std::vector<album::PhotoBox>> orderedDesigns::designedLayout(const album::Spec&,
-                                                                           const std::vector<photo::Photo>&,
-                                                                           const std::vector<int64_t>&,
-                                                                           std::string_view, int64_t) const {
-  return std::nullopt;
+std::optional<std::vector<album::PhotoBox>> orderedDesigns::designedLayout(const album::Spec& spec,
+                                                                           const std::vector<photo::Photo>& photos,
+                                                                           const std::vector<int64_t>& order,
+                                                                           std::string_view design,
+                                                                           int64_t seed) const {
+  auto [option, ok] = studio::designedLayout(spec, photos, order, design, seed);
+  if (!ok) return std::nullopt;
+  return std::move(option.Boxes);
 }
 
 namespace {
@@ -91,7 +102,7 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
   const auto& photos = design->photos;
   const orderedDesigns& designs = designsOf(*this);
   if (isTitleGrid(s.design)) {
-    if (auto grid = designs.titleGridOf(spec, photos, s.design, order)) return *grid;
+    if (auto grid = designs.titleGridOf(spec, photos, s.design, order, gridWords(*this, order.size()))) return *grid;
   }
   const bool full = s.UsablePages() == "both";
   if ((page == "left" || page == "right") && full) {
@@ -103,13 +114,13 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
     std::vector<int64_t> left, right;
     for (int64_t id : order) (onLeft[id] ? left : right).push_back(id);
     const layoutEngine& engine = engineOf(*this);
-    auto plain = [&] { return onPages(engine, spec, photos, left, right, seedNow); };
+    auto plain = [&](const album::Spec& on) { return onPages(engine, on, photos, left, right, seedNow); };
     if (isFinish(s.design)) {
       std::vector<int64_t> both = left;
       both.insert(both.end(), right.begin(), right.end());
       if (auto laid = designs.designedWith(spec, photos, both, s.design, seedNow, plain)) return *laid;
     }
-    std::vector<album::PhotoBox> boxes = plain();
+    std::vector<album::PhotoBox> boxes = plain(spec);
     if (boxes.size() != order.size()) return core::fail("those photos don't fit on those pages");
     return boxes;
   }

@@ -51,7 +51,7 @@ std::vector<album::PhotoBox> idsAsBoxes(const std::vector<int64_t>& ids) {
 }
 
 bool keepsItsArrangement(const album::Spread& s) {
-  return s.layoutName == "Custom" || !s.design.empty() || isMadeLook(s.layoutName);
+  return s.layoutName == "Custom" || !s.design.empty() || isDesignedLayoutName(s.layoutName);
 }
 
 void respaceDrawn(album::Spread& s, const album::Spec& oldSpec, const album::Spec& newSpec) {

@@ -19,6 +19,9 @@ const std::vector<spreadDesign>& spreadDesigns() {
       {.id = "twotone", .name = "Two tones", .madeLook = true},
       {.id = "block", .name = "Colour block", .madeLook = true},
       {.id = "ghost", .name = "Ghost photo", .madeLook = true},
+      {.id = "titlegrid", .name = "Title grid", .grid = true},
+      {.id = "titlegrid-two", .name = "Title grid", .grid = true},
+      {.id = "titlegrid-right", .name = "Title grid", .grid = true},
       {.id = "vintage", .name = "Vintage panel"},
       {.id = "stamp", .name = "Stamp"},
       {.id = "half", .name = "Half and half"},
@@ -52,7 +55,7 @@ const spreadDesign* findDesign(std::string_view id) {
   return it == rows.end() ? nullptr : &*it;
 }
 
-std::string_view designName(std::string_view id) {
+std::string_view labelOfDesign(std::string_view id) {
   // The catalogue's names come last and win, as they would overwrite a label map built from
   // the spread designs.
   const coverDesign c = coverDesignOf(id);
@@ -61,7 +64,12 @@ std::string_view designName(std::string_view id) {
   return d ? d->name : std::string_view();
 }
 
-bool isMadeLook(std::string_view layoutName) {
+std::string designName(std::string_view id) {
+  const spreadDesign* d = findDesign(id);
+  return std::string(d && (d->madeLook || d->grid) ? d->name : id);
+}
+
+bool isDesignedLayoutName(std::string_view layoutName) {
   const auto& rows = spreadDesigns();
   return std::any_of(rows.begin(), rows.end(), [&](const spreadDesign& d) {
     return d.madeLook && (layoutName == d.id || layoutName == d.name);

@@ -17,17 +17,24 @@ struct spreadDesign {
   bool madeLook = false;
   // A loose-print finish that can be laid over a spread's prints.
   bool finish = false;
+  // A title grid: one page cut into equal cells, one of them a coloured title tile.
+  bool grid = false;
 };
 
 // Every row, in a fixed order.
 const std::vector<spreadDesign>& spreadDesigns();
 // The row of an id; none for an unknown one.
 const spreadDesign* findDesign(std::string_view id);
-// The name that labels give a design: a cover design's catalogue name, else the spread design's
-// ("polaroids" → "Polaroids"); empty for an unknown id.
-std::string_view designName(std::string_view id);
-// Whether the layout name is one of the looks the program makes, by id or by name.
-bool isMadeLook(std::string_view layoutName);
+// The name that undo labels give a design: a cover design's catalogue name, else the spread
+// design's ("polaroids" → "Polaroids"); empty for an unknown id.
+std::string_view labelOfDesign(std::string_view id);
+// The title of a spread look: a finish, a paper look or a title grid ("titlegrid-right" → "Title
+// grid"); any other id is its own title. Options built from a look are named by it.
+std::string designName(std::string_view id);
+inline std::string lookTitle(std::string_view id) { return designName(id); }
+// Whether the layout name is one of the looks the program makes (the finishes and the paper
+// looks), by id or by title: a spread so named got its arrangement from a design.
+bool isDesignedLayoutName(std::string_view layoutName);
 // Whether the design is a loose-print finish.
 bool isFinish(std::string_view design);
 // The looks the program lays out itself, in table order: the finishes, then the paper looks.

@@ -250,7 +250,26 @@ TEST(CoverCatalogue, UndoLabelsNameCatalogueDesignsAndKeepTheLooksOwnNames) {
       {"magazine", "Magazine"},  {"bigtitle", "Big title"},  {"ruledtitle", "Title between lines"},
       {"ghost", "Ghost photo"},  {"nothing", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(designName(c.id), c.name) << c.id;
+  for (const auto& c : cases) EXPECT_EQ(labelOfDesign(c.id), c.name) << c.id;
+}
+
+TEST(CoverCatalogue, LookTitlesAndDesignedLayoutNamesShareTheTable) {
+  struct {
+    std::string_view name;
+    std::string_view title;  // designName
+    bool designed;           // isDesignedLayoutName
+  } cases[] = {
+      {"washi", "Washi tape", true},          {"Washi tape", "Washi tape", true},
+      {"ghost", "Ghost photo", true},         {"Two tones", "Two tones", true},
+      {"titlegrid-right", "Title grid", false}, {"Title grid", "Title grid", false},
+      {"band", "band", false},                {"magazine", "magazine", false},
+      {"Custom", "Custom", false},            {"", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(designName(c.name), c.title) << c.name;
+    EXPECT_EQ(lookTitle(c.name), c.title) << c.name;
+    EXPECT_EQ(isDesignedLayoutName(c.name), c.designed) << c.name;
+  }
 }
 
 TEST(CoverCatalogue, MadeLooksAreTheFinishesThenThePaperLooks) {

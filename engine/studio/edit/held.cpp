@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "ornament/ornament.h"
 #include "studio/edit/tape_colour.h"
 
 namespace studio {
@@ -38,7 +39,7 @@ std::pair<double, double> turnBy(double x, double y, double degrees) {
   return {x * c - y * s, y * c + x * s};
 }
 
-double ornamentAspect(std::string_view) { return 1; }
+double ornamentAspect(std::string_view name) { return ornament::Aspect(name); }
 
 printOutline printOf(const album::PhotoBox& box) {
   const album::Area& a = box.area;

@@ -30,7 +30,7 @@ std::pair<double, double> holderPoint(const printOutline& print, double rotate, 
 // (x, y) turned by degrees; with y pointing down the page a positive angle turns clockwise.
 std::pair<double, double> turnBy(double x, double y, double degrees);
 
-// Width over height of an ornament picture; 1 until the ornament art is carried.
+// Width over height of an ornament picture; 1 for a name without a picture.
 double ornamentAspect(std::string_view name);
 
 }  // namespace studio

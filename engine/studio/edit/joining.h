@@ -13,21 +13,24 @@
 #include "spread/option.h"
 #include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
+#include "studio/edit/title_grid.h"
 
 namespace studio {
 
 struct layoutEngine;
 
-// Title grids and designed looks laid in a photo order the photographer chose. Until they are
-// part of the program none can be laid; tests put in one that lays them.
+// Title grids and designed looks laid in a photo order the photographer chose: the program's own
+// unless a test puts in one that lays them.
 struct orderedDesigns {
-  using pagesFn = std::function<std::vector<album::PhotoBox>()>;
+  // Lays the photos on their pages for a page spec.
+  using pagesFn = std::function<std::vector<album::PhotoBox>(const album::Spec&)>;
   virtual ~orderedDesigns() = default;
   // A title grid of that design for the photos in that order.
   virtual std::optional<std::vector<album::PhotoBox>> titleGridOf(const album::Spec& spec,
                                                                   const std::vector<photo::Photo>& photos,
                                                                   std::string_view design,
-                                                                  const std::vector<int64_t>& order) const;
+                                                                  const std::vector<int64_t>& order,
+                                                                  const titleWords& words) const;
   // A loose-print finish over photos already given their pages; `plain` lays them out bare.
   virtual std::optional<std::vector<album::PhotoBox>> designedWith(const album::Spec& spec,
                                                                    const std::vector<photo::Photo>& photos,

@@ -8,6 +8,7 @@
 #include "spread/collage.h"
 #include "spread/onepage.h"
 #include "spread/options.h"
+#include "studio/edit/build.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/print_finishes.h"
 
@@ -110,9 +111,9 @@ std::vector<spread::Option> layoutEngine::collages(const album::Spec& spec, cons
   return spread::Collages(spec, photos, ids, page, seed);
 }
 
-std::vector<spread::Option> layoutEngine::titleGrids(const album::Spec&, const std::vector<photo::Photo>&,
-                                                     const std::vector<int64_t>&) const {
-  return {};
+std::vector<spread::Option> layoutEngine::titleGrids(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                                     const std::vector<int64_t>& ids, const titleWords& words) const {
+  return studio::titleGrids(spec, photos, ids, words, *this);
 }
 
 void printFinishes::takeFinishOff(session& sess, int64_t spread) const { studio::takeFinishOff(sess, spread); }
@@ -217,6 +218,15 @@ std::optional<layoutAsk> askOf(const album::Spec& spec, const std::string& page,
 
 }  // namespace
 
+titleWords gridWords(const session& sess, size_t photos) {
+  titleWords words{sess.designNames, "", sess.seed};
+  // Only two grids carry the date, and reading it means going through every photo.
+  for (const gridShape& g : gridShapes()) {
+    if (photos == 2 * static_cast<size_t>(g.rows * g.columns - 1)) words.date = albumDate(sess);
+  }
+  return words;
+}
+
 std::vector<spread::Option> session::layoutsFor(int64_t spread, const std::vector<int64_t>& ids) {
   const layoutEngine& engine = engineOf(*this);
   album::Spec spec = specFor(spread);
@@ -226,13 +236,16 @@ std::vector<spread::Option> session::layoutsFor(int64_t spread, const std::vecto
   // Only the program's own engine answers the same to the same ask; one a test put in may not.
   std::optional<layoutAsk> ask;
   if (!this->engine) ask = askOf(spec, page, s, photos, ids);
+  // The title grids of a full spread also read the cover's words and the session's seed.
+  const titleWords words = page == "both" ? gridWords(*this, ids.size()) : titleWords{};
+  if (ask) ask->grid = words;
   if (ask) {
     if (const auto* kept = layoutAnswers.find(*ask)) return *kept;
   }
   std::vector<spread::Option> opts = page == "both" ? engine.options(spec, photos, ids, kOptionsAsked, s)
                                                     : engine.optionsOnPage(spec, photos, ids, page, kOptionsAsked, s);
   append(opts, engine.collages(spec, photos, ids, page, s));
-  if (page == "both") append(opts, engine.titleGrids(spec, photos, ids));
+  if (page == "both") append(opts, engine.titleGrids(spec, photos, ids, words));
   if (ids.size() >= 4 && allDetails(ids)) mosaicFirst(opts);
   if (ask) layoutAnswers.keep(std::move(*ask), opts);
   return opts;

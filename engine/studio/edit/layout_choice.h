@@ -15,6 +15,7 @@
 #include "spread/option.h"
 #include "studio/edit/designs.h"
 #include "studio/edit/session.h"
+#include "studio/edit/title_grid.h"
 
 namespace studio {
 
@@ -37,10 +38,10 @@ struct layoutEngine {
   virtual std::vector<spread::Option> collages(const album::Spec& spec, const std::vector<photo::Photo>& photos,
                                                const std::vector<int64_t>& ids, std::string_view page,
                                                int64_t seed) const;
-  // The title-grid looks that suit the photos of a full spread; none while the title grids are
-  // not part of the program.
+  // The title-grid looks that suit the photos of a full spread, with the cover's words in their
+  // tiles; their other page takes this engine's arrangements.
   virtual std::vector<spread::Option> titleGrids(const album::Spec& spec, const std::vector<photo::Photo>& photos,
-                                                 const std::vector<int64_t>& ids) const;
+                                                 const std::vector<int64_t>& ids, const titleWords& words) const;
 };
 
 // Loose-print finishes as putting a layout on needs them: the program's own by default; tests put
@@ -58,6 +59,10 @@ struct printFinishes {
 // The engine and the finishes the session uses: its own unless a test put others in.
 const layoutEngine& engineOf(const session& s);
 const printFinishes& finishesOf(const session& s);
+
+// What the title grids of `photos` photos on the open album read: the cover's names, the layout
+// seed and, only where two grids could hold them, the album's date.
+titleWords gridWords(const session& s, size_t photos);
 
 // The seed of an engine call for a spread, wrapping round instead of overflowing.
 int64_t seeded(int64_t seed, int64_t spread, int64_t held = 0);

@@ -10,6 +10,7 @@
 #include "album/album.h"
 #include "photo/record.h"
 #include "spread/option.h"
+#include "studio/edit/title_grid.h"
 
 namespace studio {
 
@@ -22,6 +23,7 @@ struct layoutAsk {
   int64_t want = 0;
   std::vector<int64_t> ids;
   std::vector<photo::Photo> photos;  // the record at each id, in the same order
+  titleWords grid;                   // the words and seed of the title grids among the options
 
   bool operator==(const layoutAsk&) const = default;
 };

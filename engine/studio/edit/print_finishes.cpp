@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/json_fields.h"
 #include "spread/respace.h"
+#include "studio/edit/decorated_looks.h"
 #include "studio/edit/designs.h"
 #include "studio/edit/held.h"
 #include "studio/edit/keep_tweaks.h"
@@ -45,10 +46,13 @@ void setBoxes(album::Spread& s, const std::vector<album::PhotoBox>& boxes) {
 
 }  // namespace
 
-std::optional<spread::Option> decoratedLooks::decoratedLayout(const album::Spec&, const std::vector<photo::Photo>&,
-                                                              const std::vector<int64_t>&, std::string_view, int64_t,
-                                                              const respaceFn&) const {
-  return std::nullopt;
+std::optional<spread::Option> decoratedLooks::decoratedLayout(const album::Spec& spec,
+                                                              const std::vector<photo::Photo>& photos,
+                                                              const std::vector<int64_t>& ids, std::string_view look,
+                                                              int64_t seed, const respaceFn& respace) const {
+  auto [option, laid] = studio::decoratedLayout(spec, photos, decoratedAsk{ids, std::string(look), seed, respace});
+  if (!laid) return std::nullopt;
+  return option;
 }
 
 const std::vector<std::string>& finishNames() {

@@ -20,8 +20,8 @@ namespace studio {
 // The seven finishes, in the order of their previews.
 const std::vector<std::string>& finishNames();
 
-// The decorated looks that lay the prints. Until they are part of the program every look
-// answers that it cannot be laid; tests put in one that lays prints with holders.
+// The decorated looks that lay the prints: the program's own (`decoratedLayout`) unless a test
+// puts in one that lays prints with holders.
 struct decoratedLooks {
   using respaceFn = std::function<std::vector<album::PhotoBox>(const album::Spec&)>;
   virtual ~decoratedLooks() = default;

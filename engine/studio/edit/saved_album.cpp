@@ -86,7 +86,7 @@ bool isWhite(std::string_view colour) {
 }  // namespace
 
 bool madeByTessavine(const album::Spread& sp) {
-  return !sp.design.empty() || isMadeLook(sp.layoutName) || sp.layoutName == "Scattered prints" ||
+  return !sp.design.empty() || isDesignedLayoutName(sp.layoutName) || sp.layoutName == "Scattered prints" ||
          sp.layoutName == "Photo in photo";
 }
 
@@ -102,7 +102,7 @@ void ownLayoutBorder(album::PhotoBox& b) {
 
 void rememberMadeLooks(album::Album& a) {
   for (auto& sp : a.spreads) {
-    if (!sp.made && isMadeLook(sp.layoutName)) sp.made = sp.LookNow();
+    if (!sp.made && isDesignedLayoutName(sp.layoutName)) sp.made = sp.LookNow();
     for (auto& b : sp.boxes) ownLayoutBorder(b);
     if (!madeByTessavine(sp)) continue;
     for (auto& b : sp.boxes) {

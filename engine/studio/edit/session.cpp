@@ -4,6 +4,7 @@
 
 #include "core/ids.h"
 #include "studio/edit/print_finishes.h"
+#include "studio/edit/tape_colour.h"
 
 namespace studio {
 
@@ -38,6 +39,7 @@ void session::startAlbum(const album::Album& a, std::string_view label) {
   resetShuffle();
   replaceLoosePrints(*this);
   shadeLaidPrints(*this);
+  colourOldTape(*this);
 }
 
 bool session::validSpread(int64_t index) const {

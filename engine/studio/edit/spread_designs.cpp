@@ -10,6 +10,7 @@
 #include "studio/edit/cover_kit.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/designs.h"
+#include "studio/edit/paper_looks.h"
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/typed_cover_words.h"
 
@@ -61,8 +62,6 @@ core::Status spreadDesigners::finish(session& sess, int64_t index, std::string_v
 bool spreadDesigners::paperLook(session& sess, int64_t index, std::string_view id) const {
   return useBackgroundLook(sess, index, id);
 }
-
-bool useBackgroundLook(session&, int64_t, std::string_view) { return false; }
 
 std::vector<int64_t> coverPhotosNow(double pageWidth, const album::Spread& spread) {
   std::vector<album::PhotoBox> boxes(spread.boxes.begin(), spread.boxes.end());

@@ -52,8 +52,4 @@ struct spreadDesigners {
   virtual bool paperLook(session& sess, int64_t index, std::string_view id) const;
 };
 
-// The paper looks are not part of the program yet: a paper look cannot be put on. (The classic
-// looks are drawn in cover_classic.h.)
-bool useBackgroundLook(session& sess, int64_t index, std::string_view look);
-
 }  // namespace studio

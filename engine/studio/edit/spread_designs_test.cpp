@@ -397,7 +397,7 @@ TEST(SpreadDesigns, NameListsDoNotOverlap) {
   EXPECT_EQ(all.size(), 155u + 20 + 7 + 4);
   std::sort(all.begin(), all.end());
   EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
-  for (std::string_view look : classicLooks()) EXPECT_FALSE(designName(look).empty()) << look;
+  for (std::string_view look : classicLooks()) EXPECT_FALSE(labelOfDesign(look).empty()) << look;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "studio/edit/session.h"
+#include "studio/edit/spread_paper.h"
 
 namespace studio {
 
@@ -83,6 +85,30 @@ std::string fromHSL(const hsl& c) {
   }
   auto byte = [m](double v) { return static_cast<int>(std::round((v + m) * 255)); };
   return fmt::format("#{:02X}{:02X}{:02X}", byte(r), byte(g), byte(b));
+}
+
+std::string tapeTone(std::string_view colour) {
+  album::rgb c;
+  if (!album::rgbOf(colour, c)) return std::string(kDefaultTape);
+  hsl t = toHSL(c);
+  return fromHSL({t.h, std::min(t.s, 0.3), 0.8});
+}
+
+void colourOldTape(session& sess) {
+  if (!sess.design) return;
+  album::Album& a = *sess.design;
+  for (auto& s : a.spreads) {
+    if (s.design != "taped" && s.design != "polaroids") continue;
+    std::vector<int64_t> ids;
+    for (const auto& b : s.boxes) ids.push_back(b.photoId);
+    const std::string tone = tapeTone(spreadColours(a.photos, ids).Mid.front());
+    // Boxes and holders are values: a list taken out of the spread earlier is a copy of its own.
+    for (auto& b : s.boxes) {
+      for (auto& h : b.holders) {
+        if (h.kind == "tape" && h.colour.empty()) h.colour = tone;
+      }
+    }
+  }
 }
 
 std::string standsOut(const std::string& tape, std::string_view paper, std::string_view otherPaper, double opacity) {

@@ -8,6 +8,11 @@
 
 namespace studio {
 
+struct session;
+
+// A tape with no colour of its own is drawn in this one.
+inline constexpr std::string_view kDefaultTape = "#E2D3B2";
+
 struct hsl {
   double h = 0;  // degrees, 0 up to 360
   double s = 0;  // 0 to 1
@@ -20,6 +25,13 @@ double perceived(const album::rgb& c);
 hsl toHSL(const album::rgb& c);
 // "#" and six capital hexadecimal digits; each channel rounded half away from zero.
 std::string fromHSL(const hsl& c);
+
+// The quiet tape tone that goes with a colour of the photos: its hue, at most a little of its
+// saturation, light. An unreadable colour gives the default tape.
+std::string tapeTone(std::string_view colour);
+
+// Gives every uncoloured tape on taped and polaroid spreads the tone of its spread's photos.
+void colourOldTape(session& sess);
 
 // The tape colour, or a lighter or darker shade of it, that differs in perceived lightness by at
 // least 10 from each paper when laid over it at the opacity. `paper` empty is white; `otherPaper`

@@ -126,6 +126,19 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(await tools("paper").locator(".part").count(), 0);
   });
 
+  await step("the Looks section lays a full spread's photos as taped prints", async () => {
+    const looks = tools("looks");
+    await looks.locator('button[data-design="taped"]').waitFor();
+    const body = await edit("/spreads/2/design", () => looks.getByRole("button", { name: "Taped prints" }).click());
+    assert.equal(body.design, "taped");
+    const spread = (await view()).spreads[2];
+    assert.equal(spread.design, "taped");
+    assert.ok(spread.boxes.every((b) => b.frame?.border === 0.06 && Math.abs(b.rotate ?? 0) <= 1.4));
+    assert.ok((spread.blocks ?? []).some((b) => b.held && b.over));
+    await looks.locator('button[data-design="taped"][aria-pressed="true"]').waitFor();
+    await shot(page, "editor-looks-taped");
+  });
+
   await step("the Words section adds words with T, changes their words, font, size, colour and alignment, and deletes them", async () => {
     const words = tools("words");
     await page.evaluate(() => document.activeElement?.blur());

@@ -4,6 +4,7 @@ import { h } from "../dom.js";
 import { layoutSection } from "./tools_layout.js";
 import { photoSection } from "./tools_photo.js";
 import { paperSection } from "./tools_paper.js";
+import { looksSection } from "./tools_looks.js";
 import { wordsSection } from "./tools_words.js";
 import { pageSection } from "./tools_page.js";
 import { coverSection } from "./tools_cover.js";
@@ -15,6 +16,7 @@ const sections = [
   photoSection,
   layoutSection,
   paperSection(),
+  looksSection(),
   wordsSection(),
   pageSection(),
 ];
