@@ -21,11 +21,13 @@ album::Area fractionArea(const coverPage& page, double x, double y, double w, do
   return {page.left + x * page.W, y * page.H, w * page.W, h * page.H};
 }
 
-// A round block of diameter d centred on the point, in spread inches.
-album::Block roundBlock(std::string_view colour, double cx, double cy, double d) {
-  album::Block b;
+// A round block of diameter d centred on the point, in spread inches, made in place at the end
+// of the list: a block is six strings, and moving one in is most of what a dot costs.
+album::Block& roundBlock(std::vector<album::Block>& blocks, std::string_view colour, double cx, double cy, double d) {
+  std::string ink(colour);  // before the list grows: the colour may be one of its blocks'
+  album::Block& b = blocks.emplace_back();
   b.area = {cx - d / 2, cy - d / 2, d, d};
-  b.colour = std::string(colour);
+  b.colour = std::move(ink);
   b.round = true;
   return b;
 }
@@ -130,9 +132,10 @@ bool cover::backdrop(int64_t n, std::string_view page, double blur) {
 // ---- blocks and shapes ----
 
 album::Block& cover::block(const coverPage& page, std::string_view colour, double x, double y, double w, double h) {
-  album::Block b;
+  std::string ink(colour);  // before the list grows: the colour may be one of its blocks'
+  album::Block& b = sheet->blocks.emplace_back();
   b.area = fractionArea(page, x, y, w, h);
-  b.colour = std::string(colour);
+  b.colour = std::move(ink);
   // Only the spread's outer edges run on into the bleed; the fold never does.
   if (x <= kEdge && page.left == 0) {
     b.area.x -= bleed;
@@ -144,8 +147,7 @@ album::Block& cover::block(const coverPage& page, std::string_view colour, doubl
     b.area.height += bleed;
   }
   if (y + h >= 1 - kEdge) b.area.height += bleed;
-  sheet->blocks.push_back(std::move(b));
-  return sheet->blocks.back();
+  return b;
 }
 
 album::Block& cover::shade(const coverPage& page, std::string_view colour, std::string_view fade, double x, double y,
@@ -199,8 +201,7 @@ void cover::box(const coverPage& page, std::string_view colour, double x, double
 }
 
 album::Block& cover::disc(const coverPage& page, std::string_view colour, double x, double y, double size) {
-  sheet->blocks.push_back(roundBlock(colour, page.left + x * page.W, y * page.H, size * shortSide));
-  return sheet->blocks.back();
+  return roundBlock(sheet->blocks, colour, page.left + x * page.W, y * page.H, size * shortSide);
 }
 
 void cover::ringLine(const coverPage& page, std::string_view ringColour, std::string_view insideColour, double x,
@@ -211,10 +212,9 @@ void cover::ringLine(const coverPage& page, std::string_view ringColour, std::st
   outer.over = true;
   outer.part = part;
   const double d = size * shortSide - 2 * cq(width);
-  album::Block inner = roundBlock(insideColour, page.left + x * page.W, y * page.H, d);
+  album::Block& inner = roundBlock(sheet->blocks, insideColour, page.left + x * page.W, y * page.H, d);
   inner.over = true;
   inner.part = part;
-  sheet->blocks.push_back(std::move(inner));
 }
 
 seeded::seeded(int64_t seed) : state(((seed % 233280) + 233280) % 233280) {}
@@ -228,7 +228,7 @@ double seeded::next() {
 void cover::confetti(const coverPage& page, int count, int64_t seed, const std::vector<double>& avoid) {
   seeded steps(seed);
   auto draw = [&steps] { return steps.next(); };
-  const std::string colours[] = {k.deeper, k.lighter, k.accent, k.ink};
+  const std::string* colours[] = {&k.deeper, &k.lighter, &k.accent, &k.ink};
   auto inside = [&](double x, double y) {
     return avoid.size() == 4 && avoid[0] < x && x < avoid[2] && avoid[1] < y && y < avoid[3];
   };
@@ -240,8 +240,8 @@ void cover::confetti(const coverPage& page, int count, int64_t seed, const std::
       y = 0.02 + 0.96 * draw();
     }
     const double d = (1.8 * draw() + 0.7) / 50 * shortSide;
-    const auto& colour = colours[static_cast<int>(4 * draw()) % 4];
-    sheet->blocks.push_back(roundBlock(colour, page.left + x * page.W, y * page.H, d));
+    const std::string& colour = *colours[static_cast<int>(4 * draw()) % 4];
+    roundBlock(sheet->blocks, colour, page.left + x * page.W, y * page.H, d);
   }
 }
 

@@ -141,15 +141,21 @@ stackSpan cover::stack(const coverPage& page, std::string_view align, const std:
 
   std::vector<double> points;
   for (const words* e : kept) points.push_back(cq(e->size) * 72);
-  std::vector<titleFit> fits(kept.size());
+  // The breaks stay the same from round to round; only their sizes shrink.
+  std::vector<titleBreaks> breaks;
+  breaks.reserve(kept.size());
+  for (const words* e : kept) {
+    const double width = e->turn != 0 ? 0.9 * roomW : roomW;
+    breaks.push_back(breakTitle(*m, e->font, e->text, std::max(e->lines, 1), 0.97 * width, e->spacing));
+  }
+  std::vector<titleBreaks::choice> fits(kept.size());
   double scale = 1;  // the shrink so far, which the spaces between lines follow
   double height = 0;
   for (int round = 0; round < kStackRounds; ++round) {
     height = 0;
     for (size_t i = 0; i < kept.size(); ++i) {
       const words& e = *kept[i];
-      const double width = e.turn != 0 ? 0.9 * roomW : roomW;
-      fits[i] = fitTitle(*m, e.font, e.text, std::max(e.lines, 1), 0.97 * width, roomH, points[i], e.spacing, 0.85);
+      fits[i] = breaks[i].fit(roomH, points[i], 0.85);
       height += cq(e.before) * scale + fits[i].tall;
     }
     if (height <= 1.001 * roomH) break;
@@ -168,10 +174,10 @@ stackSpan cover::stack(const coverPage& page, std::string_view align, const std:
     double boxX = page.left + left * page.W;
     double boxW = roomW;
     if (e.turn != 0) {
-      boxW = std::min(roomW, linesWide(*m, e.font, fits[i].lines, fits[i].points, e.spacing) / 0.95);
+      boxW = std::min(roomW, linesWide(*m, e.font, *fits[i].lines, fits[i].points, e.spacing) / 0.95);
       boxX += (roomW - boxW) / 2;
     }
-    const double written = writeWords(*sheet, fits[i].lines, e.font, e.colour, align, boxX, at * page.H, boxW,
+    const double written = writeWords(*sheet, *fits[i].lines, e.font, e.colour, align, boxX, at * page.H, boxW,
                                       fits[i].points, e.spacing, e.turn);
     if (written > 0 && e.look) e.look(sheet->texts.back());
     at += written / page.H;

@@ -141,11 +141,23 @@ size_t newlines(std::string_view text) { return static_cast<size_t>(std::count(t
 }  // namespace
 
 std::string flatWords(std::string_view text) {
+  // Words already joined by single spaces, as nearly every title and date is, stand as they are.
+  bool plain = true;
+  for (size_t i = 0; i < text.size() && plain; ++i) {
+    const char c = text[i];
+    if (c == ' ') {
+      plain = i > 0 && i + 1 < text.size() && text[i + 1] != ' ';
+    } else {
+      plain = c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v';
+    }
+  }
+  if (plain) return std::string(text);
   const std::vector<std::string> words = core::split_space(text);
   return joined(words, 0, words.size(), " ");
 }
 
 std::string typedSplit(std::string_view text) {
+  if (text.find('\n') == std::string_view::npos) return {};
   std::vector<std::string> kept;
   for (std::string_view line : linesOf(text)) {
     std::string flat = flatWords(line);
@@ -248,27 +260,49 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
   return out;
 }
 
+titleBreaks breakTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
+                       double spacing) {
+  titleBreaks b;
+  if (std::string typed = typedSplit(text); !typed.empty()) {
+    b.typed = true;
+    b.widest.push_back(linesPoints(m, font, typed, width, spacing));
+    b.tried.push_back(std::move(typed));
+    return b;
+  }
+  b.flat = flatWords(text);
+  for (int i = 1; i <= std::max(n, 1); ++i) {
+    std::optional<std::string> lines = splitTitle(m, font, b.flat, i, spacing);
+    if (!lines) break;
+    b.widest.push_back(linesPoints(m, font, *lines, width, spacing));
+    b.tried.push_back(std::move(*lines));
+  }
+  return b;
+}
+
+titleBreaks::choice titleBreaks::fit(double height, double points, double prefer) const {
+  if (typed) {
+    const double count = static_cast<double>(newlines(tried[0]) + 1);
+    const double size = std::min({points, widest[0], height * 72 / (1.2 * count)});
+    return {&tried[0], size, count * size / 72 * 1.2};
+  }
+  double largest = 0;
+  for (size_t k = 0; k < tried.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    largest = std::max(largest, std::min({points, widest[k], height * 72 / (1.2 * i)}));
+  }
+  for (size_t k = 0; k < tried.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    const double size = std::min({points, widest[k], height * 72 / (1.2 * i)});
+    if (size >= prefer * largest - 0.01) return {&tried[k], size, i * size / 72 * 1.2};
+  }
+  return {&flat, points, points / 72 * 1.2};
+}
+
 titleFit fitTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
                   double height, double points, double spacing, double prefer) {
-  if (std::string typed = typedSplit(text); !typed.empty()) {
-    const double count = static_cast<double>(newlines(typed) + 1);
-    const double size = std::min({points, linesPoints(m, font, typed, width, spacing), height * 72 / (1.2 * count)});
-    return {std::move(typed), size, count * size / 72 * 1.2};
-  }
-  const std::string flat = flatWords(text);
-  std::vector<titleFit> tried;
-  double largest = 0;
-  for (int i = 1; i <= std::max(n, 1); ++i) {
-    std::optional<std::string> lines = splitTitle(m, font, flat, i, spacing);
-    if (!lines) break;
-    const double size = std::min({points, linesPoints(m, font, *lines, width, spacing), height * 72 / (1.2 * i)});
-    largest = std::max(largest, size);
-    tried.push_back({std::move(*lines), size, i * size / 72 * 1.2});
-  }
-  for (titleFit& t : tried) {
-    if (t.points >= prefer * largest - 0.01) return std::move(t);
-  }
-  return {flat, points, points / 72 * 1.2};
+  const titleBreaks b = breakTitle(m, font, text, n, width, spacing);
+  const titleBreaks::choice c = b.fit(height, points, prefer);
+  return {*c.lines, c.points, c.tall};
 }
 
 double wordsTall(std::string_view text, double points) {

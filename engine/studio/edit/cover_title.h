@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "album/album.h"
 #include "fonts/fonts.h"
@@ -95,6 +96,25 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
 // unless more lines are clearly larger (by more than 1 / prefer). Lines typed by hand are kept.
 titleFit fitTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
                   double height, double points, double spacing, double prefer);
+
+// The breaks fitTitle weighs for one text in one width, each measured once: a stack that shrinks
+// its lines round after round sizes them again without breaking or measuring anything.
+struct titleBreaks {
+  struct choice {
+    const std::string* lines = nullptr;
+    double points = 0;
+    double tall = 0;  // inches
+  };
+  std::string flat;                   // the words on one line, kept when no break can be had
+  std::vector<std::string> tried;     // the text in 1, 2, … lines, or the lines typed by hand
+  std::vector<double> widest;         // the largest size at which each break fits the width
+  bool typed = false;
+
+  // As fitTitle answers at that height and size; the lines stay the breaks' own.
+  choice fit(double height, double points, double prefer) const;
+};
+titleBreaks breakTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
+                       double spacing);
 // The height of the text's lines at that size; 0 for a blank text.
 double wordsTall(std::string_view text, double points);
 // The text broken into as many lines as the model has.
