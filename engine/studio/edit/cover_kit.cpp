@@ -225,13 +225,24 @@ double seeded::next() {
   return static_cast<double>(state) / 233280;
 }
 
-void cover::confetti(const coverPage& page, int count, int64_t seed, const std::vector<double>& avoid) {
+namespace {
+
+// One dot of a scatter, before it is put on a page: its place in page fractions, its size draw
+// and its colour's place in the list.
+struct scattered {
+  double x, y, size;
+  int colour;
+};
+
+// The scatter of `count` dots from a seed, drawn away from `avoid`; it hangs on nothing else.
+std::vector<scattered> scatter(int count, int64_t seed, const std::vector<double>& avoid) {
   seeded steps(seed);
   auto draw = [&steps] { return steps.next(); };
-  const std::string* colours[] = {&k.deeper, &k.lighter, &k.accent, &k.ink};
   auto inside = [&](double x, double y) {
     return avoid.size() == 4 && avoid[0] < x && x < avoid[2] && avoid[1] < y && y < avoid[3];
   };
+  std::vector<scattered> out;
+  out.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     double x = 0.02 + 0.96 * draw();
     double y = 0.02 + 0.96 * draw();
@@ -239,9 +250,38 @@ void cover::confetti(const coverPage& page, int count, int64_t seed, const std::
       x = 0.02 + 0.96 * draw();
       y = 0.02 + 0.96 * draw();
     }
-    const double d = (1.8 * draw() + 0.7) / 50 * shortSide;
-    const std::string& colour = *colours[static_cast<int>(4 * draw()) % 4];
-    roundBlock(sheet->blocks, colour, page.left + x * page.W, y * page.H, d);
+    const double size = draw();
+    out.push_back({x, y, size, static_cast<int>(4 * draw()) % 4});
+  }
+  return out;
+}
+
+// The scatters drawn lately on this thread. Designs scatter with a handful of fixed counts and
+// seeds, so a preview that draws them again draws each once; the list is bounded all the same.
+const std::vector<scattered>& scatterOf(int count, int64_t seed, const std::vector<double>& avoid) {
+  struct kept {
+    int count;
+    int64_t seed;
+    std::vector<double> avoid;
+    std::vector<scattered> dots;
+  };
+  constexpr size_t kKept = 16;
+  thread_local std::vector<kept> known;
+  for (const kept& k : known) {
+    if (k.count == count && k.seed == seed && k.avoid == avoid) return k.dots;
+  }
+  if (known.size() >= kKept) known.clear();
+  known.push_back({count, seed, avoid, scatter(count, seed, avoid)});
+  return known.back().dots;
+}
+
+}  // namespace
+
+void cover::confetti(const coverPage& page, int count, int64_t seed, const std::vector<double>& avoid) {
+  const std::string* colours[] = {&k.deeper, &k.lighter, &k.accent, &k.ink};
+  for (const scattered& s : scatterOf(count, seed, avoid)) {
+    const double d = (1.8 * s.size + 0.7) / 50 * shortSide;
+    roundBlock(sheet->blocks, *colours[s.colour], page.left + s.x * page.W, s.y * page.H, d);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,16 @@ class faceMeasurer : public measurer {
   double inchesAt100(std::string_view family, std::string_view text) const override;
 
  private:
+  // Looked up by the text without copying it.
+  struct textHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using widthsOf = std::unordered_map<std::string, double, textHash, std::equal_to<>>;
+
   mutable std::mutex mu_;
   mutable std::map<std::string, fonts::FacePtr, std::less<>> faces_;
-  mutable std::map<std::string, std::map<std::string, double, std::less<>>, std::less<>> widths_;
+  mutable std::map<std::string, widthsOf, std::less<>> widths_;
   mutable size_t kept_ = 0;
 };
 
@@ -105,9 +113,12 @@ struct titleBreaks {
     double points = 0;
     double tall = 0;  // inches
   };
-  std::string flat;                   // the words on one line, kept when no break can be had
-  std::vector<std::string> tried;     // the text in 1, 2, … lines, or the lines typed by hand
-  std::vector<double> widest;         // the largest size at which each break fits the width
+  struct tried {
+    std::string lines;
+    double widest = 0;  // the largest size at which the break fits the width
+  };
+  std::string flat;              // the words on one line, kept when no break can be had
+  std::vector<tried> breaks;     // the text in 1, 2, … lines, or the lines typed by hand
   bool typed = false;
 
   // As fitTitle answers at that height and size; the lines stay the breaks' own.
