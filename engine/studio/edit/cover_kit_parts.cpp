@@ -135,10 +135,11 @@ stackSpan cover::stack(const coverPage& page, std::string_view align, std::span<
   // One line of the stack as it is fitted: its breaks stay the same from round to round, and
   // only their sizes shrink.
   struct line {
-    const words* e = nullptr;
-    double points = 0;
+    const words* e;
+    double points;
     titleBreaks breaks;
     titleBreaks::choice fit;
+    line() {}  // filled in below; not cleared first, which a stack of few lines would pay for
   };
   const double roomW = (right - left) * page.W;
   const double roomH = (bottom - top) * page.H;
@@ -152,8 +153,10 @@ stackSpan cover::stack(const coverPage& page, std::string_view align, std::span<
   for (const words& e : entries) {
     if (e.text.find_first_not_of(" \t\n\r\f\v") == std::string::npos) continue;  // blank
     const double width = e.turn != 0 ? 0.9 * roomW : roomW;
-    room[count++] = {&e, cq(e.size) * 72,
-                     breakTitle(*m, e.font, e.text, std::max(e.lines, 1), 0.97 * width, e.spacing), {}};
+    line& l = room[count++];
+    l.e = &e;
+    l.points = cq(e.size) * 72;
+    l.breaks = breakTitle(*m, e.font, e.text, std::max(e.lines, 1), 0.97 * width, e.spacing);
   }
   const std::span<line> kept = room.first(count);
 
