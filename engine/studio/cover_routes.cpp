@@ -70,7 +70,8 @@ void handleSpreadDesign(Studio& s, Response& w, const Request& r, int64_t index)
 void addCoverRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/album/cover-words", withStudio(s, handleCoverWords), "Names and date on the cover");
   routes.add("GET /api/cover/picks", withStudio(s, handleCoverPicks));
-  routes.add("POST /api/spreads/{index}/design", withSpread(s, handleSpreadDesign), designLabel());
+  // A design picks its photos by who is in them.
+  routes.add("POST /api/spreads/{index}/design", withAICacheWarm(s, withSpread(s, handleSpreadDesign)), designLabel());
 }
 
 }  // namespace studio
