@@ -77,16 +77,14 @@ bool cover::has(int64_t n) const { return n < 0 || static_cast<int64_t>(picks.si
 
 album::PhotoBox& cover::put(int64_t n, double x, double y, double w, double h) {
   const int64_t id = pick(n);
-  album::PhotoBox b;
   if (photos && id >= 0 && id < static_cast<int64_t>(photos->size())) {
-    b = boxIn((*photos)[static_cast<size_t>(id)], x, y, w, h);
-  } else {
-    // Callers never hand in such a pick; a box that names it keeps the drawing whole.
-    b.photoId = id;
-    b.area = {x, y, w, h};
+    return addBoxIn(sheet->boxes, (*photos)[static_cast<size_t>(id)], x, y, w, h);
   }
-  sheet->boxes.push_back(std::move(b));
-  return sheet->boxes.back();
+  // Callers never hand in such a pick; a box that names it keeps the drawing whole.
+  album::PhotoBox& b = sheet->boxes.emplace_back();
+  b.photoId = id;
+  b.area = {x, y, w, h};
+  return b;
 }
 
 album::PhotoBox& cover::photo(const coverPage& page, int64_t n, double x, double y, double w, double h) {
@@ -332,7 +330,20 @@ std::string cover::ringWords(int n) const {
 }
 
 std::string readOn(std::string_view ground) {
-  return lightHex(ground) ? mixHex(ground, "#141414", 0.8) : mixHex(ground, "#FFFFFF", 0.88);
+  // Designs ask this of the same few grounds letter after letter; the answers of the last few
+  // are kept on each thread.
+  struct kept {
+    std::string ground, reads;
+  };
+  constexpr size_t kKept = 8;
+  thread_local std::vector<kept> known;
+  for (const kept& k : known) {
+    if (k.ground == ground) return k.reads;
+  }
+  std::string reads = lightHex(ground) ? mixHex(ground, "#141414", 0.8) : mixHex(ground, "#FFFFFF", 0.88);
+  if (known.size() >= kKept) known.erase(known.begin());
+  known.push_back({std::string(ground), reads});
+  return reads;
 }
 
 std::string firstLetter(std::string_view text) {
