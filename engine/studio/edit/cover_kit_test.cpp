@@ -448,6 +448,16 @@ TEST(CoverKitValues, ReadingColours) {
   light.c.k = inksFor("#E8DDC7");
   EXPECT_EQ(light.c.onWhite(), light.c.k.ink);
   EXPECT_EQ(readOn("#E8DDC7"), mixHex("#E8DDC7", "#141414", 0.8));
+
+  // Asked of many grounds in turn, more than are kept, each ground still gets its own colour.
+  std::vector<std::string> grounds;
+  for (int i = 0; i < 20; ++i) grounds.push_back(mixHex("#101010", "#F0F0F0", i / 19.0));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& g : grounds) {
+      EXPECT_EQ(readOn(g), lightHex(g) ? mixHex(g, "#141414", 0.8) : mixHex(g, "#FFFFFF", 0.88)) << g << " " << pass;
+    }
+  }
+  EXPECT_EQ(readOn("#283547"), mixHex("#283547", "#FFFFFF", 0.88));
 }
 
 }  // namespace
