@@ -116,7 +116,9 @@ void BM_EditWhileTheCacheRebuilds(benchmark::State& state) {
     ms.push_back(msSince(t));
     if (r.status != 200) state.SkipWithError(("edit answered " + std::to_string(r.status)).c_str());
     ++i;
-    std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 150 : 0));
+    // The idle edits pause as long as the busy ones: an edit after a pause runs on a cold core
+    // and caches, and comparing it with edits run back to back measured that, not the rebuild.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   stop = true;
   if (rebuilder.joinable()) rebuilder.join();

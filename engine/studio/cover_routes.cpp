@@ -156,9 +156,10 @@ void addCoverRoutes(Studio& s, Router& routes) {
   // picture is read without it.
   routes.add("POST /api/album/cover-guide", withStudio(s, handleCoverGuide), "Lab cover template");
   routes.add("GET /api/album/cover-guide/image", withStudio(s, handleCoverGuideImage));
-  routes.add("POST /api/spreads/{index}/design", withSpread(s, handleSpreadDesign), designLabel());
-  routes.add("POST /api/spreads/{index}/cover-colour", withSpread(s, handleCoverColour));
-  routes.add("GET /api/spreads/{index}/design-previews", withSpread(s, handleDesignPreviews));
+  // A design picks its photos by who is in them, and so do the designs a colour or a preview tries.
+  routes.add("POST /api/spreads/{index}/design", withAICacheWarm(s, withSpread(s, handleSpreadDesign)), designLabel());
+  routes.add("POST /api/spreads/{index}/cover-colour", withAICacheWarm(s, withSpread(s, handleCoverColour)));
+  routes.add("GET /api/spreads/{index}/design-previews", withAICacheWarm(s, withSpread(s, handleDesignPreviews)));
 }
 
 }  // namespace studio

@@ -34,6 +34,8 @@ double aspectOf(const album::Spec& spec) { return spec.pageHeight > 0 ? spec.pag
 void handleResizeCopy(Studio& s, Response& w, const Request& r) {
   resizeBody body;
   if (!readJSON(w, r, body)) return;
+  // A copy of another shape draws its cover again, which picks photos by who is in them.
+  warmAICache(s);
   (void)s.autosaveNow();
   album::Album copy;
   int64_t relaid = 0;

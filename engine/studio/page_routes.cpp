@@ -217,6 +217,12 @@ core::Status putCover(Studio& s, bool add) {
   return {};
 }
 
+bool addsCover(const Request& r) {
+  Response unread;  // a body that cannot be read is answered by the route itself
+  coverBody b;
+  return readJSON(unread, r, b) && b.add;
+}
+
 void handleCover(Studio& s, Response& w, const Request& r) {
   coverBody b;
   if (!readJSON(w, r, b)) return;
@@ -251,7 +257,9 @@ void addPageRoutes(Studio& s, Router& routes) {
   routes.add("POST /api/spreads/{index}/texts/{id}/delete", withSpread(s, handleDeleteText),
              spreadLabel("Deleted words on %s"));
   routes.add("POST /api/spreads/{index}/kind", withSpread(s, handleKind), spreadLabel("Page type of %s"));
-  routes.add("POST /api/album/cover", withAlbum(s, handleCover), "Cover put on or taken off");
+  // A cover put on is designed from the photos of who is in them; taking one off reads nothing.
+  routes.add("POST /api/album/cover", withAICacheWarm(s, withAlbum(s, handleCover), addsCover),
+             "Cover put on or taken off");
   routes.add("POST /api/album/closing", withAlbum(s, handleClosing), "Added a closing page");
 }
 

@@ -264,6 +264,49 @@ TEST(PeopleRoutes, AnEditAnswersWhileAChapterMoveRemakesTheCache) {
   EXPECT_FALSE(aiCacheStale(svc.s->sess, editContextOf(*svc.s)));
 }
 
+// Designing a cover picks its photos by who is in them; a stale cache is made before the album
+// lock is taken, so an edit sent while it is made answers at once.
+TEST(PeopleRoutes, AnEditAnswersWhileACoverBeingDesignedMakesTheCache) {
+  struct {
+    const char* what;
+    const char* path;
+    const char* body;
+    bool coverless;  // the album has its cover taken off first
+  } cases[] = {
+      {"designing the cover", "/api/spreads/0/design", R"({"design":"band"})", false},
+      {"putting a cover on", "/api/album/cover", R"({"add":true})", true},
+  };
+  for (const auto& c : cases) {
+    weddingService svc;
+    svc.openAlbum();
+    if (c.coverless) {
+      ASSERT_EQ(svc.post("/api/album/cover", R"({"add":false})").status, 200) << c.what;
+    }
+    auto cover = std::make_shared<gatedCouple>();
+    {
+      std::lock_guard lock(svc.s->mu);
+      svc.s->cover = cover;
+      svc.s->sess.aiCache = {};
+    }
+    std::future<Response> designed = std::async(std::launch::async, [&] { return svc.post(c.path, c.body); });
+    ASSERT_TRUE(cover->waitUntilEntered()) << c.what;
+    const int64_t spread = c.coverless ? 0 : 1;  // the bride's spread, wherever the cover is
+    std::future<Response> edit = std::async(std::launch::async, [&] {
+      return svc.post("/api/spreads/" + std::to_string(spread) + "/focus", R"({"photoId":6,"focusX":0.25,"focusY":0.75})");
+    });
+    const bool answered = edit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    cover->letThrough();
+    EXPECT_TRUE(answered) << c.what << ": the edit waited for the cache";
+    EXPECT_EQ(edit.get().status, 200) << c.what;
+    ASSERT_EQ(designed.get().status, 200) << c.what;
+    const album::Album a = svc.albumNow();
+    EXPECT_EQ(a.spreads[0].layoutName, "cover: band") << c.what;
+    EXPECT_EQ(a.spreads[1].boxes[1].focusX, 0.25) << c.what;
+    std::lock_guard lock(svc.s->mu);
+    EXPECT_FALSE(aiCacheStale(svc.s->sess, editContextOf(*svc.s))) << c.what;
+  }
+}
+
 TEST(PeopleRoutes, ACacheMadeForAShootThatChangedMeanwhileIsNotKept) {
   weddingService svc;
   auto cover = std::make_shared<gatedCouple>();

@@ -103,6 +103,13 @@ HandlerFunc withStudio(Studio& s, StudioHandler h) {
   return [&s, h = std::move(h)](Response& w, const Request& r) { h(s, w, r); };
 }
 
+HandlerFunc withAICacheWarm(Studio& s, HandlerFunc h, std::function<bool(const Request&)> when) {
+  return [&s, h = std::move(h), when = std::move(when)](Response& w, Request& r) {
+    if (!when || when(r)) warmAICache(s);
+    h(w, r);
+  };
+}
+
 HandlerFunc withAlbum(Studio& s, StudioHandler h) {
   return [&s, h = std::move(h)](Response& w, Request& r) {
     std::lock_guard lock(s.mu);

@@ -42,6 +42,10 @@ HandlerFunc withAlbum(Studio& s, StudioHandler h);
 // A per-spread route: reads {index} (400 when it is no whole number), takes the album lock and
 // answers 404 "There is no spread with that number." unless the open album has that spread.
 HandlerFunc withSpread(Studio& s, SpreadHandler h);
+// A route whose edit reads the shoot's AI cache (people, moments, chapters): the cache is brought
+// up to date first, before the route's own wrapper takes the album lock, so that a stale cache is
+// never made under the lock. `when`, if given, says from the request whether the edit reads it.
+HandlerFunc withAICacheWarm(Studio& s, HandlerFunc h, std::function<bool(const Request&)> when = {});
 
 // The reply of an edit: 400 with the refusal, else the album view. The caller holds the lock.
 void answer(Studio& s, Response& w, const core::Status& err);

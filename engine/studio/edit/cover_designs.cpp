@@ -103,9 +103,23 @@ size_t charCount(std::string_view text) {
   return n;
 }
 
-std::string capitals(std::string_view text) { return mapped(text, utf8proc_toupper); }
+std::string capitals(std::string_view text) {
+  if (!ascii(text)) return mapped(text, utf8proc_toupper);
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
 
-std::string smallLetters(std::string_view text) { return mapped(text, utf8proc_tolower); }
+std::string smallLetters(std::string_view text) {
+  if (!ascii(text)) return mapped(text, utf8proc_tolower);
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
 
 std::string composed(std::string_view text) {
   if (ascii(text)) return std::string(text);
@@ -472,6 +486,24 @@ std::string numericDate(std::string_view date) {
 }
 
 std::string scriptCase(std::string_view text) {
+  if (ascii(text)) {
+    // Words with a small letter, or with no letter at all, stand as typed; words all in
+    // capitals keep only each word's first letter.
+    bool cased = false;
+    for (char c : text) {
+      if (c >= 'a' && c <= 'z') return std::string(text);
+      cased = cased || (c >= 'A' && c <= 'Z');
+    }
+    std::string out(text);
+    if (!cased) return out;
+    bool afterLetter = false;
+    for (char& c : out) {
+      const bool letter = c >= 'A' && c <= 'Z';
+      if (afterLetter && letter) c = static_cast<char>(c - 'A' + 'a');
+      afterLetter = letter;
+    }
+    return out;
+  }
   const std::string whole = composed(text);
   bool cased = false;
   eachChar(whole, [&](utf8proc_int32_t c, std::string_view) {

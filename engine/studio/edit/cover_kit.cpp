@@ -21,11 +21,13 @@ album::Area fractionArea(const coverPage& page, double x, double y, double w, do
   return {page.left + x * page.W, y * page.H, w * page.W, h * page.H};
 }
 
-// A round block of diameter d centred on the point, in spread inches.
-album::Block roundBlock(std::string_view colour, double cx, double cy, double d) {
-  album::Block b;
+// A round block of diameter d centred on the point, in spread inches, made in place at the end
+// of the list: a block is six strings, and moving one in is most of what a dot costs.
+album::Block& roundBlock(std::vector<album::Block>& blocks, std::string_view colour, double cx, double cy, double d) {
+  std::string ink(colour);  // before the list grows: the colour may be one of its blocks'
+  album::Block& b = blocks.emplace_back();
   b.area = {cx - d / 2, cy - d / 2, d, d};
-  b.colour = std::string(colour);
+  b.colour = std::move(ink);
   b.round = true;
   return b;
 }
@@ -75,16 +77,14 @@ bool cover::has(int64_t n) const { return n < 0 || static_cast<int64_t>(picks.si
 
 album::PhotoBox& cover::put(int64_t n, double x, double y, double w, double h) {
   const int64_t id = pick(n);
-  album::PhotoBox b;
   if (photos && id >= 0 && id < static_cast<int64_t>(photos->size())) {
-    b = boxIn((*photos)[static_cast<size_t>(id)], x, y, w, h);
-  } else {
-    // Callers never hand in such a pick; a box that names it keeps the drawing whole.
-    b.photoId = id;
-    b.area = {x, y, w, h};
+    return addBoxIn(sheet->boxes, (*photos)[static_cast<size_t>(id)], x, y, w, h);
   }
-  sheet->boxes.push_back(std::move(b));
-  return sheet->boxes.back();
+  // Callers never hand in such a pick; a box that names it keeps the drawing whole.
+  album::PhotoBox& b = sheet->boxes.emplace_back();
+  b.photoId = id;
+  b.area = {x, y, w, h};
+  return b;
 }
 
 album::PhotoBox& cover::photo(const coverPage& page, int64_t n, double x, double y, double w, double h) {
@@ -130,9 +130,10 @@ bool cover::backdrop(int64_t n, std::string_view page, double blur) {
 // ---- blocks and shapes ----
 
 album::Block& cover::block(const coverPage& page, std::string_view colour, double x, double y, double w, double h) {
-  album::Block b;
+  std::string ink(colour);  // before the list grows: the colour may be one of its blocks'
+  album::Block& b = sheet->blocks.emplace_back();
   b.area = fractionArea(page, x, y, w, h);
-  b.colour = std::string(colour);
+  b.colour = std::move(ink);
   // Only the spread's outer edges run on into the bleed; the fold never does.
   if (x <= kEdge && page.left == 0) {
     b.area.x -= bleed;
@@ -144,8 +145,7 @@ album::Block& cover::block(const coverPage& page, std::string_view colour, doubl
     b.area.height += bleed;
   }
   if (y + h >= 1 - kEdge) b.area.height += bleed;
-  sheet->blocks.push_back(std::move(b));
-  return sheet->blocks.back();
+  return b;
 }
 
 album::Block& cover::shade(const coverPage& page, std::string_view colour, std::string_view fade, double x, double y,
@@ -199,8 +199,7 @@ void cover::box(const coverPage& page, std::string_view colour, double x, double
 }
 
 album::Block& cover::disc(const coverPage& page, std::string_view colour, double x, double y, double size) {
-  sheet->blocks.push_back(roundBlock(colour, page.left + x * page.W, y * page.H, size * shortSide));
-  return sheet->blocks.back();
+  return roundBlock(sheet->blocks, colour, page.left + x * page.W, y * page.H, size * shortSide);
 }
 
 void cover::ringLine(const coverPage& page, std::string_view ringColour, std::string_view insideColour, double x,
@@ -211,10 +210,9 @@ void cover::ringLine(const coverPage& page, std::string_view ringColour, std::st
   outer.over = true;
   outer.part = part;
   const double d = size * shortSide - 2 * cq(width);
-  album::Block inner = roundBlock(insideColour, page.left + x * page.W, y * page.H, d);
+  album::Block& inner = roundBlock(sheet->blocks, insideColour, page.left + x * page.W, y * page.H, d);
   inner.over = true;
   inner.part = part;
-  sheet->blocks.push_back(std::move(inner));
 }
 
 seeded::seeded(int64_t seed) : state(((seed % 233280) + 233280) % 233280) {}
@@ -225,13 +223,24 @@ double seeded::next() {
   return static_cast<double>(state) / 233280;
 }
 
-void cover::confetti(const coverPage& page, int count, int64_t seed, const std::vector<double>& avoid) {
+namespace {
+
+// One dot of a scatter, before it is put on a page: its place in page fractions, its size draw
+// and its colour's place in the list.
+struct scattered {
+  double x, y, size;
+  int colour;
+};
+
+// The scatter of `count` dots from a seed, drawn away from `avoid`; it hangs on nothing else.
+std::vector<scattered> scatter(int count, int64_t seed, const std::vector<double>& avoid) {
   seeded steps(seed);
   auto draw = [&steps] { return steps.next(); };
-  const std::string colours[] = {k.deeper, k.lighter, k.accent, k.ink};
   auto inside = [&](double x, double y) {
     return avoid.size() == 4 && avoid[0] < x && x < avoid[2] && avoid[1] < y && y < avoid[3];
   };
+  std::vector<scattered> out;
+  out.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     double x = 0.02 + 0.96 * draw();
     double y = 0.02 + 0.96 * draw();
@@ -239,9 +248,38 @@ void cover::confetti(const coverPage& page, int count, int64_t seed, const std::
       x = 0.02 + 0.96 * draw();
       y = 0.02 + 0.96 * draw();
     }
-    const double d = (1.8 * draw() + 0.7) / 50 * shortSide;
-    const auto& colour = colours[static_cast<int>(4 * draw()) % 4];
-    sheet->blocks.push_back(roundBlock(colour, page.left + x * page.W, y * page.H, d));
+    const double size = draw();
+    out.push_back({x, y, size, static_cast<int>(4 * draw()) % 4});
+  }
+  return out;
+}
+
+// The scatters drawn lately on this thread. Designs scatter with a handful of fixed counts and
+// seeds, so a preview that draws them again draws each once; the list is bounded all the same.
+const std::vector<scattered>& scatterOf(int count, int64_t seed, const std::vector<double>& avoid) {
+  struct kept {
+    int count;
+    int64_t seed;
+    std::vector<double> avoid;
+    std::vector<scattered> dots;
+  };
+  constexpr size_t kKept = 16;
+  thread_local std::vector<kept> known;
+  for (const kept& k : known) {
+    if (k.count == count && k.seed == seed && k.avoid == avoid) return k.dots;
+  }
+  if (known.size() >= kKept) known.clear();
+  known.push_back({count, seed, avoid, scatter(count, seed, avoid)});
+  return known.back().dots;
+}
+
+}  // namespace
+
+void cover::confetti(const coverPage& page, int count, int64_t seed, const std::vector<double>& avoid) {
+  const std::string* colours[] = {&k.deeper, &k.lighter, &k.accent, &k.ink};
+  for (const scattered& s : scatterOf(count, seed, avoid)) {
+    const double d = (1.8 * s.size + 0.7) / 50 * shortSide;
+    roundBlock(sheet->blocks, *colours[s.colour], page.left + s.x * page.W, s.y * page.H, d);
   }
 }
 
@@ -292,7 +330,20 @@ std::string cover::ringWords(int n) const {
 }
 
 std::string readOn(std::string_view ground) {
-  return lightHex(ground) ? mixHex(ground, "#141414", 0.8) : mixHex(ground, "#FFFFFF", 0.88);
+  // Designs ask this of the same few grounds letter after letter; the answers of the last few
+  // are kept on each thread.
+  struct kept {
+    std::string ground, reads;
+  };
+  constexpr size_t kKept = 8;
+  thread_local std::vector<kept> known;
+  for (const kept& k : known) {
+    if (k.ground == ground) return k.reads;
+  }
+  std::string reads = lightHex(ground) ? mixHex(ground, "#141414", 0.8) : mixHex(ground, "#FFFFFF", 0.88);
+  if (known.size() >= kKept) known.erase(known.begin());
+  known.push_back({std::string(ground), reads});
+  return reads;
 }
 
 std::string firstLetter(std::string_view text) {

@@ -6,6 +6,8 @@
 // and hands back what it appended, for the design to adjust straight away.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -167,9 +169,17 @@ struct cover {
   // Letters filled with pick n.
   textLook photoLetters(int64_t n) const;
   // Fits the lines into the box, shrinking them together until they fit, and writes them.
-  stackSpan stack(const coverPage& page, std::string_view align, const std::vector<words>& lines, double x, double y,
+  stackSpan stack(const coverPage& page, std::string_view align, std::span<const words> lines, double x, double y,
                   double w, double h, double valign);
-  stackSpan centred(const coverPage& page, double x, double y, double w, double h, const std::vector<words>& lines);
+  stackSpan centred(const coverPage& page, double x, double y, double w, double h, std::span<const words> lines);
+  // Lines written out in the call are fitted where they stand, not copied into a list first.
+  stackSpan stack(const coverPage& page, std::string_view align, std::initializer_list<words> lines, double x,
+                  double y, double w, double h, double valign) {
+    return stack(page, align, std::span<const words>(lines.begin(), lines.size()), x, y, w, h, valign);
+  }
+  stackSpan centred(const coverPage& page, double x, double y, double w, double h, std::initializer_list<words> lines) {
+    return centred(page, x, y, w, h, std::span<const words>(lines.begin(), lines.size()));
+  }
   // The title and the date in small capitals, centred on the back page.
   stackSpan backTitle(const words& title);
   // Words round a circle of `diameter` short sides centred on (x, y); none for blank words.

@@ -1,9 +1,9 @@
 // The cover kit's words: presets, modifiers, looks, the fitted stack and words round a circle.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
-#include "core/text.h"
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_kit.h"
 #include "studio/edit/cover_photos.h"
@@ -123,7 +123,7 @@ words cover::bold(std::string_view text, double size) const {
 
 // ---- the stack ----
 
-stackSpan cover::stack(const coverPage& page, std::string_view align, const std::vector<words>& entries, double x,
+stackSpan cover::stack(const coverPage& page, std::string_view align, std::span<const words> entries, double x,
                        double y, double w, double h, double valign) {
   const double margin = 0.03 + page.safe;
   const double left = std::max(x, margin / page.W);
@@ -132,47 +132,63 @@ stackSpan cover::stack(const coverPage& page, std::string_view align, const std:
   const double bottom = std::min(y + h, 1 - margin / page.H);
   if (left >= right || top >= bottom) return {y, y};
 
-  std::vector<const words*> kept;
-  for (const words& e : entries) {
-    if (!core::trim_space(e.text).empty()) kept.push_back(&e);
-  }
+  // One line of the stack as it is fitted: its breaks stay the same from round to round, and
+  // only their sizes shrink.
+  struct line {
+    const words* e;
+    double points;
+    titleBreaks breaks;
+    titleBreaks::choice fit;
+    line() {}  // filled in below; not cleared first, which a stack of few lines would pay for
+  };
   const double roomW = (right - left) * page.W;
   const double roomH = (bottom - top) * page.H;
+  // Stacks of a few lines, nearly all of them, are fitted without a list on the heap.
+  constexpr size_t kFew = 4;
+  std::array<line, kFew> few;
+  std::vector<line> many;
+  if (entries.size() > kFew) many.resize(entries.size());
+  const std::span<line> room = entries.size() > kFew ? std::span<line>(many) : std::span<line>(few);
+  size_t count = 0;
+  for (const words& e : entries) {
+    if (e.text.find_first_not_of(" \t\n\r\f\v") == std::string::npos) continue;  // blank
+    const double width = e.turn != 0 ? 0.9 * roomW : roomW;
+    line& l = room[count++];
+    l.e = &e;
+    l.points = cq(e.size) * 72;
+    l.breaks = breakTitle(*m, e.font, e.text, std::max(e.lines, 1), 0.97 * width, e.spacing);
+  }
+  const std::span<line> kept = room.first(count);
 
-  std::vector<double> points;
-  for (const words* e : kept) points.push_back(cq(e->size) * 72);
-  std::vector<titleFit> fits(kept.size());
   double scale = 1;  // the shrink so far, which the spaces between lines follow
   double height = 0;
   for (int round = 0; round < kStackRounds; ++round) {
     height = 0;
-    for (size_t i = 0; i < kept.size(); ++i) {
-      const words& e = *kept[i];
-      const double width = e.turn != 0 ? 0.9 * roomW : roomW;
-      fits[i] = fitTitle(*m, e.font, e.text, std::max(e.lines, 1), 0.97 * width, roomH, points[i], e.spacing, 0.85);
-      height += cq(e.before) * scale + fits[i].tall;
+    for (line& l : kept) {
+      l.fit = l.breaks.fit(roomH, l.points, 0.85);
+      height += cq(l.e->before) * scale + l.fit.tall;
     }
     if (height <= 1.001 * roomH) break;
     // Still too tall: everything shrinks together. A stack that never fits is written as last
     // measured, its spaces shrunk by the last round too.
     const double f = roomH / height * 0.98;
-    for (size_t i = 0; i < kept.size(); ++i) points[i] = fits[i].points * f;
+    for (line& l : kept) l.points = l.fit.points * f;
     scale *= f;
   }
 
   const double start = top + valign * (roomH - height) / page.H;
   double at = start;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    const words& e = *kept[i];
+  for (const line& l : kept) {
+    const words& e = *l.e;
     at += cq(e.before) * scale / page.H;
     double boxX = page.left + left * page.W;
     double boxW = roomW;
     if (e.turn != 0) {
-      boxW = std::min(roomW, linesWide(*m, e.font, fits[i].lines, fits[i].points, e.spacing) / 0.95);
+      boxW = std::min(roomW, linesWide(*m, e.font, *l.fit.lines, l.fit.points, e.spacing) / 0.95);
       boxX += (roomW - boxW) / 2;
     }
-    const double written = writeWords(*sheet, fits[i].lines, e.font, e.colour, align, boxX, at * page.H, boxW,
-                                      fits[i].points, e.spacing, e.turn);
+    const double written = writeWords(*sheet, *l.fit.lines, e.font, e.colour, align, boxX, at * page.H, boxW,
+                                      l.fit.points, e.spacing, e.turn);
     if (written > 0 && e.look) e.look(sheet->texts.back());
     at += written / page.H;
   }
@@ -180,7 +196,7 @@ stackSpan cover::stack(const coverPage& page, std::string_view align, const std:
 }
 
 stackSpan cover::centred(const coverPage& page, double x, double y, double w, double h,
-                         const std::vector<words>& entries) {
+                         std::span<const words> entries) {
   return stack(page, "center", entries, x, y, w, h, 0.5);
 }
 

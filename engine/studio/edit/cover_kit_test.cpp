@@ -191,6 +191,40 @@ TEST(CoverKitBlocks, ConfettiIsTheSameEveryTimeAndStaysInItsColours) {
   for (const album::Block& b : big.sheet.blocks) EXPECT_TRUE(b.area.x > -1e-9 && b.area.x < 10) << b.area.x;
 }
 
+// A scatter is worked out once per count, seed and clear area: drawn again after many others, on
+// a page of another size too, it falls at the same page fractions and sizes with the page.
+TEST(CoverKitBlocks, AScatterDrawnAgainAfterOthersFallsWhereItFellFirst) {
+  const std::vector<double> clear = {0.3, 0.3, 0.7, 0.7};
+  kitCover first;
+  first.c.confetti(first.c.front, 30, 7, clear);
+  // Other scatters between: the same count and seed with another clear area or none, and more
+  // than the few that are kept.
+  kitCover other, none;
+  other.c.confetti(other.c.front, 30, 7, {0.1, 0.1, 0.5, 0.5});
+  none.c.confetti(none.c.front, 30, 7);
+  EXPECT_NE(other.sheet.blocks, first.sheet.blocks);
+  EXPECT_NE(none.sheet.blocks, first.sheet.blocks);
+  for (int64_t seed = 100; seed < 140; ++seed) {
+    kitCover between;
+    between.c.confetti(between.c.back, 5, seed);
+  }
+  kitCover again;
+  again.c.confetti(again.c.front, 30, 7, clear);
+  EXPECT_EQ(again.sheet.blocks, first.sheet.blocks);
+
+  kitCover taller({2, 0}, 6, 9);  // short side 6 instead of 8
+  taller.c.confetti(taller.c.front, 30, 7, clear);
+  ASSERT_EQ(taller.sheet.blocks.size(), first.sheet.blocks.size());
+  for (size_t i = 0; i < first.sheet.blocks.size(); ++i) {
+    const album::Area& a = first.sheet.blocks[i].area;
+    const album::Area& b = taller.sheet.blocks[i].area;
+    EXPECT_NEAR((b.x + b.width / 2 - 6) / 6, (a.x + a.width / 2 - 10) / 10, 1e-12) << i;
+    EXPECT_NEAR((b.y + b.height / 2) / 9, (a.y + a.height / 2) / 8, 1e-12) << i;
+    EXPECT_NEAR(b.width / 6, a.width / 8, 1e-12) << i;
+    EXPECT_EQ(taller.sheet.blocks[i].colour, first.sheet.blocks[i].colour) << i;
+  }
+}
+
 TEST(CoverKitPaper, ABackdropFollowsTheRulesOfEveryBackdrop) {
   kitCover t;
   t.c.texture("linen", 0.3);
@@ -414,6 +448,16 @@ TEST(CoverKitValues, ReadingColours) {
   light.c.k = inksFor("#E8DDC7");
   EXPECT_EQ(light.c.onWhite(), light.c.k.ink);
   EXPECT_EQ(readOn("#E8DDC7"), mixHex("#E8DDC7", "#141414", 0.8));
+
+  // Asked of many grounds in turn, more than are kept, each ground still gets its own colour.
+  std::vector<std::string> grounds;
+  for (int i = 0; i < 20; ++i) grounds.push_back(mixHex("#101010", "#F0F0F0", i / 19.0));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& g : grounds) {
+      EXPECT_EQ(readOn(g), lightHex(g) ? mixHex(g, "#141414", 0.8) : mixHex(g, "#FFFFFF", 0.88)) << g << " " << pass;
+    }
+  }
+  EXPECT_EQ(readOn("#283547"), mixHex("#283547", "#FFFFFF", 0.88));
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ bool usable(double aspect) { return std::isfinite(aspect) && aspect > 0; }
 
 }  // namespace
 
-album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, double h,
-                      const std::optional<album::PhotoBox>& templ) {
-  album::PhotoBox b = startFrom(photo, templ);
+namespace {
+
+void fitIn(album::PhotoBox& b, const photo::Photo& photo, double x, double y, double w, double h) {
   b.area = {x, y, w, h};
   const double shape = b.area.Aspect();
   // A photo of no known shape, or a box of none, is shown uncropped.
@@ -39,6 +39,22 @@ album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, d
   b.focusX = fx;
   b.focusY = fy;
   b.shape = shape;
+}
+
+}  // namespace
+
+album::PhotoBox boxIn(const photo::Photo& photo, double x, double y, double w, double h,
+                      const std::optional<album::PhotoBox>& templ) {
+  album::PhotoBox b = startFrom(photo, templ);
+  fitIn(b, photo, x, y, w, h);
+  return b;
+}
+
+album::PhotoBox& addBoxIn(std::vector<album::PhotoBox>& boxes, const photo::Photo& photo, double x, double y,
+                          double w, double h) {
+  album::PhotoBox& b = boxes.emplace_back();
+  b.photoId = photo.ID;
+  fitIn(b, photo, x, y, w, h);
   return b;
 }
 

@@ -1,6 +1,7 @@
 // The portrait covers: one face, cut, echoed or set inside the name. Most show pick 0 alone,
 // often several times over; words laid "on the paper" sit beneath the photos.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -218,12 +219,20 @@ void tall(cover& c) {
 }
 
 void pixels(cover& c) {
+  // The tiles' weights hang on nothing but the cell, so they are worked out once.
+  static const std::array<double, 64> weights = [] {
+    std::array<double, 64> out{};
+    for (int i = 0; i < 64; ++i) {
+      const double d = std::hypot(i % 8 - 3.5, i / 8 - 3.5);
+      out[static_cast<size_t>(i)] = std::max(0.0, 1 - std::pow(d / 4.95, 2.2));
+    }
+    return out;
+  }();
   c.paper(c.k.main);
   for (int i = 0; i < 64; ++i) {
     const int a = i % 8;
     const int r = i / 8;
-    const double d = std::hypot(a - 3.5, r - 3.5);
-    const double w = std::max(0.0, 1 - std::pow(d / 4.95, 2.2));
+    const double w = weights[static_cast<size_t>(i)];
     if (w < 0.1) continue;
     c.tile(c.front, 0, a, r, 8, 0.1 + 0.1 * a, 0.04 + 0.08 * r, 0.092, 0.073).fade = std::min(0.9, 1 - w);
   }

@@ -76,6 +76,18 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return out;
 }
 
+// The same lines as linesOf, handed over one by one without a list.
+template <typename F>
+void forEachLine(std::string_view text, F&& each) {
+  size_t from = 0;
+  while (true) {
+    const size_t at = text.find('\n', from);
+    each(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) break;
+    from = at + 1;
+  }
+}
+
 }  // namespace
 
 double fitted(std::string_view text, double room, double max) {
@@ -141,11 +153,23 @@ size_t newlines(std::string_view text) { return static_cast<size_t>(std::count(t
 }  // namespace
 
 std::string flatWords(std::string_view text) {
+  // Words already joined by single spaces, as nearly every title and date is, stand as they are.
+  bool plain = true;
+  for (size_t i = 0; i < text.size() && plain; ++i) {
+    const char c = text[i];
+    if (c == ' ') {
+      plain = i > 0 && i + 1 < text.size() && text[i + 1] != ' ';
+    } else {
+      plain = c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v';
+    }
+  }
+  if (plain) return std::string(text);
   const std::vector<std::string> words = core::split_space(text);
   return joined(words, 0, words.size(), " ");
 }
 
 std::string typedSplit(std::string_view text) {
+  if (text.find('\n') == std::string_view::npos) return {};
   std::vector<std::string> kept;
   for (std::string_view line : linesOf(text)) {
     std::string flat = flatWords(line);
@@ -164,10 +188,10 @@ double lineInches(const measurer& m, std::string_view font, std::string_view lin
 
 double linesPoints(const measurer& m, std::string_view font, std::string_view text, double width, double spacing) {
   double size = 1000;
-  for (std::string_view line : linesOf(text)) {
+  forEachLine(text, [&](std::string_view line) {
     const double w = lineInches(m, font, line, 100, spacing);
     if (w > 0) size = std::min(size, 100 * width / w);
-  }
+  });
   return size;
 }
 
@@ -202,9 +226,17 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
     return true;
   };
   std::vector<double> widthOf(count * (count + 1), -1);
+  std::string line;  // one buffer for every line measured
   auto width = [&](size_t a, size_t b) {
     double& w = widthOf[a * (count + 1) + b];
-    if (w < 0) w = lineInches(m, font, joined(words, a, b, " "), 100, spacing);
+    if (w < 0) {
+      line.clear();
+      for (size_t i = a; i < b; ++i) {
+        if (i > a) line += ' ';
+        line += words[i];
+      }
+      w = lineInches(m, font, line, 100, spacing);
+    }
     return w;
   };
 
@@ -212,21 +244,22 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
   // measured once, so the work grows with the square of the words rather than with the number of
   // ways to cut them.
   constexpr double kNone = std::numeric_limits<double>::infinity();
-  std::vector<std::vector<double>> narrowest(lines + 1, std::vector<double>(count + 1, kNone));
+  std::vector<double> table((lines + 1) * (count + 1), kNone);
+  auto narrowest = [&](size_t k, size_t a) -> double& { return table[k * (count + 1) + a]; };
   for (size_t a = 0; a < count; ++a) {
-    if (allowed(a, count)) narrowest[1][a] = width(a, count);
+    if (allowed(a, count)) narrowest(1, a) = width(a, count);
   }
   for (size_t k = 2; k <= lines; ++k) {
     for (size_t a = 0; a + k <= count; ++a) {
       double best = kNone;
       for (size_t b = a + 1; b + k - 1 <= count; ++b) {
-        if (narrowest[k - 1][b] == kNone || !allowed(a, b)) continue;
-        best = std::min(best, std::max(width(a, b), narrowest[k - 1][b]));
+        if (narrowest(k - 1, b) == kNone || !allowed(a, b)) continue;
+        best = std::min(best, std::max(width(a, b), narrowest(k - 1, b)));
       }
-      narrowest[k][a] = best;
+      narrowest(k, a) = best;
     }
   }
-  const double goal = narrowest[lines][0];
+  const double goal = narrowest(lines, 0);
   if (goal == kNone) return std::nullopt;
 
   // Of the breaks that reach it, the one with the shortest first line, then second, and so on:
@@ -235,7 +268,7 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
   size_t a = 0;
   for (size_t k = lines; k > 1; --k) {
     for (size_t b = a + 1; b + k - 1 <= count; ++b) {
-      if (allowed(a, b) && narrowest[k - 1][b] <= goal && width(a, b) <= goal) {
+      if (allowed(a, b) && narrowest(k - 1, b) <= goal && width(a, b) <= goal) {
         chosen.push_back(joined(words, a, b, " "));
         a = b;
         break;
@@ -248,27 +281,50 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
   return out;
 }
 
+titleBreaks breakTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
+                       double spacing) {
+  titleBreaks b;
+  if (std::string typed = typedSplit(text); !typed.empty()) {
+    b.typed = true;
+    const double widest = linesPoints(m, font, typed, width, spacing);
+    b.breaks.push_back({std::move(typed), widest});
+    return b;
+  }
+  b.flat = flatWords(text);
+  b.breaks.reserve(static_cast<size_t>(std::max(n, 1)));
+  for (int i = 1; i <= std::max(n, 1); ++i) {
+    std::optional<std::string> lines = splitTitle(m, font, b.flat, i, spacing);
+    if (!lines) break;
+    const double widest = linesPoints(m, font, *lines, width, spacing);
+    b.breaks.push_back({std::move(*lines), widest});
+  }
+  return b;
+}
+
+titleBreaks::choice titleBreaks::fit(double height, double points, double prefer) const {
+  if (typed) {
+    const double count = static_cast<double>(newlines(breaks[0].lines) + 1);
+    const double size = std::min({points, breaks[0].widest, height * 72 / (1.2 * count)});
+    return {&breaks[0].lines, size, count * size / 72 * 1.2};
+  }
+  double largest = 0;
+  for (size_t k = 0; k < breaks.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    largest = std::max(largest, std::min({points, breaks[k].widest, height * 72 / (1.2 * i)}));
+  }
+  for (size_t k = 0; k < breaks.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    const double size = std::min({points, breaks[k].widest, height * 72 / (1.2 * i)});
+    if (size >= prefer * largest - 0.01) return {&breaks[k].lines, size, i * size / 72 * 1.2};
+  }
+  return {&flat, points, points / 72 * 1.2};
+}
+
 titleFit fitTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
                   double height, double points, double spacing, double prefer) {
-  if (std::string typed = typedSplit(text); !typed.empty()) {
-    const double count = static_cast<double>(newlines(typed) + 1);
-    const double size = std::min({points, linesPoints(m, font, typed, width, spacing), height * 72 / (1.2 * count)});
-    return {std::move(typed), size, count * size / 72 * 1.2};
-  }
-  const std::string flat = flatWords(text);
-  std::vector<titleFit> tried;
-  double largest = 0;
-  for (int i = 1; i <= std::max(n, 1); ++i) {
-    std::optional<std::string> lines = splitTitle(m, font, flat, i, spacing);
-    if (!lines) break;
-    const double size = std::min({points, linesPoints(m, font, *lines, width, spacing), height * 72 / (1.2 * i)});
-    largest = std::max(largest, size);
-    tried.push_back({std::move(*lines), size, i * size / 72 * 1.2});
-  }
-  for (titleFit& t : tried) {
-    if (t.points >= prefer * largest - 0.01) return std::move(t);
-  }
-  return {flat, points, points / 72 * 1.2};
+  const titleBreaks b = breakTitle(m, font, text, n, width, spacing);
+  const titleBreaks::choice c = b.fit(height, points, prefer);
+  return {*c.lines, c.points, c.tall};
 }
 
 double wordsTall(std::string_view text, double points) {
@@ -291,18 +347,21 @@ double writeWords(album::Spread& sheet, std::string_view lines, std::string_view
   std::string text = core::trim_space(lines);
   if (text.empty()) return 0;
   const double tall = static_cast<double>(newlines(text) + 1) * points / 72 * 1.2;
-  album::TextBox t;
-  t.id = nextTextID(sheet.texts);
+  // The strings are made before the list grows (the words may be read from one of its boxes);
+  // the box itself is made in place, since moving one in costs more than filling it.
+  std::string fontName(font), ink(colour), alignment(align);
+  const int64_t id = nextTextID(sheet.texts);
+  album::TextBox& t = sheet.texts.emplace_back();
+  t.id = id;
   t.area = {x, y, width, tall};
   t.text = std::move(text);
-  t.font = std::string(font);
+  t.font = std::move(fontName);
   t.size = points;
-  t.colour = std::string(colour);
-  t.align = std::string(align);
+  t.colour = std::move(ink);
+  t.align = std::move(alignment);
   t.spacing = spacing;
   t.rotate = turn;
   t.role = "design";
-  sheet.texts.push_back(std::move(t));
   return tall;
 }
 

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "album/album.h"
 #include "fonts/fonts.h"
@@ -34,9 +36,16 @@ class faceMeasurer : public measurer {
   double inchesAt100(std::string_view family, std::string_view text) const override;
 
  private:
+  // Looked up by the text without copying it.
+  struct textHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using widthsOf = std::unordered_map<std::string, double, textHash, std::equal_to<>>;
+
   mutable std::mutex mu_;
   mutable std::map<std::string, fonts::FacePtr, std::less<>> faces_;
-  mutable std::map<std::string, std::map<std::string, double, std::less<>>, std::less<>> widths_;
+  mutable std::map<std::string, widthsOf, std::less<>> widths_;
   mutable size_t kept_ = 0;
 };
 
@@ -95,6 +104,28 @@ std::optional<std::string> splitTitle(const measurer& m, std::string_view font, 
 // unless more lines are clearly larger (by more than 1 / prefer). Lines typed by hand are kept.
 titleFit fitTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
                   double height, double points, double spacing, double prefer);
+
+// The breaks fitTitle weighs for one text in one width, each measured once: a stack that shrinks
+// its lines round after round sizes them again without breaking or measuring anything.
+struct titleBreaks {
+  struct choice {
+    const std::string* lines = nullptr;
+    double points = 0;
+    double tall = 0;  // inches
+  };
+  struct tried {
+    std::string lines;
+    double widest = 0;  // the largest size at which the break fits the width
+  };
+  std::string flat;              // the words on one line, kept when no break can be had
+  std::vector<tried> breaks;     // the text in 1, 2, … lines, or the lines typed by hand
+  bool typed = false;
+
+  // As fitTitle answers at that height and size; the lines stay the breaks' own.
+  choice fit(double height, double points, double prefer) const;
+};
+titleBreaks breakTitle(const measurer& m, std::string_view font, std::string_view text, int n, double width,
+                       double spacing);
 // The height of the text's lines at that size; 0 for a blank text.
 double wordsTall(std::string_view text, double points);
 // The text broken into as many lines as the model has.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_groups.h"
@@ -11,12 +13,13 @@
 namespace studio {
 
 album::Block& cover::dot(std::string_view colour, double x, double y, double d) {
-  album::Block b;
+  std::string ink(colour);  // before the list grows: the colour may be one of its blocks'
+  // Made in place: a route draws sixty dots, and moving a block in costs more than filling it.
+  album::Block& b = sheet->blocks.emplace_back();
   b.area = {x - d / 2, y - d / 2, d, d};
-  b.colour = std::string(colour);
+  b.colour = std::move(ink);
   b.round = true;
-  sheet->blocks.push_back(std::move(b));
-  return sheet->blocks.back();
+  return b;
 }
 
 album::Block& cover::band(std::string_view colour, double top, double height) {
@@ -195,12 +198,12 @@ double bezier(double t, double a, double b, double c, double d) {
   return u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d;
 }
 
-void route(cover& c) {
-  const double S = c.shortSide;
-  auto at = [&](double t) {
-    return std::pair{bezier(t, 0.3, 0.7, 1.3, 1.7) * c.W, bezier(t, 0.78, 0.2, 1.1, 0.4) * c.H};
-  };
-  c.paper(c.k.main);
+// Where the path's small dots fall on pages of W × H: the curve sampled 600 times, a dot every
+// 0.026 short sides along it.
+std::vector<std::pair<double, double>> routeDots(double W, double H) {
+  const double S = std::min(W, H);
+  auto at = [&](double t) { return std::pair{bezier(t, 0.3, 0.7, 1.3, 1.7) * W, bezier(t, 0.78, 0.2, 1.1, 0.4) * H}; };
+  std::vector<std::pair<double, double>> dots;
   double run = 0;
   auto last = at(0);
   for (int i = 0; i <= 600; ++i) {
@@ -209,10 +212,29 @@ void route(cover& c) {
     if (i > 0) run += std::sqrt(dx * dx + dy * dy);  // hypot guards ranges no page reaches, at many times the cost
     last = p;
     if (i == 0 || run >= 0.026 * S) {
-      c.dot(c.k.deeper, p.first, p.second, 0.011 * S);
+      dots.push_back(p);
       run = 0;
     }
   }
+  return dots;
+}
+
+void route(cover& c) {
+  const double S = c.shortSide;
+  auto at = [&](double t) {
+    return std::pair{bezier(t, 0.3, 0.7, 1.3, 1.7) * c.W, bezier(t, 0.78, 0.2, 1.1, 0.4) * c.H};
+  };
+  c.paper(c.k.main);
+  // Sampling the curve is most of the drawing's work and hangs only on the page's size; a
+  // preview that draws the route again on the same album samples it once.
+  thread_local double lastW = -1, lastH = -1;
+  thread_local std::vector<std::pair<double, double>> lastDots;
+  if (c.W != lastW || c.H != lastH) {
+    lastDots = routeDots(c.W, c.H);
+    lastW = c.W;
+    lastH = c.H;
+  }
+  for (const auto& [x, y] : lastDots) c.dot(c.k.deeper, x, y, 0.011 * S);
   for (double t : {0.0, 1.0}) {
     const auto p = at(t);
     c.dot(c.k.deeper, p.first, p.second, 0.032 * S);

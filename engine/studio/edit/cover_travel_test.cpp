@@ -169,6 +169,21 @@ TEST(TravelCovers, TheRouteIsDottedEvenlyOnSquarePagesOfAnySize) {
   }
 }
 
+// The route's dots are worked out once per page size: a route drawn again after one on another
+// page is the route drawn first.
+TEST(TravelCovers, ARouteDrawnAgainAfterAnotherPageSizeIsTheFirst) {
+  designedCover first(12, 12), wide(12, 8), again(12, 12);
+  ASSERT_TRUE(first.design("route"));
+  ASSERT_TRUE(wide.design("route"));
+  ASSERT_TRUE(again.design("route"));
+  EXPECT_EQ(again.sheet().blocks, first.sheet().blocks);
+  EXPECT_NE(wide.sheet().blocks, first.sheet().blocks);
+  // On the wide page the path runs through the same page fractions.
+  const album::Block& start = wide.sheet().blocks[0];
+  EXPECT_NEAR(start.area.x + start.area.width / 2, 0.3 * 12, 1e-9);
+  EXPECT_NEAR(start.area.y + start.area.height / 2, 0.78 * 8, 1e-9);
+}
+
 TEST(TravelCovers, BandsReachPastTheOuterEdgesByTheBleed) {
   designedCover d;
   const double bleed = d.spec().bleed;
