@@ -161,7 +161,7 @@ TEST(DesignPreviews, OnlyACoverNamingADesignIsMadeAgain) {
 TEST(DesignPreviews, AClassicLookIsMadeButHasNoOwnColour) {
   coverAlbum svc;
   const Response classic = svc.post("/api/spreads/0/design", R"({"design":"magazine"})");
-  if (classic.status != 200) GTEST_SKIP() << "needs the classic covers: " << classic.body;
+  ASSERT_EQ(classic.status, 200) << classic.body;
   const core::json::Value got = bodyOf(svc.previews());
   EXPECT_TRUE(got.contains("made"));
   EXPECT_FALSE(got.contains("own"));
@@ -238,17 +238,27 @@ TEST(DesignPreviews, ADesignThatThrowsIsLeftOutAndChangesNothing) {
   EXPECT_TRUE(withoutWrote(svc.albumNow()) == withoutWrote(before));
 }
 
-// Lays every look: the spread's boxes moved down by an inch, and notes the seeds it was given.
+// Lays every look: the spread's boxes moved down by an inch on a paper and panel named after the
+// look, with a word of its own, and notes the seeds it was given.
 struct layingEveryLook : orderedDesigns {
   mutable std::vector<std::string> looks;
   mutable std::vector<int64_t> seeds;
   std::vector<album::PhotoBox> boxes;
-  std::optional<std::vector<album::PhotoBox>> designedLayout(const album::Spec&, const std::vector<photo::Photo>&,
-                                                             const std::vector<int64_t>&, std::string_view design,
-                                                             int64_t seed) const override {
+  std::optional<spread::Option> designedLayout(const album::Spec&, const std::vector<photo::Photo>&,
+                                               const std::vector<int64_t>&, std::string_view design,
+                                               int64_t seed) const override {
     looks.emplace_back(design);
     seeds.push_back(seed);
-    return boxes;
+    spread::Option o;
+    o.Boxes = boxes;
+    o.Background = "#102030";
+    o.Blocks = {album::Block{.colour = std::string(design)}};
+    o.Texture = album::Texture{.name = "paper", .strength = 0.35};
+    album::TextBox word;
+    word.text = std::string(design);
+    word.role = "design";
+    o.Texts = {word};
+    return o;
   }
 };
 
@@ -289,8 +299,15 @@ TEST(DesignPreviews, AFullSpreadShowsEveryLookLaidOnItsPhotos) {
     album::Spread s;
     ASSERT_TRUE(album::Decode(got[look], s));
     EXPECT_EQ(std::vector<album::PhotoBox>(s.boxes.begin(), s.boxes.end()), laying->boxes) << look;
-    ASSERT_EQ(s.texts.size(), 1u) << look;
+    // The spread's own words first, then the look's; the words an earlier design wrote are gone.
+    ASSERT_EQ(s.texts.size(), 2u) << look;
     EXPECT_EQ(s.texts[0].text, "our day");
+    EXPECT_EQ(s.texts[1].text, look);
+    EXPECT_EQ(s.background, "#102030") << look;
+    ASSERT_EQ(s.blocks.size(), 1u) << look;
+    EXPECT_EQ(s.blocks[0].colour, look);
+    ASSERT_TRUE(s.texture.has_value()) << look;
+    EXPECT_EQ(s.texture->name, "paper");
     EXPECT_EQ(s.layoutName, before.spreads[1].layoutName);
   }
   EXPECT_TRUE(core::json::to_text(svc.albumNow()) == core::json::to_text(before));
@@ -300,7 +317,7 @@ TEST(DesignPreviews, AFullSpreadOffersTheProgramsElevenLooks) {
   coverAlbum svc;
   const Response res = svc.previews(1);
   ASSERT_EQ(res.status, 200);
-  if (bodyOf(res) == core::json::Value::object()) GTEST_SKIP() << "needs the spread looks";
+  ASSERT_NE(bodyOf(res), core::json::Value::object());
   EXPECT_EQ(keysOf(res.body).size(), 11u);
 }
 

@@ -32,14 +32,13 @@ std::optional<std::vector<album::PhotoBox>> orderedDesigns::designedWith(const a
   return std::move(option.Boxes);
 }
 
-std::optional<std::vector<album::PhotoBox>> orderedDesigns::designedLayout(const album::Spec& spec,
-                                                                           const std::vector<photo::Photo>& photos,
-                                                                           const std::vector<int64_t>& order,
-                                                                           std::string_view design,
-                                                                           int64_t seed) const {
+std::optional<spread::Option> orderedDesigns::designedLayout(const album::Spec& spec,
+                                                             const std::vector<photo::Photo>& photos,
+                                                             const std::vector<int64_t>& order, std::string_view design,
+                                                             int64_t seed) const {
   auto [option, ok] = studio::designedLayout(spec, photos, order, design, seed);
   if (!ok) return std::nullopt;
-  return std::move(option.Boxes);
+  return std::move(option);
 }
 
 namespace {
@@ -126,7 +125,7 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
   }
   std::vector<spread::Option> opts = layoutsFor(index, order);
   if (isFinish(s.design) && full) {
-    if (auto laid = designs.designedLayout(spec, photos, order, s.design, seedNow)) return *laid;
+    if (auto laid = designs.designedLayout(spec, photos, order, s.design, seedNow)) return std::move(laid->Boxes);
   }
   if (opts.empty()) return core::fail("those photos don't fit on this spread");
   return std::move(opts.front().Boxes);

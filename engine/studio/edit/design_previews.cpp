@@ -74,11 +74,20 @@ std::map<std::string, album::Spread> lookPreviews(const session& sess, int64_t i
   std::vector<std::string_view> looks = finishes();
   looks.insert(looks.end(), paperLooks().begin(), paperLooks().end());
   for (std::string_view look : looks) {
-    auto boxes = designs.designedLayout(spec, sess.design->photos, ids, look, seed);
-    if (!boxes) continue;
+    auto option = designs.designedLayout(spec, sess.design->photos, ids, look, seed);
+    if (!option) continue;
+    // The look as it would lie on this very spread: its boxes, paper, panels, grain and art; the
+    // spread's own words stay, the words a design wrote give way to the look's.
     album::Spread preview = s;
-    preview.boxes = album::List<album::PhotoBox>(std::move(*boxes));
+    preview.boxes = album::List<album::PhotoBox>(std::move(option->Boxes));
+    preview.background = std::move(option->Background);
+    preview.rightPaper = std::move(option->RightPaper);
+    preview.backdrop = std::move(option->Backdrop);
+    preview.blocks = album::List<album::Block>(std::move(option->Blocks));
+    preview.texture = std::move(option->Texture);
+    preview.ornaments = album::List<album::Ornament>(std::move(option->Ornaments));
     std::erase_if(preview.texts, [](const album::TextBox& t) { return t.role == "design"; });
+    for (album::TextBox& t : option->Texts) preview.texts.push_back(std::move(t));
     out.emplace(std::string(look), std::move(preview));
   }
   return out;

@@ -37,11 +37,11 @@ struct orderedDesigns {
                                                                    const std::vector<int64_t>& order,
                                                                    std::string_view design, int64_t seed,
                                                                    const pagesFn& plain) const;
-  // A loose-print finish over the whole spread in that order.
-  virtual std::optional<std::vector<album::PhotoBox>> designedLayout(const album::Spec& spec,
-                                                                     const std::vector<photo::Photo>& photos,
-                                                                     const std::vector<int64_t>& order,
-                                                                     std::string_view design, int64_t seed) const;
+  // A finish or paper look over the whole spread in that order, as the option that lays it: its
+  // boxes and the paper, panels, grain, art and words the look brings.
+  virtual std::optional<spread::Option> designedLayout(const album::Spec& spec, const std::vector<photo::Photo>& photos,
+                                                       const std::vector<int64_t>& order, std::string_view design,
+                                                       int64_t seed) const;
 };
 
 // The original of a photo id: what a copy repeats, else the id itself (also for an id outside
