@@ -80,10 +80,27 @@ void handleCoverDesigns(Response& w, Request&) {
   out.begin_array();
   for (std::string_view id : featuredDesigns()) out.value(id);
   out.end_array();
-  out.key("classic");
-  out.begin_array();
-  for (std::string_view id : classicLooks()) out.value(id);
-  out.end_array();
+  auto list = [&](std::string_view key, const std::vector<std::string_view>& ids) {
+    out.key(key);
+    out.begin_array();
+    for (std::string_view id : ids) out.value(id);
+    out.end_array();
+  };
+  list("classic", classicLooks());
+  // A full spread's looks with their titles, apart from the cover designs' names.
+  for (auto [key, ids] : {std::pair{"finishes", &finishes()}, std::pair{"paperLooks", &paperLooks()}}) {
+    out.key(key);
+    out.begin_array();
+    for (std::string_view id : *ids) {
+      out.begin_object();
+      out.key("id");
+      out.value(id);
+      out.key("name");
+      out.value(designName(id));
+      out.end_object();
+    }
+    out.end_array();
+  }
   out.key("names");
   out.begin_object();
   for (const coverDesign& d : coverDesigns()) {

@@ -500,6 +500,23 @@ TEST(Assets, CoverDesignsAlsoListTheClassicLooksInTheirOrder) {
   for (const auto& id : classic) EXPECT_FALSE(body["names"].contains(id.get<std::string>())) << id;
 }
 
+TEST(Assets, CoverDesignsAlsoListAFullSpreadsLooksWithTheirTitles) {
+  Service svc;
+  const auto body = bodyOf(svc.get("/api/cover-designs"));
+  auto pairs = [&](std::string_view key) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& l : body[std::string(key)]) out.emplace_back(l["id"], l["name"]);
+    return out;
+  };
+  using list = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(pairs("finishes"), (list{{"taped", "Taped prints"}, {"washi", "Washi tape"}, {"clipped", "Clipped prints"},
+                                     {"pinned", "Pinned prints"}, {"corners", "Photo corners"},
+                                     {"polaroids", "Polaroids"}, {"stamps", "Stamps"}}));
+  EXPECT_EQ(pairs("paperLooks"), (list{{"textured", "Textured paper"}, {"twotone", "Two tones"},
+                                       {"block", "Colour block"}, {"ghost", "Ghost photo"}}));
+  EXPECT_EQ(body["names"].size(), 155u);
+}
+
 TEST(Assets, AnythingNotInTheCataloguesIsThePlain404) {
   Service svc;
   for (std::string path : {"/api/textures/Linen", "/api/textures/.png", "/api/textures/linen.png.png",

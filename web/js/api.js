@@ -251,6 +251,8 @@ export const api = {
   // The cover: its design among the catalogue's, the names and date its words are made of, and
   // its colour.
   coverDesigns: () => request("GET", "/api/cover-designs"),
+  // Every design or look the spread could take, drawn on it (nothing is changed).
+  designPreviews: (i) => request("GET", `/api/spreads/${i}/design-previews`),
   design: (i, design, fresh) => request("POST", `/api/spreads/${i}/design`, { design, fresh }),
   coverWords: (names, date) => request("POST", "/api/album/cover-words", { names, date }),
   // The cover's own colour; "" gives it back the colour of its photo.

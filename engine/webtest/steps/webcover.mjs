@@ -32,7 +32,9 @@ export default async ({ page, step, shot, assert }) => {
     await section.locator("button.design").nth(listed.designs.length - 1).waitFor();
     const shownIds = await section.locator("button.design").evaluateAll((els) => els.map((e) => e.dataset.design));
     assert.deepEqual(shownIds, listed.designs);
-    assert.equal(await section.locator('button.design[data-design="plain"]').textContent(), listed.names.plain);
+    assert.equal(await section.locator('button.design[data-design="plain"] .name').textContent(), listed.names.plain);
+    // Each design's tile shows the cover as that design would draw it.
+    await section.locator('button.design[data-design="bignumber"] .preview .spread').waitFor();
   });
 
   await step("cover: names and date typed in the section become the cover's words", async () => {

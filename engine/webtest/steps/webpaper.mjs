@@ -129,6 +129,11 @@ export default async ({ page, step, shot, assert }) => {
   await step("the Looks section lays a full spread's photos as taped prints", async () => {
     const looks = tools("looks");
     await looks.locator('button[data-design="taped"]').waitFor();
+    // Each look's button shows the spread wearing it, drawn from the engine's previews.
+    const titles = await looks.locator("button.look .name").allTextContents();
+    assert.deepEqual(titles, ["Taped prints", "Washi tape", "Clipped prints", "Pinned prints", "Photo corners", "Polaroids", "Stamps", "Textured paper", "Two tones", "Colour block", "Ghost photo"]);
+    await looks.locator('button[data-design="taped"] .preview .spread .box').first().waitFor();
+    await looks.locator('button[data-design="ghost"] .preview .spread').waitFor();
     const body = await edit("/spreads/2/design", () => looks.getByRole("button", { name: "Taped prints" }).click());
     assert.equal(body.design, "taped");
     const spread = (await view()).spreads[2];

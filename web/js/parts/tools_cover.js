@@ -4,22 +4,7 @@
 import { h } from "../dom.js";
 import { api } from "../api.js";
 import { colourField, spreadSection } from "./tool_controls.js";
-
-// Fetched once for the page: the featured design ids and the classic looks in the engine's
-// order, and every design's name.
-let catalogue = null;
-function loadCatalogue(then) {
-  if (catalogue) return;
-  catalogue = { designs: [], classic: [], names: {} };
-  api
-    .coverDesigns()
-    .then((c) => {
-      const list = (l) => (Array.isArray(l) ? l : []);
-      catalogue = { designs: list(c?.designs), classic: list(c?.classic), names: c?.names ?? {} };
-      then();
-    })
-    .catch(() => (catalogue = null));
-}
+import { designCatalogue, designPreviews, previewPicture } from "./design_catalogue.js";
 
 // The design a cover shows, from the layout name every cover design leaves on it.
 export function coverDesignOf(spread) {
@@ -34,7 +19,8 @@ export function coverSection() {
     const i = s.current;
     const spread = s.album.spreads[i];
     const edit = (call) => s.ctx.edit(call);
-    loadCatalogue(section.refill);
+    const catalogue = designCatalogue(section.refill);
+    const previews = designPreviews(i, s.album, section.refill);
     const shown = coverDesignOf(spread);
 
     // The words: sent together when either field is left, so a half-typed pair is never sent.
@@ -48,7 +34,8 @@ export function coverSection() {
     names.onchange = sendWords;
     date.onchange = sendWords;
 
-    // One tile a design; another design keeps the cover's photos and the words typed on it.
+    // One tile a design, showing the cover as that design would draw it once its preview has
+    // come; another design keeps the cover's photos and the words typed on it.
     const tile = (kind, id, name) =>
       h(
         kind,
@@ -59,7 +46,8 @@ export function coverSection() {
           title: name,
           onclick: () => id !== shown && edit(() => api.design(i, id, false)),
         },
-        name,
+        previews[id] ? h("span.preview", { "aria-hidden": "true" }, previewPicture(previews[id], s.album, i)) : null,
+        h("span.name", {}, name),
       );
     const designs = h(
       "div.tiles.designs",

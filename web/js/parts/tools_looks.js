@@ -4,23 +4,7 @@
 import { h } from "../dom.js";
 import { api } from "../api.js";
 import { spreadSection } from "./tool_controls.js";
-
-// The service's ids with the titles it gives them, in its order.
-const finishes = [
-  ["taped", "Taped prints"],
-  ["washi", "Washi tape"],
-  ["clipped", "Clipped prints"],
-  ["pinned", "Pinned prints"],
-  ["corners", "Photo corners"],
-  ["polaroids", "Polaroids"],
-  ["stamps", "Stamps"],
-];
-const paperLooks = [
-  ["textured", "Textured paper"],
-  ["twotone", "Two tones"],
-  ["block", "Colour block"],
-  ["ghost", "Ghost photo"],
-];
+import { designCatalogue, designPreviews, previewPicture } from "./design_catalogue.js";
 
 // A spread the looks suit: neither the cover nor an opening or closing page, with photos on it.
 export function takesLooks(spread) {
@@ -34,6 +18,10 @@ export function looksSection() {
     const i = s.current;
     const spread = s.album.spreads[i];
     const edit = (call) => s.ctx.edit(call);
+    // The engine's looks with their titles, each showing the spread as it would wear it once its
+    // preview has come.
+    const catalogue = designCatalogue(section.refill);
+    const previews = designPreviews(i, s.album, section.refill);
     const group = (label, looks, pressed) =>
       h(
         "div.tool-buttons",
@@ -41,16 +29,17 @@ export function looksSection() {
         looks.map(([id, title]) =>
           h(
             "button.quiet.small.look",
-            { type: "button", "data-design": id, "aria-pressed": String(pressed(id)), onclick: () => edit(() => api.design(i, id, false)) },
-            title,
+            { type: "button", "data-design": id, "aria-pressed": String(pressed(id)), title, onclick: () => edit(() => api.design(i, id, false)) },
+            previews[id] ? h("span.preview", { "aria-hidden": "true" }, previewPicture(previews[id], s.album, i)) : null,
+            h("span.name", {}, title),
           ),
         ),
       );
     el.replaceChildren(
       h("div.tool-label", {}, "Loose prints"),
-      group("Loose prints", finishes, (id) => spread.design === id),
+      group("Loose prints", catalogue.finishes, (id) => spread.design === id),
       h("div.tool-label", {}, "Paper looks"),
-      group("Paper looks", paperLooks, () => false),
+      group("Paper looks", catalogue.paperLooks, () => false),
     );
   }
 

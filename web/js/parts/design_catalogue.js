@@ -1,0 +1,51 @@
+// What the engine offers to design a spread with, asked once for the page: the featured cover
+// designs and the classic looks with every cover design's name, and a full spread's finishes and
+// paper looks with their titles. And the previews of them all on the spread shown, asked again
+// only when that spread, or the words a cover is made of, changed.
+import { api } from "../api.js";
+import { spreadView } from "./spread_view.js";
+
+let catalogue = null;
+const empty = { designs: [], classic: [], finishes: [], paperLooks: [], names: {} };
+
+// The catalogue as far as it is known; `then` runs once it has come.
+export function designCatalogue(then) {
+  if (catalogue) return catalogue;
+  catalogue = empty;
+  api
+    .coverDesigns()
+    .then((c) => {
+      const list = (l) => (Array.isArray(l) ? l : []);
+      const looks = (l) => list(l).filter((x) => typeof x?.id === "string").map((x) => [x.id, x.name ?? x.id]);
+      catalogue = { designs: list(c?.designs), classic: list(c?.classic), finishes: looks(c?.finishes), paperLooks: looks(c?.paperLooks), names: c?.names ?? {} };
+      then();
+    })
+    .catch(() => (catalogue = null));
+  return catalogue;
+}
+
+let previews = { key: "", answer: {} };
+
+// The previews of spread i keyed by design or look id ({} until they have come); `then` runs
+// when newer ones arrive.
+export function designPreviews(i, album, then) {
+  const spread = album.spreads[i];
+  const key = JSON.stringify([i, spread, album.names ?? "", album.date ?? ""]);
+  if (previews.key !== key) {
+    previews = { key, answer: {} };
+    api
+      .designPreviews(i)
+      .then((answer) => {
+        if (previews.key !== key) return;
+        previews = { key, answer: answer && typeof answer === "object" ? answer : {} };
+        then();
+      })
+      .catch(() => {});
+  }
+  return previews.answer;
+}
+
+// A small picture of a preview for a design's tile.
+export function previewPicture(preview, album, at) {
+  return spreadView(preview, album, { at, dpi: 6, label: "" });
+}
