@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "handoff/fake_service_testing.h"
 #include "selection/selection.h"
 #include "core/json.h"
+#include "ornament/ornament.h"
 #include "studio/http.h"
 #include "studio/proofserver.h"
 #include "studio/studio.h"
@@ -118,6 +120,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(tmp / "crashes");
   crashreport::useFolder((tmp / "crashes").string());
   auto handler = s->Handler();
+  // Test-only: the picture picker chooses a lab's cover template, a small PNG of the program's art.
+  const std::string guide = (tmp / "guide.png").string();
+  if (auto art = ornament::File("dove")) std::ofstream(guide, std::ios::binary) << *art;
+  s->pickPicture = [guide] { return guide; };
 
   // Test-only: the selection service on this computer (its calls on plain HTTP, the photos on
   // HTTPS that the download client trusts); the browser the connection page opens is the

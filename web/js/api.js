@@ -257,6 +257,9 @@ export const api = {
   coverWords: (names, date) => request("POST", "/api/album/cover-words", { names, date }),
   // The cover's own colour; "" gives it back the colour of its photo.
   coverColour: (i, colour) => request("POST", `/api/spreads/${i}/cover-colour`, { colour }),
+  // The lab's cover template: the spine's width in inches, a picture chosen in the app's picker,
+  // or the picture taken away.
+  coverGuide: (spine, choose, clear) => request("POST", "/api/album/cover-guide", { spine, choose, clear }),
   patterns: () => request("GET", "/api/patterns"),
   pattern: (i, pattern, all) => request("POST", `/api/spreads/${i}/pattern`, { pattern, all }),
   grains: () => request("GET", "/api/textures"),

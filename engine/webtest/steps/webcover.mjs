@@ -91,6 +91,27 @@ export default async ({ page, step, shot, assert }) => {
     await shot(page, "editor-cover-classic");
   });
 
+  await step("cover: the lab's template is laid over the cover with its spine, and taken off again", async () => {
+    const spine = section.locator('input[name="coverSpine"]');
+    let { body, answer } = await sends("/album/cover-guide", () => spine.evaluate((e) => {
+      e.value = "0.75";
+      e.dispatchEvent(new Event("change"));
+    }));
+    assert.deepEqual(body, { spine: 0.75, choose: false, clear: false });
+    assert.equal(answer.cover.spine, 0.75);
+    await page.locator(".canvas .cover-spine").waitFor();
+    ({ body, answer } = await sends("/album/cover-guide", () => section.locator('button[name="guide-choose"]').click()));
+    assert.deepEqual(body, { spine: 0.75, choose: true, clear: false });
+    assert.match(answer.cover.image ?? "", /guide\.png$/);
+    // What the page lays over the cover is the picture the service serves.
+    await page.waitForFunction(() => document.querySelector(".canvas img.cover-guide")?.naturalWidth > 0);
+    await shot(page, "editor-cover-guide");
+    ({ body, answer } = await sends("/album/cover-guide", () => section.locator('button[name="guide-clear"]').click()));
+    assert.deepEqual(body, { spine: 0.75, choose: false, clear: true });
+    assert.equal(answer.cover.image ?? "", "");
+    await page.locator(".canvas img.cover-guide").waitFor({ state: "detached" });
+  });
+
   await step("cover: the album goes back to how it was before the cover was designed", async () => {
     await page.evaluate(async (to) => {
       const { api } = await import("/js/api.js");

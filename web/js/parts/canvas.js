@@ -131,6 +131,10 @@ export function canvasView(s, index) {
   }
   if (spread.kind === "cover") {
     el.append(h("div.page-mark.left", {}, "Back cover"), h("div.page-mark.right", {}, "Front cover"), h("div.spine-mark"));
+    // The lab's cover template over the cover, and its spine as a band centred on the fold.
+    const guide = album.cover ?? {};
+    if (guide.image) el.append(h("img.cover-guide", { src: `/api/album/cover-guide/image?of=${encodeURIComponent(guide.image)}`, alt: "", "aria-hidden": "true" }));
+    if (guide.spine > 0) el.append(h("div.cover-spine", { style: place({ x: W - guide.spine / 2, y: 0, width: guide.spine, height: H }), "aria-hidden": "true" }));
   } else if (spread.kind === "opening") {
     el.append(h("div.page-mark.left", {}, "Inside of the cover · not printed"));
   } else if (spread.kind === "closing") {

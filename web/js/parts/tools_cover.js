@@ -3,7 +3,8 @@
 // engine lists, and its colour.
 import { h } from "../dom.js";
 import { api } from "../api.js";
-import { colourField, spreadSection } from "./tool_controls.js";
+import { colourField, slider, spreadSection } from "./tool_controls.js";
+import { lengthText } from "../units.js";
 import { designCatalogue, designPreviews, previewPicture } from "./design_catalogue.js";
 
 // The design a cover shows, from the layout name every cover design leaves on it.
@@ -84,6 +85,27 @@ export function coverSection() {
       },
       "Photo's colour",
     );
+    // The lab's cover template, laid over the cover with its spine marked while it is designed.
+    const guide = s.album.cover ?? {};
+    const spine = guide.spine ?? 0;
+    const units = s.settings?.units === "in" ? "in" : "cm";
+    const spineRow = slider("Spine", "coverSpine", spine, { min: 0, max: 4, step: 0.05, shown: (v) => `${lengthText(v, units)} ${units}`, tip: "The width of the book's spine, marked on the fold" }, (v) => edit(() => api.coverGuide(v, false, false)));
+    const chooseGuide = h(
+      "button.quiet.small",
+      { type: "button", name: "guide-choose", title: "Lay the lab's cover template over the cover", onclick: () => edit(() => api.coverGuide(spine, true, false)) },
+      guide.image ? "Another template…" : "Lab template…",
+    );
+    const clearGuide = h(
+      "button.quiet.small",
+      {
+        type: "button",
+        name: "guide-clear",
+        disabled: !guide.image,
+        title: guide.image ? "Take the lab's template off the cover" : "Greyed out: no template is laid over the cover.",
+        onclick: () => edit(() => api.coverGuide(spine, false, true)),
+      },
+      "Remove template",
+    );
     el.replaceChildren(
       h("label.tool-row", {}, h("span.tool-label", {}, "Names"), names),
       h("label.tool-row", {}, h("span.tool-label", {}, "Date"), date),
@@ -93,6 +115,8 @@ export function coverSection() {
       classic,
       h("div.tool-buttons", {}, afresh),
       h("label.tool-row", {}, h("span.tool-label", {}, "Colour"), colour, photoColour),
+      spineRow,
+      h("div.tool-buttons", {}, chooseGuide, clearGuide),
     );
   }
 
