@@ -82,7 +82,11 @@ export default async ({ page, step, shots, waitForScreen, waitForAnswer, address
     await hand(`tessavine://connected?error=denied&state=${state}`);
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     await dialog.locator(".problem", { hasText: "You chose Not now on Galvoren, so nothing was connected." }).waitFor();
+    // The second asking opens the browser anew; its state is the one the link must carry, so the
+    // walk waits for that opening rather than reading the first one on a slow machine.
+    const openedBefore = (await page.evaluate(async () => (await fetch("/test/opened")).json())).length;
     await dialog.getByRole("button", { name: "Connect Galvoren" }).click();
+    await waitForAnswer(page, async (n) => (await (await fetch("/test/opened")).json()).length > n, openedBefore, { timeout: 20000 });
     const again = new URL((await page.evaluate(async () => (await fetch("/test/opened")).json())).at(-1)).searchParams.get("state");
     await hand(`tessavine://connected?code=c&state=${again}`);
     await waitForAnswer(page, async () => (await (await fetch("/api/galvoren")).json()).connected, null, { timeout: 20000 });
