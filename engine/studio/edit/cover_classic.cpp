@@ -114,8 +114,7 @@ void addWords(album::Spread& spread, const album::Spec& spec, std::string_view w
 
 namespace {
 
-constexpr std::string_view kWhite = "#FFFFFF";
-constexpr std::string_view kCharcoal = "#2B2C2F";
+using namespace classicInks;
 
 // The dark block laid over the photo for the title to read on.
 album::Block& overlay(classicSheet& c, double x, double y, double w, double h, std::string_view fade) {

@@ -18,6 +18,19 @@
 
 namespace studio {
 
+// The papers, inks and faces the classic fronts and backs share.
+namespace classicInks {
+inline constexpr std::string_view kCream = "#F6F1E7";
+inline constexpr std::string_view kCharcoal = "#2B2C2F";
+inline constexpr std::string_view kTaupe = "#8A7A6B";
+inline constexpr std::string_view kGold = "#B8975A";
+inline constexpr std::string_view kWhite = "#FFFFFF";
+inline constexpr std::string_view kSmall = "Poppins Light";
+inline constexpr std::string_view kSerif = "Cormorant Garamond";
+inline constexpr std::string_view kScript = "Great Vibes";
+inline constexpr std::string_view kHand = "Nothing You Could Do";
+}  // namespace classicInks
+
 // ---- the fronts ----
 
 // magazine, names, date, clean, black, plaque or book: the main photo, at most one block and the

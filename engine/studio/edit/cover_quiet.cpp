@@ -17,15 +17,7 @@ namespace studio {
 
 namespace {
 
-constexpr std::string_view kCream = "#F6F1E7";
-constexpr std::string_view kCharcoal = "#2B2C2F";
-constexpr std::string_view kTaupe = "#8A7A6B";
-constexpr std::string_view kGold = "#B8975A";
-constexpr std::string_view kWhite = "#FFFFFF";
-constexpr std::string_view kSmall = "Poppins Light";
-constexpr std::string_view kSerif = "Cormorant Garamond";
-constexpr std::string_view kScript = "Great Vibes";
-constexpr std::string_view kHand = "Nothing You Could Do";
+using namespace classicInks;
 
 double lineCount(std::string_view text) {
   return static_cast<double>(1 + std::count(text.begin(), text.end(), '\n'));
