@@ -136,7 +136,7 @@ BENCHMARK(BM_RoundedFrameWithShadow)->Unit(benchmark::kMillisecond);
 
 void BM_VipsComposite2(benchmark::State& state) {
   Fixture& f = fixture();
-  if (composite_start(1) != 0) return state.SkipWithError("libvips did not start");
+  if (composite_start(1, 1) != 0) return state.SkipWithError("libvips did not start");
   double cpu = 0;
   int runs = 0;
   for (auto _ : state) {

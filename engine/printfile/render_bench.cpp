@@ -143,7 +143,7 @@ bool vipsExport(const album::Album& a, const std::string& folder, int workers) {
   // At the niceness of the render's own workers (gentle::Thread), which every thread made from
   // here on inherits: on a busy machine the comparison is otherwise between unequal priorities.
   (void)setpriority(PRIO_PROCESS, 0, 10);
-  if (composite_start(1) != 0) return false;
+  if (composite_start(1, 1) != 0) return false;
   fs::create_directories(folder);
   double b = a.spec.bleed;
   int width = static_cast<int>(std::round((2 * a.spec.pageWidth + 2 * b) * kDpi));
@@ -160,7 +160,7 @@ bool vipsExport(const album::Album& a, const std::string& folder, int workers) {
         boxes.insert(boxes.end(), {r.x0, r.y0, r.dx(), r.dy()});
       }
       std::string path = folder + "/" + fileName(i, true, a);
-      if (composite_spread(width, height, static_cast<int>(paths.size()), paths.data(), boxes.data(), path.c_str()))
+      if (composite_spread(width, height, static_cast<int>(paths.size()), paths.data(), boxes.data(), path.c_str(), 95, 1))
         ok = false;
     }
   };

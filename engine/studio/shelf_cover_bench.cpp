@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "front.h"
+#include "composite.h"
 #include "studio/shelf_cover.h"
 #include "studio/shoot.h"
 #include "studio/spread_pictures.h"
@@ -70,14 +70,14 @@ bool vipsFront(shelfShoot& sh, const std::string& out) {
   }
   std::vector<const char*> names;
   for (const std::string& p : paths) names.push_back(p.c_str());
-  return front_page(pixels(a.spec.pageWidth), pixels(a.spec.pageHeight), static_cast<int>(names.size()), names.data(),
-                    boxes.data(), out.c_str()) == 0;
+  return composite_spread(pixels(a.spec.pageWidth), pixels(a.spec.pageHeight), static_cast<int>(names.size()),
+                          names.data(), boxes.data(), out.c_str(), 85, 0) == 0;
 }
 
 void BM_ShelfFirstRenderBesideLibvips(benchmark::State& state) {
   static shelfShoot sh;
   if (!sh.ready) return state.SkipWithError("the album could not be made");
-  if (front_start() != 0) return state.SkipWithError("libvips did not start");
+  if (composite_start(1, 0) != 0) return state.SkipWithError("libvips did not start");
   using clock = std::chrono::steady_clock;
   double own = 0, lib = 0;
   int64_t runs = 0;

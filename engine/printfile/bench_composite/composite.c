@@ -4,13 +4,15 @@
 
 #include <vips/vips.h>
 
-int composite_start(int concurrency) {
-  if (VIPS_INIT("render-bench")) return 1;
+int composite_start(int concurrency, int cached) {
+  if (VIPS_INIT("composite-bench")) return 1;
   vips_concurrency_set(concurrency);
+  if (!cached) vips_cache_set_max(0);
   return 0;
 }
 
-int composite_spread(int width, int height, int count, const char* const* paths, const int* boxes, const char* out) {
+int composite_spread(int width, int height, int count, const char* const* paths, const int* boxes, const char* out,
+                     int quality, int full_chroma) {
   VipsImage *black = NULL, *canvas = NULL;
   if (vips_black(&black, width, height, "bands", 3, NULL)) return 1;
   int failed = vips_linear1(black, &canvas, 1.0, 255.0, "uchar", TRUE, NULL);
@@ -27,7 +29,9 @@ int composite_spread(int width, int height, int count, const char* const* paths,
       canvas = next;
     }
   }
-  if (!failed) failed = vips_jpegsave(canvas, out, "Q", 95, "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF, NULL);
+  if (!failed)
+    failed = vips_jpegsave(canvas, out, "Q", quality, "subsample_mode",
+                           full_chroma ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_AUTO, NULL);
   g_object_unref(canvas);
   return failed;
 }
