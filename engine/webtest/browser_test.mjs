@@ -1256,7 +1256,7 @@ try {
     await page.waitForFunction(() => [...document.querySelectorAll(".new-album .peek img")].every((i) => i.complete && i.naturalWidth > 0), null, { timeout: 20000 });
     await shot(page, "new-album-selection");
     // Every photo found: the service let the selection go once its folder was made.
-    assert.equal((await pendingNow()).state, "");
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "", null, { timeout: 20000 });
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
     page.off("request", using);
@@ -1334,7 +1334,8 @@ try {
     await page.evaluate(() => window.dispatchEvent(new Event("tessavine:selection")));
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
-    assert.equal((await pendingNow()).state, "");
+    // The dialog lets the selection go as it closes, without waiting for the answer.
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "", null, { timeout: 20000 });
     await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
   });
 
@@ -1368,7 +1369,8 @@ try {
     assert.equal(connection.account, "Lind Photography");
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
-    assert.equal((await page.evaluate(async () => (await fetch("/api/selection/pending")).json())).state, "");
+    // The dialog lets the selection go as it closes, without waiting for the answer.
+    await waitForAnswer(page, async () => (await (await fetch("/api/selection/pending")).json()).state === "", null, { timeout: 20000 });
     // Later steps start from no connection.
     await page.evaluate(() => fetch("/api/galvoren/disconnect", { method: "POST" }));
   });
