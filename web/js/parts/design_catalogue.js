@@ -2,6 +2,7 @@
 // designs and the classic looks with every cover design's name, and a full spread's finishes and
 // paper looks with their titles. And the previews of them all on the spread shown, asked again
 // only when that spread, or the words a cover is made of, changed.
+import { h } from "../dom.js";
 import { api } from "../api.js";
 import { spreadView } from "./spread_view.js";
 
@@ -45,7 +46,25 @@ export function designPreviews(i, album, then) {
   return previews.answer;
 }
 
-// A small picture of a preview for a design's tile.
-export function previewPicture(preview, album, at) {
-  return spreadView(preview, album, { at, dpi: 6, label: "" });
+// What a section that designs the spread shown works with: the spread, its edits, the catalogue
+// and the previews, the section drawn again as either arrives.
+export function designTools(s, section) {
+  const i = s.current;
+  return {
+    i,
+    spread: s.album.spreads[i],
+    edit: (call) => s.ctx.edit(call),
+    catalogue: designCatalogue(section.refill),
+    previews: designPreviews(i, s.album, section.refill),
+  };
+}
+
+// A design's tile: the spread as the design would draw it, once its preview has come, above the
+// design's name (the picture is left out of the tile's accessible name).
+export function designTile(tools, album, id, name) {
+  const preview = tools.previews[id];
+  return [
+    preview ? h("span.preview", { "aria-hidden": "true" }, spreadView(preview, album, { at: tools.i, dpi: 6, label: "" })) : null,
+    h("span.name", {}, name),
+  ];
 }

@@ -5,7 +5,7 @@ import { h } from "../dom.js";
 import { api } from "../api.js";
 import { colourField, slider, spreadSection } from "./tool_controls.js";
 import { lengthText } from "../units.js";
-import { designCatalogue, designPreviews, previewPicture } from "./design_catalogue.js";
+import { designTile, designTools } from "./design_catalogue.js";
 
 // The design a cover shows, from the layout name every cover design leaves on it.
 export function coverDesignOf(spread) {
@@ -17,11 +17,8 @@ export function coverSection() {
   const section = spreadSection("cover", "Cover", "div.cover-tools", fill);
 
   function fill(el, s) {
-    const i = s.current;
-    const spread = s.album.spreads[i];
-    const edit = (call) => s.ctx.edit(call);
-    const catalogue = designCatalogue(section.refill);
-    const previews = designPreviews(i, s.album, section.refill);
+    const tools = designTools(s, section);
+    const { i, spread, edit, catalogue } = tools;
     const shown = coverDesignOf(spread);
 
     // The words: sent together when either field is left, so a half-typed pair is never sent.
@@ -47,8 +44,7 @@ export function coverSection() {
           title: name,
           onclick: () => id !== shown && edit(() => api.design(i, id, false)),
         },
-        previews[id] ? h("span.preview", { "aria-hidden": "true" }, previewPicture(previews[id], s.album, i)) : null,
-        h("span.name", {}, name),
+        designTile(tools, s.album, id, name),
       );
     const designs = h(
       "div.tiles.designs",

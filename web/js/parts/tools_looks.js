@@ -4,7 +4,7 @@
 import { h } from "../dom.js";
 import { api } from "../api.js";
 import { spreadSection } from "./tool_controls.js";
-import { designCatalogue, designPreviews, previewPicture } from "./design_catalogue.js";
+import { designTile, designTools } from "./design_catalogue.js";
 
 // A spread the looks suit: neither the cover nor an opening or closing page, with photos on it.
 export function takesLooks(spread) {
@@ -15,13 +15,9 @@ export function looksSection() {
   const section = spreadSection("looks", "Looks", "div.looks-tools", fill);
 
   function fill(el, s) {
-    const i = s.current;
-    const spread = s.album.spreads[i];
-    const edit = (call) => s.ctx.edit(call);
-    // The engine's looks with their titles, each showing the spread as it would wear it once its
-    // preview has come.
-    const catalogue = designCatalogue(section.refill);
-    const previews = designPreviews(i, s.album, section.refill);
+    // The engine's looks with their titles, each showing the spread as it would wear it.
+    const tools = designTools(s, section);
+    const { i, spread, edit, catalogue } = tools;
     const group = (label, looks, pressed) =>
       h(
         "div.tool-buttons",
@@ -30,8 +26,7 @@ export function looksSection() {
           h(
             "button.quiet.small.look",
             { type: "button", "data-design": id, "aria-pressed": String(pressed(id)), title, onclick: () => edit(() => api.design(i, id, false)) },
-            previews[id] ? h("span.preview", { "aria-hidden": "true" }, previewPicture(previews[id], s.album, i)) : null,
-            h("span.name", {}, title),
+            designTile(tools, s.album, id, title),
           ),
         ),
       );
