@@ -55,11 +55,15 @@ export function addedMessage({ added = 0, already = 0, notPhoto = 0 }) {
 // A client's selection waiting for the photographer opens the new-album dialog with it; one that
 // waits for the selection service's connection opens it too, to ask for the connection. The
 // service's word on it is quiet when it fails: the next change asks again.
+// A dialog closed while the service's word was on its way has let the selection go: the word is
+// stale and opens nothing.
 export async function selectionArrived() {
   if (!store.get().app?.account) return;
+  const { lettingGoCount, openNewAlbumDialog } = await import("./parts/new_album_dialog.js");
+  const letGo = lettingGoCount();
   const pending = await api.selectionPending().catch(() => null);
   if (pending?.state !== "ready" && pending?.state !== "needsConnection") return;
-  const { openNewAlbumDialog } = await import("./parts/new_album_dialog.js");
+  if (lettingGoCount() !== letGo) return;
   openNewAlbumDialog({ selection: pending });
 }
 

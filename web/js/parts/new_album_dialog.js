@@ -7,6 +7,11 @@ import { debounced as debounce } from "../watchers.js";
 import { loadEverything } from "../opening.js";
 import { folderName, pageOf, photoSources, sizeGroup, greyedReason, lengthIn, lengthText, listedSize, maxSpreads, newAlbumRequest, offeredSize, proposedSpacing, sizeChoices, within } from "./new_album.js";
 
+// How many times a dialog has let a client's selection go: a word of the service asked for
+// before that may still name the selection as waiting.
+let selectionsLetGo = 0;
+export const lettingGoCount = () => selectionsLetGo;
+
 export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
   if (document.querySelector(".dialog.new-album")) return;
   const s = store.get();
@@ -47,7 +52,10 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
     back.remove();
     window.removeEventListener("tessavine:selection", selectionChanged);
     // A selection not made into an album is let go.
-    if (form.selection && !form.created) api.selectionDismiss().catch(() => {});
+    if (form.selection && !form.created) {
+      selectionsLetGo++;
+      api.selectionDismiss().catch(() => {});
+    }
   };
 
   // The dialog is marked while its fit check is asked or about to be, so that what it shows is
