@@ -9,6 +9,7 @@
 #include "studio/edit/album_aside.h"
 #include "studio/edit/designs.h"
 #include "studio/edit/joining.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/own_colour.h"
 #include "studio/edit/spread_designs.h"
@@ -80,12 +81,9 @@ std::map<std::string, album::Spread> lookPreviews(const session& sess, int64_t i
     // spread's own words stay, the words a design wrote give way to the look's.
     album::Spread preview = s;
     preview.boxes = album::List<album::PhotoBox>(std::move(option->Boxes));
-    preview.background = std::move(option->Background);
-    preview.rightPaper = std::move(option->RightPaper);
-    preview.backdrop = std::move(option->Backdrop);
-    preview.blocks = album::List<album::Block>(std::move(option->Blocks));
-    preview.texture = std::move(option->Texture);
-    preview.ornaments = album::List<album::Ornament>(std::move(option->Ornaments));
+    album::Look worn = lookOf(*option);
+    worn.pattern = s.pattern;  // the spread's own pattern stays
+    preview.PutLook(worn);
     std::erase_if(preview.texts, [](const album::TextBox& t) { return t.role == "design"; });
     for (album::TextBox& t : option->Texts) preview.texts.push_back(std::move(t));
     out.emplace(std::string(look), std::move(preview));

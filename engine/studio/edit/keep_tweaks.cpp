@@ -65,6 +65,15 @@ void rememberMade(std::vector<album::PhotoBox>& boxes) {
   for (auto& b : boxes) b.made = b.LookNow();
 }
 
+album::Look lookOf(const spread::Option& option) {
+  return album::Look{.background = option.Background,
+                     .rightPaper = option.RightPaper,
+                     .backdrop = option.Backdrop,
+                     .texture = option.Texture,
+                     .blocks = option.Blocks,
+                     .ornaments = option.Ornaments};
+}
+
 album::Spread withLayout(const album::Spread& s, const spread::Option& option) {
   album::Spread out = s;
   out.layoutName = option.Name;
@@ -76,12 +85,7 @@ album::Spread withLayout(const album::Spread& s, const spread::Option& option) {
   out.design = style.starts_with(kDesigned) ? std::string(style.substr(kDesigned.size())) : std::string();
   if (!out.design.empty()) {
     // A designed look replaces the whole look; it has no pattern.
-    out.PutLook(album::Look{.background = option.Background,
-                            .rightPaper = option.RightPaper,
-                            .backdrop = option.Backdrop,
-                            .texture = option.Texture,
-                            .blocks = option.Blocks,
-                            .ornaments = option.Ornaments});
+    out.PutLook(lookOf(option));
     for (const auto& t : option.Texts) {
       album::TextBox added = t;
       added.id = nextTextID(out.texts);

@@ -18,6 +18,9 @@ namespace studio {
 // spread's paper and drops the old arrangement's tiles and the design's words.
 album::Spread withLayout(const album::Spread& s, const spread::Option& option);
 
+// The look a designed option brings: its paper, backdrop, grain, panels and art; no pattern.
+album::Look lookOf(const spread::Option& option);
+
 // Copies colour and light settings, a hand-set frame and a hand-set crop from the first old box
 // of each photo onto the new boxes of that photo.
 void keepTweaks(std::vector<album::PhotoBox>& fresh, const std::vector<album::PhotoBox>& old,
