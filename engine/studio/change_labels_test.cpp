@@ -111,7 +111,7 @@ TEST(ChangeLabels, NameTheSpreadTheEditChangedWhileOthersMoveSpreads) {
     ASSERT_EQ(h.earlier.size(), static_cast<size_t>(kThreads * kMoves));
     for (size_t i = 0; i < h.earlier.size(); ++i) {
       // Each copy is the album just before the change that its step names.
-      bool opening = h.earlier[i].doc.spreads[0].kind == "opening";
+      bool opening = h.earlier[i].spreads[0]->kind == "opening";
       ASSERT_EQ(h.earlierSteps[i].label, opening ? "Moved the opening page" : "Moved spread 1")
           << "round " << round << ", step " << i;
     }

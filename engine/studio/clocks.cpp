@@ -63,10 +63,11 @@ void remapHistory(history& h, const std::function<album::Album(const album::Albu
   // they come out the same, so the history does not grow a list per step.
   // Keyed by the old list itself, which stays alive meanwhile, so no address is reused.
   std::map<std::shared_ptr<const list>, std::shared_ptr<const list>> made;
+  spreadsRemade remade;
   auto redo = [&](albumCopy& c) {
     album::Album a = remap(c.whole());
     list photos = std::move(a.photos);
-    c.doc = std::move(a);
+    putBack(c, std::move(a), remade);
     auto& same = made[c.photos];
     if (!same || *same != photos || same->IsNull() != photos.IsNull()) {
       same = std::make_shared<const list>(std::move(photos));
@@ -77,6 +78,7 @@ void remapHistory(history& h, const std::function<album::Album(const album::Albu
   for (albumCopy& c : h.later) redo(c);
   // The next step compares against the newest earlier copy's list, which is now a new one.
   h.lastPhotos = h.earlier.empty() ? nullptr : h.earlier.back().photos;
+  if (!h.earlier.empty()) h.lastSpreads = h.earlier.back().spreads;
   h.lastPhotosOf.reset();
 }
 

@@ -203,6 +203,59 @@ TEST(Undo, TheStoredPhotoListIsShared) {
   EXPECT_EQ(svc.s->sess.design->photos[1].Path, "/shoot/IMG_1.jpg");
 }
 
+// Each step stores only the spreads its change touched: the others are the very spreads the step
+// before holds. Sharing goes by the whole spread, down to a box list written null rather than
+// [], so a shared spread never brings back another step's form of it.
+TEST(Undo, StepsShareTheSpreadsTheyDidNotChange) {
+  Service svc;
+  svc.open(albumOf({"", "", "", ""}));
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.design->spreads[3].boxes = album::List<album::PhotoBox>{};  // written null
+  }
+  svc.get("/api/spreads/0/past");  // keys, so that states compare whole
+  std::vector<std::string> states = {spreadsJSON(svc.albumNow())};
+  edit(svc, 0, "", "first");
+  states.push_back(spreadsJSON(svc.albumNow()));
+  edit(svc, 1, "", "second");
+  states.push_back(spreadsJSON(svc.albumNow()));
+  {
+    std::lock_guard lock(svc.s->mu);
+    svc.s->sess.remember("");
+    svc.s->sess.design->spreads[3].boxes.MarkArray();  // now written []: another spread
+  }
+  states.push_back(spreadsJSON(svc.albumNow()));
+  ASSERT_NE(states[3], states[2]);
+  edit(svc, 0, "", "third");
+  states.push_back(spreadsJSON(svc.albumNow()));
+  {
+    std::lock_guard lock(svc.s->mu);
+    const auto& h = svc.s->sess.history.earlier;
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_EQ(h[0].spreads[2].get(), h[3].spreads[2].get());
+    EXPECT_EQ(h[0].spreads[1].get(), h[1].spreads[1].get());
+    EXPECT_NE(h[1].spreads[1].get(), h[2].spreads[1].get());
+    EXPECT_NE(h[0].spreads[0].get(), h[1].spreads[0].get());
+    EXPECT_EQ(h[2].spreads[3].get(), h[0].spreads[3].get());
+    EXPECT_NE(h[3].spreads[3].get(), h[2].spreads[3].get());
+    EXPECT_TRUE(h[2].spreads[3]->boxes.IsNull());
+    EXPECT_FALSE(h[3].spreads[3]->boxes.IsNull());
+  }
+  // Stepped without the album view, which writes every null box list as [].
+  auto step = [&](bool undo) {
+    std::lock_guard lock(svc.s->mu);
+    return svc.s->sess.step(undo);
+  };
+  for (size_t k = states.size() - 1; k > 0; --k) {
+    ASSERT_TRUE(step(true));
+    EXPECT_EQ(spreadsJSON(svc.albumNow()), states[k - 1]) << "after undoing edit " << k;
+  }
+  for (size_t k = 1; k < states.size(); ++k) {
+    ASSERT_TRUE(step(false));
+    EXPECT_EQ(spreadsJSON(svc.albumNow()), states[k]) << "after redoing edit " << k;
+  }
+}
+
 // Edits that add photo records (a picture dropped again onto a spread that shows it) between
 // edits that leave the list alone: every undo and redo brings back the list of its own step.
 TEST(Undo, EachStepBringsBackItsOwnPhotoList) {

@@ -101,6 +101,7 @@ void useAddedPhotos(session& sess, std::vector<photo::Photo> shoot, std::string 
   std::map<const album::List<photo::Photo>*, std::pair<std::shared_ptr<const album::List<photo::Photo>>,
                                                        std::vector<int64_t>>>
       done;
+  spreadsRemade remade;
   auto renumberCopy = [&](albumCopy& c) {
     const album::List<photo::Photo>* old = c.photos.get();
     auto it = done.find(old);
@@ -109,7 +110,9 @@ void useAddedPhotos(session& sess, std::vector<photo::Photo> shoot, std::string 
       auto list = std::make_shared<const album::List<photo::Photo>>(std::move(n.photos));
       it = done.emplace(old, std::pair{std::move(list), std::move(n.newID)}).first;
     }
-    renumberSpreads(c.doc, it->second.second);
+    album::Album doc = c.withoutPhotos();
+    renumberSpreads(doc, it->second.second);
+    putBack(c, std::move(doc), remade);
     c.photos = it->second.first;
   };
   for (auto& c : sess.history.earlier) renumberCopy(c);
@@ -117,6 +120,7 @@ void useAddedPhotos(session& sess, std::vector<photo::Photo> shoot, std::string 
   auto& last = sess.history.lastPhotos;
   if (last) last = done.contains(last.get()) ? done[last.get()].first : nullptr;
   sess.history.lastPhotosOf.reset();
+  if (!sess.history.earlier.empty()) sess.history.lastSpreads = sess.history.earlier.back().spreads;
   sess.resetShuffle();
   ++sess.edits;
 }

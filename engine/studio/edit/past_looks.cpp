@@ -17,13 +17,6 @@ std::string lookText(album::Spread s) {
   return core::json::to_text(s);
 }
 
-const album::Spread* spreadWithKey(const album::Album& a, const std::string& key) {
-  for (const auto& s : a.spreads) {
-    if (s.key == key) return &s;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 core::json::Value session::pastLooks(int64_t spread) {
@@ -32,7 +25,7 @@ core::json::Value session::pastLooks(int64_t spread) {
   std::string lastSeen = lookText(live);
   core::json::Value out = core::json::Value::array();
   for (int64_t i = static_cast<int64_t>(history.earlier.size()) - 1; i >= 0 && out.size() < kMostLooks; --i) {
-    const album::Spread* s = spreadWithKey(history.earlier[i].doc, live.key);
+    const album::Spread* s = history.earlier[i].spreadWithKey(live.key);
     if (!s) continue;
     std::string text = lookText(*s);
     if (text == lastSeen) continue;
@@ -51,7 +44,7 @@ core::json::Value session::pastLooks(int64_t spread) {
 std::optional<album::Spread> session::lookAt(int64_t spread, int64_t stepAt) {
   ensureKeys(*design);
   if (stepAt < 0 || stepAt >= static_cast<int64_t>(history.earlier.size())) return std::nullopt;
-  const album::Spread* s = spreadWithKey(history.earlier[stepAt].doc, design->spreads[spread].key);
+  const album::Spread* s = history.earlier[stepAt].spreadWithKey(design->spreads[spread].key);
   if (!s) return std::nullopt;
   return *s;
 }

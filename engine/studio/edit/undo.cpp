@@ -2,14 +2,88 @@
 
 #include <utility>
 
+#include "core/cleanup.h"
 #include "studio/edit/session.h"
 
 namespace studio {
 
+album::Album albumCopy::withoutPhotos() const {
+  album::Album a = doc;  // its empty spread list still says whether it was written [] or null
+  a.spreads.reserve(spreads.size());
+  for (const auto& s : spreads) a.spreads.push_back(*s);
+  return a;
+}
+
 album::Album albumCopy::whole() const {
-  album::Album a = doc;
+  album::Album a = withoutPhotos();
   if (photos) a.photos = *photos;
   return a;
+}
+
+const album::Spread* albumCopy::spreadWithKey(std::string_view key) const {
+  for (const auto& s : spreads) {
+    if (s->key == key) return s.get();
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The same spread, down to whether its box list was written [] or null.
+bool sameSpread(const album::Spread& a, const album::Spread& b) {
+  return a.boxes.IsNull() == b.boxes.IsNull() && a == b;
+}
+
+}  // namespace
+
+void putBack(albumCopy& c, album::Album doc, spreadsRemade& remade) {
+  album::List<album::Spread> spreads = std::move(doc.spreads);
+  std::vector<std::shared_ptr<const album::Spread>> old = std::move(c.spreads);
+  c.spreads.clear();
+  c.spreads.reserve(spreads.size());
+  for (size_t k = 0; k < spreads.size(); ++k) {
+    std::shared_ptr<const album::Spread>* same = nullptr;
+    if (k < old.size()) {
+      auto& made = remade[old[k]];
+      if (made && sameSpread(*made, spreads[k])) {
+        c.spreads.push_back(made);
+        continue;
+      }
+      same = &made;
+    }
+    auto mine = std::make_shared<const album::Spread>(std::move(spreads[k]));
+    if (same) *same = mine;
+    c.spreads.push_back(std::move(mine));
+  }
+  c.doc = std::move(doc);
+}
+
+albumCopy copyShared(album::Album& a, const std::vector<std::shared_ptr<const album::Spread>>& like) {
+  albumCopy c;
+  {
+    // Everything but the photos and the spreads is copied; those two are set aside meanwhile
+    // and put back however the copy ends. The emptied lists keep whether they were [] or null.
+    album::List<photo::Photo> photos = std::move(a.photos);
+    album::List<album::Spread> spreads = std::move(a.spreads);
+    core::Cleanup putBack{[&] {
+      a.photos = std::move(photos);
+      a.spreads = std::move(spreads);
+    }};
+    c.doc = a;
+  }
+  c.spreads.reserve(a.spreads.size());
+  for (size_t k = 0; k < a.spreads.size(); ++k) {
+    const album::Spread& s = a.spreads[k];
+    std::shared_ptr<const album::Spread> same;
+    for (size_t at : {k, k + 1, k - 1}) {
+      if (at < like.size() && sameSpread(*like[at], s)) {
+        same = like[at];
+        break;
+      }
+    }
+    c.spreads.push_back(same ? std::move(same) : std::make_shared<const album::Spread>(s));
+  }
+  return c;
 }
 
 void history::clear() {
@@ -19,20 +93,13 @@ void history::clear() {
   laterSteps.clear();
   dropped = false;
   lastPhotos.reset();
+  lastSpreads.clear();
   lastPhotosOf.reset();
 }
 
 albumCopy session::copyForHistory(album::Album& a) {
-  // Copy everything but the photos: they are set aside for the copy and put straight back.
-  album::List<photo::Photo> photos = std::move(a.photos);
-  albumCopy c;
-  try {
-    c.doc = a;
-  } catch (...) {
-    a.photos = std::move(photos);
-    throw;
-  }
-  a.photos = std::move(photos);
+  albumCopy c = copyShared(a, history.lastSpreads);
+  history.lastSpreads = c.spreads;
   auto& last = history.lastPhotos;
   // Comparing the whole list costs more than the rest of an edit: it is skipped while the list
   // is known to be the one the newest copy holds: the same album, no change to it announced
@@ -84,6 +151,10 @@ bool session::step(bool undo) {
   albumCopy taken = std::move(from.back());
   from.pop_back();
   auto next = std::make_shared<album::Album>(std::move(taken.doc));
+  next->spreads.reserve(taken.spreads.size());
+  for (const auto& s : taken.spreads) next->spreads.push_back(*s);
+  // The album is now the copy taken: the next change is stored against its spreads.
+  history.lastSpreads = std::move(taken.spreads);
   if (taken.photos == to.back().photos) {
     // The same photo list as the album now: hand it over instead of copying it.
     next->photos = std::move(design->photos);
