@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -163,21 +164,23 @@ std::string coupleNames(const session& sess, const editContext& ctx) {
 }
 
 std::string shootDate(const std::vector<photo::Photo>& photos) {
-  std::map<std::string, int> counts;
-  std::string best;
+  // Counted by the day's numbers rather than its words: the words are made once, for the winner.
+  std::unordered_map<int64_t, int> counts;
+  core::Time::Civil best{};
   int most = 0;
   for (const photo::Photo& p : photos) {
     if (!p.HasTime) continue;
-    auto c = p.TakenAt.civil();
-    std::string day = std::to_string(c.day) + " " + kMonths[static_cast<size_t>(c.month - 1)] + " " +
-                      fmt::format("{:04d}", c.year);
+    const auto c = p.TakenAt.civil();
+    const int64_t day = (static_cast<int64_t>(c.year) * 13 + c.month) * 32 + c.day;
     // Strictly more: a later day that only draws level never takes the lead.
     if (int n = ++counts[day]; n > most) {
       most = n;
-      best = day;
+      best = c;
     }
   }
-  return best;
+  if (most == 0) return {};
+  return std::to_string(best.day) + " " + kMonths[static_cast<size_t>(best.month - 1)] + " " +
+         fmt::format("{:04d}", best.year);
 }
 
 std::string albumDate(const session& sess) {
