@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 
 #include <fmt/format.h>
 #include <utf8proc.h>
@@ -174,16 +173,18 @@ int64_t strongestOf(const std::vector<photo::Photo>& photos, const std::vector<i
 }
 
 std::vector<int64_t> allUsed(const album::Album& a) {
-  std::set<int64_t> used;
+  std::vector<int64_t> used;
   for (const album::Spread& s : a.spreads) {
     for (const album::PhotoBox& b : s.boxes) {
       const photo::Photo* p = photoAt(a.photos, b.photoId);
       if (!p) continue;
       const int64_t original = p->CopyOf > 0 ? p->CopyOf - 1 : b.photoId;
-      if (photoAt(a.photos, original)) used.insert(original);
+      if (photoAt(a.photos, original)) used.push_back(original);
     }
   }
-  return {used.begin(), used.end()};
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  return used;
 }
 
 std::vector<int64_t> strongestUsed(const album::Album& a) {

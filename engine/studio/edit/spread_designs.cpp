@@ -84,12 +84,19 @@ std::vector<int64_t> topUp(const std::vector<photo::Photo>& photos, const std::v
   for (int64_t id : pool) {
     if (std::find(picks.begin(), picks.end(), id) == picks.end()) rest.push_back(id);
   }
-  auto strength = [&](int64_t id) {
-    return id >= 0 && static_cast<size_t>(id) < photos.size() ? photos[static_cast<size_t>(id)].Strength() : 0.0;
-  };
-  std::stable_sort(rest.begin(), rest.end(), [&](int64_t a, int64_t b) { return strength(a) > strength(b); });
+  // The strongest first, the pool's order among equals; only the few taken are put in order, and
+  // each photo's strength is worked out once.
+  std::vector<std::pair<double, size_t>> ranked;
+  ranked.reserve(rest.size());
+  for (size_t k = 0; k < rest.size(); ++k) {
+    const int64_t id = rest[k];
+    ranked.emplace_back(
+        id >= 0 && static_cast<size_t>(id) < photos.size() ? photos[static_cast<size_t>(id)].Strength() : 0.0, k);
+  }
   const size_t take = std::min(n - picks.size(), rest.size());
-  picks.insert(picks.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(take));
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(take), ranked.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first || (!(b.first > a.first) && a.second < b.second); });
+  for (size_t k = 0; k < take; ++k) picks.push_back(rest[ranked[k].second]);
   return picks;
 }
 
