@@ -7,6 +7,7 @@
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/spread_designs.h"
+#include "studio/edit/undo.h"
 
 namespace studio {
 
@@ -51,13 +52,10 @@ void fillWrote(session& sess, const editContext& ctx, int64_t index, const measu
     // The scratch design is never seen: the album and the session's words come back on every
     // way out of this block, a failure of the designer included.
     // Everything but the photo list is kept aside: designers only read photo records, and one
-    // they append (a copy) is dropped again, so the list needs no copy of its own.
-    album::Album keptAlbum;
-    {
-      album::List<photo::Photo> photos = std::move(sess.design->photos);
-      core::Cleanup back{[&] { sess.design->photos = std::move(photos); }};
-      keptAlbum = *sess.design;
-    }
+    // they append (a copy) is dropped again, so the list needs no copy of its own. The spreads
+    // kept are shared with the undo history's newest step wherever they are the same, and only
+    // those the scratch design changed are copied back.
+    const albumCopy keptAlbum = copyShared(*sess.design, sess.history.lastSpreads);
     const size_t photoCount = sess.design->photos.size();
     std::optional<std::vector<spread::Option>> keptOptions;
     if (at < sess.options.size()) keptOptions = sess.options[at];
@@ -65,10 +63,8 @@ void fillWrote(session& sess, const editContext& ctx, int64_t index, const measu
     if (at < sess.optionShown.size()) keptShown = sess.optionShown[at];
     const std::string keptNames = sess.designNames, keptDate = sess.designDate;
     core::Cleanup putBack{[&] {
-      album::List<photo::Photo> photos = std::move(sess.design->photos);
-      if (photos.size() > photoCount) photos.resize(photoCount);
-      *sess.design = std::move(keptAlbum);
-      sess.design->photos = std::move(photos);
+      if (sess.design->photos.size() > photoCount) sess.design->photos.resize(photoCount);
+      keptAlbum.restoreInto(*sess.design);
       if (keptOptions && at < sess.options.size()) sess.options[at] = std::move(*keptOptions);
       if (keptShown && at < sess.optionShown.size()) sess.optionShown[at] = *keptShown;
       sess.designNames = keptNames;

@@ -36,6 +36,24 @@ bool sameSpread(const album::Spread& a, const album::Spread& b) {
 
 }  // namespace
 
+void albumCopy::restoreInto(album::Album& a) const {
+  album::List<photo::Photo> photos = std::move(a.photos);
+  album::List<album::Spread> now = std::move(a.spreads);
+  core::Cleanup keepPhotos{[&] { a.photos = std::move(photos); }};
+  a = doc;
+  if (now.size() != spreads.size()) {
+    for (const auto& s : spreads) a.spreads.push_back(*s);
+    return;
+  }
+  for (size_t k = 0; k < spreads.size(); ++k) {
+    if (!sameSpread(now[k], *spreads[k])) now[k] = *spreads[k];
+  }
+  // The list itself keeps the stored one's word on [] or null.
+  const bool null = a.spreads.IsNull();
+  a.spreads = std::move(now);
+  a.spreads.MarkArray(!null);
+}
+
 void putBack(albumCopy& c, album::Album doc, spreadsRemade& remade) {
   album::List<album::Spread> spreads = std::move(doc.spreads);
   std::vector<std::shared_ptr<const album::Spread>> old = std::move(c.spreads);

@@ -39,6 +39,8 @@ struct albumCopy {
   album::Album withoutPhotos() const;
   // The stored spread that carries the key; none when no spread does.
   const album::Spread* spreadWithKey(std::string_view key) const;
+  // Puts `a` back as stored, its photos left as they are: only spreads that differ are copied.
+  void restoreInto(album::Album& a) const;
 };
 
 // A copy of an album without its photos, each spread shared with `like` where it is the same
