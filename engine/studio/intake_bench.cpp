@@ -169,6 +169,7 @@ void BM_FolderToAlbum(benchmark::State& state) {
       state.SkipWithError(st["scan"]["error"].get<std::string>().c_str());
       return;
     }
+    const double scanned = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const std::string guidelines = st["guidelines"].dump();
     auto plan = handler(studio::NewRequest("POST", "/api/plan", guidelines));
     auto built = handler(studio::NewRequest("POST", "/api/build", R"({"guidelines":)" + guidelines + "}"));
@@ -180,6 +181,8 @@ void BM_FolderToAlbum(benchmark::State& state) {
     }
     photos = st["photoCount"].get<size_t>();
     spreads = core::json::parse(built.body).value()["spreads"].size();
+    state.counters["scan_seconds"] = scanned;
+    state.counters["plan_and_build_seconds"] = s - scanned;
     road_rates.wall = static_cast<double>(photos) / s;
     road_rates.cpu = static_cast<double>(photos) / cpu;
     state.PauseTiming();
