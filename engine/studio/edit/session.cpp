@@ -1,5 +1,6 @@
 #include "studio/edit/session.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "core/ids.h"
@@ -19,7 +20,9 @@ session freshSession() {
 }
 
 album::Album& ensureKeys(album::Album& a) {
-  std::unordered_set<std::string> seen;
+  // Views of the keys already settled: a key is only ever replaced before it is seen.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(a.spreads.size());
   for (auto& s : a.spreads) {
     if (s.key.empty() || seen.contains(s.key)) s.key = shortID();
     seen.insert(s.key);
