@@ -507,17 +507,18 @@ bool sameShape(const FlatNode* x, const FlatNode* y, size_t count) {
 constexpr int kMostDraws = 6000;
 constexpr size_t kMostTrees = 1500;
 
+// Room for every tree of a sample over n photos and one draw more.
+size_t sampleRoom(int64_t n) { return (kMostTrees + 1) * size_t(2 * n - 1); }
+
 // Every draw lands straight after the trees kept so far and stays there only when its shape is
-// new, so nothing is copied or allocated per draw.
+// new, so nothing is copied or allocated per draw. `trees` has room for sampleRoom(n) nodes, left
+// unset: every node is written before it is read.
 template <class Draws>
-size_t sampleWith(int64_t n, Draws& source, std::unique_ptr<FlatNode[]>& out) {
+size_t sampleWith(int64_t n, Draws& source, FlatNode* trees) {
   // A copy whose address the drawing keeps to itself, so that its state can stay in registers
   // while nodes are written; handed back at the end.
   Draws draws = source;
   const size_t per = size_t(2 * n - 1);
-  // Room for every tree and one draw more, left unset: every node is written before it is read.
-  out.reset(new FlatNode[(kMostTrees + 1) * per]);
-  FlatNode* trees = out.get();
   // An open-addressed set of the kept trees (their number + 1; 0 is free), at most 37 % full.
   constexpr size_t kSlots = 4096;
   static_assert(kSlots > 2 * kMostTrees);
@@ -548,18 +549,94 @@ size_t sampleWith(int64_t n, Draws& source, std::unique_ptr<FlatNode[]>& out) {
   return kept;
 }
 
+// The samples drawn last on this thread. A sample depends on nothing but the photo count and
+// the state of the draws, and the asks for one spread draw the very same samples again (its
+// options and its mosaics from one seed): a kept sample is handed out again, with the draws moved
+// on as drawing it would have. A few are kept, none of many photos, and the room of the one used
+// longest ago takes the next draw once nobody reads it any more.
+struct keptSample {
+  int64_t n = 0;
+  Seeded before{0};
+  Seeded after{0};
+  size_t count = 0;
+  size_t room = 0;  // nodes
+  std::shared_ptr<FlatNode[]> nodes;
+  uint64_t used = 0;
+};
+
+class keptSamples {
+ public:
+  static constexpr size_t kEntries = 3;
+  static constexpr size_t kMostBytes = size_t(512) << 10;
+
+  const keptSample* find(int64_t n, const Seeded& before) {
+    for (keptSample& k : kept_) {
+      if (k.count > 0 && k.n == n && k.before.sameState(before)) {
+        k.used = ++clock_;
+        return &k;
+      }
+    }
+    return nullptr;
+  }
+
+  // The entry the next draw of `room` nodes goes into, with room enough that nobody else
+  // reads; none when such a sample is too large to keep.
+  keptSample* slotFor(size_t room) {
+    if (room * sizeof(FlatNode) > kMostBytes) return nullptr;
+    keptSample* slot = &kept_[0];
+    for (keptSample& k : kept_) {
+      if (k.used < slot->used) slot = &k;
+    }
+    slot->count = 0;
+    if (!slot->nodes || slot->nodes.use_count() > 1 || slot->room < room) {
+      slot->nodes.reset(new FlatNode[room]);
+      slot->room = room;
+    }
+    slot->used = ++clock_;
+    return slot;
+  }
+
+ private:
+  std::array<keptSample, kEntries> kept_;
+  uint64_t clock_ = 0;
+};
+
 // Up to 1500 distinct random trees over photos 0..n-1 into `out`, each 2n-1 nodes, in the order
 // first drawn; answers their number.
-size_t sampleFlat(int64_t n, Random& random, std::unique_ptr<FlatNode[]>& out) {
+size_t sampleFlat(int64_t n, Random& random, std::shared_ptr<const FlatNode[]>& out) {
   if (n < 1) return 0;
+  std::shared_ptr<FlatNode[]> room;
   if (auto* seeded = dynamic_cast<Seeded*>(&random)) {
+    thread_local keptSamples samples;
+    if (const keptSample* k = samples.find(n, *seeded)) {
+      out = k->nodes;
+      *seeded = k->after;
+      return k->count;
+    }
+    keptSample* slot = samples.slotFor(sampleRoom(n));
+    if (slot) {
+      room = slot->nodes;
+    } else {
+      room.reset(new FlatNode[sampleRoom(n)]);
+    }
+    const Seeded before = *seeded;
     SeededDraws draws{*seeded};
-    const size_t kept = sampleWith(n, draws, out);
+    const size_t kept = sampleWith(n, draws, room.get());
     *seeded = draws.random;
+    if (slot) {
+      slot->n = n;
+      slot->before = before;
+      slot->after = *seeded;
+      slot->count = kept;
+    }
+    out = std::move(room);
     return kept;
   }
+  room.reset(new FlatNode[sampleRoom(n)]);
   AnyDraws draws{&random};
-  return sampleWith(n, draws, out);
+  const size_t kept = sampleWith(n, draws, room.get());
+  out = std::move(room);
+  return kept;
 }
 }  // namespace
 
@@ -595,7 +672,7 @@ TreePtr randomTree(int64_t a, int64_t b, Random& random) {
 }
 
 std::vector<TreePtr> sampleTrees(int64_t n, Random& random) {
-  std::unique_ptr<FlatNode[]> flat;
+  std::shared_ptr<const FlatNode[]> flat;
   const size_t count = sampleFlat(n, random, flat);
   const size_t per = size_t(2 * n - 1);
   std::vector<TreePtr> trees;
@@ -616,7 +693,7 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   // The catalogue of TreesFor, in flat form and in the same order (drawing the same numbers).
   const int64_t n = int64_t(aspects.size());
   const size_t per = n > 0 ? size_t(2 * n - 1) : 0;
-  std::unique_ptr<FlatNode[]> sampled;
+  std::shared_ptr<const FlatNode[]> sampled;
   const FlatNode* nodes = nullptr;
   size_t count = 0;
   if (n > 6) {

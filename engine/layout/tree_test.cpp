@@ -325,6 +325,42 @@ TEST(Best, SameAnswersToTheBit) {
   }
 }
 
+// Searches asked again from a source in the same state hand out their samples again: whatever
+// came before, each search answers and leaves the source exactly as a source that keeps nothing
+// does. Asks repeat, come between each other, and outnumber the samples a thread keeps; a page
+// of many photos and a source moved on by one number are asked too.
+TEST(Best, SamplesAskedAgainAnswerTheSame) {
+  const double shapes[] = {1.5, 0.667, 1.0, 1.333, 0.75, 1.5, 0.8};
+  auto ask = [&](Random& random, int photos, double gap) {
+    std::vector<double> aspects, strengths;
+    for (int i = 0; i < photos; ++i) {
+      aspects.push_back(shapes[i % 7]);
+      strengths.push_back(0.3 + 0.05 * i);
+    }
+    const auto found = Best(aspects, strengths, false, 8, random, 10.25, 11, gap, 0.05);
+    return digestOf(found, random);
+  };
+  struct Ask {
+    int photos;
+    int64_t seed;
+    int skip;  // numbers drawn before the search
+    double gap;
+  };
+  const Ask asks[] = {{7, 1, 0, 0.2},  {7, 1, 0, 0.04}, {8, 2, 0, 0.2},  {7, 1, 1, 0.2},  {7, 3, 0, 0.2},
+                      {9, 4, 0, 0.2},  {8, 2, 0, 0.3},  {7, 1, 0, 0.2},  {40, 5, 0, 0.2}, {40, 5, 0, 0.2},
+                      {7, 3, 0, 0.04}, {7, 1, 1, 0.04}, {9, 4, 0, 0.1},  {8, 2, 0, 0.2}};
+  for (const auto& a : asks) {
+    Seeded kept(a.seed);
+    Forwarded plain(a.seed);
+    for (int i = 0; i < a.skip; ++i) {
+      kept.Int63();
+      plain.Int63();
+    }
+    EXPECT_EQ(ask(kept, a.photos, a.gap), ask(plain, a.photos, a.gap))
+        << a.photos << " photos, seed " << a.seed << ", " << a.skip << " drawn before, gap " << a.gap;
+  }
+}
+
 TEST(Random, DrawsStayInRange) {
   Seeded s(1);
   for (int i = 0; i < 1000; ++i) {
