@@ -180,6 +180,14 @@ TreePtr unflatten(const FlatNode* node) {
   return NodeOf(node->split, unflatten(node + 1), unflatten(node + node->second));
 }
 
+// Per node of a tree in pre-order: how many photos its subtree holds, the first of them, and
+// the subtree's shape number when it holds no more than shapeMeasures::kLongest (below).
+struct nodeShape {
+  uint32_t len;
+  uint32_t first;
+  uint32_t shape;
+};
+
 // Working room of one fit, reused from tree to tree.
 struct Scratch {
   std::vector<Measure> measures;  // per node, in pre-order
@@ -188,6 +196,7 @@ struct Scratch {
   std::vector<double> crops;
   double coverage = 0;
   std::vector<std::pair<double, double>> sizes;  // per node, in pre-order: width and height
+  std::vector<nodeShape> shapes;                 // per node, in pre-order
 };
 
 Measure measureFlat(const FlatNode* root, size_t i, const std::vector<double>& aspects, double gap,
@@ -276,17 +285,97 @@ struct Outer {
   double w, h, sx, sy, coverage;
 };
 
-// `s` has room for `count` measures, and for the rectangles and crops of every photo.
+// The measures of every shape over up to kLongest neighbouring photos, for every run of photos,
+// worked out once per search with the very arithmetic of a walk over one tree: a page's
+// catalogue is thousands of trees whose small subtrees are the same few shapes again and
+// again. Shapes of one run are numbered in the order of everyTree: by the photo count of the
+// First, then First, then Second, side by side before stacked.
+class shapeMeasures {
+ public:
+  static constexpr uint32_t kLongest = 5;
+  static constexpr std::array<uint32_t, kLongest + 1> kShapes = {0, 1, 2, 8, 40, 224};
+
+  void build(const std::vector<double>& aspects, double gap) {
+    const size_t n = aspects.size();
+    longest_ = uint32_t(std::min<size_t>(kLongest, n));
+    base_.assign(n * (kLongest + 1), 0);
+    size_t total = 0;
+    for (uint32_t len = 1; len <= longest_; ++len) {
+      for (size_t a = 0; a + len <= n; ++a) {
+        base_[a * (kLongest + 1) + len] = total;
+        total += kShapes[len];
+      }
+    }
+    m_.resize(total);
+    for (size_t a = 0; a < n; ++a) m_[base_[a * (kLongest + 1) + 1]] = {aspects[a], 0};
+    for (uint32_t len = 2; len <= longest_; ++len) {
+      for (size_t a = 0; a + len <= n; ++a) {
+        Measure* out = &m_[base_[a * (kLongest + 1) + len]];
+        for (uint32_t f = 1; f < len; ++f) {
+          const Measure* firsts = &m_[base_[a * (kLongest + 1) + f]];
+          const Measure* seconds = &m_[base_[(a + f) * (kLongest + 1) + (len - f)]];
+          for (uint32_t x = 0; x < kShapes[f]; ++x) {
+            for (uint32_t y = 0; y < kShapes[len - f]; ++y) {
+              *out++ = sideBySide(firsts[x], seconds[y], gap);
+              *out++ = stacked(firsts[x], seconds[y], gap);
+            }
+          }
+        }
+      }
+    }
+  }
+
+  uint32_t longest() const { return longest_; }
+  // The number of a shape over len photos whose First, over `first` photos, is shape x and
+  // whose Second is shape y.
+  static uint32_t shapeOf(uint32_t len, uint32_t first, uint32_t x, uint32_t y, bool isStacked) {
+    return kBefore[len][first] + (x * kShapes[len - first] + y) * 2 + (isStacked ? 1 : 0);
+  }
+  const Measure& at(size_t a, uint32_t len, uint32_t shape) const {
+    return m_[base_[a * (kLongest + 1) + len] + shape];
+  }
+
+ private:
+  // Shapes over len photos whose First holds fewer than `first` photos.
+  static constexpr std::array<std::array<uint32_t, kLongest + 1>, kLongest + 1> kBefore = [] {
+    std::array<std::array<uint32_t, kLongest + 1>, kLongest + 1> all{};
+    for (uint32_t len = 2; len <= kLongest; ++len) {
+      for (uint32_t f = 2; f < len; ++f) all[len][f] = all[len][f - 1] + 2 * kShapes[f - 1] * kShapes[len - f + 1];
+    }
+    return all;
+  }();
+
+  uint32_t longest_ = 0;
+  std::vector<size_t> base_;  // by first photo and length
+  std::vector<Measure> m_;
+};
+
+// `s` has room for `count` measures and node shapes, and for the rectangles and crops of every
+// photo. A tree's leaves hold its photos in order, so every subtree holds a run of them, whose
+// measures the table has.
 bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
-               double H, double gap, double maxCrop, Scratch& s, Outer& o) {
+               double H, double gap, double maxCrop, const shapeMeasures& table, Scratch& s, Outer& o) {
   Measure* ms = s.measures.data();
+  nodeShape* shapes = s.shapes.data();
+  const uint32_t longest = table.longest();
   for (size_t i = count; i-- > 0;) {
     const FlatNode& node = root[i];
     if (node.split == Leaf) {
+      shapes[i] = {1, uint32_t(node.photo), 0};
       ms[i] = {aspects[size_t(node.photo)], 0};
     } else {
-      const Measure a = ms[i + 1], b = ms[i + node.second];
-      ms[i] = node.split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+      const nodeShape& a = shapes[i + 1];
+      const nodeShape& b = shapes[i + node.second];
+      const uint32_t len = a.len + b.len;
+      if (len <= longest) {
+        const uint32_t shape = shapeMeasures::shapeOf(len, a.len, a.shape, b.shape, node.split == Stacked);
+        shapes[i] = {len, a.first, shape};
+        ms[i] = table.at(a.first, len, shape);
+      } else {
+        shapes[i] = {len, a.first, 0};
+        const Measure x = ms[i + 1], y = ms[i + node.second];
+        ms[i] = node.split == SideBySide ? sideBySide(x, y, gap) : stacked(x, y, gap);
+      }
     }
   }
   const Measure top = ms[0];
@@ -717,6 +806,9 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   Scratch s;
   s.measures.resize(per);
   s.sizes.resize(per);
+  s.shapes.resize(per);
+  shapeMeasures table;
+  if (usable) table.build(aspects, gap);
   s.rects.resize(aspects.size());
   s.crops.resize(aspects.size());
   Arrangement view;  // scored through the same function that scores returned arrangements
@@ -738,7 +830,7 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   Outer outer;
   for (size_t k = 0; usable && k < count; ++k) {
     const FlatNode* tree = nodes + k * per;
-    if (!outerFlat(tree, per, aspects, fill, width, height, gap, maxCrop, s, outer)) continue;
+    if (!outerFlat(tree, per, aspects, fill, width, height, gap, maxCrop, table, s, outer)) continue;
     if (bounded && best.size() == wanted) {
       const double bound = scoreWeights.balance * 1.0 + scoreWeights.coverage * outer.coverage -
                            scoreWeights.crop * 0.0 + scoreWeights.hero * (heroCounts ? strongest : 0.0);
