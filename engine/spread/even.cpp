@@ -294,6 +294,50 @@ bool holdsAll(const LatticeCut& cut, const std::array<spanFacts, kSpans>& spans)
   return true;
 }
 
+// The cuts of a lattice by how many frames of each span they have. When no two spans of the
+// lattice share a rank, the frames a cut hands the photos in shape order are those of its
+// counts, whatever the places of its frames: whether it holds every photo is told once for all
+// its cuts. Worked out once per lattice under the package's lock, never changed after.
+struct spanGroups {
+  std::vector<std::array<uint8_t, kSpans>> counts;  // per group
+  std::vector<uint16_t> groupOf;                    // per cut
+};
+std::map<std::tuple<int, int, int>, spanGroups> groupsMemo;
+
+const spanGroups& groupsOf(int rows, int cols, int n) {
+  std::lock_guard<std::mutex> hold(cutsLock);
+  const auto key = std::make_tuple(rows, cols, n);
+  if (auto it = groupsMemo.find(key); it != groupsMemo.end()) return it->second;
+  spanGroups g;
+  std::map<std::array<uint8_t, kSpans>, uint16_t> seen;
+  for (const auto& cut : cutsOf(rows, cols, n)) {
+    std::array<uint8_t, kSpans> count{};
+    for (const auto& c : cut) ++count[spanOf(c.r1 - c.r0, c.c1 - c.c0)];
+    const auto [it, added] = seen.try_emplace(count, uint16_t(g.counts.size()));
+    if (added) g.counts.push_back(count);
+    g.groupOf.push_back(it->second);
+  }
+  return groupsMemo.emplace(key, std::move(g)).first->second;
+}
+
+// holdsAll for every cut with these counts, on a lattice whose spans all have ranks of their own.
+bool countsHold(const std::array<uint8_t, kSpans>& count, const std::array<spanFacts, kSpans>& spans, int rows,
+                int cols) {
+  std::array<uint8_t, kSpans + 1> start{};
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) start[spans[spanOf(r, c)].rank + 1u] = count[spanOf(r, c)];
+  for (size_t r = 1; r <= kSpans; ++r) start[r] = uint8_t(start[r] + start[r - 1]);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      const spanFacts& sf = spans[spanOf(r, c)];
+      for (uint8_t k = 0; k < count[spanOf(r, c)]; ++k) {
+        if (!(sf.holds >> (start[sf.rank] + k) & 1u)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 std::vector<size_t> photoOrder(const Photos& photos, const std::vector<double>& strengths) {
   return byShape(
       photos.size(), [&](size_t i) { return photos[i]->Aspect; }, [&](size_t i) { return strengths[i]; });
@@ -357,9 +401,24 @@ std::vector<layout::Arrangement> evenBest(const Photos& photos, const pageArea& 
         }
       }
       rankSpans(spans, rows, cols);
-      for (const auto& cut : cuts) {
+      uint16_t ranks = 0;
+      bool ownRanks = true;
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+          const uint16_t bit = uint16_t(1u << spans[spanOf(r, c)].rank);
+          ownRanks = ownRanks && !(ranks & bit);
+          ranks = uint16_t(ranks | bit);
+        }
+      }
+      const spanGroups* groups = ownRanks ? &groupsOf(rows, cols, count) : nullptr;
+      std::vector<bool> groupHolds;
+      if (groups) {
+        for (const auto& c : groups->counts) groupHolds.push_back(countsHold(c, spans, rows, cols));
+      }
+      for (size_t k = 0; k < cuts.size(); ++k) {
+        const auto& cut = cuts[k];
         if (cut.size() != photos.size()) continue;
-        if (!holdsAll(cut, spans)) continue;
+        if (groups ? !groupHolds[groups->groupOf[k]] : !holdsAll(cut, spans)) continue;
         rects.clear();
         for (size_t i = 0; i < cut.size(); ++i) {
           const unitCell& c = cut[i];
