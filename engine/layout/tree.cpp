@@ -393,6 +393,35 @@ bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& as
   return true;
 }
 
+// At most the balance sizeBalance finds for the tree fitted as `o`, from its root's two parts
+// alone (1 when they tell nothing). Each part's box is shared by its photos and the gaps
+// between them: its smallest photo has at most the part's area over its photo count, its
+// largest at least that area less every gap, each no longer than the part's longer side, over
+// its photo count. Stretching scales every area alike and leaves the ratio be. A fit whose
+// parts have no room is never kept, whatever is said of it here.
+double balanceAtMost(const FlatNode* root, const Outer& o, double gap, const Scratch& s) {
+  const FlatNode& top = root[0];
+  if (top.split == Leaf || !(gap >= 0) || !std::isfinite(gap)) return 1;
+  const Measure& first = s.measures[1];
+  double w1 = o.w, h1 = o.h, w2 = o.w, h2 = o.h;
+  if (top.split == SideBySide) {
+    w1 = first.wph * o.h + first.fixed;
+    w2 = o.w - w1 - gap;
+  } else {
+    h1 = (o.w - first.fixed) / first.wph;
+    h2 = o.h - h1 - gap;
+  }
+  if (!(w1 > 0) || !(h1 > 0) || !(w2 > 0) || !(h2 > 0)) return 1;
+  const double n1 = s.shapes[1].len, n2 = s.shapes[top.second].len;
+  const double a1 = w1 * h1, a2 = w2 * h2;
+  const double smallest = std::min(a1 / n1, a2 / n2);
+  const double largest = std::max((a1 - (n1 - 1) * gap * std::max(w1, h1)) / n1,
+                                  (a2 - (n2 - 1) * gap * std::max(w2, h2)) / n2);
+  const double ratio = smallest / largest / 0.28;
+  if (!(largest > 0) || !std::isfinite(ratio)) return 1;
+  return std::min(1.0, ratio * (1 + 1e-9));
+}
+
 bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double gap,
                double maxCrop, const Outer& o, Scratch& s) {
   const Measure* ms = s.measures.data();
@@ -835,6 +864,9 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
       const double bound = scoreWeights.balance * 1.0 + scoreWeights.coverage * outer.coverage -
                            scoreWeights.crop * 0.0 + scoreWeights.hero * (heroCounts ? strongest : 0.0);
       if (bound < best.front()) continue;
+      // The balance bounded by the root's two parts, a little generously for rounding.
+      const double balance = balanceAtMost(tree, outer, gap, s);
+      if (balance < 1 && bound - scoreWeights.balance * (1.0 - balance) + 1e-9 < best.front()) continue;
     }
     if (!sizesFlat(tree, per, aspects, fill, gap, maxCrop, outer, s)) continue;
     view.Rects.swap(s.rects);
