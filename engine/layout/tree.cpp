@@ -134,11 +134,19 @@ double cropShare(double a, double b) {
   return 1 - a / b;
 }
 
-std::pair<double, double> stretchFactors(double w, double h, double W, double H, double maxCrop) {
+namespace {
+// stretchFactors, inlined into the search's loop over every tree.
+[[gnu::always_inline]] inline std::pair<double, double> stretchOf(double w, double h, double W, double H,
+                                                                  double maxCrop) {
   const double limit = 1 / (1 - maxCrop);  // maxCrop 1 gives +inf: no limit
   if (W > w) return {std::min(W / w, limit), 1.0};
   if (H > h) return {1.0, std::min(H / h, limit)};
   return {1.0, 1.0};
+}
+}  // namespace
+
+std::pair<double, double> stretchFactors(double w, double h, double W, double H, double maxCrop) {
+  return stretchOf(w, h, W, H, maxCrop);
 }
 
 namespace {
@@ -384,7 +392,7 @@ bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& as
   if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return false;
   const double w = wph * h + top.fixed;
 
-  auto [sx, sy] = stretchFactors(w, h, W, H, maxCrop);
+  auto [sx, sy] = stretchOf(w, h, W, H, maxCrop);
   if (fill) {
     sx = W / w;
     sy = H / h;
@@ -399,6 +407,13 @@ bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& as
 // largest at least that area less every gap, each no longer than the part's longer side, over
 // its photo count. Stretching scales every area alike and leaves the ratio be. A fit whose
 // parts have no room is never kept, whatever is said of it here.
+constexpr size_t kReciprocals = 64;
+constexpr std::array<double, kReciprocals> reciprocals = [] {
+  std::array<double, kReciprocals> all{};
+  for (size_t k = 1; k < kReciprocals; ++k) all[k] = 1.0 / double(k);
+  return all;
+}();
+
 double balanceAtMost(const FlatNode* root, const Outer& o, double gap, const Scratch& s) {
   const FlatNode& top = root[0];
   if (top.split == Leaf || !(gap >= 0) || !std::isfinite(gap)) return 1;
@@ -412,12 +427,15 @@ double balanceAtMost(const FlatNode* root, const Outer& o, double gap, const Scr
     h2 = o.h - h1 - gap;
   }
   if (!(w1 > 0) || !(h1 > 0) || !(w2 > 0) || !(h2 > 0)) return 1;
-  const double n1 = s.shapes[1].len, n2 = s.shapes[top.second].len;
+  const uint32_t n1 = s.shapes[1].len, n2 = s.shapes[top.second].len;
+  // Multiplied by reciprocals rather than divided: a bound, not a score, with room to spare.
+  if (n1 >= kReciprocals || n2 >= kReciprocals) return 1;
+  const double r1 = reciprocals[n1], r2 = reciprocals[n2];
   const double a1 = w1 * h1, a2 = w2 * h2;
-  const double smallest = std::min(a1 / n1, a2 / n2);
-  const double largest = std::max((a1 - (n1 - 1) * gap * std::max(w1, h1)) / n1,
-                                  (a2 - (n2 - 1) * gap * std::max(w2, h2)) / n2);
-  const double ratio = smallest / largest / 0.28;
+  const double smallest = std::min(a1 * r1, a2 * r2);
+  const double largest = std::max((a1 - (n1 - 1.0) * gap * std::max(w1, h1)) * r1,
+                                  (a2 - (n2 - 1.0) * gap * std::max(w2, h2)) * r2);
+  const double ratio = smallest / largest * (1 / 0.28);
   if (!(largest > 0) || !std::isfinite(ratio)) return 1;
   return std::min(1.0, ratio * (1 + 1e-9));
 }
