@@ -168,15 +168,21 @@ bool leavesUsable(const Tree& t, const std::vector<double>& aspects) {
 // allocated and nothing written to shared nodes; only the trees it returns are built.
 struct FlatNode {
   Split split;
+  // Of the search's own catalogues (the process's list for a few photos, the samples beyond):
+  // how many photos the subtree holds (at most 255 told), and its shape's number among the
+  // shapes over as many photos when they are few (see shapeMeasures). 0 in any other tree.
+  uint8_t len;
+  uint16_t shape;
   int32_t photo;
   uint32_t second;
 };
+static_assert(sizeof(FlatNode) == 12);
 
 using FlatNodes = std::vector<FlatNode>;
 
 void flatten(const Tree& t, FlatNodes& out) {
   const size_t at = out.size();
-  out.push_back({t.Split, int32_t(t.Photo), 0});
+  out.push_back({t.Split, 0, 0, int32_t(t.Photo), 0});
   if (t.Split == Leaf) return;
   flatten(*t.First, out);
   out[at].second = uint32_t(out.size() - at);
@@ -188,14 +194,6 @@ TreePtr unflatten(const FlatNode* node) {
   return NodeOf(node->split, unflatten(node + 1), unflatten(node + node->second));
 }
 
-// Per node of a tree in pre-order: how many photos its subtree holds, the first of them, and
-// the subtree's shape number when it holds no more than shapeMeasures::kLongest (below).
-struct nodeShape {
-  uint32_t len;
-  uint32_t first;
-  uint32_t shape;
-};
-
 // Working room of one fit, reused from tree to tree.
 struct Scratch {
   std::vector<Measure> measures;  // per node, in pre-order
@@ -204,7 +202,7 @@ struct Scratch {
   std::vector<double> crops;
   double coverage = 0;
   std::vector<std::pair<double, double>> sizes;  // per node, in pre-order: width and height
-  std::vector<nodeShape> shapes;                 // per node, in pre-order
+  std::vector<uint32_t> firsts;                  // per node, in pre-order: its first photo
 };
 
 Measure measureFlat(const FlatNode* root, size_t i, const std::vector<double>& aspects, double gap,
@@ -358,35 +356,71 @@ class shapeMeasures {
   std::vector<Measure> m_;
 };
 
-// `s` has room for `count` measures and node shapes, and for the rectangles and crops of every
-// photo. A tree's leaves hold its photos in order, so every subtree holds a run of them, whose
-// measures the table has.
-bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
-               double H, double gap, double maxCrop, const shapeMeasures& table, Scratch& s, Outer& o) {
+// Numbers the shapes of a tree of the search's own catalogues, from its last node back.
+void numberShapes(FlatNode* root, size_t count) {
+  for (size_t i = count; i-- > 0;) {
+    FlatNode& node = root[i];
+    if (node.split == Leaf) {
+      node.len = 1;
+      node.shape = 0;
+      continue;
+    }
+    const FlatNode& a = root[i + 1];
+    const FlatNode& b = root[i + node.second];
+    const uint32_t len = uint32_t(a.len) + b.len;
+    node.len = uint8_t(std::min<uint32_t>(len, 255));
+    node.shape = len <= shapeMeasures::kLongest
+                     ? uint16_t(shapeMeasures::shapeOf(len, a.len, a.shape, b.shape, node.split == Stacked))
+                     : 0;
+  }
+}
+
+// The measure of the subtree at i, whose first photo is `first`: from the table when it holds
+// few photos, else from its parts.
+Measure measureOf(const FlatNode* root, size_t i, uint32_t first, const shapeMeasures& table, double gap) {
+  const FlatNode& node = root[i];
+  if (node.len <= table.longest()) return table.at(first, node.len, node.shape);
+  const Measure a = measureOf(root, i + 1, first, table, gap);
+  const Measure b = measureOf(root, i + node.second, first + node.second / 2, table, gap);
+  return node.split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+}
+
+// Every node's measure, for sizing a tree that may be among the best.
+void measureAll(const FlatNode* root, size_t count, const std::vector<double>& aspects, double gap,
+                const shapeMeasures& table, Scratch& s) {
   Measure* ms = s.measures.data();
-  nodeShape* shapes = s.shapes.data();
+  uint32_t* firsts = s.firsts.data();
   const uint32_t longest = table.longest();
   for (size_t i = count; i-- > 0;) {
     const FlatNode& node = root[i];
     if (node.split == Leaf) {
-      shapes[i] = {1, uint32_t(node.photo), 0};
+      firsts[i] = uint32_t(node.photo);
       ms[i] = {aspects[size_t(node.photo)], 0};
     } else {
-      const nodeShape& a = shapes[i + 1];
-      const nodeShape& b = shapes[i + node.second];
-      const uint32_t len = a.len + b.len;
-      if (len <= longest) {
-        const uint32_t shape = shapeMeasures::shapeOf(len, a.len, a.shape, b.shape, node.split == Stacked);
-        shapes[i] = {len, a.first, shape};
-        ms[i] = table.at(a.first, len, shape);
-      } else {
-        shapes[i] = {len, a.first, 0};
-        const Measure x = ms[i + 1], y = ms[i + node.second];
-        ms[i] = node.split == SideBySide ? sideBySide(x, y, gap) : stacked(x, y, gap);
-      }
+      firsts[i] = firsts[i + 1];
+      ms[i] = node.len <= longest ? table.at(firsts[i], node.len, node.shape)
+              : node.split == SideBySide ? sideBySide(ms[i + 1], ms[i + node.second], gap)
+                                         : stacked(ms[i + 1], ms[i + node.second], gap);
     }
   }
-  const Measure top = ms[0];
+}
+
+// The outer box of a tree of the search's own catalogues, and the measure of its root's First
+// (which the balance bound reads) in `first`. A tree's leaves hold its photos in order, so every
+// subtree holds a run of them, whose measures the table has; only the nodes above them are
+// measured here.
+bool outerFlat(const FlatNode* root, bool fill, double W, double H, double gap, double maxCrop,
+               const shapeMeasures& table, Outer& o, Measure& first) {
+  Measure top;
+  const FlatNode& node = root[0];
+  if (node.len <= table.longest()) {
+    top = table.at(0, node.len, node.shape);
+    if (node.split != Leaf) first = table.at(0, root[1].len, root[1].shape);
+  } else {
+    first = measureOf(root, 1, 0, table, gap);
+    const Measure second = measureOf(root, node.second, node.second / 2, table, gap);
+    top = node.split == SideBySide ? sideBySide(first, second, gap) : stacked(first, second, gap);
+  }
   const double wph = top.wph;
   const double h = std::min(H, (W - top.fixed) / wph);
   if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return false;
@@ -414,10 +448,9 @@ constexpr std::array<double, kReciprocals> reciprocals = [] {
   return all;
 }();
 
-double balanceAtMost(const FlatNode* root, const Outer& o, double gap, const Scratch& s) {
+double balanceAtMost(const FlatNode* root, const Outer& o, double gap, const Measure& first) {
   const FlatNode& top = root[0];
   if (top.split == Leaf || !(gap >= 0) || !std::isfinite(gap)) return 1;
-  const Measure& first = s.measures[1];
   double w1 = o.w, h1 = o.h, w2 = o.w, h2 = o.h;
   if (top.split == SideBySide) {
     w1 = first.wph * o.h + first.fixed;
@@ -427,7 +460,7 @@ double balanceAtMost(const FlatNode* root, const Outer& o, double gap, const Scr
     h2 = o.h - h1 - gap;
   }
   if (!(w1 > 0) || !(h1 > 0) || !(w2 > 0) || !(h2 > 0)) return 1;
-  const uint32_t n1 = s.shapes[1].len, n2 = s.shapes[top.second].len;
+  const uint32_t n1 = root[1].len, n2 = root[top.second].len;
   // Multiplied by reciprocals rather than divided: a bound, not a score, with room to spare.
   if (n1 >= kReciprocals || n2 >= kReciprocals) return 1;
   const double r1 = reciprocals[n1], r2 = reciprocals[n2];
@@ -621,11 +654,11 @@ template <class Draws>
       const int64_t c = draws.intn(b - a - 1);
       const bool side = draws.intn(2) != 0;
       h = (h ^ uint64_t(c << 1 | int64_t(side))) * 1099511628211ULL;
-      *p++ = {side ? SideBySide : Stacked, 0, uint32_t(2 * (c + 1))};
+      *p++ = {side ? SideBySide : Stacked, 0, 0, 0, uint32_t(2 * (c + 1))};
       *pending++ = b;
       b = a + c + 1;
     }
-    *p++ = {Leaf, int32_t(a), 0};
+    *p++ = {Leaf, 0, 0, int32_t(a), 0};
     if (pending == ends) break;
     a = b;
     b = *--pending;
@@ -679,6 +712,7 @@ size_t sampleWith(int64_t n, Draws& source, FlatNode* trees) {
     if (seen) continue;
     slots[slot] = uint32_t(kept + 1);
     hashes[kept] = h;
+    numberShapes(tree, per);
     ++kept;
   }
   source = draws;
@@ -791,7 +825,11 @@ const FlatNodes& everyTreeFlat(int64_t n) {
     for (int64_t k = 1; k <= 6; ++k) {
       const auto trees = everyTree(0, k);
       all[size_t(k)].reserve(trees.size() * size_t(2 * k - 1));
-      for (const auto& t : trees) flatten(*t, all[size_t(k)]);
+      for (const auto& t : trees) {
+        const size_t at = all[size_t(k)].size();
+        flatten(*t, all[size_t(k)]);
+        numberShapes(&all[size_t(k)][at], all[size_t(k)].size() - at);
+      }
     }
     return all;
   }();
@@ -853,7 +891,7 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   Scratch s;
   s.measures.resize(per);
   s.sizes.resize(per);
-  s.shapes.resize(per);
+  s.firsts.resize(per);
   shapeMeasures table;
   if (usable) table.build(aspects, gap);
   s.rects.resize(aspects.size());
@@ -875,17 +913,19 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   std::vector<double> best;  // min-heap of the highest ranks so far, at most `wanted`
   best.reserve(wanted);
   Outer outer;
+  Measure rootFirst;
   for (size_t k = 0; usable && k < count; ++k) {
     const FlatNode* tree = nodes + k * per;
-    if (!outerFlat(tree, per, aspects, fill, width, height, gap, maxCrop, table, s, outer)) continue;
+    if (!outerFlat(tree, fill, width, height, gap, maxCrop, table, outer, rootFirst)) continue;
     if (bounded && best.size() == wanted) {
       const double bound = scoreWeights.balance * 1.0 + scoreWeights.coverage * outer.coverage -
                            scoreWeights.crop * 0.0 + scoreWeights.hero * (heroCounts ? strongest : 0.0);
       if (bound < best.front()) continue;
       // The balance bounded by the root's two parts, a little generously for rounding.
-      const double balance = balanceAtMost(tree, outer, gap, s);
+      const double balance = balanceAtMost(tree, outer, gap, rootFirst);
       if (balance < 1 && bound - scoreWeights.balance * (1.0 - balance) + 1e-9 < best.front()) continue;
     }
+    measureAll(tree, per, aspects, gap, table, s);
     if (!sizesFlat(tree, per, aspects, fill, gap, maxCrop, outer, s)) continue;
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);
