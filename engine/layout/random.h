@@ -41,6 +41,10 @@ class Seeded final : public Random {
  public:
   explicit Seeded(int64_t seed);
   int64_t Int63() override { return int64_t(next() >> 1); }
+  // Two sources in the same state draw the same numbers from here on.
+  bool sameState(const Seeded& other) const {
+    return s_[0] == other.s_[0] && s_[1] == other.s_[1] && s_[2] == other.s_[2] && s_[3] == other.s_[3];
+  }
 
  private:
   static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

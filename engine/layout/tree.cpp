@@ -134,11 +134,19 @@ double cropShare(double a, double b) {
   return 1 - a / b;
 }
 
-std::pair<double, double> stretchFactors(double w, double h, double W, double H, double maxCrop) {
+namespace {
+// stretchFactors, inlined into the search's loop over every tree.
+[[gnu::always_inline]] inline std::pair<double, double> stretchOf(double w, double h, double W, double H,
+                                                                  double maxCrop) {
   const double limit = 1 / (1 - maxCrop);  // maxCrop 1 gives +inf: no limit
   if (W > w) return {std::min(W / w, limit), 1.0};
   if (H > h) return {1.0, std::min(H / h, limit)};
   return {1.0, 1.0};
+}
+}  // namespace
+
+std::pair<double, double> stretchFactors(double w, double h, double W, double H, double maxCrop) {
+  return stretchOf(w, h, W, H, maxCrop);
 }
 
 namespace {
@@ -160,15 +168,21 @@ bool leavesUsable(const Tree& t, const std::vector<double>& aspects) {
 // allocated and nothing written to shared nodes; only the trees it returns are built.
 struct FlatNode {
   Split split;
+  // Of the search's own catalogues (the process's list for a few photos, the samples beyond):
+  // how many photos the subtree holds (at most 255 told), and its shape's number among the
+  // shapes over as many photos when they are few (see shapeMeasures). 0 in any other tree.
+  uint8_t len;
+  uint16_t shape;
   int32_t photo;
   uint32_t second;
 };
+static_assert(sizeof(FlatNode) == 12);
 
 using FlatNodes = std::vector<FlatNode>;
 
 void flatten(const Tree& t, FlatNodes& out) {
   const size_t at = out.size();
-  out.push_back({t.Split, int32_t(t.Photo), 0});
+  out.push_back({t.Split, 0, 0, int32_t(t.Photo), 0});
   if (t.Split == Leaf) return;
   flatten(*t.First, out);
   out[at].second = uint32_t(out.size() - at);
@@ -188,6 +202,7 @@ struct Scratch {
   std::vector<double> crops;
   double coverage = 0;
   std::vector<std::pair<double, double>> sizes;  // per node, in pre-order: width and height
+  std::vector<uint32_t> firsts;                  // per node, in pre-order: its first photo
 };
 
 Measure measureFlat(const FlatNode* root, size_t i, const std::vector<double>& aspects, double gap,
@@ -276,32 +291,186 @@ struct Outer {
   double w, h, sx, sy, coverage;
 };
 
-// `s` has room for `count` measures, and for the rectangles and crops of every photo.
-bool outerFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double W,
-               double H, double gap, double maxCrop, Scratch& s, Outer& o) {
+// The measures of every shape over up to kLongest neighbouring photos, for every run of photos,
+// worked out once per search with the very arithmetic of a walk over one tree: a page's
+// catalogue is thousands of trees whose small subtrees are the same few shapes again and
+// again. Shapes of one run are numbered in the order of everyTree: by the photo count of the
+// First, then First, then Second, side by side before stacked.
+class shapeMeasures {
+ public:
+  static constexpr uint32_t kLongest = 5;
+  static constexpr std::array<uint32_t, kLongest + 1> kShapes = {0, 1, 2, 8, 40, 224};
+
+  void build(const std::vector<double>& aspects, double gap) {
+    const size_t n = aspects.size();
+    longest_ = uint32_t(std::min<size_t>(kLongest, n));
+    base_.assign(n * (kLongest + 1), 0);
+    size_t total = 0;
+    for (uint32_t len = 1; len <= longest_; ++len) {
+      for (size_t a = 0; a + len <= n; ++a) {
+        base_[a * (kLongest + 1) + len] = total;
+        total += kShapes[len];
+      }
+    }
+    m_.resize(total);
+    for (size_t a = 0; a < n; ++a) m_[base_[a * (kLongest + 1) + 1]] = {aspects[a], 0};
+    for (uint32_t len = 2; len <= longest_; ++len) {
+      for (size_t a = 0; a + len <= n; ++a) {
+        Measure* out = &m_[base_[a * (kLongest + 1) + len]];
+        for (uint32_t f = 1; f < len; ++f) {
+          const Measure* firsts = &m_[base_[a * (kLongest + 1) + f]];
+          const Measure* seconds = &m_[base_[(a + f) * (kLongest + 1) + (len - f)]];
+          for (uint32_t x = 0; x < kShapes[f]; ++x) {
+            for (uint32_t y = 0; y < kShapes[len - f]; ++y) {
+              *out++ = sideBySide(firsts[x], seconds[y], gap);
+              *out++ = stacked(firsts[x], seconds[y], gap);
+            }
+          }
+        }
+      }
+    }
+  }
+
+  uint32_t longest() const { return longest_; }
+  // The number of a shape over len photos whose First, over `first` photos, is shape x and
+  // whose Second is shape y.
+  static uint32_t shapeOf(uint32_t len, uint32_t first, uint32_t x, uint32_t y, bool isStacked) {
+    return kBefore[len][first] + (x * kShapes[len - first] + y) * 2 + (isStacked ? 1 : 0);
+  }
+  const Measure& at(size_t a, uint32_t len, uint32_t shape) const {
+    return m_[base_[a * (kLongest + 1) + len] + shape];
+  }
+
+ private:
+  // Shapes over len photos whose First holds fewer than `first` photos.
+  static constexpr std::array<std::array<uint32_t, kLongest + 1>, kLongest + 1> kBefore = [] {
+    std::array<std::array<uint32_t, kLongest + 1>, kLongest + 1> all{};
+    for (uint32_t len = 2; len <= kLongest; ++len) {
+      for (uint32_t f = 2; f < len; ++f) all[len][f] = all[len][f - 1] + 2 * kShapes[f - 1] * kShapes[len - f + 1];
+    }
+    return all;
+  }();
+
+  uint32_t longest_ = 0;
+  std::vector<size_t> base_;  // by first photo and length
+  std::vector<Measure> m_;
+};
+
+// Numbers the shapes of a tree of the search's own catalogues, from its last node back.
+void numberShapes(FlatNode* root, size_t count) {
+  for (size_t i = count; i-- > 0;) {
+    FlatNode& node = root[i];
+    if (node.split == Leaf) {
+      node.len = 1;
+      node.shape = 0;
+      continue;
+    }
+    const FlatNode& a = root[i + 1];
+    const FlatNode& b = root[i + node.second];
+    const uint32_t len = uint32_t(a.len) + b.len;
+    node.len = uint8_t(std::min<uint32_t>(len, 255));
+    node.shape = len <= shapeMeasures::kLongest
+                     ? uint16_t(shapeMeasures::shapeOf(len, a.len, a.shape, b.shape, node.split == Stacked))
+                     : 0;
+  }
+}
+
+// The measure of the subtree at i, whose first photo is `first`: from the table when it holds
+// few photos, else from its parts.
+Measure measureOf(const FlatNode* root, size_t i, uint32_t first, const shapeMeasures& table, double gap) {
+  const FlatNode& node = root[i];
+  if (node.len <= table.longest()) return table.at(first, node.len, node.shape);
+  const Measure a = measureOf(root, i + 1, first, table, gap);
+  const Measure b = measureOf(root, i + node.second, first + node.second / 2, table, gap);
+  return node.split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+}
+
+// Every node's measure, for sizing a tree that may be among the best.
+void measureAll(const FlatNode* root, size_t count, const std::vector<double>& aspects, double gap,
+                const shapeMeasures& table, Scratch& s) {
   Measure* ms = s.measures.data();
+  uint32_t* firsts = s.firsts.data();
+  const uint32_t longest = table.longest();
   for (size_t i = count; i-- > 0;) {
     const FlatNode& node = root[i];
     if (node.split == Leaf) {
+      firsts[i] = uint32_t(node.photo);
       ms[i] = {aspects[size_t(node.photo)], 0};
     } else {
-      const Measure a = ms[i + 1], b = ms[i + node.second];
-      ms[i] = node.split == SideBySide ? sideBySide(a, b, gap) : stacked(a, b, gap);
+      firsts[i] = firsts[i + 1];
+      ms[i] = node.len <= longest ? table.at(firsts[i], node.len, node.shape)
+              : node.split == SideBySide ? sideBySide(ms[i + 1], ms[i + node.second], gap)
+                                         : stacked(ms[i + 1], ms[i + node.second], gap);
     }
   }
-  const Measure top = ms[0];
+}
+
+// The outer box of a tree of the search's own catalogues, and the measure of its root's First
+// (which the balance bound reads) in `first`. A tree's leaves hold its photos in order, so every
+// subtree holds a run of them, whose measures the table has; only the nodes above them are
+// measured here.
+bool outerFlat(const FlatNode* root, bool fill, double W, double H, double gap, double maxCrop,
+               const shapeMeasures& table, Outer& o, Measure& first) {
+  Measure top;
+  const FlatNode& node = root[0];
+  if (node.len <= table.longest()) {
+    top = table.at(0, node.len, node.shape);
+    if (node.split != Leaf) first = table.at(0, root[1].len, root[1].shape);
+  } else {
+    first = measureOf(root, 1, 0, table, gap);
+    const Measure second = measureOf(root, node.second, node.second / 2, table, gap);
+    top = node.split == SideBySide ? sideBySide(first, second, gap) : stacked(first, second, gap);
+  }
   const double wph = top.wph;
   const double h = std::min(H, (W - top.fixed) / wph);
   if (!(wph > 0) || !(h > 0) || !std::isfinite(h)) return false;
   const double w = wph * h + top.fixed;
 
-  auto [sx, sy] = stretchFactors(w, h, W, H, maxCrop);
+  auto [sx, sy] = stretchOf(w, h, W, H, maxCrop);
   if (fill) {
     sx = W / w;
     sy = H / h;
   }
   o = {w, h, sx, sy, (w * sx) * (h * sy) / (W * H)};
   return true;
+}
+
+// At most the balance sizeBalance finds for the tree fitted as `o`, from its root's two parts
+// alone (1 when they tell nothing). Each part's box is shared by its photos and the gaps
+// between them: its smallest photo has at most the part's area over its photo count, its
+// largest at least that area less every gap, each no longer than the part's longer side, over
+// its photo count. Stretching scales every area alike and leaves the ratio be. A fit whose
+// parts have no room is never kept, whatever is said of it here.
+constexpr size_t kReciprocals = 64;
+constexpr std::array<double, kReciprocals> reciprocals = [] {
+  std::array<double, kReciprocals> all{};
+  for (size_t k = 1; k < kReciprocals; ++k) all[k] = 1.0 / double(k);
+  return all;
+}();
+
+double balanceAtMost(const FlatNode* root, const Outer& o, double gap, const Measure& first) {
+  const FlatNode& top = root[0];
+  if (top.split == Leaf || !(gap >= 0) || !std::isfinite(gap)) return 1;
+  double w1 = o.w, h1 = o.h, w2 = o.w, h2 = o.h;
+  if (top.split == SideBySide) {
+    w1 = first.wph * o.h + first.fixed;
+    w2 = o.w - w1 - gap;
+  } else {
+    h1 = (o.w - first.fixed) / first.wph;
+    h2 = o.h - h1 - gap;
+  }
+  if (!(w1 > 0) || !(h1 > 0) || !(w2 > 0) || !(h2 > 0)) return 1;
+  const uint32_t n1 = root[1].len, n2 = root[top.second].len;
+  // Multiplied by reciprocals rather than divided: a bound, not a score, with room to spare.
+  if (n1 >= kReciprocals || n2 >= kReciprocals) return 1;
+  const double r1 = reciprocals[n1], r2 = reciprocals[n2];
+  const double a1 = w1 * h1, a2 = w2 * h2;
+  const double smallest = std::min(a1 * r1, a2 * r2);
+  const double largest = std::max((a1 - (n1 - 1.0) * gap * std::max(w1, h1)) * r1,
+                                  (a2 - (n2 - 1.0) * gap * std::max(w2, h2)) * r2);
+  const double ratio = smallest / largest * (1 / 0.28);
+  if (!(largest > 0) || !std::isfinite(ratio)) return 1;
+  return std::min(1.0, ratio * (1 + 1e-9));
 }
 
 bool sizesFlat(const FlatNode* root, size_t count, const std::vector<double>& aspects, bool fill, double gap,
@@ -485,11 +654,11 @@ template <class Draws>
       const int64_t c = draws.intn(b - a - 1);
       const bool side = draws.intn(2) != 0;
       h = (h ^ uint64_t(c << 1 | int64_t(side))) * 1099511628211ULL;
-      *p++ = {side ? SideBySide : Stacked, 0, uint32_t(2 * (c + 1))};
+      *p++ = {side ? SideBySide : Stacked, 0, 0, 0, uint32_t(2 * (c + 1))};
       *pending++ = b;
       b = a + c + 1;
     }
-    *p++ = {Leaf, int32_t(a), 0};
+    *p++ = {Leaf, 0, 0, int32_t(a), 0};
     if (pending == ends) break;
     a = b;
     b = *--pending;
@@ -507,17 +676,18 @@ bool sameShape(const FlatNode* x, const FlatNode* y, size_t count) {
 constexpr int kMostDraws = 6000;
 constexpr size_t kMostTrees = 1500;
 
+// Room for every tree of a sample over n photos and one draw more.
+size_t sampleRoom(int64_t n) { return (kMostTrees + 1) * size_t(2 * n - 1); }
+
 // Every draw lands straight after the trees kept so far and stays there only when its shape is
-// new, so nothing is copied or allocated per draw.
+// new, so nothing is copied or allocated per draw. `trees` has room for sampleRoom(n) nodes, left
+// unset: every node is written before it is read.
 template <class Draws>
-size_t sampleWith(int64_t n, Draws& source, std::unique_ptr<FlatNode[]>& out) {
+size_t sampleWith(int64_t n, Draws& source, FlatNode* trees) {
   // A copy whose address the drawing keeps to itself, so that its state can stay in registers
   // while nodes are written; handed back at the end.
   Draws draws = source;
   const size_t per = size_t(2 * n - 1);
-  // Room for every tree and one draw more, left unset: every node is written before it is read.
-  out.reset(new FlatNode[(kMostTrees + 1) * per]);
-  FlatNode* trees = out.get();
   // An open-addressed set of the kept trees (their number + 1; 0 is free), at most 37 % full.
   constexpr size_t kSlots = 4096;
   static_assert(kSlots > 2 * kMostTrees);
@@ -542,24 +712,101 @@ size_t sampleWith(int64_t n, Draws& source, std::unique_ptr<FlatNode[]>& out) {
     if (seen) continue;
     slots[slot] = uint32_t(kept + 1);
     hashes[kept] = h;
+    numberShapes(tree, per);
     ++kept;
   }
   source = draws;
   return kept;
 }
 
+// The samples drawn last on this thread. A sample depends on nothing but the photo count and
+// the state of the draws, and the asks for one spread draw the very same samples again (its
+// options and its mosaics from one seed): a kept sample is handed out again, with the draws moved
+// on as drawing it would have. A few are kept, none of many photos, and the room of the one used
+// longest ago takes the next draw once nobody reads it any more.
+struct keptSample {
+  int64_t n = 0;
+  Seeded before{0};
+  Seeded after{0};
+  size_t count = 0;
+  size_t room = 0;  // nodes
+  std::shared_ptr<FlatNode[]> nodes;
+  uint64_t used = 0;
+};
+
+class keptSamples {
+ public:
+  static constexpr size_t kEntries = 3;
+  static constexpr size_t kMostBytes = size_t(512) << 10;
+
+  const keptSample* find(int64_t n, const Seeded& before) {
+    for (keptSample& k : kept_) {
+      if (k.count > 0 && k.n == n && k.before.sameState(before)) {
+        k.used = ++clock_;
+        return &k;
+      }
+    }
+    return nullptr;
+  }
+
+  // The entry the next draw of `room` nodes goes into, with room enough that nobody else
+  // reads; none when such a sample is too large to keep.
+  keptSample* slotFor(size_t room) {
+    if (room * sizeof(FlatNode) > kMostBytes) return nullptr;
+    keptSample* slot = &kept_[0];
+    for (keptSample& k : kept_) {
+      if (k.used < slot->used) slot = &k;
+    }
+    slot->count = 0;
+    if (!slot->nodes || slot->nodes.use_count() > 1 || slot->room < room) {
+      slot->nodes.reset(new FlatNode[room]);
+      slot->room = room;
+    }
+    slot->used = ++clock_;
+    return slot;
+  }
+
+ private:
+  std::array<keptSample, kEntries> kept_;
+  uint64_t clock_ = 0;
+};
+
 // Up to 1500 distinct random trees over photos 0..n-1 into `out`, each 2n-1 nodes, in the order
 // first drawn; answers their number.
-size_t sampleFlat(int64_t n, Random& random, std::unique_ptr<FlatNode[]>& out) {
+size_t sampleFlat(int64_t n, Random& random, std::shared_ptr<const FlatNode[]>& out) {
   if (n < 1) return 0;
+  std::shared_ptr<FlatNode[]> room;
   if (auto* seeded = dynamic_cast<Seeded*>(&random)) {
+    thread_local keptSamples samples;
+    if (const keptSample* k = samples.find(n, *seeded)) {
+      out = k->nodes;
+      *seeded = k->after;
+      return k->count;
+    }
+    keptSample* slot = samples.slotFor(sampleRoom(n));
+    if (slot) {
+      room = slot->nodes;
+    } else {
+      room.reset(new FlatNode[sampleRoom(n)]);
+    }
+    const Seeded before = *seeded;
     SeededDraws draws{*seeded};
-    const size_t kept = sampleWith(n, draws, out);
+    const size_t kept = sampleWith(n, draws, room.get());
     *seeded = draws.random;
+    if (slot) {
+      slot->n = n;
+      slot->before = before;
+      slot->after = *seeded;
+      slot->count = kept;
+    }
+    out = std::move(room);
     return kept;
   }
+  room.reset(new FlatNode[sampleRoom(n)]);
   AnyDraws draws{&random};
-  return sampleWith(n, draws, out);
+  const size_t kept = sampleWith(n, draws, room.get());
+  out = std::move(room);
+  return kept;
 }
 }  // namespace
 
@@ -578,7 +825,11 @@ const FlatNodes& everyTreeFlat(int64_t n) {
     for (int64_t k = 1; k <= 6; ++k) {
       const auto trees = everyTree(0, k);
       all[size_t(k)].reserve(trees.size() * size_t(2 * k - 1));
-      for (const auto& t : trees) flatten(*t, all[size_t(k)]);
+      for (const auto& t : trees) {
+        const size_t at = all[size_t(k)].size();
+        flatten(*t, all[size_t(k)]);
+        numberShapes(&all[size_t(k)][at], all[size_t(k)].size() - at);
+      }
     }
     return all;
   }();
@@ -595,7 +846,7 @@ TreePtr randomTree(int64_t a, int64_t b, Random& random) {
 }
 
 std::vector<TreePtr> sampleTrees(int64_t n, Random& random) {
-  std::unique_ptr<FlatNode[]> flat;
+  std::shared_ptr<const FlatNode[]> flat;
   const size_t count = sampleFlat(n, random, flat);
   const size_t per = size_t(2 * n - 1);
   std::vector<TreePtr> trees;
@@ -616,7 +867,7 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   // The catalogue of TreesFor, in flat form and in the same order (drawing the same numbers).
   const int64_t n = int64_t(aspects.size());
   const size_t per = n > 0 ? size_t(2 * n - 1) : 0;
-  std::unique_ptr<FlatNode[]> sampled;
+  std::shared_ptr<const FlatNode[]> sampled;
   const FlatNode* nodes = nullptr;
   size_t count = 0;
   if (n > 6) {
@@ -640,6 +891,9 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   Scratch s;
   s.measures.resize(per);
   s.sizes.resize(per);
+  s.firsts.resize(per);
+  shapeMeasures table;
+  if (usable) table.build(aspects, gap);
   s.rects.resize(aspects.size());
   s.crops.resize(aspects.size());
   Arrangement view;  // scored through the same function that scores returned arrangements
@@ -659,14 +913,19 @@ std::vector<Arrangement> Best(const std::vector<double>& aspects, const std::vec
   std::vector<double> best;  // min-heap of the highest ranks so far, at most `wanted`
   best.reserve(wanted);
   Outer outer;
+  Measure rootFirst;
   for (size_t k = 0; usable && k < count; ++k) {
     const FlatNode* tree = nodes + k * per;
-    if (!outerFlat(tree, per, aspects, fill, width, height, gap, maxCrop, s, outer)) continue;
+    if (!outerFlat(tree, fill, width, height, gap, maxCrop, table, outer, rootFirst)) continue;
     if (bounded && best.size() == wanted) {
       const double bound = scoreWeights.balance * 1.0 + scoreWeights.coverage * outer.coverage -
                            scoreWeights.crop * 0.0 + scoreWeights.hero * (heroCounts ? strongest : 0.0);
       if (bound < best.front()) continue;
+      // The balance bounded by the root's two parts, a little generously for rounding.
+      const double balance = balanceAtMost(tree, outer, gap, rootFirst);
+      if (balance < 1 && bound - scoreWeights.balance * (1.0 - balance) + 1e-9 < best.front()) continue;
     }
+    measureAll(tree, per, aspects, gap, table, s);
     if (!sizesFlat(tree, per, aspects, fill, gap, maxCrop, outer, s)) continue;
     view.Rects.swap(s.rects);
     view.Crops.swap(s.crops);

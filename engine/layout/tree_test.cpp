@@ -325,6 +325,83 @@ TEST(Best, SameAnswersToTheBit) {
   }
 }
 
+// Searches asked again from a source in the same state hand out their samples again: whatever
+// came before, each search answers and leaves the source exactly as a source that keeps nothing
+// does. Asks repeat, come between each other, and outnumber the samples a thread keeps; a page
+// of many photos and a source moved on by one number are asked too.
+TEST(Best, SamplesAskedAgainAnswerTheSame) {
+  const double shapes[] = {1.5, 0.667, 1.0, 1.333, 0.75, 1.5, 0.8};
+  auto ask = [&](Random& random, int photos, double gap) {
+    std::vector<double> aspects, strengths;
+    for (int i = 0; i < photos; ++i) {
+      aspects.push_back(shapes[i % 7]);
+      strengths.push_back(0.3 + 0.05 * i);
+    }
+    const auto found = Best(aspects, strengths, false, 8, random, 10.25, 11, gap, 0.05);
+    return digestOf(found, random);
+  };
+  struct Ask {
+    int photos;
+    int64_t seed;
+    int skip;  // numbers drawn before the search
+    double gap;
+  };
+  const Ask asks[] = {{7, 1, 0, 0.2},  {7, 1, 0, 0.04}, {8, 2, 0, 0.2},  {7, 1, 1, 0.2},  {7, 3, 0, 0.2},
+                      {9, 4, 0, 0.2},  {8, 2, 0, 0.3},  {7, 1, 0, 0.2},  {40, 5, 0, 0.2}, {40, 5, 0, 0.2},
+                      {7, 3, 0, 0.04}, {7, 1, 1, 0.04}, {9, 4, 0, 0.1},  {8, 2, 0, 0.2}};
+  for (const auto& a : asks) {
+    Seeded kept(a.seed);
+    Forwarded plain(a.seed);
+    for (int i = 0; i < a.skip; ++i) {
+      kept.Int63();
+      plain.Int63();
+    }
+    EXPECT_EQ(ask(kept, a.photos, a.gap), ask(plain, a.photos, a.gap))
+        << a.photos << " photos, seed " << a.seed << ", " << a.skip << " drawn before, gap " << a.gap;
+  }
+}
+
+// The search leaves out trees that cannot be among the best asked for; asking for every tree
+// leaves none out, so the few best must be the first of all of them. Wide gaps, no gap, filled
+// pages, uneven strengths and pages of one to nine photos.
+TEST(Best, LeavingTreesOutNeverChangesTheBest) {
+  const double mixed[] = {1.5, 0.667, 1.0, 1.333, 0.75, 1.5, 0.8, 2.0, 0.5};
+  // A panorama among tall photos: no arrangement of these is even, so the best are uneven too.
+  const double uneven[] = {4.0, 0.5, 0.6, 0.5, 3.0, 0.55, 0.5, 0.6, 0.5};
+  struct Case {
+    const double* shapes;
+    int photos;
+    bool fill;
+    double gap;
+    double maxCrop;
+    int64_t want;
+  };
+  const Case cases[] = {{mixed, 3, false, 0.2, 0.05, 2},  {mixed, 5, false, 0.0, 0.05, 8},
+                        {mixed, 6, true, 0.2, 0.3, 8},    {mixed, 6, false, 1.5, 0.05, 4},
+                        {mixed, 7, false, 0.2, 0.05, 8},  {mixed, 7, true, 0.04, 0.25, 8},
+                        {mixed, 8, false, 0.6, 0.1, 16},  {mixed, 9, true, 0.2, 0.4, 1},
+                        {uneven, 3, false, 0.2, 0.05, 2}, {uneven, 5, false, 0.2, 0.05, 8},
+                        {uneven, 6, false, 0.0, 0.2, 8},  {uneven, 7, false, 0.3, 0.05, 8},
+                        {uneven, 9, false, 0.2, 0.1, 4}};
+  for (const auto& c : cases) {
+    std::vector<double> aspects, strengths;
+    for (int i = 0; i < c.photos; ++i) {
+      aspects.push_back(c.shapes[i % 9]);
+      strengths.push_back(i % 3 == 1 ? 0.9 : 0.2 + 0.05 * i);
+    }
+    Seeded few(c.photos), all(c.photos);
+    const auto best = Best(aspects, strengths, c.fill, c.want, few, 10.25, 11, c.gap, c.maxCrop);
+    const auto every = Best(aspects, strengths, c.fill, 100000, all, 10.25, 11, c.gap, c.maxCrop);
+    ASSERT_FALSE(best.empty()) << c.photos << " photos";
+    ASSERT_LE(best.size(), every.size());
+    for (size_t i = 0; i < best.size(); ++i) {
+      EXPECT_EQ(best[i].Tree->Signature(), every[i].Tree->Signature()) << c.photos << " photos, " << i;
+      EXPECT_EQ(best[i].Score, every[i].Score) << c.photos << " photos, " << i;
+      EXPECT_EQ(best[i].Rects, every[i].Rects) << c.photos << " photos, " << i;
+    }
+  }
+}
+
 TEST(Random, DrawsStayInRange) {
   Seeded s(1);
   for (int i = 0; i < 1000; ++i) {

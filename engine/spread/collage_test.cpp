@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "album/rules.h"
+#include "album/testdata/full_album.h"
 #include "spread/families.h"
 #include "spread/options.h"
 #include "spread/spread_testing.h"
@@ -80,6 +82,42 @@ TEST(Collages, SameSeedSameList) {
     EXPECT_EQ(a[i].Name, b[i].Name);
     EXPECT_EQ(a[i].Boxes, b[i].Boxes);
     EXPECT_EQ(a[i].Score, b[i].Score);
+  }
+}
+
+// The collages of a seed are what a user sees after a shuffle: the same ask must keep giving the
+// very same list, to the last bit, whatever is done to make the search faster.
+TEST(Collages, SameSeedSameCollagesForever) {
+  auto withFaces = [](int n) {
+    auto out = testing::shoot(n, {1.5, 0.667, 1.5, 1.0, 0.75, 1.333, 1.5, 0.667});
+    for (size_t i = 0; i < out.size(); i += 2) {
+      out[i].Faces = {testing::face(0.05 + 0.1 * double(i % 5), 0.1, 0.12, 0.18)};
+    }
+    return out;
+  };
+  album::Spec even = spec12(true);
+  even.frames = "even";
+  // The editor's large album: eight upright photos with a face, even frames, a filled right page.
+  const album::Album big = album::testdata::bigAlbum();
+  const album::Spec bigSpec = album::specOfSpread(big.spec, big.spreads[3]);
+  const std::vector<photo::Photo> bigShoot(big.photos.begin(), big.photos.begin() + 8);
+  struct Case {
+    album::Spec spec;
+    std::vector<photo::Photo> photos;
+    std::string page;
+    int64_t seed;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {spec12(true), withFaces(7), "both", 11, "3bd501b5a06af0b0"},
+      {spec12(false), withFaces(9), "right", 5, "16ec56f4c6e40e76"},
+      {even, withFaces(8), "both", 2, "a693b93e8752a16f"},
+      {bigSpec, bigShoot, "both", 3, "c41c9d65eea17830"},
+      {bigSpec, bigShoot, "left", 4, "6637f119dd1b5331"},
+  };
+  for (const auto& c : cases) {
+    const auto got = Collages(c.spec, c.photos, positions(c.photos.size()), c.page, c.seed);
+    EXPECT_EQ(testing::digestOf(got), c.digest) << c.photos.size() << " photos on " << c.page;
   }
 }
 

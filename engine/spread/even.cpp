@@ -249,6 +249,95 @@ std::optional<layout::Arrangement> inFrames(const Photos& photos, const std::vec
   return a;
 }
 
+// What a lattice's frames of one span (rows and columns covered) share, wherever they lie.
+struct spanFacts {
+  int bucket = 0;      // shape class
+  double value = 0;    // area, ranked
+  uint8_t rank = 0;    // spans before it by shape class, then area
+  uint16_t holds = 0;  // bit k: the k-th photo in shape order may sit in such a frame
+};
+constexpr size_t kSpans = 12;  // up to 3 rows by 4 columns
+size_t spanOf(int rows, int cols) { return size_t((rows - 1) * 4 + (cols - 1)); }
+
+// Ranks the spans of a rows × cols lattice by orderByShape's key: a span's rank is how many
+// spans come strictly before it, so equal keys share a rank and the order is kept.
+void rankSpans(std::array<spanFacts, kSpans>& spans, int rows, int cols) {
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      spanFacts& x = spans[spanOf(r, c)];
+      x.rank = 0;
+      for (int r2 = 1; r2 <= rows; ++r2) {
+        for (int c2 = 1; c2 <= cols; ++c2) {
+          const spanFacts& y = spans[spanOf(r2, c2)];
+          if (y.bucket != x.bucket ? y.bucket < x.bucket : y.value > x.value) ++x.rank;
+        }
+      }
+    }
+  }
+}
+
+// Whether every photo may sit in the frame orderByShape gives it: the frames in rank order,
+// equal ranks in the cut's order, exactly as the stable sort places them.
+bool holdsAll(const LatticeCut& cut, const std::array<spanFacts, kSpans>& spans) {
+  const size_t n = cut.size();
+  std::array<uint8_t, kSpans + 1> start{};
+  std::array<uint8_t, 12> spanAt;
+  for (size_t i = 0; i < n; ++i) {
+    spanAt[i] = uint8_t(spanOf(cut[i].r1 - cut[i].r0, cut[i].c1 - cut[i].c0));
+    ++start[spans[spanAt[i]].rank + 1u];
+  }
+  for (size_t r = 1; r <= kSpans; ++r) start[r] = uint8_t(start[r] + start[r - 1]);
+  for (size_t i = 0; i < n; ++i) {
+    const spanFacts& sf = spans[spanAt[i]];
+    if (!(sf.holds >> start[sf.rank]++ & 1u)) return false;
+  }
+  return true;
+}
+
+// The cuts of a lattice by how many frames of each span they have. When no two spans of the
+// lattice share a rank, the frames a cut hands the photos in shape order are those of its
+// counts, whatever the places of its frames: whether it holds every photo is told once for all
+// its cuts. Worked out once per lattice under the package's lock, never changed after.
+struct spanGroups {
+  std::vector<std::array<uint8_t, kSpans>> counts;  // per group
+  std::vector<uint16_t> groupOf;                    // per cut
+};
+std::map<std::tuple<int, int, int>, spanGroups> groupsMemo;
+
+const spanGroups& groupsOf(int rows, int cols, int n) {
+  std::lock_guard<std::mutex> hold(cutsLock);
+  const auto key = std::make_tuple(rows, cols, n);
+  if (auto it = groupsMemo.find(key); it != groupsMemo.end()) return it->second;
+  spanGroups g;
+  std::map<std::array<uint8_t, kSpans>, uint16_t> seen;
+  for (const auto& cut : cutsOf(rows, cols, n)) {
+    std::array<uint8_t, kSpans> count{};
+    for (const auto& c : cut) ++count[spanOf(c.r1 - c.r0, c.c1 - c.c0)];
+    const auto [it, added] = seen.try_emplace(count, uint16_t(g.counts.size()));
+    if (added) g.counts.push_back(count);
+    g.groupOf.push_back(it->second);
+  }
+  return groupsMemo.emplace(key, std::move(g)).first->second;
+}
+
+// holdsAll for every cut with these counts, on a lattice whose spans all have ranks of their own.
+bool countsHold(const std::array<uint8_t, kSpans>& count, const std::array<spanFacts, kSpans>& spans, int rows,
+                int cols) {
+  std::array<uint8_t, kSpans + 1> start{};
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) start[spans[spanOf(r, c)].rank + 1u] = count[spanOf(r, c)];
+  for (size_t r = 1; r <= kSpans; ++r) start[r] = uint8_t(start[r] + start[r - 1]);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      const spanFacts& sf = spans[spanOf(r, c)];
+      for (uint8_t k = 0; k < count[spanOf(r, c)]; ++k) {
+        if (!(sf.holds >> (start[sf.rank] + k) & 1u)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 std::vector<size_t> photoOrder(const Photos& photos, const std::vector<double>& strengths) {
   return byShape(
       photos.size(), [&](size_t i) { return photos[i]->Aspect; }, [&](size_t i) { return strengths[i]; });
@@ -290,15 +379,46 @@ std::vector<layout::Arrangement> evenBest(const Photos& photos, const pageArea& 
       const auto cell = cellSize(rows, cols, area.space);
       if (cuts.empty() || !cell) continue;
       const auto [cw, ch] = *cell;
+      // A frame's size, shape class, rank and whether it holds a photo depend on nothing but
+      // how many rows and columns it spans: all of it is worked out once per span here, and
+      // each cut is first told by table lookups alone. Most cuts fail a photo; only those that
+      // hold every photo go the whole way below, which gives the very same arrangement.
       std::array<std::array<int, 5>, 4> spanBucket;  // by rows and columns spanned
+      std::array<spanFacts, kSpans> spans;
       for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c) {
           const layout::Rect f = cellRect(unitCell{0, 0, r, c}, cw, ch, g);
           spanBucket[size_t(r)][size_t(c)] = shapeBucket(f.Width / f.Height);
+          spanFacts& sf = spans[spanOf(r, c)];
+          sf.bucket = spanBucket[size_t(r)][size_t(c)];
+          sf.value = rankable(f.Width * f.Height);
+          const double frameAspect = f.Width / f.Height;
+          sf.holds = 0;
+          for (size_t k = 0; k < photos.size(); ++k) {
+            const photo::Photo& p = *photos[order[k]];
+            if (holdsEvenly(frameAspect, album::CropShare(p.Aspect, frameAspect), p)) sf.holds |= uint16_t(1u << k);
+          }
         }
       }
-      for (const auto& cut : cuts) {
+      rankSpans(spans, rows, cols);
+      uint16_t ranks = 0;
+      bool ownRanks = true;
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+          const uint16_t bit = uint16_t(1u << spans[spanOf(r, c)].rank);
+          ownRanks = ownRanks && !(ranks & bit);
+          ranks = uint16_t(ranks | bit);
+        }
+      }
+      const spanGroups* groups = ownRanks ? &groupsOf(rows, cols, count) : nullptr;
+      std::vector<bool> groupHolds;
+      if (groups) {
+        for (const auto& c : groups->counts) groupHolds.push_back(countsHold(c, spans, rows, cols));
+      }
+      for (size_t k = 0; k < cuts.size(); ++k) {
+        const auto& cut = cuts[k];
         if (cut.size() != photos.size()) continue;
+        if (groups ? !groupHolds[groups->groupOf[k]] : !holdsAll(cut, spans)) continue;
         rects.clear();
         for (size_t i = 0; i < cut.size(); ++i) {
           const unitCell& c = cut[i];

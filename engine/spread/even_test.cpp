@@ -185,6 +185,60 @@ TEST(EvenBest, OnePhotoAndRefusals) {
   EXPECT_TRUE(evenBest({&one, &one}, areaOf(0.1, 0.1, 0.3), 20).empty());
 }
 
+// The page search against the plain way: every cut of every lattice placed by evenFit, best
+// first in lattice order. Faces that rule frames out, square cells, no gap, and a shoot where
+// only a few cuts hold every photo.
+TEST(EvenBest, SameAsEveryCutPlacedOneByOne) {
+  auto withFace = [](int64_t id, double aspect) {
+    photo::Photo p = photoOf(id, aspect);
+    p.Faces = {testing::face(0.4, 0.2, 0.1, 0.15)};
+    return p;
+  };
+  struct Case {
+    std::vector<photo::Photo> photos;
+    pageArea area;
+  };
+  std::vector<Case> cases = {
+      {{withFace(0, 0.667), withFace(1, 0.667), withFace(2, 0.667), withFace(3, 0.667), withFace(4, 0.667),
+        withFace(5, 0.667)},
+       areaOf(10.25, 11, 0.2)},
+      {{photoOf(0, 1.5), photoOf(1, 0.75), photoOf(2, 1.5), photoOf(3, 1.5), withFace(4, 0.75), photoOf(5, 1.5),
+        photoOf(6, 1.5)},
+       areaOf(22.5, 11, 0)},
+      {{photoOf(0, 1.5), photoOf(1, 1.0), photoOf(2, 1.5), photoOf(3, 1.5), photoOf(4, 1.5), withFace(5, 1.5),
+        photoOf(6, 1.5)},
+       areaOf(22.5, 11, 0)},
+      {{photoOf(0, 1.5), photoOf(1, 0.75), photoOf(2, 1.5), photoOf(3, 1.4), photoOf(4, 0.8), photoOf(5, 1.5)},
+       areaOf(22.5, 11, 0.2)},
+      {{photoOf(0, 1.0), photoOf(1, 1.0), photoOf(2, 1.0), photoOf(3, 1.0)}, areaOf(12, 12, 0)},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    Photos photos;
+    std::vector<double> strengths;
+    for (const auto& p : cases[k].photos) {
+      photos.push_back(&p);
+      strengths.push_back(p.Strength());
+    }
+    std::vector<layout::Arrangement> want;
+    for (int rows = 1; rows <= 3; ++rows) {
+      for (int cols = 1; cols <= 4; ++cols) {
+        if (rows * cols < int(photos.size())) continue;
+        for (const auto& cut : latticeCuts(rows, cols, int(photos.size()))) {
+          if (auto a = evenFit(photos, strengths, cut, rows, cols, cases[k].area.space)) want.push_back(*a);
+        }
+      }
+    }
+    std::stable_sort(want.begin(), want.end(), [](const auto& a, const auto& b) { return a.Score > b.Score; });
+    const auto got = evenBest(photos, cases[k].area, 1000);
+    ASSERT_EQ(got.size(), want.size()) << "case " << k;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Rects, want[i].Rects) << "case " << k << ", arrangement " << i;
+      EXPECT_EQ(got[i].Crops, want[i].Crops) << "case " << k << ", arrangement " << i;
+      EXPECT_EQ(got[i].Score, want[i].Score) << "case " << k << ", arrangement " << i;
+    }
+  }
+}
+
 TEST(EvenBest, SpreadOptionsUseTheLatticeOrFallBack) {
   album::Spec s = testing::spec12();
   s.safeZone = 0;

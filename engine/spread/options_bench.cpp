@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "album/rules.h"
+#include "album/testdata/full_album.h"
+#include "spread/collage.h"
 #include "spread/options.h"
 #include "spread/spread_testing.h"
 
@@ -65,5 +68,23 @@ void BM_MoreOptions(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoreOptions)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// The first ask for a spread of the editor's large album (eight upright photos with a face, even
+// frames, filled right page): its options and its collages, from one seed, as a shuffle asks.
+void BM_FirstLookOfASpread(benchmark::State& state) {
+  const album::Album a = album::testdata::bigAlbum();
+  const album::Spread& s = a.spreads[3];
+  const album::Spec spec = album::specOfSpread(a.spec, s);
+  std::vector<int64_t> ids;
+  for (const auto& b : s.boxes) ids.push_back(b.photoId);
+  int64_t seed = 1;
+  for (auto _ : state) {
+    auto o = spread::Options(spec, a.photos, ids, 16, seed);
+    auto c = spread::Collages(spec, a.photos, ids, "both", seed++);
+    benchmark::DoNotOptimize(o);
+    benchmark::DoNotOptimize(c);
+  }
+}
+BENCHMARK(BM_FirstLookOfASpread)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace spread {
 namespace {
 
+using testing::digestOf;
 using testing::face;
 using testing::spec12;
 
@@ -60,22 +61,6 @@ TEST(Options, RankedDistinctAndRepeatable) {
   ASSERT_FALSE(x.empty());
   ASSERT_EQ(x.size(), y.size());
   for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(x[i].Boxes, y[i].Boxes);
-}
-
-// Everything an option shows, numbers to the last bit, folded into one 64-bit digest.
-std::string digestOf(const std::vector<Option>& options) {
-  std::string text;
-  for (const auto& o : options) {
-    fmt::format_to(std::back_inserter(text), "{}|{:a}|{}|{}\n", o.Name, o.Score, o.Style, o.Boxes.size());
-    for (const auto& b : o.Boxes) {
-      fmt::format_to(std::back_inserter(text), "{} {:a} {:a} {:a} {:a} {:a} {:a} {:a} {:a} {:a}\n", b.photoId,
-                     b.area.x, b.area.y, b.area.width, b.area.height, b.crop, b.focusX, b.focusY, b.zoom,
-                     b.rotate);
-    }
-  }
-  uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
-  return fmt::format("{:016x}", h);
 }
 
 // A mixed shoot with faces near every edge, so that the safe-zone pass moves some focus.

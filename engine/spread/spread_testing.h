@@ -1,12 +1,17 @@
 #pragma once
 // Fixtures that the spread tests and benchmarks share: a 12 × 12 album with the usual spacing,
 // faces and shoots of photos of given shapes.
+#include <fmt/format.h>
+
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
 #include "album/album.h"
 #include "photo/record.h"
+#include "spread/option.h"
 
 namespace spread::testing {
 
@@ -52,6 +57,22 @@ inline std::vector<photo::Photo> shoot(int n, std::initializer_list<double> aspe
     out.push_back(p);
   }
   return out;
+}
+
+// Everything an option shows, numbers to the last bit, folded into one 64-bit digest.
+inline std::string digestOf(const std::vector<Option>& options) {
+  std::string text;
+  for (const auto& o : options) {
+    fmt::format_to(std::back_inserter(text), "{}|{:a}|{}|{}\n", o.Name, o.Score, o.Style, o.Boxes.size());
+    for (const auto& b : o.Boxes) {
+      fmt::format_to(std::back_inserter(text), "{} {:a} {:a} {:a} {:a} {:a} {:a} {:a} {:a} {:a}\n", b.photoId,
+                     b.area.x, b.area.y, b.area.width, b.area.height, b.crop, b.focusX, b.focusY, b.zoom,
+                     b.rotate);
+    }
+  }
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+  return fmt::format("{:016x}", h);
 }
 
 }  // namespace spread::testing
