@@ -3,6 +3,7 @@
 #include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/open_album_testing.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/resized_copy.h"
 
 namespace studio {
@@ -58,7 +59,7 @@ TEST(Arrangement, MixMakesEveryFourthFullSpreadFromTheSecondEdgeToEdge) {
 
 TEST(Arrangement, SpreadSpacingIsClampedAndEmptiesTheCache) {
   session sess = sessionOf({"", ""}, {2, 2});
-  sess.optionsFor(0);
+  optionsFor(sess, 0);
   sess.pageShuffles["x"] = {};
   album::Spacing asked{.left = {.margin = 3, .gap = 1.5}, .right = {.margin = -1, .gap = 0.2}};
   sess.setSpreadSpacing(0, asked);

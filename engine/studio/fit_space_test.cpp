@@ -6,6 +6,7 @@
 #include "spread/onepage.h"
 #include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 
@@ -80,11 +81,11 @@ TEST(Fit, GapsOfZeroAndThreeAreAccepted) {
 
 TEST(Fit, BoxesAloneOnAPageFillItsContentAreaInProportion) {
   Fixture f({{1, 1, 1, 4, 4}, {2, 6, 1, 2, 4}, {3, 14, 1, 4, 4}});
-  f.sess().optionsFor(1);
+  optionsFor(f.sess(), 1);
   f.sess().optionShown[1] = 1;
   Response res = f.svc.post("/api/spreads/1/fit", R"({"photoIds": [1, 2]})");
   ASSERT_EQ(res.status, 200) << res.body;
-  const album::Spec spec = f.sess().specFor(1);
+  const album::Spec spec = specFor(f.sess(), 1);
   const album::Area a = spread::PageAreaOf(spec, "left");
   const double w1 = (a.width - spec.gap) * 4 / 6;
   expectArea(f.box(1).area, {a.x, a.y, w1, a.height}, "first");
@@ -228,7 +229,7 @@ TEST(Spacing, SwitchingAFillOffFreesTheShapesOnThatPage) {
 
 TEST(Spacing, RespacingForgetsThePageShufflesAndTheOptions) {
   Fixture f({{1, 1, 1, 4, 4}, {2, 14, 1, 4, 4}});
-  f.sess().optionsFor(1);
+  optionsFor(f.sess(), 1);
   f.sess().pageShuffles["0 left [0]"] = {};
   ASSERT_EQ(spacing(f, R"({"left": {"margin": 1}, "right": {"margin": 1}})").status, 200);
   EXPECT_TRUE(f.sess().pageShuffles.empty());

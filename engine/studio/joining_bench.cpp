@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "studio/open_album_testing.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 namespace {
@@ -25,13 +26,13 @@ const laidAlbum& laid() {
     s.startAlbum(albumtest::bigAlbum());
     const auto n = static_cast<int64_t>(s.design->spreads.size());
     for (int64_t i = 0; i < n; ++i) {
-      auto ids = s.photoIDsOn(i);
+      auto ids = photoIDsOn(s, i);
       s.relayout(i, ids);
     }
     laidAlbum l{*s.design, {}};
     for (int64_t i = 0; i < n; ++i) {
       int64_t found = -1;
-      for (int64_t id : s.photoIDsOn(i)) {
+      for (int64_t id : photoIDsOn(s, i)) {
         if (s.closeGap(i, id)) {
           found = id;
           s.design->spreads[i] = l.album.spreads[i];
@@ -57,7 +58,7 @@ void report(benchmark::State& state, std::vector<double>& ms) {
 void putBack(albumtest::Service& svc, int64_t i) {
   std::lock_guard lock(svc.s->mu);
   svc.s->sess.design->spreads[i] = laid().album.spreads[i];
-  svc.s->sess.resetLayoutOptions(i);
+  resetLayoutOptions(svc.s->sess, i);
 }
 
 template <class Call>

@@ -5,6 +5,7 @@
 #include "studio/edit/arrangement.h"
 #include "studio/joining_testing.h"
 #include "studio/edit/keep_tweaks.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/print_finishes.h"
 
 namespace studio {
@@ -217,7 +218,7 @@ TEST(AddPhoto, TooManyPhotosPutEverythingBack) {
     size_t cached = 0;
     {
       std::lock_guard lock(svc.s->mu);
-      cached = svc.s->sess.optionsFor(2).size();
+      cached = optionsFor(svc.s->sess, 2).size();
       svc.s->sess.optionShown[2] = 1;
       svc.s->sess.design->spreads[2].layoutPicked = true;
     }

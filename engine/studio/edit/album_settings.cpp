@@ -77,7 +77,7 @@ void session::setFrames(std::string_view asked) {
   for (size_t i = 0; i < design->spreads.size(); ++i) {
     const album::Spread& s = design->spreads[i];
     if (s.kind == "cover" || s.boxes.empty() || keepsItsArrangement(s)) continue;
-    std::vector<int64_t> ids = photoIDsOn(static_cast<int64_t>(i));
+    std::vector<int64_t> ids = photoIDsOn(*this, static_cast<int64_t>(i));
     relayout(static_cast<int64_t>(i), ids);
   }
   if (v.empty()) showWholePhotos(*design);
@@ -86,7 +86,7 @@ void session::setFrames(std::string_view asked) {
 void session::setSpacing(double margin, double gap) {
   std::vector<album::Spec> before;
   before.reserve(design->spreads.size());
-  for (size_t i = 0; i < design->spreads.size(); ++i) before.push_back(specFor(static_cast<int64_t>(i)));
+  for (size_t i = 0; i < design->spreads.size(); ++i) before.push_back(specFor(*this, static_cast<int64_t>(i)));
   design->spec.margin = std::clamp(margin, 0.0, 2.0);
   design->spec.gap = std::clamp(gap, 0.0, 1.0);
   if (design->spec.margin > 0) design->spec.fill = false;

@@ -95,9 +95,9 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
                                                                  int64_t moved, std::string_view page,
                                                                  const std::vector<int64_t>& together) {
   const album::Spread& s = design->spreads[index];
-  if (!sameSet(order, photoIDsOn(index))) return core::fail("those aren't the photos on this spread");
+  if (!sameSet(order, photoIDsOn(*this, index))) return core::fail("those aren't the photos on this spread");
   const int64_t seedNow = seeded(seed, index);
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(*this, index);
   const auto& photos = design->photos;
   const orderedDesigns& designs = designsOf(*this);
   if (isTitleGrid(s.design)) {
@@ -123,7 +123,7 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
     if (boxes.size() != order.size()) return core::fail("those photos don't fit on those pages");
     return boxes;
   }
-  std::vector<spread::Option> opts = layoutsFor(index, order);
+  std::vector<spread::Option> opts = layoutsFor(*this, index, order);
   if (isFinish(s.design) && full) {
     if (auto laid = designs.designedLayout(spec, photos, order, s.design, seedNow)) return std::move(laid->Boxes);
   }
@@ -138,7 +138,7 @@ core::Status session::arrangeInOrder(int64_t index, const std::vector<int64_t>& 
   if (!boxes) return core::fail(boxes.error());
   album::Spread& s = design->spreads[index];
   s.boxes = album::List<album::PhotoBox>(std::move(keepLooks(*boxes, s.boxes)));
-  markCustom(index);
+  markCustom(*this, index);
   return {};
 }
 

@@ -87,7 +87,7 @@ void session::relayout(int64_t index, std::vector<int64_t>& ids) {
   for (const auto& b : s.boxes)
     if (b.area.width > 0 && b.area.height > 0) old.push_back(b);
   std::sort(ids.begin(), ids.end());
-  resetLayoutOptions(index);
+  resetLayoutOptions(*this, index);
   s.layoutPicked = false;
   if (ids.empty()) {
     s.layoutName = "Empty";
@@ -98,7 +98,7 @@ void session::relayout(int64_t index, std::vector<int64_t>& ids) {
     return;
   }
   s.boxes = idsAsBoxes(ids);
-  const auto& opts = optionsFor(index);
+  const auto& opts = optionsFor(*this, index);
   if (opts.empty()) {
     // No box without a size is kept: the photos that stay keep their places, and a tool that
     // brought a photo in finds it missing and puts everything back.
@@ -112,7 +112,7 @@ void session::relayout(int64_t index, std::vector<int64_t>& ids) {
   }
   spread::Option first = opts.front();
   // The bare boxes carry no hand work: the tweaks come from the boxes the spread had.
-  layOn(index, first);
+  layOn(*this, index, first);
   keepTweaks(design->spreads[index].boxes, old, design->photos);
 }
 
@@ -121,14 +121,14 @@ void session::setSpreadSpacing(int64_t index, std::optional<album::Spacing> spac
     clampPage(spacing->left);
     clampPage(spacing->right);
   }
-  album::Spec oldSpec = specFor(index);
+  album::Spec oldSpec = specFor(*this, index);
   design->spreads[index].spacing = std::move(spacing);
   respaced(index, oldSpec);
 }
 
 void session::respaced(int64_t index, const album::Spec& oldSpec) {
   album::Spread& s = design->spreads[index];
-  const album::Spec newSpec = specFor(index);
+  const album::Spec newSpec = specFor(*this, index);
   const auto& photos = design->photos;
   if (s.drawn) {
     respaceDrawn(s, oldSpec, newSpec);

@@ -9,6 +9,7 @@
 #include "album/focus.h"
 #include "album/json.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 
@@ -73,7 +74,7 @@ core::Status setBoxArea(session& sess, int64_t spread, int64_t photo, double x, 
   box->area = album::keepInsideSpread(sess.design->spec, x, y, w, h);
   cropAndShape(sess, *box);
   box->kept = false;
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -97,7 +98,7 @@ core::Status swapPhotos(session& sess, int64_t spread, int64_t first, int64_t se
   freeTheFrame(*a);
   freeTheFrame(*b);
   sess.fitPageOf(spread, {first, second});
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -118,14 +119,14 @@ core::Status swapAcross(session& sess, int64_t firstSpread, int64_t first, int64
     if (cover || keepFrame) {
       if (const photo::Photo* p = photoFor(sess, box->photoId)) cutToFrame(*box, *p);
     }
-    if (!cover && keepFrame) sess.resetLayoutOptions(index);
+    if (!cover && keepFrame) resetLayoutOptions(sess, index);
   }
   if (keepFrame) return {};
   for (auto [index, box] : pairs) {
     if (isCover(spreadAt(sess, index))) continue;
     freeTheFrame(*box);
     sess.fitPageOf(index, {first, second});
-    sess.markCustom(index);
+    markCustom(sess, index);
   }
   return {};
 }
@@ -158,7 +159,7 @@ core::Status placePhoto(session& sess, int64_t spread, int64_t photo, double x, 
   refocus(sess, box);
   box.zoom = 0;
   s.boxes.push_back(std::move(box));
-  if (!isCover(s)) sess.markCustom(spread);
+  if (!isCover(s)) markCustom(sess, spread);
   return {};
 }
 
@@ -178,7 +179,7 @@ core::Status placeInFrame(session& sess, int64_t spread, int64_t photo, double x
   box.photoId = *id;
   box.zoom = 0;
   spreadAt(sess, spread).boxes.push_back(std::move(box));
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -249,7 +250,7 @@ core::Status setLook(session& sess, int64_t spread, int64_t photo, bool mono, bo
 }
 
 void tidySpread(session& sess, int64_t spread) {
-  std::vector<int64_t> ids = sess.photoIDsOn(spread);
+  std::vector<int64_t> ids = photoIDsOn(sess, spread);
   sess.relayout(spread, ids);
 }
 

@@ -10,6 +10,7 @@
 #include "spread/drawn_space.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/my_designs.h"
 #include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
@@ -42,7 +43,7 @@ album::PhotoBox boxFor(const photo::Photo* p, int64_t id, const album::Area& fra
 
 // What every hand-built arrangement ends with.
 void markDrawn(session& sess, int64_t spread) {
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   sess.design->spreads[static_cast<size_t>(spread)].drawn = true;
   sess.gapsAsDrawn(spread);
 }
@@ -109,11 +110,11 @@ core::Status session::useLayout(int64_t spread, const myDesign& layout) {
     frames.push_back(keptInside(spec, {fr.x * spreadWidth, fr.y * spec.pageHeight, fr.width * spreadWidth,
                                        fr.height * spec.pageHeight}));
   }
-  auto [boxes, empty] = fillFrames(frames, photoIDsOn(spread));
+  auto [boxes, empty] = fillFrames(frames, photoIDsOn(*this, spread));
   album::Spread& s = design->spreads[static_cast<size_t>(spread)];
   s.boxes = album::List<album::PhotoBox>(std::move(boxes));
   s.slots = std::move(empty);
-  markCustom(spread);
+  markCustom(*this, spread);
   s.layoutName = layout.name;
   s.drawn = true;
   gapsAsDrawn(spread);
@@ -159,7 +160,7 @@ void session::gapsAsDrawn(int64_t spread) {
   album::Spread& s = design->spreads[static_cast<size_t>(spread)];
   std::vector<album::Area> rects(s.slots.begin(), s.slots.end());
   for (const auto& b : s.boxes) rects.push_back(b.area);
-  const album::Spec spec = specFor(spread);
+  const album::Spec spec = specFor(*this, spread);
   const spread::DrawnGapsResult gaps = spread::DrawnGaps(spec, rects);
   if (!gaps.leftHas && !gaps.rightHas) return;
   const auto [rightMargin, rightGap] = spec.RightPage();

@@ -53,12 +53,12 @@ core::Status session::addArranged(int64_t index, int64_t photo, double x, double
   s.boxes = std::move(withNew);
   if (auto preview = previewOrder(index, order, *placed, page, {})) {
     design->spreads[index].boxes = album::List<album::PhotoBox>(std::move(keepLooks(*preview, old)));
-    markCustom(index);
+    markCustom(*this, index);
     return {};
   }
   // A drop is never refused for the arrangement: the spread is laid out again instead.
   design->spreads[index].boxes = old;
-  std::vector<int64_t> ids = photoIDsOn(index);
+  std::vector<int64_t> ids = photoIDsOn(*this, index);
   ids.push_back(*placed);
   relayout(index, ids);
   if (!aside.holds(index, {*placed})) return aside.putBack(index);
@@ -90,7 +90,7 @@ core::Status session::sendPhotosOnto(int64_t from, const std::vector<int64_t>& i
   spreadsAside aside(*this, {from, to});
   takeOut(from, ids);
   const album::List<album::PhotoBox> targetBefore = design->spreads[to].boxes;
-  std::vector<int64_t> order = photoIDsOn(to);
+  std::vector<int64_t> order = photoIDsOn(*this, to);
   std::vector<int64_t> arriving;
   for (size_t k = 0; k < ids.size(); ++k) {
     const int64_t placed = placeable(to, ids[k]);
@@ -125,7 +125,7 @@ core::Status session::moveToPage(int64_t index, int64_t photo, std::string_view 
   if (side == page) return core::fail("it's on that page already");
   const bool crossing =
       std::any_of(s->boxes.begin(), s->boxes.end(), [&](const album::PhotoBox& b) { return pageOfBox(b, w) == "both"; });
-  if (!s->design.empty() || crossing) return arrangeInOrder(index, photoIDsOn(index), photo, page, {});
+  if (!s->design.empty() || crossing) return arrangeInOrder(index, photoIDsOn(*this, index), photo, page, {});
   spreadsAside aside(*this, {index});
   const album::PhotoBox moving = *box;
   const bool alone = std::none_of(s->boxes.begin(), s->boxes.end(), [&](const album::PhotoBox& b) {
@@ -148,17 +148,17 @@ core::Status session::moveToPage(int64_t index, int64_t photo, std::string_view 
   std::sort(target.begin(), target.end());
   std::vector<album::PhotoBox> before(s->boxes.begin(), s->boxes.end());
   before.push_back(moving);
-  auto opts = engineOf(*this).optionsOnPage(specFor(index), design->photos, target, page, 1, seeded(seed, index));
+  auto opts = engineOf(*this).optionsOnPage(specFor(*this, index), design->photos, target, page, 1, seeded(seed, index));
   if (!opts.empty()) {
     kept.insert(kept.end(), opts.front().Boxes.begin(), opts.front().Boxes.end());
     keepTweaks(kept, before, design->photos);
     s->boxes = album::List<album::PhotoBox>(std::move(kept));
     dropTiles(*s, page, w);
-    markCustom(index);
+    markCustom(*this, index);
     holdOn(design->spreads[index]);
     return {};
   }
-  std::vector<int64_t> ids = photoIDsOn(index);
+  std::vector<int64_t> ids = photoIDsOn(*this, index);
   ids.push_back(photo);
   relayout(index, ids);
   if (!aside.holds(index, {photo})) return aside.putBack(index);

@@ -220,7 +220,7 @@ core::Status session::spaceSelected(int64_t index, const std::vector<int64_t>& i
     groups.clear();
     groups["both"] = std::move(all);
   }
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(*this, index);
   if (gap && !(*gap >= 0 && *gap <= 3)) return core::fail(fmt::format("the gap must be between 0 and {} inches", 3));
 
   std::map<int64_t, album::Area> result;
@@ -248,7 +248,7 @@ core::Status session::spaceSelected(int64_t index, const std::vector<int64_t>& i
     return core::fail("those photos don't fit with that gap");
   }
   putAreas(index, result);
-  markCustom(index);
+  markCustom(*this, index);
   return {};
 }
 

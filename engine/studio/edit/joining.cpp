@@ -31,7 +31,7 @@ core::Status session::addPhoto(int64_t spread, int64_t photo) {
   spreadsAside aside(*this, {spread});
   auto placed = canUse(spread, photo);
   if (!placed) return core::fail(placed.error());
-  std::vector<int64_t> list = photoIDsOn(spread);
+  std::vector<int64_t> list = photoIDsOn(*this, spread);
   list.push_back(*placed);
   relayout(spread, list);
   if (!aside.holds(spread, {*placed})) return aside.putBack(spread);
@@ -45,7 +45,7 @@ core::Status session::addPhotos(int64_t spread, const std::vector<int64_t>& ids)
   if (std::any_of(ids.begin(), ids.end(), [&](int64_t id) { return id < 0 || id >= n; }))
     return core::fail(std::string(kNoSuchPhoto));
   spreadsAside aside(*this, {spread});
-  std::vector<int64_t> list = photoIDsOn(spread);
+  std::vector<int64_t> list = photoIDsOn(*this, spread);
   std::vector<int64_t> placed;
   auto& boxes = design->spreads[spread].boxes;
   for (int64_t id : ids) {
@@ -99,7 +99,7 @@ bool session::closeGap(int64_t spread, int64_t photo) {
   album::Spread& now = design->spreads[spread];
   dropTiles(now, side, w);
   now.layoutName = "Custom";
-  resetLayoutOptions(spread);
+  resetLayoutOptions(*this, spread);
   holdOn(now);
   return true;
 }
@@ -128,7 +128,7 @@ bool session::relayPage(int64_t spread, const std::vector<int64_t>& leaving) {
   }
   if (again.empty()) return false;
   std::sort(again.begin(), again.end());
-  auto opts = engineOf(*this).optionsOnPage(specFor(spread), design->photos, again, page, 1, seeded(seed, spread));
+  auto opts = engineOf(*this).optionsOnPage(specFor(*this, spread), design->photos, again, page, 1, seeded(seed, spread));
   if (opts.empty()) return false;
   std::optional<filledPage> filled;
   for (const auto& f : filledPages(spread))
@@ -140,14 +140,14 @@ bool session::relayPage(int64_t spread, const std::vector<int64_t>& leaving) {
   s.boxes = album::List<album::PhotoBox>(fresh);
   dropTiles(s, page, w);
   s.layoutName = "Custom";
-  resetLayoutOptions(spread);
+  resetLayoutOptions(*this, spread);
   if (filled) fillPages(spread, {*filled});
   holdOn(design->spreads[spread]);
   return true;
 }
 
 bool session::closeOver(int64_t spread, double x, double y, double w, double h) {
-  const album::Spec spec = specFor(spread);
+  const album::Spec spec = specFor(*this, spread);
   const double reach = spec.gap + kSlack;
   const auto& boxes = design->spreads[spread].boxes;
   struct candidate {

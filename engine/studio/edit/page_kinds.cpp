@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -32,7 +33,7 @@ core::Status session::setKind(int64_t spread, std::string_view kind) {
   if (s.kind == "cover") return core::fail("the cover stays the cover; remove it instead");
   s.kind = std::string(kind);
   // The layout options change with the pages the kind leaves in use; relayout asks for them afresh.
-  std::vector<int64_t> ids = photoIDsOn(spread);
+  std::vector<int64_t> ids = photoIDsOn(*this, spread);
   relayout(spread, ids);
   return {};
 }

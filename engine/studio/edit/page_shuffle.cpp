@@ -65,7 +65,7 @@ pageShuffle& session::pageOptions(int64_t index, std::string_view page, const st
   auto [it, fresh] = pageShuffles.try_emplace(pageKey(index, page, ids));
   if (fresh) {
     const layoutEngine& engine = engineOf(*this);
-    const album::Spec spec = specFor(index);
+    const album::Spec spec = specFor(*this, index);
     const int64_t s = seeded(seed, index);
     const auto& photos = design->photos;
     auto opts = engine.optionsOnPage(spec, photos, ids, page, kOptionsAsked, s);

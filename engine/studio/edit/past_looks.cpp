@@ -1,6 +1,7 @@
 // Earlier looks of one spread, found by the spread's key in the undo history's copies, and
 // putting one of them back without undoing anything else.
 #include "album/json.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/session.h"
 #include "studio/edit/spread_tools.h"
 
@@ -62,7 +63,7 @@ void session::putLook(int64_t spread, const album::Spread& earlier) {
   put.index = live.index;
   put.key = live.key;
   live = std::move(put);
-  resetLayoutOptions(spread);
+  resetLayoutOptions(*this, spread);
 }
 
 }  // namespace studio

@@ -7,6 +7,7 @@
 #include "album/focus.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/joining_aside.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 
@@ -92,7 +93,7 @@ core::Status session::linkPhotos(int64_t spread, const std::vector<int64_t>& ids
   for (const auto& b : boxes) m = std::max(m, b.link);
   for (auto& b : boxes)
     if (groups.contains(b.link) || listed(ids, b.photoId)) b.link = m + 1;
-  markCustom(spread);
+  markCustom(*this, spread);
   return {};
 }
 
@@ -104,7 +105,7 @@ void session::unlinkPhotos(int64_t spread, const std::vector<int64_t>& ids) {
   for (const auto& b : boxes) ++members[b.link];
   for (auto& b : boxes)
     if (members[b.link] < 2) b.link = 0;
-  markCustom(spread);
+  markCustom(*this, spread);
 }
 
 core::Status session::replacePhoto(int64_t spread, int64_t old, int64_t photo, bool keepFrame) {
@@ -124,7 +125,7 @@ core::Status session::replacePhoto(int64_t spread, int64_t old, int64_t photo, b
   }
   if (keepFrame) {
     cutToFrame(*box, rec);
-    resetLayoutOptions(spread);
+    resetLayoutOptions(*this, spread);
     return {};
   }
   if (box->kept) {
@@ -132,7 +133,7 @@ core::Status session::replacePhoto(int64_t spread, int64_t old, int64_t photo, b
     box->kept = false;
   }
   fitPageOf(spread, {p});
-  markCustom(spread);
+  markCustom(*this, spread);
   return {};
 }
 
@@ -163,7 +164,7 @@ core::Status session::sendPhotos(int64_t from, const std::vector<int64_t>& ids, 
       return core::fail(one ? "that photo isn't on this spread" : "those photos aren't all on this spread");
   spreadsAside aside(*this, {from, to});
   // Every placement looks at the target as it was before the move.
-  std::vector<int64_t> order = photoIDsOn(to);
+  std::vector<int64_t> order = photoIDsOn(*this, to);
   std::vector<int64_t> arriving;
   for (int64_t id : ids) arriving.push_back(placeable(to, id));
   // An empty list takes nothing off: the source keeps its arrangement.

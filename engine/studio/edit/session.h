@@ -127,34 +127,8 @@ struct session {
   bool validSpread(int64_t index) const;
   // An album is open and it changed since it was last written.
   bool unsaved() const { return design && edits != savedEdits; }
-  // Forgets every spread's cached layout options (as resetShuffle).
-  void resetLayoutOptions();
-  // Forgets one spread's cached layout options; it shows the first again.
-  void resetLayoutOptions(int64_t spread);
 
   // ---- layout options of a spread ----
-  // The album's spec with the spread's own spacing laid over it.
-  album::Spec specFor(int64_t spread) const;
-  std::vector<int64_t> photoIDsOn(int64_t spread) const;
-  // No photo among the ids has faces or is still waiting for them.
-  bool allDetails(const std::vector<int64_t>& ids) const;
-  // The spread was arranged by hand: named "Custom", its options to be worked out afresh.
-  void markCustom(int64_t spread);
-  // What the engine proposes for these photos on the spread; stores nothing.
-  std::vector<spread::Option> layoutsFor(int64_t spread, const std::vector<int64_t>& ids);
-  // The spread's options, asking the engine only the first time.
-  const std::vector<spread::Option>& optionsFor(int64_t spread);
-  // Steps through the spread's options (further ones past the end of a full spread); false when
-  // there are none.
-  bool nextLayout(int64_t spread, int64_t step);
-  // Puts the option on the spread, keeping the hand work and a loose-print finish.
-  void apply(int64_t spread, const spread::Option& option);
-  // The option's arrangement on the spread, a loose-print finish laid again over it; carries no
-  // hand work over (apply does).
-  void layOn(int64_t spread, const spread::Option& option);
-  // The spread as every option would show it, and the option shown (-1 on a hand arrangement).
-  layoutList layoutChoices(int64_t spread);
-  core::Status chooseLayout(int64_t spread, int64_t choice);
   // Forgets every spread's options and the page shuffles.
   void resetShuffle();
 

@@ -92,7 +92,7 @@ bool looksAlike(const std::vector<album::PhotoBox>& a, const std::vector<album::
 std::vector<filledPage> session::filledPages(int64_t index) const {
   const album::Spread& s = design->spreads[index];
   if (s.kind == "cover" || s.UsablePages() != "both") return {};
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(*this, index);
   std::vector<filledPage> out;
   for (std::string_view page : kPages) {
     auto boxes = boxesOnPage(s.boxes, page, spec.pageWidth);
@@ -105,7 +105,7 @@ std::vector<filledPage> session::filledPages(int64_t index) const {
 }
 
 void session::fillPages(int64_t index, const std::vector<filledPage>& filled) {
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(*this, index);
   std::map<int64_t, album::Area> areas;
   for (const auto& f : filled) {
     auto boxes = boxesOnPage(design->spreads[index].boxes, f.page, spec.pageWidth);
@@ -124,7 +124,7 @@ bool session::fillHeld(int64_t index, const std::vector<filledPage>& filled) con
 }
 
 bool session::bleeds(int64_t index) const {
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(*this, index);
   const std::string page = design->spreads[index].UsablePages();
   if (page == "left") return spec.fill;
   if (page == "right") return spec.RightFill();
@@ -149,7 +149,7 @@ void session::shuffle(int64_t index, int64_t step) {
   const album::Spread saved = design->spreads[index];
   const double h = design->spec.pageHeight;
   for (int round = 0; round < kShuffleRounds; ++round) {
-    if (!nextLayout(index, step)) return;
+    if (!nextLayout(*this, index, step)) return;
     if (bleeding && keepsOnPaper(optionShownOn(index).Style)) continue;
     const auto& boxes = design->spreads[index].boxes;
     if (!filled.empty()) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/json_fields.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -45,7 +46,7 @@ void placeRemembered(session& sess, int64_t spread, std::vector<int64_t> ids) {
   s.layoutName = it->second.layoutName;
   s.boxes = it->second.boxes;
   s.boxes.MarkArray();
-  sess.resetLayoutOptions(spread);
+  resetLayoutOptions(sess, spread);
 }
 
 core::Status splitSpread(session& sess, int64_t spread, int64_t after) {

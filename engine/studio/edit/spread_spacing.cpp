@@ -10,7 +10,7 @@ namespace studio {
 
 void session::fitPhotosOn(int64_t index) {
   album::Spread& s = design->spreads[index];
-  s.boxes = spread::FitPhotosOn(specFor(index), design->photos, s.boxes, std::nullopt);
+  s.boxes = spread::FitPhotosOn(specFor(*this, index), design->photos, s.boxes, std::nullopt);
 }
 
 void session::fitPageOf(int64_t index, const std::vector<int64_t>& ids) {
@@ -18,7 +18,7 @@ void session::fitPageOf(int64_t index, const std::vector<int64_t>& ids) {
   std::vector<album::PhotoBox> chosen;
   for (const auto& b : s.boxes)
     if (std::find(ids.begin(), ids.end(), b.photoId) != ids.end()) chosen.push_back(b);
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(*this, index);
   std::vector<std::string> pages = spread::PagesOf(spec, s.boxes, chosen);
   if (pages.empty()) return;
   s.boxes = spread::FitPhotosOn(spec, design->photos, s.boxes, pages);

@@ -133,14 +133,14 @@ void flipSpread(session& sess, int64_t spread) {
   s.PutLook(mirroredLook(width, s.LookNow()));
   if (s.made) s.made = mirroredLook(width, *s.made);
   if (s.spacing) std::swap(s.spacing->left, s.spacing->right);
-  sess.markCustom(spread);
+  markCustom(sess, spread);
 }
 
 core::Status flipPage(session& sess, int64_t spread, std::string_view page) {
   if (page != "left" && page != "right") return core::fail("choose the left or right page");
   album::Spread& s = spreadAt(sess, spread);
   if (s.kind == "cover") return core::fail(std::string(kCoverKeepsPhotos));
-  const album::Spec spec = sess.specFor(spread);
+  const album::Spec spec = specFor(sess, spread);
   const double W = spec.pageWidth, H = spec.pageHeight, G = spec.gutter, S = spec.safeZone, M = spec.margin;
   const double R = spec.right ? spec.right->margin : M;
   const bool left = page == "left";
@@ -188,7 +188,7 @@ core::Status flipPage(session& sess, int64_t spread, std::string_view page) {
   for (auto& bl : s.blocks)
     if (bl.layout && onPage(bl.area)) bl.area = flip(bl.area);
   holdOn(s);
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -213,7 +213,7 @@ void shufflePhotos(session& sess, int64_t spread) {
     b.zoom = 0;
   }
   sess.fitPhotosOn(spread);
-  sess.markCustom(spread);
+  markCustom(sess, spread);
 }
 
 core::Status layerStep(session& sess, int64_t spread, int64_t photo, int64_t step) {
