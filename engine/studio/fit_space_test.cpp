@@ -74,7 +74,7 @@ TEST(Fit, Refusals) {
 TEST(Fit, GapsOfZeroAndThreeAreAccepted) {
   for (double gap : {0.0, 3.0}) {
     Fixture f({{1, 1, 1, 4, 4}, {2, 6, 1, 2, 4}});
-    EXPECT_TRUE(f.sess().fillSpace(1, {1, 2}, gap)) << gap;
+    EXPECT_TRUE(fillSpace(f.sess(), 1, {1, 2}, gap)) << gap;
     EXPECT_NEAR(f.box(2).area.x - (f.box(1).area.x + f.box(1).area.width), gap, 1e-9);
   }
 }
@@ -101,7 +101,7 @@ TEST(Fit, BoxesAloneOnAPageFillItsContentAreaInProportion) {
 TEST(Fit, AnOverlappingBoxIsTakenIn) {
   // Box 3 is not chosen but overlaps the space of 1 and 2, so it is fitted with them.
   Fixture f({{1, 1, 1, 4, 4}, {2, 6, 1, 4, 4}, {3, 4, 4.9, 3, 2}, {4, 1, 9, 2, 2}});
-  ASSERT_TRUE(f.sess().fillSpace(1, {1, 2}, 0.2));
+  ASSERT_TRUE(fillSpace(f.sess(), 1, {1, 2}, 0.2));
   EXPECT_EQ(f.box(3).area.width, 9);  // the row below the two
   EXPECT_EQ(f.box(4).area, (album::Area{1, 9, 2, 2}));
   const album::Area all = around({f.box(1), f.box(2), f.box(3)});
@@ -121,7 +121,7 @@ TEST(Fit, EvenModeGivesEqualCellsWithThePresentGap) {
 
 TEST(Fit, ABoxAcrossTheFoldFitsTheWholeSelectionAsOne) {
   Fixture f({{1, 2, 1, 4, 4}, {2, 10, 1, 4, 4}, {3, 18, 1, 3, 4}});
-  ASSERT_TRUE(f.sess().fillSpace(1, {1, 2, 3}, 0.5));
+  ASSERT_TRUE(fillSpace(f.sess(), 1, {1, 2, 3}, 0.5));
   expectArea(around({f.box(1), f.box(2), f.box(3)}), {2, 1, 19, 4}, "the bounding area");
 }
 
@@ -264,7 +264,7 @@ TEST(Spacing, TheMixGivesEveryFourthFullSpreadFromTheSecondEdgeToEdge) {
     for (int64_t i = 1; i < c.photosOnSixth; ++i) a.spreads[6].boxes.push_back(boxOf(i, 13));
     session s = freshSession();
     s.startAlbum(a);
-    s.someEdgeToEdge();
+    someEdgeToEdge(s);
     const album::Spacing edge{.left = kEdgeToEdge, .right = kEdgeToEdge};
     for (size_t i = 0; i < a.spreads.size(); ++i) {
       const bool want = std::find(c.edge.begin(), c.edge.end(), i) != c.edge.end();

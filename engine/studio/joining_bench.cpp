@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "studio/open_album_testing.h"
+#include "studio/edit/arrangement.h"
+#include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 
 namespace studio {
@@ -27,13 +29,13 @@ const laidAlbum& laid() {
     const auto n = static_cast<int64_t>(s.design->spreads.size());
     for (int64_t i = 0; i < n; ++i) {
       auto ids = photoIDsOn(s, i);
-      s.relayout(i, ids);
+      relayout(s, i, ids);
     }
     laidAlbum l{*s.design, {}};
     for (int64_t i = 0; i < n; ++i) {
       int64_t found = -1;
       for (int64_t id : photoIDsOn(s, i)) {
-        if (s.closeGap(i, id)) {
+        if (closeGap(s, i, id)) {
           found = id;
           s.design->spreads[i] = l.album.spreads[i];
           break;

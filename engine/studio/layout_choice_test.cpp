@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "studio/open_album_testing.h"
+#include "studio/edit/past_looks.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 namespace {
@@ -356,7 +358,7 @@ TEST(LayoutChoice, TheWholeCacheGoesWithTheSpreadListUndoAndRedo) {
     EXPECT_TRUE(f.s.pageShuffles.empty()) << after;
   };
   fill();
-  ASSERT_TRUE(f.s.addSpread(1));
+  ASSERT_TRUE(addSpread(f.s, 1));
   expectEmpty("adding a spread");
   fill();
   f.s.remember("x");
@@ -369,7 +371,7 @@ TEST(LayoutChoice, TheWholeCacheGoesWithTheSpreadListUndoAndRedo) {
   f.s.startAlbum(*f.s.design);
   expectEmpty("a new album");
   fill();
-  f.s.putLook(2, f.spread(1));
+  putLook(f.s, 2, f.spread(1));
   EXPECT_TRUE(f.s.options[2].empty());
   EXPECT_FALSE(f.s.options[1].empty());
   EXPECT_EQ(f.s.optionShown[2], 0);

@@ -8,8 +8,11 @@
 #include "album/cropshare.h"
 #include "album/focus.h"
 #include "album/json.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/photo_copies.h"
+#include "studio/edit/spread_spacing.h"
 
 namespace studio {
 
@@ -97,7 +100,7 @@ core::Status swapPhotos(session& sess, int64_t spread, int64_t first, int64_t se
   }
   freeTheFrame(*a);
   freeTheFrame(*b);
-  sess.fitPageOf(spread, {first, second});
+  fitPageOf(sess, spread, {first, second});
   markCustom(sess, spread);
   return {};
 }
@@ -125,14 +128,14 @@ core::Status swapAcross(session& sess, int64_t firstSpread, int64_t first, int64
   for (auto [index, box] : pairs) {
     if (isCover(spreadAt(sess, index))) continue;
     freeTheFrame(*box);
-    sess.fitPageOf(index, {first, second});
+    fitPageOf(sess, index, {first, second});
     markCustom(sess, index);
   }
   return {};
 }
 
 core::Status placePhoto(session& sess, int64_t spread, int64_t photo, double x, double y) {
-  auto id = sess.canUse(spread, photo);
+  auto id = canUse(sess, spread, photo);
   if (!id) return core::fail(id.error());
   album::Spread& s = spreadAt(sess, spread);
   const album::Spec& spec = sess.design->spec;
@@ -170,7 +173,7 @@ core::Status placeInFrame(session& sess, int64_t spread, int64_t photo, double x
     if (!photoFor(sess, photo)) return core::fail("there is no photo with that number");
     return core::fail("draw a bigger frame");
   }
-  auto id = sess.canUse(spread, photo);
+  auto id = canUse(sess, spread, photo);
   if (!id) return core::fail(id.error());
   const photo::Photo* p = photoFor(sess, *id);
   if (!p) return core::fail("there is no photo with that number");
@@ -251,7 +254,7 @@ core::Status setLook(session& sess, int64_t spread, int64_t photo, bool mono, bo
 
 void tidySpread(session& sess, int64_t spread) {
   std::vector<int64_t> ids = photoIDsOn(sess, spread);
-  sess.relayout(spread, ids);
+  relayout(sess, spread, ids);
 }
 
 }  // namespace studio

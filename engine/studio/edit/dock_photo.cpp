@@ -5,7 +5,9 @@
 
 #include "studio/edit/box_edits.h"
 #include "studio/edit/held.h"
+#include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/photo_copies.h"
 
 namespace studio {
 
@@ -94,7 +96,7 @@ core::Status dockPhoto(session& sess, int64_t spread, int64_t photo, int64_t wit
   if (!photoFor(sess, withPhoto)) return core::fail("there is no photo with that number");
   auto halves = shareFrame(side, box->area, specFor(sess, spread).gap);
   if (!halves) return core::fail(halves.error());
-  auto id = sess.canUse(spread, withPhoto);
+  auto id = canUse(sess, spread, withPhoto);
   if (!id) return core::fail(id.error());
   box = firstBoxOf(spreadAt(sess, spread), photo);
   box->area = halves->stays;
@@ -130,7 +132,7 @@ core::Status moveDock(session& sess, int64_t from, int64_t withPhoto, int64_t sp
     // arrangement.
     std::erase_if(spreadAt(sess, from).boxes, [&](const album::PhotoBox& b) { return b.photoId == withPhoto; });
   } else {
-    sess.takeOut(from, {withPhoto});
+    takeOut(sess, from, {withPhoto});
   }
 
   staying = firstBoxOf(spreadAt(sess, spread), photo);
@@ -150,7 +152,7 @@ core::Status moveDock(session& sess, int64_t from, int64_t withPhoto, int64_t sp
   moved.rotate = 0;
   reframe(sess, moved);
   spreadAt(sess, spread).boxes.push_back(std::move(moved));
-  if (samePage) sess.closeOver(spread, hole.x, hole.y, hole.width, hole.height);
+  if (samePage) closeOver(sess, spread, hole.x, hole.y, hole.width, hole.height);
   markCustom(sess, spread);
   holdOn(spreadAt(sess, spread));
   return {};

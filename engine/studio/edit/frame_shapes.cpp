@@ -6,6 +6,7 @@
 #include "spread/respace.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/spread_spacing.h"
 
 namespace studio {
 
@@ -30,7 +31,7 @@ core::Status setShape(session& sess, int64_t spread, int64_t photo, double shape
   if (bledPage(sess, spread, *box)) {
     shapeInItsSpace(sess, spread, photo, shape);
   } else {
-    sess.fitPageOf(spread, {photo});
+    fitPageOf(sess, spread, {photo});
   }
   markCustom(sess, spread);
   return {};

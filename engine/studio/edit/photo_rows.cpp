@@ -7,6 +7,7 @@
 #include "core/json_fields.h"
 #include "studio/edit/held.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/photo_copies.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -78,7 +79,7 @@ void restack(std::vector<album::PhotoBox>& boxes, const std::vector<band>& bands
 
 std::optional<album::List<album::PhotoBox>> rowMoved(const session& sess, int64_t spread, int64_t moved,
                                                      int64_t onto) {
-  if (!sess.validSpread(spread) || sess.isCover(spread)) return std::nullopt;
+  if (!sess.validSpread(spread) || isCover(sess, spread)) return std::nullopt;
   const album::List<album::PhotoBox>& boxes = sess.design->spreads[static_cast<size_t>(spread)].boxes;
   auto from = firstBoxShowing(boxes, moved);
   auto to = firstBoxShowing(boxes, onto);

@@ -14,6 +14,8 @@
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
+#include "studio/edit/spread_list.h"
+#include "studio/edit/spread_spacing.h"
 
 namespace studio {
 
@@ -109,7 +111,7 @@ core::Status duplicateSpread(session& sess, int64_t spread) {
   for (auto& t : copy.texts) t.id = ++id;
   spreads.insert(spreads.begin() + spread + 1, std::move(copy));
   spreads.MarkArray();
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   // The copy, coming later, is the one that takes a fresh key.
   ensureKeys(*sess.design);
   return {};
@@ -212,7 +214,7 @@ void shufflePhotos(session& sess, int64_t spread) {
     refocus(sess, b);
     b.zoom = 0;
   }
-  sess.fitPhotosOn(spread);
+  fitPhotosOn(sess, spread);
   markCustom(sess, spread);
 }
 
