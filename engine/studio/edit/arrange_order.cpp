@@ -92,8 +92,8 @@ std::vector<album::PhotoBox>& keepLooks(std::vector<album::PhotoBox>& fresh, con
 }
 
 core::Result<std::vector<album::PhotoBox>> previewOrder(session& sess, int64_t index, const std::vector<int64_t>& order,
-                                                                 int64_t moved, std::string_view page,
-                                                                 const std::vector<int64_t>& together) {
+                                                        int64_t moved, std::string_view page,
+                                                        const std::vector<int64_t>& together) {
   const album::Spread& s = sess.design->spreads[index];
   if (!sameSet(order, photoIDsOn(sess, index))) return core::fail("those aren't the photos on this spread");
   const int64_t seedNow = seeded(sess.seed, index);
@@ -132,7 +132,7 @@ core::Result<std::vector<album::PhotoBox>> previewOrder(session& sess, int64_t i
 }
 
 core::Status arrangeInOrder(session& sess, int64_t index, const std::vector<int64_t>& order, int64_t moved,
-                                     std::string_view page, const std::vector<int64_t>& together) {
+                            std::string_view page, const std::vector<int64_t>& together) {
   if (isCover(sess, index)) return core::fail(std::string(kCoverDecides));
   auto boxes = previewOrder(sess, index, order, moved, page, together);
   if (!boxes) return core::fail(boxes.error());

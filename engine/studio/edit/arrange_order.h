@@ -12,11 +12,12 @@ namespace studio {
 
 // The boxes the spread's own photos would get in that order, the dragged ones on the page
 // named; changes nothing.
-core::Result<std::vector<album::PhotoBox>> previewOrder(session& sess, int64_t spread, const std::vector<int64_t>& order,
-                                                                       int64_t moved, std::string_view page,
-                                                                       const std::vector<int64_t>& together);
+core::Result<std::vector<album::PhotoBox>> previewOrder(session& sess, int64_t spread,
+                                                        const std::vector<int64_t>& order, int64_t moved,
+                                                        std::string_view page,
+                                                        const std::vector<int64_t>& together);
 
 core::Status arrangeInOrder(session& sess, int64_t spread, const std::vector<int64_t>& order, int64_t moved,
-                                           std::string_view page, const std::vector<int64_t>& together);
+                            std::string_view page, const std::vector<int64_t>& together);
 
 }  // namespace studio

@@ -11,6 +11,8 @@
 
 namespace studio {
 
+struct myDesign;
+
 // The singular text when the count is 1, else the plural one.
 std::string plural(int64_t count, std::string_view singular, std::string_view pluralText);
 

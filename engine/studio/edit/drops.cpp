@@ -76,11 +76,12 @@ std::vector<album::PhotoBox> boxesOf(const session& sess, int64_t index, const s
 }
 
 core::Status sendPhotosOnto(session& sess, int64_t from, const std::vector<int64_t>& ids, int64_t to,
-                                     std::string_view page) {
+                            std::string_view page) {
   std::vector<album::PhotoBox> moved = boxesOf(sess, from, ids);
   const auto n = static_cast<int64_t>(sess.design->spreads.size());
   const int64_t held = std::clamp<int64_t>(to, 0, std::max<int64_t>(n - 1, 0));
-  const bool byPage = (page == "left" || page == "right") && n > 0 && sess.design->spreads[held].UsablePages() == "both";
+  const bool byPage =
+      (page == "left" || page == "right") && n > 0 && sess.design->spreads[held].UsablePages() == "both";
   if (!byPage) {
     if (auto sent = sendPhotos(sess, from, ids, to); !sent) return sent;
     keepTweaks(sess.design->spreads[to].boxes, moved, sess.design->photos);
@@ -150,7 +151,8 @@ core::Status moveToPage(session& sess, int64_t index, int64_t photo, std::string
   std::sort(target.begin(), target.end());
   std::vector<album::PhotoBox> before(s->boxes.begin(), s->boxes.end());
   before.push_back(moving);
-  auto opts = engineOf(sess).optionsOnPage(specFor(sess, index), sess.design->photos, target, page, 1, seeded(sess.seed, index));
+  auto opts = engineOf(sess).optionsOnPage(specFor(sess, index), sess.design->photos, target, page, 1,
+                                           seeded(sess.seed, index));
   if (!opts.empty()) {
     kept.insert(kept.end(), opts.front().Boxes.begin(), opts.front().Boxes.end());
     keepTweaks(kept, before, sess.design->photos);

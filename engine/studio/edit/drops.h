@@ -16,7 +16,8 @@ core::Status addArranged(session& sess, int64_t spread, int64_t photo, double x,
 std::vector<album::PhotoBox> boxesOf(const session& sess, int64_t spread, const std::vector<int64_t>& ids);
 
 // Photos sent onto a page of another spread, or moved there plainly.
-core::Status sendPhotosOnto(session& sess, int64_t from, const std::vector<int64_t>& ids, int64_t to, std::string_view page);
+core::Status sendPhotosOnto(session& sess, int64_t from, const std::vector<int64_t>& ids, int64_t to,
+                            std::string_view page);
 
 core::Status moveToPage(session& sess, int64_t spread, int64_t photo, std::string_view page);
 

@@ -195,7 +195,7 @@ core::Status fillSpace(session& sess, int64_t index, const std::vector<int64_t>&
 }
 
 core::Status spaceSelected(session& sess, int64_t index, const std::vector<int64_t>& ids, std::optional<double> gap,
-                                    bool even) {
+                           bool even) {
   const album::Spread& s = sess.design->spreads[index];
   if (s.kind == "cover") return core::fail(std::string(kCoverKeepsPhotos));
   if (ids.size() < 2) return core::fail("select two photos or more to fit them");

@@ -58,7 +58,8 @@ std::vector<album::PhotoBox> splitInto(const std::vector<album::PhotoBox>& boxes
 // continue it only count as edits.
 void rememberOrCount(session& sess, bool continuing, std::string_view label);
 
-core::Status spaceSelected(session& sess, int64_t spread, const std::vector<int64_t>& ids, std::optional<double> gap, bool even);
+core::Status spaceSelected(session& sess, int64_t spread, const std::vector<int64_t>& ids, std::optional<double> gap,
+                           bool even);
 
 core::Status fillSpace(session& sess, int64_t spread, const std::vector<int64_t>& ids, std::optional<double> gap);
 

@@ -130,7 +130,8 @@ bool relayPage(session& sess, int64_t spread, const std::vector<int64_t>& leavin
   }
   if (again.empty()) return false;
   std::sort(again.begin(), again.end());
-  auto opts = engineOf(sess).optionsOnPage(specFor(sess, spread), sess.design->photos, again, page, 1, seeded(sess.seed, spread));
+  auto opts = engineOf(sess).optionsOnPage(specFor(sess, spread), sess.design->photos, again, page, 1,
+                                           seeded(sess.seed, spread));
   if (opts.empty()) return false;
   std::optional<filledPage> filled;
   for (const auto& f : filledPages(sess, spread))

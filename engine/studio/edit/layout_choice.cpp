@@ -156,7 +156,9 @@ std::string_view pageOfBox(const album::PhotoBox& box, double pageWidth) {
 
 // ---- the session's option cache ----
 
-album::Spec specFor(const session& sess, int64_t spread) { return album::specOfSpread(sess.design->spec, sess.design->spreads[spread]); }
+album::Spec specFor(const session& sess, int64_t spread) {
+  return album::specOfSpread(sess.design->spec, sess.design->spreads[spread]);
+}
 
 std::vector<int64_t> photoIDsOn(const session& sess, int64_t spread) {
   std::vector<int64_t> ids;
@@ -259,7 +261,9 @@ const std::vector<spread::Option>& optionsFor(session& sess, int64_t spread) {
     entry = layoutsFor(sess, spread, photoIDsOn(sess, spread));
     // The spread may show another option than the first (the album builder's fresh look takes
     // one of the others): the list marks that one, and stepping on starts from it.
-    if (int64_t k = optionLaidOn(entry, sess.design->spreads[spread]); k >= 0) sess.optionShown[static_cast<size_t>(spread)] = k;
+    if (int64_t k = optionLaidOn(entry, sess.design->spreads[spread]); k >= 0) {
+      sess.optionShown[static_cast<size_t>(spread)] = k;
+    }
   }
   return entry;
 }

@@ -77,7 +77,8 @@ bool oneScene(const std::vector<photo::Photo>& albumPhotos, const std::vector<in
   return pairs > 0 && sum / static_cast<double>(pairs) >= kOneScene;
 }
 
-bool oneScene(const session& sess, const std::vector<int64_t>& firstPage, const std::vector<album::PhotoBox>& secondPage) {
+bool oneScene(const session& sess, const std::vector<int64_t>& firstPage,
+              const std::vector<album::PhotoBox>& secondPage) {
   if (!sess.design) return false;
   return studio::oneScene(sess.design->photos, firstPage, secondPage);
 }

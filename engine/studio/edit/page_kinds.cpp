@@ -41,7 +41,9 @@ core::Status setKind(session& sess, int64_t spread, std::string_view kind) {
 }
 
 core::Status removeCover(session& sess) {
-  if (sess.design->spreads.empty() || sess.design->spreads[0].kind != "cover") return core::fail("this album has no cover");
+  if (sess.design->spreads.empty() || sess.design->spreads[0].kind != "cover") {
+    return core::fail("this album has no cover");
+  }
   return deleteSpread(sess, 0);
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "album/album.h"
@@ -25,11 +24,9 @@ namespace studio {
 struct layoutEngine;
 struct printFinishes;
 struct decoratedLooks;
-struct layoutList;
 struct layoutListText;
 struct orderedDesigns;
 struct spreadDesigners;
-struct myDesign;
 
 // One page's own layout options and the one it shows.
 struct pageShuffle {
@@ -127,9 +124,7 @@ struct session {
   bool validSpread(int64_t index) const;
   // An album is open and it changed since it was last written.
   bool unsaved() const { return design && edits != savedEdits; }
-
-  // ---- layout options of a spread ----
-  // Forgets every spread's options and the page shuffles.
+  // Forgets every spread's options and the page shuffles; a step through the history needs it.
   void resetShuffle();
 
   // ---- undo history ----
