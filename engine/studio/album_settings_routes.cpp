@@ -39,7 +39,7 @@ void handleFrames(Studio& s, Response& w, const Request& r) {
   framesBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  s.sess.setFrames(body.frames);
+  setFrames(s.sess, body.frames);
   answer(s, w, {});
 }
 
@@ -47,7 +47,7 @@ void handleSpacing(Studio& s, Response& w, const Request& r) {
   spacingBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  s.sess.setSpacing(body.margin, body.gap);
+  setSpacing(s.sess, body.margin, body.gap);
   answer(s, w, {});
 }
 

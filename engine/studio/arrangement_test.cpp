@@ -3,6 +3,7 @@
 #include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/open_album_testing.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/resized_copy.h"
 
 namespace studio {
@@ -39,7 +40,7 @@ TEST(Arrangement, MixMakesEveryFourthFullSpreadFromTheSecondEdgeToEdge) {
   // closing and empty spreads are not counted.
   session sess = sessionOf({"cover", "", "opening", "", "", "", "", "", "", "closing", "", ""},
                            {2, 3, 1, 0, 2, 1, 2, 3, 2, 1, 4, 2});
-  sess.someEdgeToEdge();
+  someEdgeToEdge(sess);
   std::vector<size_t> edge;
   for (size_t i = 0; i < sess.design->spreads.size(); ++i) {
     if (const auto& sp = sess.design->spreads[i].spacing) {
@@ -52,32 +53,32 @@ TEST(Arrangement, MixMakesEveryFourthFullSpreadFromTheSecondEdgeToEdge) {
   // A spread past its turn with more than three photos is passed over, and the next does not
   // take its turn.
   session crowded = sessionOf({"", "", ""}, {1, 4, 1});
-  crowded.someEdgeToEdge();
+  someEdgeToEdge(crowded);
   for (const auto& s : crowded.design->spreads) EXPECT_FALSE(s.spacing);
 }
 
 TEST(Arrangement, SpreadSpacingIsClampedAndEmptiesTheCache) {
   session sess = sessionOf({"", ""}, {2, 2});
-  sess.optionsFor(0);
+  optionsFor(sess, 0);
   sess.pageShuffles["x"] = {};
   album::Spacing asked{.left = {.margin = 3, .gap = 1.5}, .right = {.margin = -1, .gap = 0.2}};
-  sess.setSpreadSpacing(0, asked);
+  setSpreadSpacing(sess, 0, asked);
   const album::Spacing& got = *sess.design->spreads[0].spacing;
   EXPECT_EQ(got.left.margin, 2);
   EXPECT_EQ(got.left.gap, 1);
   EXPECT_EQ(got.right.margin, 0);
   EXPECT_TRUE(sess.options[0].empty());
   EXPECT_TRUE(sess.pageShuffles.empty());
-  sess.setSpreadSpacing(1, album::Spacing{.left = {.margin = 0.5, .gap = 0.1, .fill = true}, .right = {}});
+  setSpreadSpacing(sess, 1, album::Spacing{.left = {.margin = 0.5, .gap = 0.1, .fill = true}, .right = {}});
   EXPECT_EQ(sess.design->spreads[1].spacing->left.margin, 0);
-  sess.setSpreadSpacing(1, std::nullopt);
+  setSpreadSpacing(sess, 1, std::nullopt);
   EXPECT_FALSE(sess.design->spreads[1].spacing);
 }
 
 TEST(Arrangement, FillingAPagePutsItsBoxesInTheirAreasAgain) {
   session sess = sessionOf({""}, {2});
   sess.design->spreads[0].boxes[0].zoom = 1.5;
-  sess.setSpreadSpacing(0, album::Spacing{.left = {.margin = 0, .gap = 0.1, .fill = true},
+  setSpreadSpacing(sess, 0, album::Spacing{.left = {.margin = 0, .gap = 0.1, .fill = true},
                                           .right = {.margin = 0.5, .gap = 0.1}});
   const auto& boxes = sess.design->spreads[0].boxes;
   const album::PhotoBox& left = boxes[0];
@@ -95,7 +96,7 @@ TEST(Arrangement, RelayoutKeepsHandWorkAndEmpties) {
   boxes[2].mono = true;
   sess.design->spreads[0].layoutPicked = true;
   std::vector<int64_t> ids{2, 0, 1};
-  sess.relayout(0, ids);
+  relayout(sess, 0, ids);
   EXPECT_EQ(ids, (std::vector<int64_t>{0, 1, 2}));
   const album::Spread& s = sess.design->spreads[0];
   ASSERT_EQ(s.boxes.size(), 3u);
@@ -112,7 +113,7 @@ TEST(Arrangement, RelayoutKeepsHandWorkAndEmpties) {
     }
   }
   std::vector<int64_t> none;
-  sess.relayout(0, none);
+  relayout(sess, 0, none);
   EXPECT_EQ(sess.design->spreads[0].layoutName, "Empty");
   EXPECT_TRUE(sess.design->spreads[0].boxes.empty());
   EXPECT_FALSE(sess.design->spreads[0].boxes.IsNull());

@@ -1,5 +1,6 @@
 // The routes of the hand tools for photo boxes, under /api/spreads/{index}/.
 #include "studio/edit/box_edits.h"
+#include "studio/edit/drops.h"
 
 #include "core/json_fields.h"
 #include "studio/answers.h"
@@ -67,7 +68,7 @@ void handlePlace(Studio& s, Response& w, const Request& r, int64_t index) {
   if (!readJSON(w, r, b)) return;
   s.sess.remember(r.changeLabel);
   if (b.arrange) {
-    answer(s, w, s.sess.addArranged(index, b.photoId, b.x, b.y));
+    answer(s, w, addArranged(s.sess, index, b.photoId, b.x, b.y));
     return;
   }
   answer(s, w, placePhoto(s.sess, index, b.photoId, b.x, b.y));

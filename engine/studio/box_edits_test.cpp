@@ -6,6 +6,7 @@
 
 #include "album/rules.h"
 #include "studio/box_edits_testing.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 namespace {
@@ -125,8 +126,8 @@ TEST(Swap, OnOneSpreadOrAcrossAndItsRefusals) {
       expectRefused(res, c.error);
     }
     const album::Album a = svc.albumNow();
-    EXPECT_EQ(svc.s->sess.photoIDsOn(1), c.spread1) << c.body;
-    EXPECT_EQ(svc.s->sess.photoIDsOn(2), c.spread2) << c.body;
+    EXPECT_EQ(photoIDsOn(svc.s->sess, 1), c.spread1) << c.body;
+    EXPECT_EQ(photoIDsOn(svc.s->sess, 2), c.spread2) << c.body;
     EXPECT_EQ(svc.labels().back(), "Swapped two photos on spread 1");
   }
 }
@@ -138,7 +139,7 @@ TEST(Swap, KeepingTheFramesKeepsTheLayoutAndItsOptions) {
     {
       std::lock_guard lock(svc.s->mu);
       auto& sess = svc.s->sess;
-      sess.optionsFor(1);
+      optionsFor(sess, 1);
       ASSERT_FALSE(sess.options[1].empty());
       sess.design->spreads[1].boxes[0].zoom = 3;
     }
@@ -313,7 +314,7 @@ TEST(Order, OnlyBackSendsABoxBehind) {
     a.spreads[0].boxes.insert(a.spreads[0].boxes.begin() + 1, boxOf(11, 3));
     svc.open(a);
     ASSERT_EQ(svc.post("/api/spreads/0/order", R"({"photoId":11,"to":")" + c.to + "\"}").status, 200);
-    EXPECT_EQ(svc.s->sess.photoIDsOn(0), c.want) << c.to;
+    EXPECT_EQ(photoIDsOn(svc.s->sess, 0), c.want) << c.to;
     EXPECT_EQ(svc.albumNow().spreads[0].layoutName, "One");
   }
 }

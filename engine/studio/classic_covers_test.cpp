@@ -11,6 +11,7 @@
 #include "studio/box_edits_testing.h"
 #include "studio/edit/cover_classic.h"
 #include "studio/edit/designs.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_designs.h"
 
 namespace studio {
@@ -29,7 +30,7 @@ TEST(ClassicCoverRoute, EveryClassicLookAnswers) {
     svc.open(editAlbum({"cover", "", ""}));
     {
       std::lock_guard lock(svc.s->mu);
-      svc.s->sess.optionsFor(0);
+      optionsFor(svc.s->sess, 0);
     }
     const Response res = svc.post("/api/spreads/0/design", R"({"design":")" + id + R"("})");
     ASSERT_EQ(res.status, 200) << res.body;

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "studio/answers.h"
+#include "studio/edit/drawn_frames.h"
 #include "studio/edit/my_designs.h"
 #include "studio/routes.h"
 #include "studio/shoot.h"
@@ -67,7 +68,7 @@ void handleApplyDesign(Studio& s, Response& w, const Request& r, int64_t index) 
     return;
   }
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.useLayout(index, *it));
+  answer(s, w, useLayout(s.sess, index, *it));
 }
 
 void handleUpdateDesign(Studio& s, Response& w, const Request& r, int64_t index) {
@@ -109,7 +110,7 @@ void handleSlots(Studio& s, Response& w, const Request& r, int64_t index) {
   slotsBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  s.sess.setSlots(index, body.slots);
+  setSlots(s.sess, index, body.slots);
   answer(s, w, {});
 }
 
@@ -117,7 +118,7 @@ void handleFillSlot(Studio& s, Response& w, const Request& r, int64_t index) {
   fillSlotBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.fillSlots(index, body.photoIds, body.slot));
+  answer(s, w, fillSlots(s.sess, index, body.photoIds, body.slot));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "studio/edit/box_edits.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/box_edits_testing.h"
 
 namespace studio {
@@ -44,7 +45,7 @@ TEST(Dock, ANewPhotoTakesHalfTheFrameAndTheSpreadTurnsCustom) {
   svc.open(editAlbum({"cover", "", ""}));
   {
     std::lock_guard lock(svc.s->mu);
-    svc.s->sess.optionsFor(1);
+    optionsFor(svc.s->sess, 1);
   }
   ASSERT_EQ(svc.post("/api/spreads/1/dock", R"({"photoId":1,"withPhotoId":5,"side":"left","from":null})").status, 200);
   std::lock_guard lock(svc.s->mu);
@@ -132,7 +133,7 @@ TEST(MoveDock, OnOnePageThePhotoLeavesWithoutALayout) {
   svc.open(onePage());
   ASSERT_EQ(svc.post("/api/spreads/1/dock", R"({"photoId":12,"withPhotoId":11,"side":"top","from":1})").status, 200);
   const album::Spread s = svc.albumNow().spreads[1];
-  EXPECT_EQ(svc.s->sess.photoIDsOn(1), (std::vector<int64_t>{1, 12, 11}));
+  EXPECT_EQ(photoIDsOn(svc.s->sess, 1), (std::vector<int64_t>{1, 12, 11}));
   const onePageAfterMove want = onePageRefitted();
   expectArea(s.boxes[1].area, want.s);
   expectArea(s.boxes[2].area, want.m);
@@ -158,7 +159,7 @@ TEST(MoveDock, FromAnotherSpreadTheBoxTravelsWithItsLook) {
   svc.open(a);
   ASSERT_EQ(svc.post("/api/spreads/1/dock", R"({"photoId":1,"withPhotoId":2,"side":"right","from":2})").status, 200);
   const album::Album now = svc.albumNow();
-  EXPECT_EQ(svc.s->sess.photoIDsOn(2), std::vector<int64_t>{12});
+  EXPECT_EQ(photoIDsOn(svc.s->sess, 2), std::vector<int64_t>{12});
   const album::PhotoBox& d = now.spreads[1].boxes.back();
   EXPECT_EQ(d.photoId, 2);
   expectArea(d.area, {3.125, 1, 1.875, 4});

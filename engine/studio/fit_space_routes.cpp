@@ -25,8 +25,8 @@ void handleFillSpace(Studio& s, Response& w, const Request& r, int64_t index) {
   if (!readJSON(w, r, body)) return;
   rememberOrCount(s.sess, body.continuing, r.changeLabel);
   answer(s, w,
-         body.even ? s.sess.spaceSelected(index, body.photoIds, std::nullopt, true)
-                   : s.sess.fillSpace(index, body.photoIds, body.gap));
+         body.even ? spaceSelected(s.sess, index, body.photoIds, std::nullopt, true)
+                   : fillSpace(s.sess, index, body.photoIds, body.gap));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "spread/onepage.h"
 #include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 
@@ -73,18 +74,18 @@ TEST(Fit, Refusals) {
 TEST(Fit, GapsOfZeroAndThreeAreAccepted) {
   for (double gap : {0.0, 3.0}) {
     Fixture f({{1, 1, 1, 4, 4}, {2, 6, 1, 2, 4}});
-    EXPECT_TRUE(f.sess().fillSpace(1, {1, 2}, gap)) << gap;
+    EXPECT_TRUE(fillSpace(f.sess(), 1, {1, 2}, gap)) << gap;
     EXPECT_NEAR(f.box(2).area.x - (f.box(1).area.x + f.box(1).area.width), gap, 1e-9);
   }
 }
 
 TEST(Fit, BoxesAloneOnAPageFillItsContentAreaInProportion) {
   Fixture f({{1, 1, 1, 4, 4}, {2, 6, 1, 2, 4}, {3, 14, 1, 4, 4}});
-  f.sess().optionsFor(1);
+  optionsFor(f.sess(), 1);
   f.sess().optionShown[1] = 1;
   Response res = f.svc.post("/api/spreads/1/fit", R"({"photoIds": [1, 2]})");
   ASSERT_EQ(res.status, 200) << res.body;
-  const album::Spec spec = f.sess().specFor(1);
+  const album::Spec spec = specFor(f.sess(), 1);
   const album::Area a = spread::PageAreaOf(spec, "left");
   const double w1 = (a.width - spec.gap) * 4 / 6;
   expectArea(f.box(1).area, {a.x, a.y, w1, a.height}, "first");
@@ -100,7 +101,7 @@ TEST(Fit, BoxesAloneOnAPageFillItsContentAreaInProportion) {
 TEST(Fit, AnOverlappingBoxIsTakenIn) {
   // Box 3 is not chosen but overlaps the space of 1 and 2, so it is fitted with them.
   Fixture f({{1, 1, 1, 4, 4}, {2, 6, 1, 4, 4}, {3, 4, 4.9, 3, 2}, {4, 1, 9, 2, 2}});
-  ASSERT_TRUE(f.sess().fillSpace(1, {1, 2}, 0.2));
+  ASSERT_TRUE(fillSpace(f.sess(), 1, {1, 2}, 0.2));
   EXPECT_EQ(f.box(3).area.width, 9);  // the row below the two
   EXPECT_EQ(f.box(4).area, (album::Area{1, 9, 2, 2}));
   const album::Area all = around({f.box(1), f.box(2), f.box(3)});
@@ -120,7 +121,7 @@ TEST(Fit, EvenModeGivesEqualCellsWithThePresentGap) {
 
 TEST(Fit, ABoxAcrossTheFoldFitsTheWholeSelectionAsOne) {
   Fixture f({{1, 2, 1, 4, 4}, {2, 10, 1, 4, 4}, {3, 18, 1, 3, 4}});
-  ASSERT_TRUE(f.sess().fillSpace(1, {1, 2, 3}, 0.5));
+  ASSERT_TRUE(fillSpace(f.sess(), 1, {1, 2, 3}, 0.5));
   expectArea(around({f.box(1), f.box(2), f.box(3)}), {2, 1, 19, 4}, "the bounding area");
 }
 
@@ -228,7 +229,7 @@ TEST(Spacing, SwitchingAFillOffFreesTheShapesOnThatPage) {
 
 TEST(Spacing, RespacingForgetsThePageShufflesAndTheOptions) {
   Fixture f({{1, 1, 1, 4, 4}, {2, 14, 1, 4, 4}});
-  f.sess().optionsFor(1);
+  optionsFor(f.sess(), 1);
   f.sess().pageShuffles["0 left [0]"] = {};
   ASSERT_EQ(spacing(f, R"({"left": {"margin": 1}, "right": {"margin": 1}})").status, 200);
   EXPECT_TRUE(f.sess().pageShuffles.empty());
@@ -263,7 +264,7 @@ TEST(Spacing, TheMixGivesEveryFourthFullSpreadFromTheSecondEdgeToEdge) {
     for (int64_t i = 1; i < c.photosOnSixth; ++i) a.spreads[6].boxes.push_back(boxOf(i, 13));
     session s = freshSession();
     s.startAlbum(a);
-    s.someEdgeToEdge();
+    someEdgeToEdge(s);
     const album::Spacing edge{.left = kEdgeToEdge, .right = kEdgeToEdge};
     for (size_t i = 0; i < a.spreads.size(); ++i) {
       const bool want = std::find(c.edge.begin(), c.edge.end(), i) != c.edge.end();

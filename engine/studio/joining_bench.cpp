@@ -10,6 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include "studio/open_album_testing.h"
+#include "studio/edit/arrangement.h"
+#include "studio/edit/joining.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 namespace {
@@ -25,14 +28,14 @@ const laidAlbum& laid() {
     s.startAlbum(albumtest::bigAlbum());
     const auto n = static_cast<int64_t>(s.design->spreads.size());
     for (int64_t i = 0; i < n; ++i) {
-      auto ids = s.photoIDsOn(i);
-      s.relayout(i, ids);
+      auto ids = photoIDsOn(s, i);
+      relayout(s, i, ids);
     }
     laidAlbum l{*s.design, {}};
     for (int64_t i = 0; i < n; ++i) {
       int64_t found = -1;
-      for (int64_t id : s.photoIDsOn(i)) {
-        if (s.closeGap(i, id)) {
+      for (int64_t id : photoIDsOn(s, i)) {
+        if (closeGap(s, i, id)) {
           found = id;
           s.design->spreads[i] = l.album.spreads[i];
           break;
@@ -57,7 +60,7 @@ void report(benchmark::State& state, std::vector<double>& ms) {
 void putBack(albumtest::Service& svc, int64_t i) {
   std::lock_guard lock(svc.s->mu);
   svc.s->sess.design->spreads[i] = laid().album.spreads[i];
-  svc.s->sess.resetLayoutOptions(i);
+  resetLayoutOptions(svc.s->sess, i);
 }
 
 template <class Call>

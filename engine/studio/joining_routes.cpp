@@ -2,7 +2,10 @@
 // photo in, link them and arrange them in order.
 #include "core/json_fields.h"
 #include "studio/answers.h"
+#include "studio/edit/arrange_order.h"
+#include "studio/edit/drops.h"
 #include "studio/edit/joining.h"
+#include "studio/edit/photo_copies.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 
@@ -25,7 +28,7 @@ void handleAddPhoto(Studio& s, Response& w, const Request& r, int64_t index) {
   photosBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, body.photoIds.empty() ? s.sess.addPhoto(index, body.photoId) : s.sess.addPhotos(index, body.photoIds));
+  answer(s, w, body.photoIds.empty() ? addPhoto(s.sess, index, body.photoId) : addPhotos(s.sess, index, body.photoIds));
 }
 
 void handleRemovePhoto(Studio& s, Response& w, const Request& r, int64_t index) {
@@ -33,9 +36,9 @@ void handleRemovePhoto(Studio& s, Response& w, const Request& r, int64_t index) 
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
   if (!body.photoIds.empty()) {
-    s.sess.takeOut(index, body.photoIds);
+    takeOut(s.sess, index, body.photoIds);
   } else if (body.textIds.empty()) {
-    s.sess.takeOut(index, {body.photoId});
+    takeOut(s.sess, index, {body.photoId});
   }
   auto& texts = s.sess.design->spreads[index].texts;
   for (int64_t id : body.textIds) std::erase_if(texts, [&](const album::TextBox& t) { return t.id == id; });
@@ -47,14 +50,14 @@ void handleSend(Studio& s, Response& w, const Request& r, int64_t index) {
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
   if (body.photoIds.empty()) body.photoIds = {body.photoId};
-  answer(s, w, s.sess.sendPhotosOnto(index, body.photoIds, body.to, body.page));
+  answer(s, w, sendPhotosOnto(s.sess, index, body.photoIds, body.to, body.page));
 }
 
 void handleToPage(Studio& s, Response& w, const Request& r, int64_t index) {
   photosBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.moveToPage(index, body.photoId, body.page));
+  answer(s, w, moveToPage(s.sess, index, body.photoId, body.page));
 }
 
 #define STUDIO_REPLACE_BODY_FIELDS(F) \
@@ -70,7 +73,7 @@ void handleReplace(Studio& s, Response& w, const Request& r, int64_t index) {
   replaceBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.replacePhoto(index, body.photoId, body.withPhotoId, body.keepFrame));
+  answer(s, w, replacePhoto(s.sess, index, body.photoId, body.withPhotoId, body.keepFrame));
 }
 
 #define STUDIO_LINK_BODY_FIELDS(F)      \
@@ -86,11 +89,11 @@ void handleLink(Studio& s, Response& w, const Request& r, int64_t index) {
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
   if (body.unlink) {
-    s.sess.unlinkPhotos(index, body.photoIds);
+    unlinkPhotos(s.sess, index, body.photoIds);
     answer(s, w, {});
     return;
   }
-  answer(s, w, s.sess.linkPhotos(index, body.photoIds));
+  answer(s, w, linkPhotos(s.sess, index, body.photoIds));
 }
 
 #define STUDIO_ARRANGE_BODY_FIELDS(F)   \
@@ -108,7 +111,7 @@ void handleArrange(Studio& s, Response& w, const Request& r, int64_t index) {
   arrangeBody body;
   if (!readJSON(w, r, body)) return;
   if (body.preview) {
-    auto boxes = s.sess.previewOrder(index, body.order, body.moved, body.page, body.together);
+    auto boxes = previewOrder(s.sess, index, body.order, body.moved, body.page, body.together);
     if (!boxes) {
       sendError(w, 400, boxes.error().message());
       return;
@@ -122,7 +125,7 @@ void handleArrange(Studio& s, Response& w, const Request& r, int64_t index) {
     return;
   }
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.arrangeInOrder(index, body.order, body.moved, body.page, body.together));
+  answer(s, w, arrangeInOrder(s.sess, index, body.order, body.moved, body.page, body.together));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "studio/edit/arrangement.h"
 #include "studio/joining_testing.h"
+#include "studio/edit/drops.h"
 #include "studio/edit/keep_tweaks.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/print_finishes.h"
 
 namespace studio {
@@ -217,7 +219,7 @@ TEST(AddPhoto, TooManyPhotosPutEverythingBack) {
     size_t cached = 0;
     {
       std::lock_guard lock(svc.s->mu);
-      cached = svc.s->sess.optionsFor(2).size();
+      cached = optionsFor(svc.s->sess, 2).size();
       svc.s->sess.optionShown[2] = 1;
       svc.s->sess.design->spreads[2].layoutPicked = true;
     }
@@ -286,7 +288,7 @@ TEST(Relayout, NoProposalKeepsThePhotosThatStay) {
   const album::Spread before = svc.albumNow().spreads[2];
   std::lock_guard lock(svc.s->mu);
   std::vector<int64_t> ids{7, 4, 9};
-  svc.s->sess.relayout(2, ids);
+  relayout(svc.s->sess, 2, ids);
   EXPECT_EQ(ids, (std::vector<int64_t>{4, 7, 9}));
   const album::Spread& now = svc.s->sess.design->spreads[2];
   EXPECT_EQ(idsOf(now), (std::vector<int64_t>{4, 7}));
@@ -421,7 +423,7 @@ TEST(AddArranged, AFailedPreviewStillAddsThePhoto) {
   svc.s->sess.engine = engine;
   svc.open(handLaid({4, 5}, {6, 7}));
   std::lock_guard lock(svc.s->mu);
-  EXPECT_TRUE(svc.s->sess.addArranged(2, 9, 3, 3).has_value());
+  EXPECT_TRUE(addArranged(svc.s->sess, 2, 9, 3, 3).has_value());
   const album::Spread& now = svc.s->sess.design->spreads[2];
   EXPECT_EQ(sortedIds(now), (std::vector<int64_t>{4, 5, 6, 7, 9}));
   EXPECT_TRUE(everyBoxHasASize(now));
@@ -431,12 +433,12 @@ TEST(AddArranged, ThePhotoGoesToThePageUnderTheDrop) {
   Service svc;
   svc.open(handLaid({4, 5}, {6, 7}));
   std::lock_guard lock(svc.s->mu);
-  ASSERT_TRUE(svc.s->sess.addArranged(2, 9, 15, 1).has_value());
+  ASSERT_TRUE(addArranged(svc.s->sess, 2, 9, 15, 1).has_value());
   const album::Spread& now = svc.s->sess.design->spreads[2];
   EXPECT_EQ(pageOfBox(boxWith(now, 9), 12), "right");
   EXPECT_EQ(pageOfBox(boxWith(now, 4), 12), "left");
   EXPECT_EQ(now.layoutName, "Custom");
-  EXPECT_FALSE(svc.s->sess.addArranged(0, 9, 3, 3).has_value());
+  EXPECT_FALSE(addArranged(svc.s->sess, 0, 9, 3, 3).has_value());
 }
 
 }  // namespace

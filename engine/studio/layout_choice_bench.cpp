@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "studio/edit/held.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -37,7 +38,7 @@ void BM_LayoutListColdAgainstWarm(benchmark::State& state) {
     std::string target = "/api/spreads/" + std::to_string(spread) + "/layouts";
     {
       std::lock_guard lock(svc.s->mu);
-      svc.s->sess.resetLayoutOptions(spread);
+      resetLayoutOptions(svc.s->sess, spread);
     }
     auto t = clock_type::now();
     Response first = svc.get(target);

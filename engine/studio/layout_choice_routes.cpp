@@ -28,7 +28,7 @@ void handleChooseLayout(Studio& s, Response& w, const Request& r, int64_t index)
   chooseBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.chooseLayout(index, body.choice));
+  answer(s, w, chooseLayout(s.sess, index, body.choice));
 }
 
 void addLayoutRoutes(Studio& s, Router& routes) {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "studio/open_album_testing.h"
+#include "studio/edit/past_looks.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 namespace {
@@ -126,7 +128,7 @@ struct Fixture {
   album::Spread& spread(int64_t i) { return s.design->spreads[static_cast<size_t>(i)]; }
   std::vector<std::string> names(int64_t i) {
     std::vector<std::string> out;
-    for (const auto& o : s.optionsFor(i)) out.push_back(o.Name);
+    for (const auto& o : optionsFor(s, i)) out.push_back(o.Name);
     return out;
   }
 };
@@ -135,10 +137,10 @@ TEST(LayoutChoice, TheEngineIsAskedOncePerSpreadUntilItsEntryIsEmptied) {
   Fixture f(albumWith(3));
   f.engine->collageStyles = {"mosaic"};
   EXPECT_EQ(f.names(2), (std::vector<std::string>{"Spread 0", "Spread 1", "Spread 2", "Collage mosaic"}));
-  f.s.layoutChoices(2);
-  f.s.nextLayout(2, 1);
-  ASSERT_TRUE(f.s.chooseLayout(2, 3));
-  f.s.optionsFor(2);
+  layoutChoices(f.s, 2);
+  nextLayout(f.s, 2, 1);
+  ASSERT_TRUE(chooseLayout(f.s, 2, 3));
+  optionsFor(f.s, 2);
   EXPECT_EQ(f.engine->count("options"), 1);
   EXPECT_EQ(f.engine->count("collages"), 1);
   EXPECT_EQ(f.engine->count("grids"), 1);
@@ -146,20 +148,20 @@ TEST(LayoutChoice, TheEngineIsAskedOncePerSpreadUntilItsEntryIsEmptied) {
     if (c.what != "grids") {
       EXPECT_EQ(c.seed, 42) << c.what;  // the seed 40 + the spread's index
     }
-    EXPECT_EQ(c.ids, f.s.photoIDsOn(2)) << c.what;
+    EXPECT_EQ(c.ids, photoIDsOn(f.s, 2)) << c.what;
   }
 
-  f.s.markCustom(2);
+  markCustom(f.s, 2);
   EXPECT_EQ(f.spread(2).layoutName, "Custom");
   EXPECT_EQ(f.s.optionShown[2], 0);
-  f.s.optionsFor(2);
+  optionsFor(f.s, 2);
   EXPECT_EQ(f.engine->count("options"), 2);
 
   // A spread for which the engine has nothing is asked again each time.
-  EXPECT_TRUE(f.s.optionsFor(3).empty());
-  EXPECT_TRUE(f.s.optionsFor(3).empty());
+  EXPECT_TRUE(optionsFor(f.s, 3).empty());
+  EXPECT_TRUE(optionsFor(f.s, 3).empty());
   EXPECT_EQ(f.engine->count("options"), 4);
-  EXPECT_FALSE(f.s.nextLayout(3, 1));
+  EXPECT_FALSE(nextLayout(f.s, 3, 1));
 }
 
 TEST(LayoutChoice, MosaicFirstOnlyForFourOrMorePhotosWithoutFaces) {
@@ -203,7 +205,7 @@ TEST(LayoutChoice, AnOpeningPageGetsRightPageOptionsAndWrapsWithoutAskingForMore
   EXPECT_EQ(f.engine->count("grids"), 0);
   EXPECT_EQ(f.engine->calls[0].page, "right");
   EXPECT_EQ(f.engine->calls[1].page, "right");
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.s.nextLayout(2, 1));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(nextLayout(f.s, 2, 1));
   EXPECT_EQ(f.s.optionShown[2], 0);
   EXPECT_EQ(f.spread(2).layoutName, "Page 0");
   EXPECT_FALSE(f.spread(2).layoutPicked);
@@ -215,21 +217,21 @@ TEST(LayoutChoice, AFullSpreadSteppedPastItsEndAsksForFurtherOptions) {
   f.engine->further = 2;
   f.engine->gridStyles = {"titlegrid"};
   ASSERT_EQ(f.names(2).size(), 4u);  // three options and a title grid
-  ASSERT_TRUE(f.s.nextLayout(2, 3));
+  ASSERT_TRUE(nextLayout(f.s, 2, 3));
   EXPECT_EQ(f.engine->count("more"), 0);
-  ASSERT_TRUE(f.s.nextLayout(2, 1));
+  ASSERT_TRUE(nextLayout(f.s, 2, 1));
   ASSERT_EQ(f.engine->count("more"), 1);
   EXPECT_EQ(f.engine->calls.back().seed, 40 + 2 + 4);
   EXPECT_EQ(f.s.optionShown[2], 4);
   EXPECT_EQ(f.spread(2).layoutName, "More 0");
   EXPECT_TRUE(f.spread(2).layoutPicked);
-  ASSERT_TRUE(f.s.nextLayout(2, 2));  // past the end again: six held now
+  ASSERT_TRUE(nextLayout(f.s, 2, 2));  // past the end again: six held now
   EXPECT_EQ(f.engine->calls.back().seed, 40 + 2 + 6);
   EXPECT_EQ(f.s.optionShown[2], 6);
 
   // With nothing further the step wraps to the first option.
   Fixture g(albumWith(2));
-  ASSERT_TRUE(g.s.nextLayout(2, 3));
+  ASSERT_TRUE(nextLayout(g.s, 2, 3));
   EXPECT_EQ(g.engine->count("more"), 1);
   EXPECT_EQ(g.s.optionShown[2], 0);
   EXPECT_EQ(g.spread(2).layoutName, "Spread 0");
@@ -245,9 +247,9 @@ TEST(LayoutChoice, AnyStepLandsOnAnOption) {
   };
   for (const auto& c : cases) {
     Fixture f(albumWith(2));
-    f.s.optionsFor(2);
+    optionsFor(f.s, 2);
     f.s.optionShown[2] = c.from;
-    ASSERT_TRUE(f.s.nextLayout(2, c.step)) << c.step;
+    ASSERT_TRUE(nextLayout(f.s, 2, c.step)) << c.step;
     EXPECT_EQ(f.s.optionShown[2], c.want) << c.from << " + " << c.step;
     EXPECT_EQ(f.spread(2).layoutName, "Spread " + std::to_string(c.want)) << c.step;
   }
@@ -256,9 +258,9 @@ TEST(LayoutChoice, AnyStepLandsOnAnOption) {
 TEST(LayoutChoice, ChoicesShowEveryOptionAndChangeNothing) {
   Fixture f(albumWith(2));
   f.engine->gridStyles = {"titlegrid"};
-  ASSERT_TRUE(f.s.chooseLayout(2, 1));
+  ASSERT_TRUE(chooseLayout(f.s, 2, 1));
   album::Album before = *f.s.design;
-  layoutList list = f.s.layoutChoices(2);
+  layoutList list = layoutChoices(f.s, 2);
   ASSERT_EQ(list.layouts.size(), 4u);
   EXPECT_EQ(list.shown, 1);
   EXPECT_EQ(spreadsJSON(*f.s.design), spreadsJSON(before));
@@ -278,22 +280,22 @@ TEST(LayoutChoice, ChoicesShowEveryOptionAndChangeNothing) {
 
   // A hand arrangement shows no option; a stale position is still reported.
   f.spread(2).boxes[0].area.x = 9;
-  EXPECT_EQ(f.s.layoutChoices(2).shown, 1);
+  EXPECT_EQ(layoutChoices(f.s, 2).shown, 1);
   f.spread(2).layoutName = "Custom";
-  EXPECT_EQ(f.s.layoutChoices(2).shown, -1);
+  EXPECT_EQ(layoutChoices(f.s, 2).shown, -1);
 }
 
 TEST(LayoutChoice, ChoosingSetsOrClearsThePickAndRefusesOtherNumbers) {
   Fixture f(albumWith(2));
-  ASSERT_TRUE(f.s.chooseLayout(2, 2));
+  ASSERT_TRUE(chooseLayout(f.s, 2, 2));
   EXPECT_EQ(f.spread(2).layoutName, "Spread 2");
   EXPECT_TRUE(f.spread(2).layoutPicked);
-  ASSERT_TRUE(f.s.chooseLayout(2, 0));
+  ASSERT_TRUE(chooseLayout(f.s, 2, 0));
   EXPECT_EQ(f.spread(2).layoutName, "Spread 0");
   EXPECT_FALSE(f.spread(2).layoutPicked);
   album::Spread before = f.spread(2);
   for (int64_t bad : {int64_t{-1}, int64_t{3}, int64_t{99}}) {
-    auto st = f.s.chooseLayout(2, bad);
+    auto st = chooseLayout(f.s, 2, bad);
     ASSERT_FALSE(st) << bad;
     EXPECT_EQ(st.error().message(), "that layout isn't available for this spread");
     EXPECT_EQ(f.spread(2), before);
@@ -302,11 +304,11 @@ TEST(LayoutChoice, ChoosingSetsOrClearsThePickAndRefusesOtherNumbers) {
 
 TEST(LayoutChoice, HandWorkCarriesOverToTheChosenLayout) {
   Fixture f(albumWith(2));
-  ASSERT_TRUE(f.s.chooseLayout(2, 1));
+  ASSERT_TRUE(chooseLayout(f.s, 2, 1));
   f.spread(2).boxes[1].mono = true;
   f.spread(2).boxes[1].zoom = 2;
   f.spread(2).boxes[1].focusX = 0.2;
-  ASSERT_TRUE(f.s.chooseLayout(2, 2));
+  ASSERT_TRUE(chooseLayout(f.s, 2, 2));
   EXPECT_TRUE(f.spread(2).boxes[1].mono);
   EXPECT_EQ(f.spread(2).boxes[1].zoom, 2);
   EXPECT_EQ(f.spread(2).boxes[1].focusX, 0.2);
@@ -317,25 +319,25 @@ TEST(LayoutChoice, AFinishIsTakenOffByTheListAndTheShuffleButLaidAgainByApply) {
   Fixture f(albumWith(2));
   f.engine->gridStyles = {"titlegrid"};
   f.spread(2).design = "taped";
-  ASSERT_TRUE(f.s.chooseLayout(2, 1));
+  ASSERT_TRUE(chooseLayout(f.s, 2, 1));
   EXPECT_EQ(f.spread(2).design, "");
   EXPECT_TRUE(f.finishes->asked.empty());
 
   f.spread(2).design = "taped";
-  ASSERT_TRUE(f.s.nextLayout(2, 1));
+  ASSERT_TRUE(nextLayout(f.s, 2, 1));
   EXPECT_EQ(f.finishes->asked, (std::vector<std::string>{"off 2"}));
 
   // Laid again over a plain option's boxes, never over a designed look or on one page.
   f.finishes->asked.clear();
-  auto opts = f.s.optionsFor(2);
+  auto opts = optionsFor(f.s, 2);
   f.spread(2).design = "taped";
-  f.s.apply(2, opts[0]);
+  apply(f.s, 2, opts[0]);
   EXPECT_EQ(f.spread(2).design, "taped");
-  f.s.apply(2, opts[3]);
+  apply(f.s, 2, opts[3]);
   EXPECT_EQ(f.spread(2).design, "titlegrid");
   f.spread(2).design = "taped";
   f.spread(2).kind = "closing";
-  f.s.apply(2, opts[0]);
+  apply(f.s, 2, opts[0]);
   EXPECT_EQ(f.spread(2).design, "");
   EXPECT_EQ(f.finishes->asked, (std::vector<std::string>{"dress 2 taped"}));
 }
@@ -343,9 +345,9 @@ TEST(LayoutChoice, AFinishIsTakenOffByTheListAndTheShuffleButLaidAgainByApply) {
 TEST(LayoutChoice, TheWholeCacheGoesWithTheSpreadListUndoAndRedo) {
   Fixture f(albumWith(2));
   auto fill = [&] {
-    for (int64_t i = 0; i < 5; ++i) f.s.optionsFor(i);
+    for (int64_t i = 0; i < 5; ++i) optionsFor(f.s, i);
     // Only the cache matters here: the choice may be one this spread does not have.
-    (void)f.s.chooseLayout(2, 2);
+    (void)chooseLayout(f.s, 2, 2);
     f.s.pageShuffles["2 left [1]"] = pageShuffle{};
   };
   auto expectEmpty = [&](const std::string& after) {
@@ -356,7 +358,7 @@ TEST(LayoutChoice, TheWholeCacheGoesWithTheSpreadListUndoAndRedo) {
     EXPECT_TRUE(f.s.pageShuffles.empty()) << after;
   };
   fill();
-  ASSERT_TRUE(f.s.addSpread(1));
+  ASSERT_TRUE(addSpread(f.s, 1));
   expectEmpty("adding a spread");
   fill();
   f.s.remember("x");
@@ -369,7 +371,7 @@ TEST(LayoutChoice, TheWholeCacheGoesWithTheSpreadListUndoAndRedo) {
   f.s.startAlbum(*f.s.design);
   expectEmpty("a new album");
   fill();
-  f.s.putLook(2, f.spread(1));
+  putLook(f.s, 2, f.spread(1));
   EXPECT_TRUE(f.s.options[2].empty());
   EXPECT_FALSE(f.s.options[1].empty());
   EXPECT_EQ(f.s.optionShown[2], 0);
@@ -459,7 +461,7 @@ TEST(LayoutRoutes, TheListIsMadeAgainWhenAnythingItShowsChanges) {
       {"another option shown", [](session& s) { s.optionShown[2] = 1; }},
       {"other options", [&](session& s) {
          svc.engine->plain = 4;
-         s.resetLayoutOptions(2);
+         resetLayoutOptions(s, 2);
        }},
       {"another option's words", [](session& s) { s.options[2][0].Name = "Renamed"; }},
       {"arranged by hand", [](session& s) { s.design->spreads[2].layoutName = "Custom"; }},
@@ -552,15 +554,15 @@ std::string boxesOf(const std::vector<spread::Option>& options) {
 
 TEST(LayoutMemo, AnEmptiedCacheIsRefilledWithoutRunningTheEngine) {
   session s = ownEngine();
-  const std::string first = boxesOf(s.optionsFor(2));
+  const std::string first = boxesOf(optionsFor(s, 2));
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(s.layoutAnswers.missed(), 1);
-  s.nextLayout(2, 1);
+  nextLayout(s, 2, 1);
   s.remember("Shuffled");
-  s.nextLayout(2, 1);
+  nextLayout(s, 2, 1);
   ASSERT_TRUE(s.step(true));
   EXPECT_TRUE(s.options[2].empty());  // the cache's own rule stands
-  EXPECT_EQ(boxesOf(s.optionsFor(2)), first);
+  EXPECT_EQ(boxesOf(optionsFor(s, 2)), first);
   EXPECT_EQ(s.layoutAnswers.missed(), 1);
   EXPECT_EQ(s.layoutAnswers.found(), 1);
 }
@@ -590,24 +592,24 @@ TEST(LayoutMemo, AnythingTheAnswerDependsOnRunsTheEngineAgain) {
   };
   for (const auto& c : cases) {
     session s = ownEngine();
-    s.optionsFor(2);
+    optionsFor(s, 2);
     s.resetShuffle();
     c.change(s);
-    const std::string again = boxesOf(s.optionsFor(2));
+    const std::string again = boxesOf(optionsFor(s, 2));
     EXPECT_EQ(s.layoutAnswers.missed(), c.engineRuns ? 2 : 1) << c.what;
     session fresh = freshSession();
     fresh.seed = s.seed;
     fresh.startAlbum(*s.design);
-    EXPECT_EQ(again, boxesOf(fresh.optionsFor(2))) << c.what;
+    EXPECT_EQ(again, boxesOf(optionsFor(fresh, 2))) << c.what;
   }
 }
 
 // Photos whose ids are not their places are found by id, wherever they stand: nothing is kept.
 TEST(LayoutMemo, PhotosOutOfPlaceAreNeverKept) {
   session s = ownEngine([](album::Album& a) { a.photos[0].ID = 99; });
-  s.optionsFor(2);
+  optionsFor(s, 2);
   s.resetShuffle();
-  s.optionsFor(2);
+  optionsFor(s, 2);
   EXPECT_EQ(s.layoutAnswers.size(), 0u);
   EXPECT_EQ(s.layoutAnswers.found(), 0);
 }
@@ -615,10 +617,10 @@ TEST(LayoutMemo, PhotosOutOfPlaceAreNeverKept) {
 // An engine a test puts in may answer differently each time: its answers are never kept.
 TEST(LayoutMemo, AnEngineFromOutsideIsAlwaysAsked) {
   Fixture f(albumWith(3));
-  f.s.optionsFor(2);
+  optionsFor(f.s, 2);
   f.s.resetShuffle();
   f.engine->plain = 5;
-  EXPECT_EQ(f.s.optionsFor(2).size(), 5u);
+  EXPECT_EQ(optionsFor(f.s, 2).size(), 5u);
   EXPECT_EQ(f.engine->count("options"), 2);
   EXPECT_EQ(f.s.layoutAnswers.size(), 0u);
 }

@@ -19,6 +19,7 @@
 #include "printfile/testing.h"
 #include "printfile/texts.h"
 #include "studio/open_album_testing.h"
+#include "studio/edit/past_looks.h"
 
 namespace studio {
 namespace {
@@ -185,7 +186,7 @@ void BM_PastLooksOverAFullHistory(benchmark::State& state) {
     s.remember("");
     s.design->spreads[static_cast<size_t>(i % 60)].layoutName = std::to_string(i);
   }
-  for (auto _ : state) benchmark::DoNotOptimize(s.pastLooks(7));
+  for (auto _ : state) benchmark::DoNotOptimize(pastLooks(s, 7));
 }
 BENCHMARK(BM_PastLooksOverAFullHistory)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,8 @@
 #include "core/json_fields.h"
 #include "studio/answers.h"
 #include "studio/edit/designs.h"
+#include "studio/edit/page_kinds.h"
+#include "studio/edit/texts.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
 #include "texture/grains.h"
@@ -172,7 +174,7 @@ void handleAddText(Studio& s, Response& w, const Request& r, int64_t index) {
   album::TextBox box;
   if (!readJSON(w, r, box)) return;
   s.sess.remember(r.changeLabel);
-  auto id = s.sess.addText(index, std::move(box));
+  auto id = addText(s.sess, index, std::move(box));
   if (!id) return sendError(w, 400, id.error().message());
   sendJSON(w, core::json::Text{fmt::format(R"({{"album":{},"textId":{}}})", s.sess.albumView().text, *id)});
 }
@@ -181,7 +183,7 @@ void handleUpdateTexts(Studio& s, Response& w, const Request& r, int64_t index) 
   textsBody b;
   if (!readJSON(w, r, b)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.updateTexts(index, b.texts));
+  answer(s, w, updateTexts(s.sess, index, b.texts));
 }
 
 void handleUpdateText(Studio& s, Response& w, const Request& r, int64_t index) {
@@ -191,7 +193,7 @@ void handleUpdateText(Studio& s, Response& w, const Request& r, int64_t index) {
   if (!readJSON(w, r, box)) return;
   box.id = *id;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.updateText(index, std::move(box)));
+  answer(s, w, updateText(s.sess, index, std::move(box)));
 }
 
 void handleDeleteText(Studio& s, Response& w, const Request& r, int64_t index) {
@@ -216,7 +218,7 @@ void handleKind(Studio& s, Response& w, const Request& r, int64_t index) {
   kindBody b;
   if (!readJSON(w, r, b)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.setKind(index, b.kind));
+  answer(s, w, setKind(s.sess, index, b.kind));
 }
 
 #define STUDIO_COVER_BODY_FIELDS(F) \
@@ -227,7 +229,7 @@ struct coverBody {
 TV_WALK_FIELDS(coverBody, STUDIO_COVER_BODY_FIELDS)
 
 core::Status putCover(Studio& s, bool add) {
-  if (!add) return s.sess.removeCover();
+  if (!add) return removeCover(s.sess);
   const auto& spreads = s.sess.design->spreads;
   if (!spreads.empty() && spreads[0].kind == "cover") return core::fail("this album already has a cover");
   addDesignedCover(s.sess, editContextOf(s));
@@ -249,7 +251,7 @@ void handleCover(Studio& s, Response& w, const Request& r) {
 
 void handleClosing(Studio& s, Response& w, const Request& r) {
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.addClosingPage());
+  answer(s, w, addClosingPage(s.sess));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "fonts/fonts.h"
 #include "ornament/ornament.h"
 #include "studio/box_edits_testing.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 namespace {
@@ -308,7 +309,7 @@ TEST(PageKinds, AnOpeningPageIsLaidOutOnItsRightPage) {
   album::Album now = svc.albumNow();
   const album::Spread& s = now.spreads[1];
   EXPECT_EQ(s.kind, "opening");
-  EXPECT_EQ(svc.s->sess.photoIDsOn(1), (std::vector<int64_t>{1, 11}));
+  EXPECT_EQ(photoIDsOn(svc.s->sess, 1), (std::vector<int64_t>{1, 11}));
   for (const auto& b : s.boxes) EXPECT_GE(b.area.x, now.spec.pageWidth) << "photo " << b.photoId;
   EXPECT_EQ(svc.labels(), std::vector<std::string>{"Page type of spread 2"});
 

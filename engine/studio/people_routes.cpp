@@ -11,6 +11,7 @@
 #include "studio/shoot.h"
 #include "studio/studio.h"
 #include "thumbs/thumbs.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 
@@ -150,12 +151,12 @@ void handleMoveChapter(Studio& s, Response& w, const Request& r) {
       sendError(w, 404, "No album is open.");
       return;
     }
-    if (auto ok = s.sess.canMoveSpreads(body.first, body.last, body.before); !ok) {
+    if (auto ok = canMoveSpreads(s.sess, body.first, body.last, body.before); !ok) {
       sendError(w, 400, ok.error().message());
       return;
     }
     s.sess.remember(labelFor(s.sess, r));
-    s.sess.moveSpreads(body.first, body.last, body.before);
+    moveSpreads(s.sess, body.first, body.last, body.before);
     const editContext ctx = editContextOf(s);
     std::vector<std::string> kinds = albumChapterKinds(s.sess, ctx);
     if (kinds.size() <= 1) {

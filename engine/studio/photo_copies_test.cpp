@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "studio/edit/joining.h"
+#include "studio/edit/photo_copies.h"
 #include "studio/joining_testing.h"
 
 namespace studio {
@@ -44,7 +45,7 @@ TEST(Placeable, ASecondShowingIsACopyOfTheOriginal) {
     svc.open(a);
     std::lock_guard lock(svc.s->mu);
     auto& sess = svc.s->sess;
-    const int64_t got = sess.placeable(2, r.photo);
+    const int64_t got = placeable(sess, 2, r.photo);
     if (r.copyOf == 0) {
       EXPECT_EQ(got, r.photo) << r.name;
       EXPECT_EQ(sess.design->photos.size(), 12u) << r.name;
@@ -63,11 +64,11 @@ TEST(CanUse, NumbersOutsideTheListAreRefused) {
   svc.open(handLaid({4}, {}));
   std::lock_guard lock(svc.s->mu);
   for (int64_t n : {int64_t{-1}, int64_t{12}, INT64_MAX}) {
-    auto got = svc.s->sess.canUse(2, n);
+    auto got = canUse(svc.s->sess, 2, n);
     ASSERT_FALSE(got.has_value()) << n;
     EXPECT_EQ(got.error().message(), "there is no photo with that number");
   }
-  EXPECT_EQ(svc.s->sess.canUse(2, 11).value(), 11);
+  EXPECT_EQ(canUse(svc.s->sess, 2, 11).value(), 11);
 }
 
 TEST(Links, LinkingPullsInWholeGroupsAndUnlinkingDissolvesPairs) {
@@ -180,18 +181,18 @@ TEST(SendPhotos, RefusalsComeBeforeAnyChange) {
   std::lock_guard lock(svc.s->mu);
   auto& sess = svc.s->sess;
   for (const auto& r : rows) {
-    auto got = sess.sendPhotos(r.from, r.ids, r.to);
+    auto got = sendPhotos(sess, r.from, r.ids, r.to);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().message(), r.error);
     EXPECT_EQ(spreadsJSON(*sess.design), before);
   }
   // No photos: the source keeps its arrangement.
   const album::Spread source = sess.design->spreads[2];
-  ASSERT_TRUE(sess.sendPhotos(2, {}, 1).has_value());
+  ASSERT_TRUE(sendPhotos(sess, 2, {}, 1).has_value());
   EXPECT_EQ(sess.design->spreads[2], source);
   // Two photos onto a spread that already shows one of them: that one arrives as a copy.
   sess.design->spreads[2].boxes.push_back(at(1, 7, 7, 2, 2));
-  ASSERT_TRUE(sess.sendPhotos(2, {1, 4}, 1).has_value());
+  ASSERT_TRUE(sendPhotos(sess, 2, {1, 4}, 1).has_value());
   EXPECT_EQ(sortedIds(sess.design->spreads[1]), (std::vector<int64_t>{1, 4, 12}));
   EXPECT_EQ(sess.design->photos[12].CopyOf, 2);
 }

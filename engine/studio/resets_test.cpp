@@ -3,6 +3,7 @@
 #include "album/focus.h"
 #include "studio/edit/box_edits.h"
 #include "studio/box_edits_testing.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/print_finishes.h"
 
 namespace studio {
@@ -35,7 +36,7 @@ TEST(ResetLayout, TheAlbumsSpacingAndTheFirstLayoutForItsPhotos) {
   const album::Spread s = svc.albumNow().spreads[1];
   EXPECT_FALSE(s.spacing.has_value());
   EXPECT_NE(s.layoutName, "Custom");
-  EXPECT_EQ(svc.s->sess.photoIDsOn(1), (std::vector<int64_t>{1, 11}));
+  EXPECT_EQ(photoIDsOn(svc.s->sess, 1), (std::vector<int64_t>{1, 11}));
   for (const auto& b : s.boxes) EXPECT_GE(b.area.x, 0.5 - 0.05) << "inside the album's margin";
 }
 

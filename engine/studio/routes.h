@@ -6,7 +6,7 @@
 //     moveBody body;
 //     if (!readJSON(w, r, body)) return;
 //     s.sess.remember(r.changeLabel);
-//     answer(s, w, s.sess.moveSpread(index, body.to));
+//     answer(s, w, moveSpread(s.sess, index, body.to));
 //   }
 //
 //   void addSpreadRoutes(Studio& s, Router& routes) {

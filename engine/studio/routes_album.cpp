@@ -5,6 +5,7 @@
 #include "studio/edit/build.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/saved_album.h"
+#include "studio/edit/spread_list.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -22,7 +23,7 @@ void handleNewSpread(Studio& s, Response& w, const Request& r) {
   newSpreadBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.addSpread(body.after));
+  answer(s, w, addSpread(s.sess, body.after));
 }
 
 void handleContinueSaved(Studio& s, Response& w, const Request& r) {

@@ -9,6 +9,7 @@
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/shuffle.h"
 #include "studio/edit/split_join.h"
+#include "studio/edit/spread_list.h"
 #include "studio/edit/spread_paper.h"
 #include "studio/spread_pictures.h"
 #include "studio/spread_cutouts.h"
@@ -42,7 +43,7 @@ namespace {
 
 void handleDeleteSpread(Studio& s, Response& w, const Request& r, int64_t index) {
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.deleteSpread(index));
+  answer(s, w, deleteSpread(s.sess, index));
 }
 
 #define STUDIO_MOVE_BODY_FIELDS(F) \
@@ -56,7 +57,7 @@ void handleMoveSpread(Studio& s, Response& w, const Request& r, int64_t index) {
   moveBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.moveSpread(index, body.to));
+  answer(s, w, moveSpread(s.sess, index, body.to));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "album/testdata/full_album.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 namespace {
@@ -61,7 +62,7 @@ void BM_ShuffleThroughTheHandler(benchmark::State& state) {
     ++i;
     if (cold) {
       std::lock_guard lock(svc.s->mu);
-      svc.s->sess.resetLayoutOptions(spread);
+      resetLayoutOptions(svc.s->sess, spread);
       svc.s->sess.pageShuffles.clear();
     }
     Response res = (cold ? first : warm).time([&] { return svc.post(spreadPath(spread, "shuffle"), R"({"step": 1})"); });

@@ -1,4 +1,5 @@
 // The shuffle routes.
+#include "studio/edit/page_shuffle.h"
 #include "studio/edit/shuffle.h"
 
 #include "core/json_fields.h"
@@ -29,7 +30,7 @@ void handleShuffle(Studio& s, Response& w, const Request& r, int64_t index) {
   shuffleBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  s.sess.shuffle(index, body.step);
+  shuffle(s.sess, index, body.step);
   sendJSON(w, s.sess.albumView());
 }
 
@@ -37,7 +38,7 @@ void handlePageShuffle(Studio& s, Response& w, const Request& r, int64_t index) 
   pageShuffleBody body;
   if (!readJSON(w, r, body)) return;
   s.sess.remember(r.changeLabel);
-  answer(s, w, s.sess.shufflePage(index, body.page, std::clamp<int64_t>(body.step, -1, 1)));
+  answer(s, w, shufflePage(s.sess, index, body.page, std::clamp<int64_t>(body.step, -1, 1)));
 }
 
 }  // namespace

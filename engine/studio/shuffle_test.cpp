@@ -9,6 +9,7 @@
 #include "spread/onepage.h"
 #include "studio/edit/fit_space.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/page_shuffle.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
 
@@ -75,10 +76,10 @@ TEST(Shuffle, OptionsThatAllLookAlikePutTheSpreadBackAndMoveOn) {
   for (int i = 0; i < 20; ++i) f.engine->spreadOptions.push_back(leftPair("alike " + std::to_string(i), 0.01 * i));
   f.spread(2).design = "taped";
   const album::Spread before = f.spread(2);
-  f.sess().shuffle(2, 1);
+  shuffle(f.sess(), 2, 1);
   EXPECT_EQ(f.spread(2), before);
   EXPECT_EQ(f.sess().optionShown[2], 16);
-  f.sess().shuffle(2, 1);
+  shuffle(f.sess(), 2, 1);
   EXPECT_EQ(f.spread(2), before);
   EXPECT_EQ(f.sess().optionShown[2], 12);  // 32 counted round the 20 options
 }
@@ -108,7 +109,7 @@ TEST(Shuffle, ABleedingSpreadSkipsStylesThatLeavePaper) {
       f.engine->spreadOptions.push_back(leftPair(style, shift++, style));
     }
     f.engine->spreadOptions.push_back(leftPair("grid", shift, "grid"));
-    f.sess().shuffle(2, 1);
+    shuffle(f.sess(), 2, 1);
     EXPECT_EQ(f.spread(2).layoutName, bleeding ? "grid" : "airy") << bleeding;
   }
 }
@@ -120,14 +121,14 @@ TEST(Shuffle, AFilledPageStaysFilledWithItsGap) {
   Fixture f({{2, a.x, a.y, half, a.height},
              {3, a.x + half + g, a.y, half, rowH},
              {4, a.x + half + g, a.y + rowH + g, half, rowH}});
-  ASSERT_EQ(f.sess().filledPages(2).size(), 1u);
+  ASSERT_EQ(filledPages(f.sess(), 2).size(), 1u);
   f.engine->spreadOptions = {
       optionAt("now", "grid", {{2, 1, 1, 3, 3}, {3, 5, 1, 3, 3}, {4, 9, 1, 2, 3}}),
       optionAt("row", "grid", {{2, 1, 2, 2, 5}, {3, 4, 2, 3, 5}, {4, 8, 2, 3, 5}}),
   };
   const auto before = f.spread(2).boxes;
-  f.sess().shuffle(2, 1);
-  const auto filled = f.sess().filledPages(2);
+  shuffle(f.sess(), 2, 1);
+  const auto filled = filledPages(f.sess(), 2);
   ASSERT_EQ(filled.size(), 1u);
   EXPECT_EQ(filled[0].page, "left");
   EXPECT_NEAR(filled[0].gap, 0.2, 0.02);
@@ -163,10 +164,10 @@ TEST(Shuffle, LikenessOfTwoArrangements) {
 TEST(Shuffle, FilledPagesAndTheirTests) {
   // A box across the fold makes neither page filled.
   Fixture f({{2, 1, 1, 4, 4}, {3, 10, 1, 4, 4}});
-  EXPECT_TRUE(f.sess().filledPages(2).empty());
+  EXPECT_TRUE(filledPages(f.sess(), 2).empty());
   EXPECT_FALSE(boxesOnPage(f.spread(2).boxes, "left", 12).has_value());
   // The cover has no filled pages, whatever its boxes.
-  EXPECT_TRUE(f.sess().filledPages(0).empty());
+  EXPECT_TRUE(filledPages(f.sess(), 0).empty());
 
   const auto two = boxesAt({{1, 0, 0, 4.9, 10}, {2, 5.1, 0, 4.9, 10}});
   EXPECT_TRUE(fills(two, 0, 0, 10, 10, 0.2));
@@ -199,7 +200,7 @@ TEST(Shuffle, TheTwoPageWalkVisitsPairsInItsOrder) {
     for (int k = 0; k < c.nR; ++k) f.engine->pageOptions["right"].push_back(pageOption(3, 13 + 3 * k));
     std::vector<std::pair<int64_t, int64_t>> seen;
     for (size_t i = 0; i < c.pairs.size(); ++i) {
-      f.sess().shuffle(2, 1);
+      shuffle(f.sess(), 2, 1);
       seen.emplace_back(f.sess().pageShuffles.at("2 left [2]").shown, f.sess().pageShuffles.at("2 right [3]").shown);
     }
     EXPECT_EQ(seen, c.pairs) << c.nL << " x " << c.nR;
@@ -224,7 +225,7 @@ TEST(Shuffle, SpreadsTheWalkLeavesToTheWholeShuffle) {
     Fixture f(c.boxes, [&](album::Album& a) { a.spreads[2].kind = c.kind; });
     f.engine->pageOptions["left"] = {pageOption(2, 1), pageOption(2, 5)};
     f.engine->pageOptions["right"] = {pageOption(3, 13), pageOption(3, 17)};
-    EXPECT_FALSE(f.sess().shuffleBothPages(2, 1)) << c.name;
+    EXPECT_FALSE(shuffleBothPages(f.sess(), 2, 1)) << c.name;
   }
 }
 
@@ -282,15 +283,15 @@ TEST(PageShuffle, KeysNameTheSpreadThePageAndThePhotos) {
   EXPECT_EQ(pageKey(3, "left", {4, 7, 9}), "3 left [4 7 9]");
   EXPECT_EQ(bothKey(3, {4, 7}, {9, 12}), "3 both [4 7] [9 12]");
   Fixture f({{5, 3, 1, 4, 4}, {2, 3, 6, 4, 4}, {3, 15, 1, 4, 4}});
-  auto split = f.sess().splitByPage(2, "left");
+  auto split = splitByPage(f.sess(), 2, "left");
   ASSERT_TRUE(split);
   EXPECT_EQ(split->first, (std::vector<int64_t>{2, 5}));
   ASSERT_EQ(split->second.size(), 1u);
   EXPECT_EQ(split->second[0].photoId, 3);
   // The same photos find the same entry again; the engine is asked once.
   f.engine->pageOptions["left"] = {pageOption(2, 1), pageOption(2, 4)};
-  f.sess().pageOptions(2, "left", split->first).shown = 1;
-  EXPECT_EQ(f.sess().pageOptions(2, "left", split->first).shown, 1);
+  pageOptions(f.sess(), 2, "left", split->first).shown = 1;
+  EXPECT_EQ(pageOptions(f.sess(), 2, "left", split->first).shown, 1);
   EXPECT_EQ(f.engine->asked, 1);
 }
 

@@ -1,4 +1,5 @@
 // The routes of a spread's paper, the shared paper and colour suggestions.
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_paper.h"
 
 #include "core/json_fields.h"
@@ -108,7 +109,7 @@ void handleSharePaper(Studio& s, Response& w, const Request& r, int64_t index) {
 }
 
 void handleSpreadColours(Studio& s, Response& w, const Request& r, int64_t index) {
-  std::vector<int64_t> ids = s.sess.photoIDsOn(index);
+  std::vector<int64_t> ids = photoIDsOn(s.sess, index);
   if (auto photo = pathNumberFromQuery(r, "photo");
       photo && *photo >= 0 && *photo < static_cast<int64_t>(s.sess.design->photos.size())) {
     ids = {*photo};

@@ -6,6 +6,7 @@
 
 #include "album/focus.h"
 #include "studio/open_album_testing.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 namespace {
@@ -343,7 +344,7 @@ TEST(SharedPaper, NewSpreadsTakeItAndGiveItBack) {
   ASSERT_EQ(svc.post("/api/spreads/1/background/shared", R"({"on":true})").status, 200);
   {
     std::lock_guard lock(svc.s->mu);
-    ASSERT_TRUE(svc.s->sess.addSpread(3));
+    ASSERT_TRUE(addSpread(svc.s->sess, 3));
   }
   auto got = svc.albumNow();
   ASSERT_EQ(got.spreads.size(), 5u);

@@ -1,5 +1,6 @@
 // The route of a spread's own spacing.
 #include "studio/answers.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/fit_space.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/shuffle.h"
@@ -25,9 +26,9 @@ void handleSpreadSpacing(Studio& s, Response& w, const Request& r, int64_t index
   if (!readJSON(w, r, body)) return;
   rememberOrCount(s.sess, body.continuing, r.changeLabel);
   if (body.reset) {
-    s.sess.setSpreadSpacing(index, std::nullopt);
+    setSpreadSpacing(s.sess, index, std::nullopt);
   } else {
-    s.sess.setSpreadSpacing(index, album::Spacing{.left = body.left, .right = body.right});
+    setSpreadSpacing(s.sess, index, album::Spacing{.left = body.left, .right = body.right});
   }
   answer(s, w, {});
 }

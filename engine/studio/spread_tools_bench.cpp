@@ -13,6 +13,7 @@
 #include "album/testdata/full_album.h"
 #include "studio/open_album_testing.h"
 #include "studio/edit/session.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 namespace {
@@ -89,7 +90,7 @@ void BM_DuplicateSpread(benchmark::State& state) {
         std::lock_guard lock(svc.s->mu);
         auto& spreads = svc.s->sess.design->spreads;
         spreads.erase(spreads.begin() + spreadFor(i) + 1);
-        svc.s->sess.afterSpreadsChanged();
+        afterSpreadsChanged(svc.s->sess);
       });
 }
 BENCHMARK(BM_DuplicateSpread)->Unit(benchmark::kMillisecond)->Iterations(500);

@@ -1,4 +1,5 @@
 // The spread tool routes: copy, mirror, mix, layers, photo looks, and a spread's past looks.
+#include "studio/edit/past_looks.h"
 #include "studio/edit/spread_tools.h"
 
 #include "core/json_fields.h"
@@ -87,7 +88,7 @@ void handlePhotoLook(Studio& s, Response& w, const Request& r, int64_t index) {
   answer(s, w, {});
 }
 
-void handlePastLooks(Studio& s, Response& w, const Request&, int64_t index) { sendJSON(w, s.sess.pastLooks(index)); }
+void handlePastLooks(Studio& s, Response& w, const Request&, int64_t index) { sendJSON(w, pastLooks(s.sess, index)); }
 
 #define STUDIO_RESTORE_BODY_FIELDS(F) \
   F(int64_t, step, kept)
@@ -99,13 +100,13 @@ TV_WALK_FIELDS(restoreBody, STUDIO_RESTORE_BODY_FIELDS)
 void handleRestoreLook(Studio& s, Response& w, const Request& r, int64_t index) {
   restoreBody body;
   if (!readJSON(w, r, body)) return;
-  auto earlier = s.sess.lookAt(index, body.step);
+  auto earlier = lookAt(s.sess, index, body.step);
   if (!earlier) {
     sendError(w, 404, "This earlier version of the spread is no longer available.");
     return;
   }
   s.sess.remember(r.changeLabel);
-  s.sess.putLook(index, *earlier);
+  putLook(s.sess, index, *earlier);
   sendJSON(w, s.sess.albumView());
 }
 

@@ -68,33 +68,33 @@ std::string rulesProblem(const album::Album& a) {
   return {};
 }
 
-void session::setFrames(std::string_view asked) {
+void setFrames(session& sess, std::string_view asked) {
   const std::string v = asked == "even" ? "even" : "";
-  if (design->spec.frames == v) return;
-  design->spec.frames = v;
-  design->spec.maxCrop = v == "even" ? 0.2 : 0;
-  resetShuffle();
-  for (size_t i = 0; i < design->spreads.size(); ++i) {
-    const album::Spread& s = design->spreads[i];
+  if (sess.design->spec.frames == v) return;
+  sess.design->spec.frames = v;
+  sess.design->spec.maxCrop = v == "even" ? 0.2 : 0;
+  sess.resetShuffle();
+  for (size_t i = 0; i < sess.design->spreads.size(); ++i) {
+    const album::Spread& s = sess.design->spreads[i];
     if (s.kind == "cover" || s.boxes.empty() || keepsItsArrangement(s)) continue;
-    std::vector<int64_t> ids = photoIDsOn(static_cast<int64_t>(i));
-    relayout(static_cast<int64_t>(i), ids);
+    std::vector<int64_t> ids = photoIDsOn(sess, static_cast<int64_t>(i));
+    relayout(sess, static_cast<int64_t>(i), ids);
   }
-  if (v.empty()) showWholePhotos(*design);
+  if (v.empty()) showWholePhotos(*sess.design);
 }
 
-void session::setSpacing(double margin, double gap) {
+void setSpacing(session& sess, double margin, double gap) {
   std::vector<album::Spec> before;
-  before.reserve(design->spreads.size());
-  for (size_t i = 0; i < design->spreads.size(); ++i) before.push_back(specFor(static_cast<int64_t>(i)));
-  design->spec.margin = std::clamp(margin, 0.0, 2.0);
-  design->spec.gap = std::clamp(gap, 0.0, 1.0);
-  if (design->spec.margin > 0) design->spec.fill = false;
-  resetShuffle();
-  for (size_t i = 0; i < design->spreads.size(); ++i) {
-    const album::Spread& s = design->spreads[i];
+  before.reserve(sess.design->spreads.size());
+  for (size_t i = 0; i < sess.design->spreads.size(); ++i) before.push_back(specFor(sess, static_cast<int64_t>(i)));
+  sess.design->spec.margin = std::clamp(margin, 0.0, 2.0);
+  sess.design->spec.gap = std::clamp(gap, 0.0, 1.0);
+  if (sess.design->spec.margin > 0) sess.design->spec.fill = false;
+  sess.resetShuffle();
+  for (size_t i = 0; i < sess.design->spreads.size(); ++i) {
+    const album::Spread& s = sess.design->spreads[i];
     if (s.boxes.empty() || s.kind == "cover") continue;
-    respaced(static_cast<int64_t>(i), before[i]);
+    respaced(sess, static_cast<int64_t>(i), before[i]);
   }
 }
 

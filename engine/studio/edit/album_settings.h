@@ -26,4 +26,10 @@ album::PageRules noNegativeRules(album::PageRules r);
 // The lab's page-rule warning for the album; empty when it keeps the rules.
 std::string rulesProblem(const album::Album& a);
 
+// Even frames ("even") or whole photos (any other value).
+void setFrames(session& sess, std::string_view frames);
+
+// Margin (0 to 2 inches) and gap (0 to 1) of the whole album; spreads keep their own spacing.
+void setSpacing(session& sess, double margin, double gap);
+
 }  // namespace studio

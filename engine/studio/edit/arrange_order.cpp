@@ -1,6 +1,5 @@
-// Laying a spread's own photos out again in the order the photographer dragged them into, some
-// of them perhaps onto the other page: first as a preview while the drag goes on, then for good,
-// each photo keeping its looks.
+#include "studio/edit/arrange_order.h"
+
 #include <algorithm>
 #include <map>
 
@@ -8,6 +7,7 @@
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"
 #include "studio/edit/paper_looks.h"
+#include "studio/edit/photo_copies.h"
 
 namespace studio {
 
@@ -91,28 +91,28 @@ std::vector<album::PhotoBox>& keepLooks(std::vector<album::PhotoBox>& fresh, con
   return fresh;
 }
 
-core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, const std::vector<int64_t>& order,
-                                                                 int64_t moved, std::string_view page,
-                                                                 const std::vector<int64_t>& together) {
-  const album::Spread& s = design->spreads[index];
-  if (!sameSet(order, photoIDsOn(index))) return core::fail("those aren't the photos on this spread");
-  const int64_t seedNow = seeded(seed, index);
-  const album::Spec spec = specFor(index);
-  const auto& photos = design->photos;
-  const orderedDesigns& designs = designsOf(*this);
+core::Result<std::vector<album::PhotoBox>> previewOrder(session& sess, int64_t index, const std::vector<int64_t>& order,
+                                                        int64_t moved, std::string_view page,
+                                                        const std::vector<int64_t>& together) {
+  const album::Spread& s = sess.design->spreads[index];
+  if (!sameSet(order, photoIDsOn(sess, index))) return core::fail("those aren't the photos on this spread");
+  const int64_t seedNow = seeded(sess.seed, index);
+  const album::Spec spec = specFor(sess, index);
+  const auto& photos = sess.design->photos;
+  const orderedDesigns& designs = designsOf(sess);
   if (isTitleGrid(s.design)) {
-    if (auto grid = designs.titleGridOf(spec, photos, s.design, order, gridWords(*this, order.size()))) return *grid;
+    if (auto grid = designs.titleGridOf(spec, photos, s.design, order, gridWords(sess, order.size()))) return *grid;
   }
   const bool full = s.UsablePages() == "both";
   if ((page == "left" || page == "right") && full) {
-    const double w = design->spec.pageWidth;
+    const double w = sess.design->spec.pageWidth;
     std::map<int64_t, bool> onLeft;
     for (const auto& b : s.boxes) onLeft[b.photoId] = w > b.area.x + b.area.width * 0.5;
     onLeft[moved] = page == "left";
     for (int64_t id : together) onLeft[id] = page == "left";
     std::vector<int64_t> left, right;
     for (int64_t id : order) (onLeft[id] ? left : right).push_back(id);
-    const layoutEngine& engine = engineOf(*this);
+    const layoutEngine& engine = engineOf(sess);
     auto plain = [&](const album::Spec& on) { return onPages(engine, on, photos, left, right, seedNow); };
     if (isFinish(s.design)) {
       std::vector<int64_t> both = left;
@@ -123,7 +123,7 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
     if (boxes.size() != order.size()) return core::fail("those photos don't fit on those pages");
     return boxes;
   }
-  std::vector<spread::Option> opts = layoutsFor(index, order);
+  std::vector<spread::Option> opts = layoutsFor(sess, index, order);
   if (isFinish(s.design) && full) {
     if (auto laid = designs.designedLayout(spec, photos, order, s.design, seedNow)) return std::move(laid->Boxes);
   }
@@ -131,14 +131,14 @@ core::Result<std::vector<album::PhotoBox>> session::previewOrder(int64_t index, 
   return std::move(opts.front().Boxes);
 }
 
-core::Status session::arrangeInOrder(int64_t index, const std::vector<int64_t>& order, int64_t moved,
-                                     std::string_view page, const std::vector<int64_t>& together) {
-  if (isCover(index)) return core::fail(std::string(kCoverDecides));
-  auto boxes = previewOrder(index, order, moved, page, together);
+core::Status arrangeInOrder(session& sess, int64_t index, const std::vector<int64_t>& order, int64_t moved,
+                            std::string_view page, const std::vector<int64_t>& together) {
+  if (isCover(sess, index)) return core::fail(std::string(kCoverDecides));
+  auto boxes = previewOrder(sess, index, order, moved, page, together);
   if (!boxes) return core::fail(boxes.error());
-  album::Spread& s = design->spreads[index];
+  album::Spread& s = sess.design->spreads[index];
   s.boxes = album::List<album::PhotoBox>(std::move(keepLooks(*boxes, s.boxes)));
-  markCustom(index);
+  markCustom(sess, index);
   return {};
 }
 

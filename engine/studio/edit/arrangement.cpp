@@ -79,15 +79,15 @@ void wholeAgain(album::Spread& s, const album::Spec& oldSpec, const album::Spec&
 
 // ---- the session's spreads ----
 
-void session::relayout(int64_t index, std::vector<int64_t>& ids) {
-  album::Spread& s = design->spreads[index];
+void relayout(session& sess, int64_t index, std::vector<int64_t>& ids) {
+  album::Spread& s = sess.design->spreads[index];
   // Boxes without a place (photos just dropped on the spread) carry no hand work: taken as old
   // boxes, their empty crop focus would count as the photographer's own.
   std::vector<album::PhotoBox> old;
   for (const auto& b : s.boxes)
     if (b.area.width > 0 && b.area.height > 0) old.push_back(b);
   std::sort(ids.begin(), ids.end());
-  resetLayoutOptions(index);
+  resetLayoutOptions(sess, index);
   s.layoutPicked = false;
   if (ids.empty()) {
     s.layoutName = "Empty";
@@ -98,11 +98,11 @@ void session::relayout(int64_t index, std::vector<int64_t>& ids) {
     return;
   }
   s.boxes = idsAsBoxes(ids);
-  const auto& opts = optionsFor(index);
+  const auto& opts = optionsFor(sess, index);
   if (opts.empty()) {
     // No box without a size is kept: the photos that stay keep their places, and a tool that
     // brought a photo in finds it missing and puts everything back.
-    album::Spread& now = design->spreads[index];
+    album::Spread& now = sess.design->spreads[index];
     now.boxes.clear();
     for (const auto& b : old)
       if (b.area.width > 0 && b.area.height > 0 && std::find(ids.begin(), ids.end(), b.photoId) != ids.end())
@@ -112,24 +112,24 @@ void session::relayout(int64_t index, std::vector<int64_t>& ids) {
   }
   spread::Option first = opts.front();
   // The bare boxes carry no hand work: the tweaks come from the boxes the spread had.
-  layOn(index, first);
-  keepTweaks(design->spreads[index].boxes, old, design->photos);
+  layOn(sess, index, first);
+  keepTweaks(sess.design->spreads[index].boxes, old, sess.design->photos);
 }
 
-void session::setSpreadSpacing(int64_t index, std::optional<album::Spacing> spacing) {
+void setSpreadSpacing(session& sess, int64_t index, std::optional<album::Spacing> spacing) {
   if (spacing) {
     clampPage(spacing->left);
     clampPage(spacing->right);
   }
-  album::Spec oldSpec = specFor(index);
-  design->spreads[index].spacing = std::move(spacing);
-  respaced(index, oldSpec);
+  album::Spec oldSpec = specFor(sess, index);
+  sess.design->spreads[index].spacing = std::move(spacing);
+  respaced(sess, index, oldSpec);
 }
 
-void session::respaced(int64_t index, const album::Spec& oldSpec) {
-  album::Spread& s = design->spreads[index];
-  const album::Spec newSpec = specFor(index);
-  const auto& photos = design->photos;
+void respaced(session& sess, int64_t index, const album::Spec& oldSpec) {
+  album::Spread& s = sess.design->spreads[index];
+  const album::Spec newSpec = specFor(sess, index);
+  const auto& photos = sess.design->photos;
   if (s.drawn) {
     respaceDrawn(s, oldSpec, newSpec);
   } else {
@@ -148,18 +148,18 @@ void session::respaced(int64_t index, const album::Spec& oldSpec) {
     }
   }
   spread::KeepFacesSafe(newSpec, photos, s.boxes, safePages(s));
-  if (options.size() == design->spreads.size()) options[static_cast<size_t>(index)] = {};
-  pageShuffles.clear();
-  layoutsAnswered.reset();
+  if (sess.options.size() == sess.design->spreads.size()) sess.options[static_cast<size_t>(index)] = {};
+  sess.pageShuffles.clear();
+  sess.layoutsAnswered.reset();
 }
 
-void session::someEdgeToEdge() {
+void someEdgeToEdge(session& sess) {
   int64_t count = 0;
-  for (size_t i = 0; i < design->spreads.size(); ++i) {
-    const album::Spread& s = design->spreads[i];
+  for (size_t i = 0; i < sess.design->spreads.size(); ++i) {
+    const album::Spread& s = sess.design->spreads[i];
     if (s.boxes.empty() || s.kind == "opening" || s.kind == "closing") continue;
     if (count % 4 == 1 && s.boxes.size() <= 3) {
-      setSpreadSpacing(static_cast<int64_t>(i), album::Spacing{.left = kEdgeToEdge, .right = kEdgeToEdge});
+      setSpreadSpacing(sess, static_cast<int64_t>(i), album::Spacing{.left = kEdgeToEdge, .right = kEdgeToEdge});
     }
     ++count;
   }

@@ -6,6 +6,7 @@
 
 #include "album/album.h"
 #include "photo/record.h"
+#include "studio/edit/session.h"
 
 namespace studio {
 
@@ -26,5 +27,19 @@ void respaceDrawn(album::Spread& s, const album::Spec& oldSpec, const album::Spe
 // the spread is refitted so whole photos show.
 void wholeAgain(album::Spread& s, const album::Spec& oldSpec, const album::Spec& newSpec,
                 const std::vector<photo::Photo>& photos);
+
+// Lays the spread out afresh for these photos (sorted in place) with its first option,
+// keeping the hand work on photos that stay.
+void relayout(session& sess, int64_t spread, std::vector<int64_t>& ids);
+
+// Gives the spread its own spacing (clamped in place), or takes it away, moving its boxes.
+void setSpreadSpacing(session& sess, int64_t spread, std::optional<album::Spacing> spacing);
+
+// Moves the spread's boxes from the spec they were laid out under to the spread's spec now.
+void respaced(session& sess, int64_t spread, const album::Spec& oldSpec);
+
+// The border choice "mix": every fourth full spread with 1 to 3 photos, from the second,
+// goes edge to edge.
+void someEdgeToEdge(session& sess);
 
 }  // namespace studio

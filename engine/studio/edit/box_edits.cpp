@@ -8,7 +8,11 @@
 #include "album/cropshare.h"
 #include "album/focus.h"
 #include "album/json.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/layout_choice.h"
+#include "studio/edit/photo_copies.h"
+#include "studio/edit/spread_spacing.h"
 
 namespace studio {
 
@@ -73,7 +77,7 @@ core::Status setBoxArea(session& sess, int64_t spread, int64_t photo, double x, 
   box->area = album::keepInsideSpread(sess.design->spec, x, y, w, h);
   cropAndShape(sess, *box);
   box->kept = false;
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -96,8 +100,8 @@ core::Status swapPhotos(session& sess, int64_t spread, int64_t first, int64_t se
   }
   freeTheFrame(*a);
   freeTheFrame(*b);
-  sess.fitPageOf(spread, {first, second});
-  sess.markCustom(spread);
+  fitPageOf(sess, spread, {first, second});
+  markCustom(sess, spread);
   return {};
 }
 
@@ -118,20 +122,20 @@ core::Status swapAcross(session& sess, int64_t firstSpread, int64_t first, int64
     if (cover || keepFrame) {
       if (const photo::Photo* p = photoFor(sess, box->photoId)) cutToFrame(*box, *p);
     }
-    if (!cover && keepFrame) sess.resetLayoutOptions(index);
+    if (!cover && keepFrame) resetLayoutOptions(sess, index);
   }
   if (keepFrame) return {};
   for (auto [index, box] : pairs) {
     if (isCover(spreadAt(sess, index))) continue;
     freeTheFrame(*box);
-    sess.fitPageOf(index, {first, second});
-    sess.markCustom(index);
+    fitPageOf(sess, index, {first, second});
+    markCustom(sess, index);
   }
   return {};
 }
 
 core::Status placePhoto(session& sess, int64_t spread, int64_t photo, double x, double y) {
-  auto id = sess.canUse(spread, photo);
+  auto id = canUse(sess, spread, photo);
   if (!id) return core::fail(id.error());
   album::Spread& s = spreadAt(sess, spread);
   const album::Spec& spec = sess.design->spec;
@@ -158,7 +162,7 @@ core::Status placePhoto(session& sess, int64_t spread, int64_t photo, double x, 
   refocus(sess, box);
   box.zoom = 0;
   s.boxes.push_back(std::move(box));
-  if (!isCover(s)) sess.markCustom(spread);
+  if (!isCover(s)) markCustom(sess, spread);
   return {};
 }
 
@@ -169,7 +173,7 @@ core::Status placeInFrame(session& sess, int64_t spread, int64_t photo, double x
     if (!photoFor(sess, photo)) return core::fail("there is no photo with that number");
     return core::fail("draw a bigger frame");
   }
-  auto id = sess.canUse(spread, photo);
+  auto id = canUse(sess, spread, photo);
   if (!id) return core::fail(id.error());
   const photo::Photo* p = photoFor(sess, *id);
   if (!p) return core::fail("there is no photo with that number");
@@ -178,7 +182,7 @@ core::Status placeInFrame(session& sess, int64_t spread, int64_t photo, double x
   box.photoId = *id;
   box.zoom = 0;
   spreadAt(sess, spread).boxes.push_back(std::move(box));
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -249,8 +253,8 @@ core::Status setLook(session& sess, int64_t spread, int64_t photo, bool mono, bo
 }
 
 void tidySpread(session& sess, int64_t spread) {
-  std::vector<int64_t> ids = sess.photoIDsOn(spread);
-  sess.relayout(spread, ids);
+  std::vector<int64_t> ids = photoIDsOn(sess, spread);
+  relayout(sess, spread, ids);
 }
 
 }  // namespace studio

@@ -7,9 +7,11 @@
 #include "core/format.h"
 #include "designer/designer.h"
 #include "studio/edit/album_settings.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/resized_copy.h"
 #include "studio/edit/saved_album.h"
 #include "studio/edit/spread_designs.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 
@@ -83,7 +85,7 @@ core::Status buildWith(session& sess, const editContext& ctx, const guide::Guide
 
   sess.startAlbum(a, label);
   if (redraw) redrawCover(sess, ctx);
-  if (g.Borders == "mix") sess.someEdgeToEdge();
+  if (g.Borders == "mix") someEdgeToEdge(sess);
   sess.designNames = coupleNames(sess, ctx);
   sess.designDate = albumDate(sess);
   return {};
@@ -105,7 +107,7 @@ bool designNewAlbum(session& sess, const editContext& ctx, const firstPlan& plan
   if (!buildWith(sess, ctx, g)) return false;
 
   album::Album& a = *sess.design;
-  if (plan.spacing) sess.setSpacing(a.spec.fill ? 0 : plan.spacing->margin, plan.spacing->gap);
+  if (plan.spacing) setSpacing(sess, a.spec.fill ? 0 : plan.spacing->margin, plan.spacing->gap);
   if (plan.style != album::Style{}) setStyle(sess, plan.style);
   if (plan.bleed) setBleed(sess, *plan.bleed);
   if (plan.rules) setPageRules(sess, *plan.rules);
@@ -142,7 +144,7 @@ void addDesignedCover(session& sess, const editContext& ctx) {
   cover.layoutName = "Cover";
   cover.boxes.MarkArray();
   spreads.insert(spreads.begin(), std::move(cover));
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   // Without the design the plain cover stays.
   (void)designSpreadWith(sess, ctx, 0, "band", false);
 }

@@ -10,6 +10,7 @@
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/cover_words.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 
@@ -189,7 +190,7 @@ core::Status designCover(session& sess, int64_t index, std::string_view id, cons
 
   if (core::Status back = drawCoverBack(sess, index, id, picks, title, date, words, m); !back) return back;
   c.s.layoutName = "cover: " + std::string(id);
-  sess.resetLayoutOptions(index);
+  resetLayoutOptions(sess, index);
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "studio/edit/cover_neutral.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/held.h"
+#include "studio/edit/layout_choice.h"
 
 namespace studio {
 
@@ -252,7 +253,7 @@ core::Status designNeutralCover(session& sess, int64_t index, std::string_view i
                                 std::string_view title, std::string_view date, const measurer& m) {
   album::Album& a = *sess.design;
   album::Spread& s = a.spreads[static_cast<size_t>(index)];
-  const album::Spec spec = sess.specFor(index);
+  const album::Spec spec = specFor(sess, index);
   const double W = spec.pageWidth, H = spec.pageHeight;
 
   cover c;
@@ -310,7 +311,7 @@ core::Status designNeutralCover(session& sess, int64_t index, std::string_view i
   holdOn(s);
   s.layoutName = "cover: " + std::string(id);
   s.madeColour = c.k.main;
-  sess.resetLayoutOptions(index);
+  resetLayoutOptions(sess, index);
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "studio/edit/cover_classic.h"
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_paper.h"
 
 namespace studio {
@@ -296,7 +297,7 @@ core::Status designQuietCover(session& sess, int64_t index, std::string_view id,
   }
   if (core::Status back = drawCoverBack(sess, index, id, picks, title, date, w, m); !back) return back;
   c.s.layoutName = "cover: " + std::string(id);
-  sess.resetLayoutOptions(index);
+  resetLayoutOptions(sess, index);
   return {};
 }
 

@@ -69,7 +69,7 @@ std::map<std::string, album::Spread> lookPreviews(const session& sess, int64_t i
   for (const album::PhotoBox& b : s.boxes) ids.push_back(b.photoId);
   std::map<std::string, album::Spread> out;
   if (ids.empty()) return out;
-  const album::Spec spec = sess.specFor(index);
+  const album::Spec spec = specFor(sess, index);
   const orderedDesigns& designs = orderedOf(sess);
   const int64_t seed = seeded(sess.seed, index);
   std::vector<std::string_view> looks = finishes();

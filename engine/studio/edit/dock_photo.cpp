@@ -5,7 +5,9 @@
 
 #include "studio/edit/box_edits.h"
 #include "studio/edit/held.h"
+#include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/photo_copies.h"
 
 namespace studio {
 
@@ -47,7 +49,7 @@ class moveBackup {
     for (auto& k : kept_) {
       spreadAt(sess_, k.index) = std::move(k.spread);
       if (k.options) {
-        sess_.resetLayoutOptions(k.index);
+        resetLayoutOptions(sess_, k.index);
         sess_.options[static_cast<size_t>(k.index)] = std::move(*k.options);
         sess_.optionShown[static_cast<size_t>(k.index)] = k.shown;
       }
@@ -92,9 +94,9 @@ core::Status dockPhoto(session& sess, int64_t spread, int64_t photo, int64_t wit
   // The halving is tried before `canUse`, which may add a copy of the photo to the album: a
   // refused dock must leave no copy behind. An unknown photo number is still told first.
   if (!photoFor(sess, withPhoto)) return core::fail("there is no photo with that number");
-  auto halves = shareFrame(side, box->area, sess.specFor(spread).gap);
+  auto halves = shareFrame(side, box->area, specFor(sess, spread).gap);
   if (!halves) return core::fail(halves.error());
-  auto id = sess.canUse(spread, withPhoto);
+  auto id = canUse(sess, spread, withPhoto);
   if (!id) return core::fail(id.error());
   box = firstBoxOf(spreadAt(sess, spread), photo);
   box->area = halves->stays;
@@ -104,7 +106,7 @@ core::Status dockPhoto(session& sess, int64_t spread, int64_t photo, int64_t wit
   docked.area = halves->docked;
   reframe(sess, docked);
   spreadAt(sess, spread).boxes.push_back(std::move(docked));
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -117,7 +119,7 @@ core::Status moveDock(session& sess, int64_t from, int64_t withPhoto, int64_t sp
   album::PhotoBox* moving = firstBoxOf(spreadAt(sess, from), withPhoto);
   album::PhotoBox* staying = firstBoxOf(spreadAt(sess, spread), photo);
   if (!moving || !staying) return core::fail("those photos aren't on those spreads any more");
-  const double gap = sess.specFor(spread).gap;
+  const double gap = specFor(sess, spread).gap;
   if (auto halves = shareFrame(side, staying->area, gap); !halves) return core::fail(halves.error());
 
   const album::Area hole = moving->area;
@@ -130,7 +132,7 @@ core::Status moveDock(session& sess, int64_t from, int64_t withPhoto, int64_t sp
     // arrangement.
     std::erase_if(spreadAt(sess, from).boxes, [&](const album::PhotoBox& b) { return b.photoId == withPhoto; });
   } else {
-    sess.takeOut(from, {withPhoto});
+    takeOut(sess, from, {withPhoto});
   }
 
   staying = firstBoxOf(spreadAt(sess, spread), photo);
@@ -150,8 +152,8 @@ core::Status moveDock(session& sess, int64_t from, int64_t withPhoto, int64_t sp
   moved.rotate = 0;
   reframe(sess, moved);
   spreadAt(sess, spread).boxes.push_back(std::move(moved));
-  if (samePage) sess.closeOver(spread, hole.x, hole.y, hole.width, hole.height);
-  sess.markCustom(spread);
+  if (samePage) closeOver(sess, spread, hole.x, hole.y, hole.width, hole.height);
+  markCustom(sess, spread);
   holdOn(spreadAt(sess, spread));
   return {};
 }

@@ -10,7 +10,9 @@
 #include "spread/drawn_space.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/cover_photos.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/my_designs.h"
+#include "studio/edit/photo_copies.h"
 #include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
 
@@ -42,9 +44,9 @@ album::PhotoBox boxFor(const photo::Photo* p, int64_t id, const album::Area& fra
 
 // What every hand-built arrangement ends with.
 void markDrawn(session& sess, int64_t spread) {
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   sess.design->spreads[static_cast<size_t>(spread)].drawn = true;
-  sess.gapsAsDrawn(spread);
+  gapsAsDrawn(sess, spread);
 }
 
 }  // namespace
@@ -53,18 +55,18 @@ std::string plural(int64_t count, std::string_view singular, std::string_view pl
   return std::string(count == 1 ? singular : pluralText);
 }
 
-void session::setSlots(int64_t spread, const std::vector<album::Area>& areas) {
+void setSlots(session& sess, int64_t spread, const std::vector<album::Area>& areas) {
   std::vector<album::Area> kept;
   for (const auto& a : areas) {
-    if (a.width >= kSmallestDrawn && a.height >= kSmallestDrawn) kept.push_back(keptInside(design->spec, a));
+    if (a.width >= kSmallestDrawn && a.height >= kSmallestDrawn) kept.push_back(keptInside(sess.design->spec, a));
   }
   const bool any = !kept.empty();
-  design->spreads[static_cast<size_t>(spread)].slots = std::move(kept);
-  if (any) markDrawn(*this, spread);
+  sess.design->spreads[static_cast<size_t>(spread)].slots = std::move(kept);
+  if (any) markDrawn(sess, spread);
 }
 
-core::Status session::fillSlots(int64_t spread, const std::vector<int64_t>& ids, int64_t slot) {
-  const auto m = static_cast<int64_t>(design->spreads[static_cast<size_t>(spread)].slots.size());
+core::Status fillSlots(session& sess, int64_t spread, const std::vector<int64_t>& ids, int64_t slot) {
+  const auto m = static_cast<int64_t>(sess.design->spreads[static_cast<size_t>(spread)].slots.size());
   if (slot < 0 || slot >= m) return core::fail("that box isn't on this spread any more");
   const auto n = static_cast<int64_t>(ids.size());
   if (n > m) {
@@ -72,36 +74,36 @@ core::Status session::fillSlots(int64_t spread, const std::vector<int64_t>& ids,
     return core::fail(fmt::format("there {} for {} photos. Draw more boxes, or drop fewer photos", boxes, n));
   }
   for (int64_t id : ids) {
-    if (photoFor(*this, id) == nullptr) return core::fail(std::string(kNoSuchPhoto));
+    if (photoFor(sess, id) == nullptr) return core::fail(std::string(kNoSuchPhoto));
   }
   std::vector<bool> used(static_cast<size_t>(m), false);
   for (int64_t j = 0; j < n; ++j) {
-    auto placed = canUse(spread, ids[static_cast<size_t>(j)]);
+    auto placed = canUse(sess, spread, ids[static_cast<size_t>(j)]);
     if (!placed) return core::fail(placed.error());
     const auto frame = static_cast<size_t>((slot + j) % m);
-    album::Spread& s = design->spreads[static_cast<size_t>(spread)];
-    s.boxes.push_back(boxFor(photoFor(*this, *placed), *placed, s.slots[frame]));
+    album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
+    s.boxes.push_back(boxFor(photoFor(sess, *placed), *placed, s.slots[frame]));
     used[frame] = true;
   }
-  album::Spread& s = design->spreads[static_cast<size_t>(spread)];
+  album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
   std::vector<album::Area> left;
   for (size_t i = 0; i < s.slots.size(); ++i) {
     if (!used[i]) left.push_back(s.slots[i]);
   }
   s.slots = std::move(left);
-  markDrawn(*this, spread);
+  markDrawn(sess, spread);
   return {};
 }
 
-core::Status session::useLayout(int64_t spread, const myDesign& layout) {
+core::Status useLayout(session& sess, int64_t spread, const myDesign& layout) {
   const auto f = static_cast<int64_t>(layout.frames.size());
-  const auto b = static_cast<int64_t>(design->spreads[static_cast<size_t>(spread)].boxes.size());
+  const auto b = static_cast<int64_t>(sess.design->spreads[static_cast<size_t>(spread)].boxes.size());
   if (f < b) {
     return core::fail(fmt::format(
         "this layout holds {} {}, and this spread has {}. Take some photos off, or use a layout with more boxes", f,
         plural(f, "photo", "photos"), b));
   }
-  const album::Spec& spec = design->spec;
+  const album::Spec& spec = sess.design->spec;
   const double spreadWidth = spec.SpreadWidth();
   std::vector<album::Area> frames;
   frames.reserve(layout.frames.size());
@@ -109,22 +111,22 @@ core::Status session::useLayout(int64_t spread, const myDesign& layout) {
     frames.push_back(keptInside(spec, {fr.x * spreadWidth, fr.y * spec.pageHeight, fr.width * spreadWidth,
                                        fr.height * spec.pageHeight}));
   }
-  auto [boxes, empty] = fillFrames(frames, photoIDsOn(spread));
-  album::Spread& s = design->spreads[static_cast<size_t>(spread)];
+  auto [boxes, empty] = fillFrames(sess, frames, photoIDsOn(sess, spread));
+  album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
   s.boxes = album::List<album::PhotoBox>(std::move(boxes));
   s.slots = std::move(empty);
-  markCustom(spread);
+  markCustom(sess, spread);
   s.layoutName = layout.name;
   s.drawn = true;
-  gapsAsDrawn(spread);
+  gapsAsDrawn(sess, spread);
   return {};
 }
 
-std::pair<std::vector<album::PhotoBox>, std::vector<album::Area>> session::fillFrames(
-    const std::vector<album::Area>& frames, const std::vector<int64_t>& ids) const {
+std::pair<std::vector<album::PhotoBox>, std::vector<album::Area>> fillFrames(const session& sess,
+    const std::vector<album::Area>& frames, const std::vector<int64_t>& ids) {
   std::vector<double> aspect;
   aspect.reserve(ids.size());
-  for (int64_t id : ids) aspect.push_back(matchAspect(photoFor(*this, id)));
+  for (int64_t id : ids) aspect.push_back(matchAspect(photoFor(sess, id)));
   std::vector<size_t> order(ids.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -146,7 +148,7 @@ std::pair<std::vector<album::PhotoBox>, std::vector<album::Area>> session::fillF
     }
     if (best == frames.size()) break;
     used[best] = true;
-    boxes.push_back(boxFor(photoFor(*this, ids[k]), ids[k], frames[best]));
+    boxes.push_back(boxFor(photoFor(sess, ids[k]), ids[k], frames[best]));
   }
   std::vector<album::Area> empty;
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -155,11 +157,11 @@ std::pair<std::vector<album::PhotoBox>, std::vector<album::Area>> session::fillF
   return {std::move(boxes), std::move(empty)};
 }
 
-void session::gapsAsDrawn(int64_t spread) {
-  album::Spread& s = design->spreads[static_cast<size_t>(spread)];
+void gapsAsDrawn(session& sess, int64_t spread) {
+  album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
   std::vector<album::Area> rects(s.slots.begin(), s.slots.end());
   for (const auto& b : s.boxes) rects.push_back(b.area);
-  const album::Spec spec = specFor(spread);
+  const album::Spec spec = specFor(sess, spread);
   const spread::DrawnGapsResult gaps = spread::DrawnGaps(spec, rects);
   if (!gaps.leftHas && !gaps.rightHas) return;
   const auto [rightMargin, rightGap] = spec.RightPage();

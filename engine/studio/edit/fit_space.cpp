@@ -175,9 +175,9 @@ std::vector<album::PhotoBox> splitInto(const std::vector<album::PhotoBox>& boxes
 
 // ---- the session's fits ----
 
-void session::putAreas(int64_t index, const std::map<int64_t, album::Area>& areas) {
-  const auto& photos = design->photos;
-  for (auto& b : design->spreads[index].boxes) {
+void putAreas(session& sess, int64_t index, const std::map<int64_t, album::Area>& areas) {
+  const auto& photos = sess.design->photos;
+  for (auto& b : sess.design->spreads[index].boxes) {
     auto it = areas.find(b.photoId);
     if (it == areas.end()) continue;
     b.area = it->second;
@@ -190,16 +190,16 @@ void session::putAreas(int64_t index, const std::map<int64_t, album::Area>& area
   }
 }
 
-core::Status session::fillSpace(int64_t index, const std::vector<int64_t>& ids, std::optional<double> gap) {
-  return spaceSelected(index, ids, gap, false);
+core::Status fillSpace(session& sess, int64_t index, const std::vector<int64_t>& ids, std::optional<double> gap) {
+  return spaceSelected(sess, index, ids, gap, false);
 }
 
-core::Status session::spaceSelected(int64_t index, const std::vector<int64_t>& ids, std::optional<double> gap,
-                                    bool even) {
-  const album::Spread& s = design->spreads[index];
+core::Status spaceSelected(session& sess, int64_t index, const std::vector<int64_t>& ids, std::optional<double> gap,
+                           bool even) {
+  const album::Spread& s = sess.design->spreads[index];
   if (s.kind == "cover") return core::fail(std::string(kCoverKeepsPhotos));
   if (ids.size() < 2) return core::fail("select two photos or more to fit them");
-  const double fold = design->spec.pageWidth;
+  const double fold = sess.design->spec.pageWidth;
   constexpr std::array<std::string_view, 3> kPages = {"left", "right", "both"};
   std::map<std::string_view, std::vector<album::PhotoBox>> groups;
   std::vector<album::PhotoBox> others;
@@ -220,7 +220,7 @@ core::Status session::spaceSelected(int64_t index, const std::vector<int64_t>& i
     groups.clear();
     groups["both"] = std::move(all);
   }
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(sess, index);
   if (gap && !(*gap >= 0 && *gap <= 3)) return core::fail(fmt::format("the gap must be between 0 and {} inches", 3));
 
   std::map<int64_t, album::Area> result;
@@ -247,8 +247,8 @@ core::Status session::spaceSelected(int64_t index, const std::vector<int64_t>& i
   if (std::any_of(result.begin(), result.end(), [](const auto& e) { return unusable(e.second); })) {
     return core::fail("those photos don't fit with that gap");
   }
-  putAreas(index, result);
-  markCustom(index);
+  putAreas(sess, index, result);
+  markCustom(sess, index);
   return {};
 }
 

@@ -58,4 +58,12 @@ std::vector<album::PhotoBox> splitInto(const std::vector<album::PhotoBox>& boxes
 // continue it only count as edits.
 void rememberOrCount(session& sess, bool continuing, std::string_view label);
 
+core::Status spaceSelected(session& sess, int64_t spread, const std::vector<int64_t>& ids, std::optional<double> gap,
+                           bool even);
+
+core::Status fillSpace(session& sess, int64_t spread, const std::vector<int64_t>& ids, std::optional<double> gap);
+
+// Gives the boxes of those photos their new areas, cut to them again.
+void putAreas(session& sess, int64_t spread, const std::map<int64_t, album::Area>& areas);
+
 }  // namespace studio

@@ -5,6 +5,8 @@
 
 #include "spread/respace.h"
 #include "studio/edit/box_edits.h"
+#include "studio/edit/layout_choice.h"
+#include "studio/edit/spread_spacing.h"
 
 namespace studio {
 
@@ -29,14 +31,14 @@ core::Status setShape(session& sess, int64_t spread, int64_t photo, double shape
   if (bledPage(sess, spread, *box)) {
     shapeInItsSpace(sess, spread, photo, shape);
   } else {
-    sess.fitPageOf(spread, {photo});
+    fitPageOf(sess, spread, {photo});
   }
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
 bool bledPage(const session& sess, int64_t spread, const album::PhotoBox& box) {
-  const album::Spec spec = sess.specFor(spread);
+  const album::Spec spec = specFor(sess, spread);
   const bool right = onRightHalf(box.area, spec.pageWidth);
   const auto& boxes = sess.design->spreads[static_cast<size_t>(spread)].boxes;
   return std::ranges::any_of(boxes, [&](const album::PhotoBox& b) {
@@ -51,7 +53,7 @@ void shapeInItsSpace(session& sess, int64_t spread, int64_t photo, double shape)
   if (!box || !p) return;
   if (shape == 0) shape = p->Aspect;
   if (!(shape > 0)) return;
-  const album::Area space = spaceRound(sess.specFor(spread), s, *box);
+  const album::Area space = spaceRound(specFor(sess, spread), s, *box);
   double w = space.width, h = space.width / shape;
   if (space.height < space.width / shape) {
     h = space.height;

@@ -14,6 +14,8 @@
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"
+#include "studio/edit/photo_copies.h"
+#include "studio/edit/shuffle.h"
 
 namespace studio {
 
@@ -26,62 +28,62 @@ constexpr double kSlack = 0.05;
 
 }  // namespace
 
-core::Status session::addPhoto(int64_t spread, int64_t photo) {
-  if (isCover(spread)) return core::fail(std::string(kCoverKeepsPhotos));
-  spreadsAside aside(*this, {spread});
-  auto placed = canUse(spread, photo);
+core::Status addPhoto(session& sess, int64_t spread, int64_t photo) {
+  if (isCover(sess, spread)) return core::fail(std::string(kCoverKeepsPhotos));
+  spreadsAside aside(sess, {spread});
+  auto placed = canUse(sess, spread, photo);
   if (!placed) return core::fail(placed.error());
-  std::vector<int64_t> list = photoIDsOn(spread);
+  std::vector<int64_t> list = photoIDsOn(sess, spread);
   list.push_back(*placed);
-  relayout(spread, list);
+  relayout(sess, spread, list);
   if (!aside.holds(spread, {*placed})) return aside.putBack(spread);
   return {};
 }
 
-core::Status session::addPhotos(int64_t spread, const std::vector<int64_t>& ids) {
-  if (isCover(spread)) return core::fail(std::string(kCoverKeepsPhotos));
+core::Status addPhotos(session& sess, int64_t spread, const std::vector<int64_t>& ids) {
+  if (isCover(sess, spread)) return core::fail(std::string(kCoverKeepsPhotos));
   if (ids.empty()) return core::fail("choose the photos to add");
-  const auto n = static_cast<int64_t>(design->photos.size());
+  const auto n = static_cast<int64_t>(sess.design->photos.size());
   if (std::any_of(ids.begin(), ids.end(), [&](int64_t id) { return id < 0 || id >= n; }))
     return core::fail(std::string(kNoSuchPhoto));
-  spreadsAside aside(*this, {spread});
-  std::vector<int64_t> list = photoIDsOn(spread);
+  spreadsAside aside(sess, {spread});
+  std::vector<int64_t> list = photoIDsOn(sess, spread);
   std::vector<int64_t> placed;
-  auto& boxes = design->spreads[spread].boxes;
+  auto& boxes = sess.design->spreads[spread].boxes;
   for (int64_t id : ids) {
     // Each placement sees the boxes appended before it, so a photo dropped twice comes twice.
-    const int64_t p = placeable(spread, id);
+    const int64_t p = placeable(sess, spread, id);
     album::PhotoBox bare;
     bare.photoId = p;
     boxes.push_back(bare);
     list.push_back(p);
     placed.push_back(p);
   }
-  relayout(spread, list);
+  relayout(sess, spread, list);
   if (!aside.holds(spread, placed)) return aside.putBack(spread);
   return {};
 }
 
-void session::takeOut(int64_t spread, const std::vector<int64_t>& ids) {
-  album::Spread& s = design->spreads[spread];
+void takeOut(session& sess, int64_t spread, const std::vector<int64_t>& ids) {
+  album::Spread& s = sess.design->spreads[spread];
   if (s.kind == "cover") {
     std::erase_if(s.boxes, [&](const album::PhotoBox& b) { return listed(ids, b.photoId); });
     holdOn(s);
     return;
   }
-  if (s.design.empty() && ids.size() == 1 && closeGap(spread, ids.front())) return;
-  if (s.design.empty() && relayPage(spread, ids)) return;
+  if (s.design.empty() && ids.size() == 1 && closeGap(sess, spread, ids.front())) return;
+  if (s.design.empty() && relayPage(sess, spread, ids)) return;
   std::vector<int64_t> staying;
   for (const auto& b : s.boxes)
     if (!listed(ids, b.photoId)) staying.push_back(b.photoId);
-  relayout(spread, staying);
+  relayout(sess, spread, staying);
 }
 
-bool session::closeGap(int64_t spread, int64_t photo) {
-  album::Spread& s = design->spreads[spread];
-  const album::PhotoBox* box = findBox(spread, photo);
+bool closeGap(session& sess, int64_t spread, int64_t photo) {
+  album::Spread& s = sess.design->spreads[spread];
+  const album::PhotoBox* box = findBox(sess, spread, photo);
   if (box == nullptr || s.UsablePages() != "both") return false;
-  const double w = design->spec.pageWidth;
+  const double w = sess.design->spec.pageWidth;
   const std::string_view page = pageOfBox(*box, w);
   if (page == "both") return false;
   const bool company = std::any_of(s.boxes.begin(), s.boxes.end(), [&](const album::PhotoBox& b) {
@@ -92,22 +94,22 @@ bool session::closeGap(int64_t spread, int64_t photo) {
   const std::string side(page);
   album::List<album::PhotoBox> old = s.boxes;
   std::erase_if(s.boxes, [&](const album::PhotoBox& b) { return b.photoId == photo; });
-  if (!closeOver(spread, hole.x, hole.y, hole.width, hole.height)) {
-    design->spreads[spread].boxes = std::move(old);
+  if (!closeOver(sess, spread, hole.x, hole.y, hole.width, hole.height)) {
+    sess.design->spreads[spread].boxes = std::move(old);
     return false;
   }
-  album::Spread& now = design->spreads[spread];
+  album::Spread& now = sess.design->spreads[spread];
   dropTiles(now, side, w);
   now.layoutName = "Custom";
-  resetLayoutOptions(spread);
+  resetLayoutOptions(sess, spread);
   holdOn(now);
   return true;
 }
 
-bool session::relayPage(int64_t spread, const std::vector<int64_t>& leaving) {
-  album::Spread& s = design->spreads[spread];
+bool relayPage(session& sess, int64_t spread, const std::vector<int64_t>& leaving) {
+  album::Spread& s = sess.design->spreads[spread];
   if (s.UsablePages() != "both") return false;
-  const double w = design->spec.pageWidth;
+  const double w = sess.design->spec.pageWidth;
   std::string page;
   for (const auto& b : s.boxes) {
     const std::string_view p = pageOfBox(b, w);
@@ -128,28 +130,29 @@ bool session::relayPage(int64_t spread, const std::vector<int64_t>& leaving) {
   }
   if (again.empty()) return false;
   std::sort(again.begin(), again.end());
-  auto opts = engineOf(*this).optionsOnPage(specFor(spread), design->photos, again, page, 1, seeded(seed, spread));
+  auto opts = engineOf(sess).optionsOnPage(specFor(sess, spread), sess.design->photos, again, page, 1,
+                                           seeded(sess.seed, spread));
   if (opts.empty()) return false;
   std::optional<filledPage> filled;
-  for (const auto& f : filledPages(spread))
+  for (const auto& f : filledPages(sess, spread))
     if (f.page == page) filled = f;
   const std::vector<album::PhotoBox> old(s.boxes.begin(), s.boxes.end());
   std::vector<album::PhotoBox> fresh = std::move(kept);
   fresh.insert(fresh.end(), opts.front().Boxes.begin(), opts.front().Boxes.end());
-  keepTweaks(fresh, old, design->photos);
+  keepTweaks(fresh, old, sess.design->photos);
   s.boxes = album::List<album::PhotoBox>(fresh);
   dropTiles(s, page, w);
   s.layoutName = "Custom";
-  resetLayoutOptions(spread);
-  if (filled) fillPages(spread, {*filled});
-  holdOn(design->spreads[spread]);
+  resetLayoutOptions(sess, spread);
+  if (filled) fillPages(sess, spread, {*filled});
+  holdOn(sess.design->spreads[spread]);
   return true;
 }
 
-bool session::closeOver(int64_t spread, double x, double y, double w, double h) {
-  const album::Spec spec = specFor(spread);
+bool closeOver(session& sess, int64_t spread, double x, double y, double w, double h) {
+  const album::Spec spec = specFor(sess, spread);
   const double reach = spec.gap + kSlack;
-  const auto& boxes = design->spreads[spread].boxes;
+  const auto& boxes = sess.design->spreads[spread].boxes;
   struct candidate {
     size_t at;
     double from, to;
@@ -185,7 +188,7 @@ bool session::closeOver(int64_t spread, double x, double y, double w, double h) 
   }
   if (taken.empty()) return false;
   std::vector<album::PhotoBox> grown(boxes.begin(), boxes.end());
-  const auto& photos = design->photos;
+  const auto& photos = sess.design->photos;
   for (const auto& c : found) {
     album::PhotoBox& b = grown[c.at];
     album::Area& a = b.area;
@@ -210,7 +213,7 @@ bool session::closeOver(int64_t spread, double x, double y, double w, double h) 
   }
   const std::vector<album::PhotoBox> first{grown[found.front().at]};
   const auto pages = spread::PagesOf(spec, grown, first);
-  design->spreads[spread].boxes = album::List<album::PhotoBox>(spread::FitPhotosOn(spec, photos, grown, pages));
+  sess.design->spreads[spread].boxes = album::List<album::PhotoBox>(spread::FitPhotosOn(spec, photos, grown, pages));
   return true;
 }
 

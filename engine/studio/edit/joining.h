@@ -66,4 +66,21 @@ std::vector<album::PhotoBox>& keepLooks(std::vector<album::PhotoBox>& fresh, con
 // The two lists hold the same numbers, each as often, in any order.
 bool sameSet(const std::vector<int64_t>& a, const std::vector<int64_t>& b);
 
+// Takes the photos off the spread and lays the rest out again.
+void takeOut(session& sess, int64_t spread, const std::vector<int64_t>& ids);
+
+// Lets the neighbours grow over a hole; false when nothing changed.
+bool closeOver(session& sess, int64_t spread, double x, double y, double w, double h);
+
+core::Status addPhoto(session& sess, int64_t spread, int64_t photo);
+
+// Several photos dropped on the spread; everything as it was when they do not fit.
+core::Status addPhotos(session& sess, int64_t spread, const std::vector<int64_t>& ids);
+
+// The neighbours of a photo leaving a full page grow over its hole.
+bool closeGap(session& sess, int64_t spread, int64_t photo);
+
+// Only the page the leaving photos sat on is laid out again.
+bool relayPage(session& sess, int64_t spread, const std::vector<int64_t>& leaving);
+
 }  // namespace studio

@@ -156,16 +156,18 @@ std::string_view pageOfBox(const album::PhotoBox& box, double pageWidth) {
 
 // ---- the session's option cache ----
 
-album::Spec session::specFor(int64_t spread) const { return album::specOfSpread(design->spec, design->spreads[spread]); }
+album::Spec specFor(const session& sess, int64_t spread) {
+  return album::specOfSpread(sess.design->spec, sess.design->spreads[spread]);
+}
 
-std::vector<int64_t> session::photoIDsOn(int64_t spread) const {
+std::vector<int64_t> photoIDsOn(const session& sess, int64_t spread) {
   std::vector<int64_t> ids;
-  for (const auto& b : design->spreads[spread].boxes) ids.push_back(b.photoId);
+  for (const auto& b : sess.design->spreads[spread].boxes) ids.push_back(b.photoId);
   return ids;
 }
 
-bool session::allDetails(const std::vector<int64_t>& ids) const {
-  const auto& photos = design->photos;
+bool allDetails(const session& sess, const std::vector<int64_t>& ids) {
+  const auto& photos = sess.design->photos;
   return std::none_of(ids.begin(), ids.end(), [&](int64_t id) {
     if (id < 0 || id >= static_cast<int64_t>(photos.size())) return false;
     const photo::Photo& p = photos[static_cast<size_t>(id)];
@@ -181,20 +183,20 @@ void session::resetShuffle() {
   layoutsAnswered.reset();
 }
 
-void session::resetLayoutOptions() { resetShuffle(); }
+void resetLayoutOptions(session& sess) { sess.resetShuffle(); }
 
-void session::resetLayoutOptions(int64_t spread) {
-  size_t n = design ? design->spreads.size() : 0;
+void resetLayoutOptions(session& sess, int64_t spread) {
+  size_t n = sess.design ? sess.design->spreads.size() : 0;
   // A cache that no longer lines up with the spreads belongs to none of them.
-  if (options.size() != n || optionShown.size() != n) resetShuffle();
+  if (sess.options.size() != n || sess.optionShown.size() != n) sess.resetShuffle();
   if (spread < 0 || spread >= static_cast<int64_t>(n)) return;
-  options[static_cast<size_t>(spread)] = {};
-  optionShown[static_cast<size_t>(spread)] = 0;
+  sess.options[static_cast<size_t>(spread)] = {};
+  sess.optionShown[static_cast<size_t>(spread)] = 0;
 }
 
-void session::markCustom(int64_t spread) {
-  design->spreads[spread].layoutName = "Custom";
-  resetLayoutOptions(spread);
+void markCustom(session& sess, int64_t spread) {
+  sess.design->spreads[spread].layoutName = "Custom";
+  resetLayoutOptions(sess, spread);
 }
 
 namespace {
@@ -227,85 +229,87 @@ titleWords gridWords(const session& sess, size_t photos) {
   return words;
 }
 
-std::vector<spread::Option> session::layoutsFor(int64_t spread, const std::vector<int64_t>& ids) {
-  const layoutEngine& engine = engineOf(*this);
-  album::Spec spec = specFor(spread);
-  std::string page = design->spreads[spread].UsablePages();
-  int64_t s = seeded(seed, spread);
-  const auto& photos = design->photos;
+std::vector<spread::Option> layoutsFor(session& sess, int64_t spread, const std::vector<int64_t>& ids) {
+  const layoutEngine& engine = engineOf(sess);
+  album::Spec spec = specFor(sess, spread);
+  std::string page = sess.design->spreads[spread].UsablePages();
+  int64_t s = seeded(sess.seed, spread);
+  const auto& photos = sess.design->photos;
   // Only the program's own engine answers the same to the same ask; one a test put in may not.
   std::optional<layoutAsk> ask;
-  if (!this->engine) ask = askOf(spec, page, s, photos, ids);
+  if (!sess.engine) ask = askOf(spec, page, s, photos, ids);
   // The title grids of a full spread also read the cover's words and the session's seed.
-  const titleWords words = page == "both" ? gridWords(*this, ids.size()) : titleWords{};
+  const titleWords words = page == "both" ? gridWords(sess, ids.size()) : titleWords{};
   if (ask) ask->grid = words;
   if (ask) {
-    if (const auto* kept = layoutAnswers.find(*ask)) return *kept;
+    if (const auto* kept = sess.layoutAnswers.find(*ask)) return *kept;
   }
   std::vector<spread::Option> opts = page == "both" ? engine.options(spec, photos, ids, kOptionsAsked, s)
                                                     : engine.optionsOnPage(spec, photos, ids, page, kOptionsAsked, s);
   append(opts, engine.collages(spec, photos, ids, page, s));
   if (page == "both") append(opts, engine.titleGrids(spec, photos, ids, words));
-  if (ids.size() >= 4 && allDetails(ids)) mosaicFirst(opts);
-  if (ask) layoutAnswers.keep(std::move(*ask), opts);
+  if (ids.size() >= 4 && allDetails(sess, ids)) mosaicFirst(opts);
+  if (ask) sess.layoutAnswers.keep(std::move(*ask), opts);
   return opts;
 }
 
-const std::vector<spread::Option>& session::optionsFor(int64_t spread) {
-  size_t n = design->spreads.size();
-  if (options.size() != n || optionShown.size() != n) resetShuffle();
-  auto& entry = options[static_cast<size_t>(spread)];
+const std::vector<spread::Option>& optionsFor(session& sess, int64_t spread) {
+  size_t n = sess.design->spreads.size();
+  if (sess.options.size() != n || sess.optionShown.size() != n) sess.resetShuffle();
+  auto& entry = sess.options[static_cast<size_t>(spread)];
   if (entry.empty()) {
-    entry = layoutsFor(spread, photoIDsOn(spread));
+    entry = layoutsFor(sess, spread, photoIDsOn(sess, spread));
     // The spread may show another option than the first (the album builder's fresh look takes
     // one of the others): the list marks that one, and stepping on starts from it.
-    if (int64_t k = optionLaidOn(entry, design->spreads[spread]); k >= 0) optionShown[static_cast<size_t>(spread)] = k;
+    if (int64_t k = optionLaidOn(entry, sess.design->spreads[spread]); k >= 0) {
+      sess.optionShown[static_cast<size_t>(spread)] = k;
+    }
   }
   return entry;
 }
 
-bool session::nextLayout(int64_t spread, int64_t step) {
-  optionsFor(spread);
-  auto& opts = options[static_cast<size_t>(spread)];
+bool nextLayout(session& sess, int64_t spread, int64_t step) {
+  optionsFor(sess, spread);
+  auto& opts = sess.options[static_cast<size_t>(spread)];
   if (opts.empty()) return false;
   int64_t n = static_cast<int64_t>(opts.size());
-  int64_t k = optionShown[static_cast<size_t>(spread)];
+  int64_t k = sess.optionShown[static_cast<size_t>(spread)];
   if (k < 0 || k >= n) k = 0;
   // Written as step >= n - k so that no step overflows.
-  if (step >= n - k && design->spreads[spread].UsablePages() == "both") {
-    append(opts, engineOf(*this).moreOptions(specFor(spread), design->photos, photoIDsOn(spread), opts,
-                                              kOptionsAsked, seeded(seed, spread, n)));
+  if (step >= n - k && sess.design->spreads[spread].UsablePages() == "both") {
+    append(opts, engineOf(sess).moreOptions(specFor(sess, spread), sess.design->photos, photoIDsOn(sess, spread), opts,
+                                              kOptionsAsked, seeded(sess.seed, spread, n)));
     n = static_cast<int64_t>(opts.size());
   }
   k = stepped(k, step, n);
-  optionShown[static_cast<size_t>(spread)] = k;
-  finishesOf(*this).takeFinishOff(*this, spread);
-  spread::Option chosen = options[static_cast<size_t>(spread)][static_cast<size_t>(k)];
-  apply(spread, chosen);
-  design->spreads[spread].layoutPicked = k != 0;
+  sess.optionShown[static_cast<size_t>(spread)] = k;
+  finishesOf(sess).takeFinishOff(sess, spread);
+  spread::Option chosen = sess.options[static_cast<size_t>(spread)][static_cast<size_t>(k)];
+  apply(sess, spread, chosen);
+  sess.design->spreads[spread].layoutPicked = k != 0;
   return true;
 }
 
-void session::apply(int64_t spread, const spread::Option& option) {
-  std::vector<album::PhotoBox> before = design->spreads[spread].boxes;
-  layOn(spread, option);
-  keepTweaks(design->spreads[spread].boxes, before, design->photos);
+void apply(session& sess, int64_t spread, const spread::Option& option) {
+  std::vector<album::PhotoBox> before = sess.design->spreads[spread].boxes;
+  layOn(sess, spread, option);
+  keepTweaks(sess.design->spreads[spread].boxes, before, sess.design->photos);
 }
 
-void session::layOn(int64_t spread, const spread::Option& option) {
-  album::Spread& live = design->spreads[spread];
+void layOn(session& sess, int64_t spread, const spread::Option& option) {
+  album::Spread& live = sess.design->spreads[spread];
   album::Spread before = live;
   live = withLayout(before, option);
   if (isFinish(before.design) && !std::string_view(option.Style).starts_with(kDesigned) &&
       before.UsablePages() == "both" && !option.Boxes.empty()) {
-    auto dressed = finishesOf(*this).dressed(*this, spread, option.Boxes, before.design, live);
-    if (dressed) design->spreads[spread] = std::move(*dressed);
+    auto dressed = finishesOf(sess).dressed(sess, spread, option.Boxes, before.design, live);
+    if (dressed) sess.design->spreads[spread] = std::move(*dressed);
   }
 }
 
-layoutList session::layoutChoices(int64_t spread) {
-  const auto& opts = optionsFor(spread);
-  const album::Spread& cur = design->spreads[spread];
+layoutList layoutChoices(session& sess, int64_t spread) {
+  const auto& opts = optionsFor(sess, spread);
+  const album::Spread& cur = sess.design->spreads[spread];
   layoutList out;
   out.layouts.reserve(opts.size());
   for (const auto& o : opts) {
@@ -318,29 +322,29 @@ layoutList session::layoutChoices(int64_t spread) {
     v.spread.boxes.MarkArray();
     out.layouts.push_back(std::move(v));
   }
-  out.shown = shownOn(*this, spread);
+  out.shown = shownOn(sess, spread);
   return out;
 }
 
-core::Status session::chooseLayout(int64_t spread, int64_t choice) {
-  const auto& opts = optionsFor(spread);
+core::Status chooseLayout(session& sess, int64_t spread, int64_t choice) {
+  const auto& opts = optionsFor(sess, spread);
   if (choice < 0 || choice >= static_cast<int64_t>(opts.size())) {
     return core::fail("that layout isn't available for this spread");
   }
-  album::Spread& s = design->spreads[spread];
+  album::Spread& s = sess.design->spreads[spread];
   // Choosing from the list takes a loose-print finish off for good.
   if (isFinish(s.design)) s.design.clear();
-  optionShown[static_cast<size_t>(spread)] = choice;
+  sess.optionShown[static_cast<size_t>(spread)] = choice;
   spread::Option chosen = opts[static_cast<size_t>(choice)];
-  apply(spread, chosen);
-  design->spreads[spread].layoutPicked = choice != 0;
+  apply(sess, spread, chosen);
+  sess.design->spreads[spread].layoutPicked = choice != 0;
   return {};
 }
 
 // ---- routes ----
 
 std::string layoutsText(session& s, int64_t spread) {
-  const auto& opts = s.optionsFor(spread);
+  const auto& opts = optionsFor(s, spread);
   const album::Spread& cur = s.design->spreads[spread];
   // The list is rebuilt only when something it shows changed: building every preview costs
   // far more than comparing what they were made from.
@@ -350,7 +354,7 @@ std::string layoutsText(session& s, int64_t spread) {
                                                     samePreview)) {
     return m->text;
   }
-  layoutList list = s.layoutChoices(spread);
+  layoutList list = layoutChoices(s, spread);
   core::json::Writer w;
   w.begin_object();
   w.key("layouts");

@@ -103,4 +103,43 @@ std::string layoutsText(session& s, int64_t spread);
 std::string_view pageOfBox(const album::PhotoBox& box, double pageWidth);
 
 
+// Forgets every spread's cached layout options (as resetShuffle).
+void resetLayoutOptions(session& sess);
+
+// Forgets one spread's cached layout options; it shows the first again.
+void resetLayoutOptions(session& sess, int64_t spread);
+
+// The album's spec with the spread's own spacing laid over it.
+album::Spec specFor(const session& sess, int64_t spread);
+
+std::vector<int64_t> photoIDsOn(const session& sess, int64_t spread);
+
+// No photo among the ids has faces or is still waiting for them.
+bool allDetails(const session& sess, const std::vector<int64_t>& ids);
+
+// The spread was arranged by hand: named "Custom", its options to be worked out afresh.
+void markCustom(session& sess, int64_t spread);
+
+// What the engine proposes for these photos on the spread; stores nothing.
+std::vector<spread::Option> layoutsFor(session& sess, int64_t spread, const std::vector<int64_t>& ids);
+
+// The spread's options, asking the engine only the first time.
+const std::vector<spread::Option>& optionsFor(session& sess, int64_t spread);
+
+// Steps through the spread's options (further ones past the end of a full spread); false when
+// there are none.
+bool nextLayout(session& sess, int64_t spread, int64_t step);
+
+// Puts the option on the spread, keeping the hand work and a loose-print finish.
+void apply(session& sess, int64_t spread, const spread::Option& option);
+
+// The option's arrangement on the spread, a loose-print finish laid again over it; carries no
+// hand work over (apply does).
+void layOn(session& sess, int64_t spread, const spread::Option& option);
+
+// The spread as every option would show it, and the option shown (-1 on a hand arrangement).
+layoutList layoutChoices(session& sess, int64_t spread);
+
+core::Status chooseLayout(session& sess, int64_t spread, int64_t choice);
+
 }  // namespace studio

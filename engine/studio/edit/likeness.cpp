@@ -1,5 +1,5 @@
-// Likeness of photos by their picture embeddings: the photos most like one, and whether two
-// pages show one scene.
+#include "studio/edit/likeness.h"
+
 #include <algorithm>
 #include <map>
 
@@ -7,7 +7,6 @@
 #include "pick/pick.h"
 #include "story/story.h"
 #include "studio/edit/analysis.h"
-#include "studio/edit/session.h"
 
 namespace studio {
 
@@ -78,9 +77,10 @@ bool oneScene(const std::vector<photo::Photo>& albumPhotos, const std::vector<in
   return pairs > 0 && sum / static_cast<double>(pairs) >= kOneScene;
 }
 
-bool session::oneScene(const std::vector<int64_t>& firstPage, const std::vector<album::PhotoBox>& secondPage) const {
-  if (!design) return false;
-  return studio::oneScene(design->photos, firstPage, secondPage);
+bool oneScene(const session& sess, const std::vector<int64_t>& firstPage,
+              const std::vector<album::PhotoBox>& secondPage) {
+  if (!sess.design) return false;
+  return studio::oneScene(sess.design->photos, firstPage, secondPage);
 }
 
 }  // namespace studio

@@ -1,10 +1,13 @@
-// Page kinds: an opening page uses only its right page, a closing page only its left; the cover
-// comes and goes as a whole spread of its own.
+#include "studio/edit/page_kinds.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "studio/edit/session.h"
+#include "studio/edit/arrangement.h"
+#include "studio/edit/layout_choice.h"
+#include "studio/edit/spread_list.h"
+#include "studio/edit/texts.h"
 
 namespace studio {
 
@@ -25,25 +28,27 @@ album::TextBox thankYou(const album::Spec& spec) {
 
 }  // namespace
 
-core::Status session::setKind(int64_t spread, std::string_view kind) {
+core::Status setKind(session& sess, int64_t spread, std::string_view kind) {
   if (kind != "" && kind != "opening" && kind != "closing")
     return core::fail("a spread can be normal, the opening page or the closing page");
-  album::Spread& s = design->spreads[static_cast<size_t>(spread)];
+  album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
   if (s.kind == "cover") return core::fail("the cover stays the cover; remove it instead");
   s.kind = std::string(kind);
   // The layout options change with the pages the kind leaves in use; relayout asks for them afresh.
-  std::vector<int64_t> ids = photoIDsOn(spread);
-  relayout(spread, ids);
+  std::vector<int64_t> ids = photoIDsOn(sess, spread);
+  relayout(sess, spread, ids);
   return {};
 }
 
-core::Status session::removeCover() {
-  if (design->spreads.empty() || design->spreads[0].kind != "cover") return core::fail("this album has no cover");
-  return deleteSpread(0);
+core::Status removeCover(session& sess) {
+  if (sess.design->spreads.empty() || sess.design->spreads[0].kind != "cover") {
+    return core::fail("this album has no cover");
+  }
+  return deleteSpread(sess, 0);
 }
 
-core::Status session::addClosingPage() {
-  auto& spreads = design->spreads;
+core::Status addClosingPage(session& sess) {
+  auto& spreads = sess.design->spreads;
   if (!spreads.empty() && spreads.back().kind == "closing")
     return core::fail("this album already ends with a closing page");
   album::Spread closing;
@@ -51,8 +56,8 @@ core::Status session::addClosingPage() {
   closing.layoutName = "Closing page";
   closing.boxes.MarkArray();
   spreads.push_back(std::move(closing));
-  afterSpreadsChanged();
-  auto id = addText(static_cast<int64_t>(spreads.size()) - 1, thankYou(design->spec));
+  afterSpreadsChanged(sess);
+  auto id = addText(sess, static_cast<int64_t>(spreads.size()) - 1, thankYou(sess.design->spec));
   if (!id) return core::fail(id.error());
   return {};
 }

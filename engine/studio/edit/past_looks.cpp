@@ -1,7 +1,7 @@
-// Earlier looks of one spread, found by the spread's key in the undo history's copies, and
-// putting one of them back without undoing anything else.
+#include "studio/edit/past_looks.h"
+
 #include "album/json.h"
-#include "studio/edit/session.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_tools.h"
 
 namespace studio {
@@ -19,17 +19,17 @@ std::string lookText(album::Spread s) {
 
 }  // namespace
 
-core::json::Value session::pastLooks(int64_t spread) {
-  ensureKeys(*design);
-  const album::Spread& live = design->spreads[spread];
+core::json::Value pastLooks(session& sess, int64_t spread) {
+  ensureKeys(*sess.design);
+  const album::Spread& live = sess.design->spreads[spread];
   std::string lastSeen = lookText(live);
   core::json::Value out = core::json::Value::array();
-  for (int64_t i = static_cast<int64_t>(history.earlier.size()) - 1; i >= 0 && out.size() < kMostLooks; --i) {
-    const album::Spread* s = history.earlier[i].spreadWithKey(live.key);
+  for (int64_t i = static_cast<int64_t>(sess.history.earlier.size()) - 1; i >= 0 && out.size() < kMostLooks; --i) {
+    const album::Spread* s = sess.history.earlier[i].spreadWithKey(live.key);
     if (!s) continue;
     std::string text = lookText(*s);
     if (text == lastSeen) continue;
-    const historyStep& st = history.earlierSteps[i];
+    const historyStep& st = sess.history.earlierSteps[i];
     core::json::Value v = core::json::Value::object();
     v["step"] = i;
     v["at"] = core::format_rfc3339(st.at);
@@ -41,21 +41,21 @@ core::json::Value session::pastLooks(int64_t spread) {
   return out;
 }
 
-std::optional<album::Spread> session::lookAt(int64_t spread, int64_t stepAt) {
-  ensureKeys(*design);
-  if (stepAt < 0 || stepAt >= static_cast<int64_t>(history.earlier.size())) return std::nullopt;
-  const album::Spread* s = history.earlier[stepAt].spreadWithKey(design->spreads[spread].key);
+std::optional<album::Spread> lookAt(session& sess, int64_t spread, int64_t stepAt) {
+  ensureKeys(*sess.design);
+  if (stepAt < 0 || stepAt >= static_cast<int64_t>(sess.history.earlier.size())) return std::nullopt;
+  const album::Spread* s = sess.history.earlier[stepAt].spreadWithKey(sess.design->spreads[spread].key);
   if (!s) return std::nullopt;
   return *s;
 }
 
-void session::putLook(int64_t spread, const album::Spread& earlier) {
-  album::Spread& live = design->spreads[spread];
+void putLook(session& sess, int64_t spread, const album::Spread& earlier) {
+  album::Spread& live = sess.design->spreads[spread];
   album::Spread put = earlier;
   put.index = live.index;
   put.key = live.key;
   live = std::move(put);
-  resetLayoutOptions(spread);
+  resetLayoutOptions(sess, spread);
 }
 
 }  // namespace studio

@@ -1,12 +1,15 @@
-// Which photo id a new box gets, copies of a photo for showing it twice on one spread, linking
-// boxes, swapping another photo into a box and the plain move of photos between spreads.
+#include "studio/edit/photo_copies.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "album/focus.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/joining_aside.h"
+#include "studio/edit/layout_choice.h"
+#include "studio/edit/spread_spacing.h"
 
 namespace studio {
 
@@ -29,27 +32,27 @@ int64_t originalOf(const std::vector<photo::Photo>& photos, int64_t id) {
   return c > 0 && validPhoto(photos, c - 1) ? c - 1 : id;
 }
 
-bool session::isCover(int64_t spread) const {
-  return validSpread(spread) && design->spreads[spread].kind == "cover";
+bool isCover(const session& sess, int64_t spread) {
+  return sess.validSpread(spread) && sess.design->spreads[spread].kind == "cover";
 }
 
-const album::PhotoBox* session::findBox(int64_t spread, int64_t photo) const {
-  if (!validSpread(spread)) return nullptr;
-  for (const auto& b : design->spreads[spread].boxes)
+const album::PhotoBox* findBox(const session& sess, int64_t spread, int64_t photo) {
+  if (!sess.validSpread(spread)) return nullptr;
+  for (const auto& b : sess.design->spreads[spread].boxes)
     if (b.photoId == photo) return &b;
   return nullptr;
 }
 
-int64_t session::placeable(int64_t spread, int64_t photo) {
-  const auto& photos = design->photos;
+int64_t placeable(session& sess, int64_t spread, int64_t photo) {
+  const auto& photos = sess.design->photos;
   const int64_t o = originalOf(photos, photo);
-  for (const auto& b : design->spreads[spread].boxes)
-    if (originalOf(photos, b.photoId) == o) return copyOf(photo);
+  for (const auto& b : sess.design->spreads[spread].boxes)
+    if (originalOf(photos, b.photoId) == o) return copyOf(sess, photo);
   return photo;
 }
 
-int64_t session::copyOf(int64_t photo) {
-  auto& photos = design->photos;
+int64_t copyOf(session& sess, int64_t photo) {
+  auto& photos = sess.design->photos;
   const int64_t o = originalOf(photos, photo);
   // A number outside the list has no record to copy.
   if (!validPhoto(photos, o)) return photo;
@@ -59,32 +62,32 @@ int64_t session::copyOf(int64_t photo) {
   copy.CopyOf = o + 1;
   copy.Picture = {};
   photos.push_back(std::move(copy));
-  photosChanged();
+  sess.photosChanged();
   return id;
 }
 
-void session::keepCopiesApart() {
-  if (!design) return;
-  for (auto& s : design->spreads) {
+void keepCopiesApart(session& sess) {
+  if (!sess.design) return;
+  for (auto& s : sess.design->spreads) {
     std::set<int64_t> seen;
     for (auto& b : s.boxes) {
-      if (seen.contains(b.photoId)) b.photoId = copyOf(b.photoId);
+      if (seen.contains(b.photoId)) b.photoId = copyOf(sess, b.photoId);
       seen.insert(b.photoId);
     }
   }
 }
 
-core::Result<int64_t> session::canUse(int64_t spread, int64_t photo) {
-  if (!design || !validPhoto(design->photos, photo)) return core::fail(std::string(kNoSuchPhoto));
-  return placeable(spread, photo);
+core::Result<int64_t> canUse(session& sess, int64_t spread, int64_t photo) {
+  if (!sess.design || !validPhoto(sess.design->photos, photo)) return core::fail(std::string(kNoSuchPhoto));
+  return placeable(sess, spread, photo);
 }
 
-core::Status session::linkPhotos(int64_t spread, const std::vector<int64_t>& ids) {
+core::Status linkPhotos(session& sess, int64_t spread, const std::vector<int64_t>& ids) {
   if (ids.size() < 2) return core::fail("select two or more photos to link");
-  auto& boxes = design->spreads[spread].boxes;
+  auto& boxes = sess.design->spreads[spread].boxes;
   std::set<int64_t> groups;
   for (int64_t id : ids) {
-    const album::PhotoBox* b = findBox(spread, id);
+    const album::PhotoBox* b = findBox(sess, spread, id);
     if (b == nullptr) return core::fail("a photo you picked isn't on this spread");
     if (b->link != 0) groups.insert(b->link);
   }
@@ -92,29 +95,29 @@ core::Status session::linkPhotos(int64_t spread, const std::vector<int64_t>& ids
   for (const auto& b : boxes) m = std::max(m, b.link);
   for (auto& b : boxes)
     if (groups.contains(b.link) || listed(ids, b.photoId)) b.link = m + 1;
-  markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
-void session::unlinkPhotos(int64_t spread, const std::vector<int64_t>& ids) {
-  auto& boxes = design->spreads[spread].boxes;
+void unlinkPhotos(session& sess, int64_t spread, const std::vector<int64_t>& ids) {
+  auto& boxes = sess.design->spreads[spread].boxes;
   for (auto& b : boxes)
     if (listed(ids, b.photoId)) b.link = 0;
   std::map<int64_t, int64_t> members;
   for (const auto& b : boxes) ++members[b.link];
   for (auto& b : boxes)
     if (members[b.link] < 2) b.link = 0;
-  markCustom(spread);
+  markCustom(sess, spread);
 }
 
-core::Status session::replacePhoto(int64_t spread, int64_t old, int64_t photo, bool keepFrame) {
-  if (findBox(spread, old) == nullptr) return core::fail("that photo isn't on this spread");
-  auto placed = canUse(spread, photo);
+core::Status replacePhoto(session& sess, int64_t spread, int64_t old, int64_t photo, bool keepFrame) {
+  if (findBox(sess, spread, old) == nullptr) return core::fail("that photo isn't on this spread");
+  auto placed = canUse(sess, spread, photo);
   if (!placed) return core::fail(placed.error());
   const int64_t p = *placed;
-  album::Spread& s = design->spreads[spread];
+  album::Spread& s = sess.design->spreads[spread];
   auto box = std::find_if(s.boxes.begin(), s.boxes.end(), [&](const album::PhotoBox& b) { return b.photoId == old; });
-  const photo::Photo& rec = design->photos[static_cast<size_t>(p)];
+  const photo::Photo& rec = sess.design->photos[static_cast<size_t>(p)];
   box->photoId = p;
   std::tie(box->focusX, box->focusY) = album::FocusFor(aspectOf(box->area), rec);
   box->zoom = 0;
@@ -124,15 +127,15 @@ core::Status session::replacePhoto(int64_t spread, int64_t old, int64_t photo, b
   }
   if (keepFrame) {
     cutToFrame(*box, rec);
-    resetLayoutOptions(spread);
+    resetLayoutOptions(sess, spread);
     return {};
   }
   if (box->kept) {
     box->shape = 0;
     box->kept = false;
   }
-  fitPageOf(spread, {p});
-  markCustom(spread);
+  fitPageOf(sess, spread, {p});
+  markCustom(sess, spread);
   return {};
 }
 
@@ -141,35 +144,35 @@ namespace {
 // The target and cover tests every plain move makes first.
 core::Status canSend(const session& s, int64_t from, int64_t to, std::string_view otherSpread) {
   if (!s.design || !s.validSpread(to) || to == from) return core::fail(std::string(otherSpread));
-  if (s.isCover(from) || s.isCover(to)) return core::fail(std::string(kCoverKeepsPhotos));
+  if (isCover(s, from) || isCover(s, to)) return core::fail(std::string(kCoverKeepsPhotos));
   return {};
 }
 
 }  // namespace
 
-core::Status session::sendPhoto(int64_t from, int64_t photo, int64_t to) {
-  return sendPhotos(from, {photo}, to);
+core::Status sendPhoto(session& sess, int64_t from, int64_t photo, int64_t to) {
+  return sendPhotos(sess, from, {photo}, to);
 }
 
-core::Status session::sendPhotos(int64_t from, const std::vector<int64_t>& ids, int64_t to) {
+core::Status sendPhotos(session& sess, int64_t from, const std::vector<int64_t>& ids, int64_t to) {
   const bool one = ids.size() == 1;
-  if (auto ok = canSend(*this, from, to,
+  if (auto ok = canSend(sess, from, to,
                         one ? "choose a different spread to move the photo to"
                             : "choose a different spread to move the photos to");
       !ok)
     return ok;
   for (int64_t id : ids)
-    if (findBox(from, id) == nullptr)
+    if (findBox(sess, from, id) == nullptr)
       return core::fail(one ? "that photo isn't on this spread" : "those photos aren't all on this spread");
-  spreadsAside aside(*this, {from, to});
+  spreadsAside aside(sess, {from, to});
   // Every placement looks at the target as it was before the move.
-  std::vector<int64_t> order = photoIDsOn(to);
+  std::vector<int64_t> order = photoIDsOn(sess, to);
   std::vector<int64_t> arriving;
-  for (int64_t id : ids) arriving.push_back(placeable(to, id));
+  for (int64_t id : ids) arriving.push_back(placeable(sess, to, id));
   // An empty list takes nothing off: the source keeps its arrangement.
-  if (!ids.empty()) takeOut(from, ids);
+  if (!ids.empty()) takeOut(sess, from, ids);
   order.insert(order.end(), arriving.begin(), arriving.end());
-  relayout(to, order);
+  relayout(sess, to, order);
   if (!aside.holds(to, arriving)) return aside.putBack(to);
   return {};
 }

@@ -7,6 +7,7 @@
 #include "core/json_fields.h"
 #include "studio/edit/held.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/photo_copies.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -78,12 +79,12 @@ void restack(std::vector<album::PhotoBox>& boxes, const std::vector<band>& bands
 
 std::optional<album::List<album::PhotoBox>> rowMoved(const session& sess, int64_t spread, int64_t moved,
                                                      int64_t onto) {
-  if (!sess.validSpread(spread) || sess.isCover(spread)) return std::nullopt;
+  if (!sess.validSpread(spread) || isCover(sess, spread)) return std::nullopt;
   const album::List<album::PhotoBox>& boxes = sess.design->spreads[static_cast<size_t>(spread)].boxes;
   auto from = firstBoxShowing(boxes, moved);
   auto to = firstBoxShowing(boxes, onto);
   if (!from || !to || *from == *to) return std::nullopt;
-  const double W = sess.specFor(spread).pageWidth;
+  const double W = specFor(sess, spread).pageWidth;
   const std::string_view page = pageOfBox(boxes[*from], W);
   if (page == "both" || pageOfBox(boxes[*to], W) != page) return std::nullopt;
   std::vector<size_t> onPage;
@@ -109,7 +110,7 @@ core::Status moveRow(session& sess, int64_t spread, int64_t moved, int64_t onto)
   if (!boxes) return core::fail(std::string(kRowsCannotMove));
   album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
   s.boxes = std::move(*boxes);
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   holdOn(sess.design->spreads[static_cast<size_t>(spread)]);
   return {};
 }

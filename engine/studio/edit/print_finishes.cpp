@@ -83,7 +83,7 @@ std::vector<album::PhotoBox> undressed(const std::vector<album::PhotoBox>& boxes
 }
 
 std::vector<album::PhotoBox> plainNow(session& sess, int64_t spread) {
-  const auto& opts = sess.optionsFor(spread);
+  const auto& opts = optionsFor(sess, spread);
   const album::Spread& s = sess.design->spreads[spread];
   int64_t shown = sess.optionShown[static_cast<size_t>(spread)];
   if (s.layoutName != "Custom" && shown >= 0 && shown < static_cast<int64_t>(opts.size()) &&
@@ -120,7 +120,7 @@ core::Status setPrints(session& sess, int64_t spread, std::string_view finish) {
   std::vector<album::PhotoBox> plain = plainNow(sess, spread);
   album::Spread& s = sess.design->spreads[spread];
   if (finish.empty()) {
-    setBoxes(s, spread::FitPhotosOn(sess.specFor(spread), sess.design->photos, plain, std::nullopt));
+    setBoxes(s, spread::FitPhotosOn(specFor(sess, spread), sess.design->photos, plain, std::nullopt));
     s.design.clear();
     s.blocks = withoutHeld(s.blocks);
     holdOn(s);
@@ -193,7 +193,7 @@ void replaceLoosePrints(session& sess) {
     s.blocks = std::move(kept);
     if (s.boxes.empty() || s.UsablePages() != "both") continue;
     std::string finish = cards > 0 ? "polaroids" : "taped";
-    const auto& opts = sess.optionsFor(index);
+    const auto& opts = optionsFor(sess, index);
     std::vector<album::PhotoBox> boxes = opts.empty() ? undressed(spreads[i].boxes) : opts.front().Boxes;
     auto [out, laid] = dressed(sess, index, boxes, finish, spreads[i]);
     if (!laid) continue;

@@ -1,5 +1,6 @@
 // Resets: one part of one spread back to a known state while everything else stays — its layout,
 // its paper and decorations, its ornaments, or one photo's crop centre.
+#include "studio/edit/arrangement.h"
 #include "studio/edit/box_edits.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/print_finishes.h"
@@ -7,7 +8,7 @@
 namespace studio {
 
 void resetLayout(session& sess, int64_t spread) {
-  sess.setSpreadSpacing(spread, std::nullopt);
+  setSpreadSpacing(sess, spread, std::nullopt);
   tidySpread(sess, spread);
   const album::Spread& s = spreadAt(sess, spread);
   if (s.design == s.madeDesign || !(isFinish(s.design) || isFinish(s.madeDesign))) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "studio/edit/arrangement.h"
 #include "studio/edit/cover_photos.h"
 #include "studio/edit/held.h"
 
@@ -88,7 +89,7 @@ std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const sess
     } else {
       std::vector<int64_t> ids;
       for (const auto& b : sp.boxes) ids.push_back(b.photoId);
-      scratch.relayout(static_cast<int64_t>(i), ids);
+      relayout(scratch, static_cast<int64_t>(i), ids);
       ++relaid;
     }
     album::Spread& now = copy.spreads[i];

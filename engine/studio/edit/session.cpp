@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/ids.h"
+#include "studio/edit/photo_copies.h"
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/tape_colour.h"
 
@@ -38,7 +39,7 @@ void session::startAlbum(const album::Album& a, std::string_view label) {
   copy->style.border = 0;
   copy->style.borderColour.clear();
   design = std::move(copy);
-  keepCopiesApart();
+  keepCopiesApart(*this);
   resetShuffle();
   replaceLoosePrints(*this);
   shadeLaidPrints(*this);

@@ -7,6 +7,8 @@
 #include "core/json_fields.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/session.h"
+#include "studio/edit/shuffle.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 
@@ -88,7 +90,7 @@ core::Status deleteSpreads(session& sess, const std::vector<int64_t>& positions)
   }
   kept.MarkArray();
   spreads = std::move(kept);
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   return {};
 }
 
@@ -110,7 +112,7 @@ core::Status copySpreads(session& sess, const std::vector<int64_t>& positions, i
   const size_t at = placeWithin(spreads, wanted);
   spreads.insert(spreads.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(copies.begin()),
                  std::make_move_iterator(copies.end()));
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   ensureKeys(*sess.design);
   return {};
 }
@@ -140,7 +142,7 @@ core::Status moveBlock(session& sess, const std::vector<int64_t>& positions, int
   std::move(rest.begin() + static_cast<std::ptrdiff_t>(at), rest.end(), std::back_inserter(moved));
   moved.MarkArray();
   spreads = std::move(moved);
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   return {};
 }
 
@@ -149,7 +151,7 @@ core::Status shuffleSpreads(session& sess, const std::vector<int64_t>& positions
   for (int64_t p : positions) {
     const album::Spread& s = sess.design->spreads[static_cast<size_t>(p)];
     if (s.kind == "cover" || s.boxes.empty()) continue;
-    sess.shuffle(p, 1);
+    shuffle(sess, p, 1);
     ++shuffled;
   }
   if (shuffled == 0) return core::fail("None of these spreads have photos to shuffle.");

@@ -8,6 +8,7 @@
 #include "spread/onepage.h"
 #include "studio/edit/fit_space.h"
 #include "studio/edit/layout_choice.h"
+#include "studio/edit/page_shuffle.h"
 
 namespace studio {
 
@@ -89,10 +90,10 @@ bool looksAlike(const std::vector<album::PhotoBox>& a, const std::vector<album::
 
 // ---- filled pages ----
 
-std::vector<filledPage> session::filledPages(int64_t index) const {
-  const album::Spread& s = design->spreads[index];
+std::vector<filledPage> filledPages(const session& sess, int64_t index) {
+  const album::Spread& s = sess.design->spreads[index];
   if (s.kind == "cover" || s.UsablePages() != "both") return {};
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(sess, index);
   std::vector<filledPage> out;
   for (std::string_view page : kPages) {
     auto boxes = boxesOnPage(s.boxes, page, spec.pageWidth);
@@ -104,63 +105,63 @@ std::vector<filledPage> session::filledPages(int64_t index) const {
   return out;
 }
 
-void session::fillPages(int64_t index, const std::vector<filledPage>& filled) {
-  const album::Spec spec = specFor(index);
+void fillPages(session& sess, int64_t index, const std::vector<filledPage>& filled) {
+  const album::Spec spec = specFor(sess, index);
   std::map<int64_t, album::Area> areas;
   for (const auto& f : filled) {
-    auto boxes = boxesOnPage(design->spreads[index].boxes, f.page, spec.pageWidth);
+    auto boxes = boxesOnPage(sess.design->spreads[index].boxes, f.page, spec.pageWidth);
     if (!boxes || boxes->empty()) continue;
     for (const auto& b : splitInto(*boxes, false, spread::PageAreaOf(spec, f.page), f.gap)) areas[b.photoId] = b.area;
   }
-  putAreas(index, areas);
+  putAreas(sess, index, areas);
 }
 
-bool session::fillHeld(int64_t index, const std::vector<filledPage>& filled) const {
-  const std::vector<filledPage> now = filledPages(index);
+bool fillHeld(const session& sess, int64_t index, const std::vector<filledPage>& filled) {
+  const std::vector<filledPage> now = filledPages(sess, index);
   return std::all_of(filled.begin(), filled.end(), [&](const filledPage& f) {
     const auto entry = filledOnly(now, f.page);
     return !entry.empty() && std::abs(entry.front().gap - f.gap) <= 0.02;
   });
 }
 
-bool session::bleeds(int64_t index) const {
-  const album::Spec spec = specFor(index);
-  const std::string page = design->spreads[index].UsablePages();
+bool bleeds(const session& sess, int64_t index) {
+  const album::Spec spec = specFor(sess, index);
+  const std::string page = sess.design->spreads[index].UsablePages();
   if (page == "left") return spec.fill;
   if (page == "right") return spec.RightFill();
   return spec.fill && spec.RightFill();
 }
 
-spread::Option session::optionShownOn(int64_t index) const {
+spread::Option optionShownOn(const session& sess, int64_t index) {
   const auto i = static_cast<size_t>(index);
-  if (i >= options.size() || i >= optionShown.size()) return {};
-  const auto& opts = options[i];
-  const int64_t k = optionShown[i];
+  if (i >= sess.options.size() || i >= sess.optionShown.size()) return {};
+  const auto& opts = sess.options[i];
+  const int64_t k = sess.optionShown[i];
   if (k < 0 || k >= static_cast<int64_t>(opts.size())) return {};
   return opts[static_cast<size_t>(k)];
 }
 
 // ---- the shuffle ----
 
-void session::shuffle(int64_t index, int64_t step) {
-  if (shuffleBothPages(index, step)) return;
-  const std::vector<filledPage> filled = filledPages(index);
-  const bool bleeding = bleeds(index);
-  const album::Spread saved = design->spreads[index];
-  const double h = design->spec.pageHeight;
+void shuffle(session& sess, int64_t index, int64_t step) {
+  if (shuffleBothPages(sess, index, step)) return;
+  const std::vector<filledPage> filled = filledPages(sess, index);
+  const bool bleeding = bleeds(sess, index);
+  const album::Spread saved = sess.design->spreads[index];
+  const double h = sess.design->spec.pageHeight;
   for (int round = 0; round < kShuffleRounds; ++round) {
-    if (!nextLayout(index, step)) return;
-    if (bleeding && keepsOnPaper(optionShownOn(index).Style)) continue;
-    const auto& boxes = design->spreads[index].boxes;
+    if (!nextLayout(sess, index, step)) return;
+    if (bleeding && keepsOnPaper(optionShownOn(sess, index).Style)) continue;
+    const auto& boxes = sess.design->spreads[index].boxes;
     if (!filled.empty()) {
-      fillPages(index, filled);
-      if (fillHeld(index, filled) && !sameAreas(saved.boxes, boxes)) return;
+      fillPages(sess, index, filled);
+      if (fillHeld(sess, index, filled) && !sameAreas(saved.boxes, boxes)) return;
       continue;
     }
     if (!looksAlike(saved.boxes, boxes, h)) return;
   }
   // Nothing new in 16 looks: the spread as it was, while the cache keeps the place it reached.
-  design->spreads[index] = saved;
+  sess.design->spreads[index] = saved;
 }
 
 }  // namespace studio

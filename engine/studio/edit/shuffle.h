@@ -36,4 +36,22 @@ bool looksAlike(const std::vector<album::PhotoBox>& a, const std::vector<album::
 std::string pageKey(int64_t spread, std::string_view page, const std::vector<int64_t>& ids);
 std::string bothKey(int64_t spread, const std::vector<int64_t>& left, const std::vector<int64_t>& right);
 
+std::vector<filledPage> filledPages(const session& sess, int64_t spread);
+
+// Fills those pages again with the gaps they had.
+void fillPages(session& sess, int64_t spread, const std::vector<filledPage>& filled);
+
+// Those pages are still filled, each with its gap within 0.02 inch.
+bool fillHeld(const session& sess, int64_t spread, const std::vector<filledPage>& filled);
+
+// The spread's photos run off the paper's edge.
+bool bleeds(const session& sess, int64_t spread);
+
+// Steps through the spread's options until one looks different; puts the spread back when
+// none of 16 does.
+void shuffle(session& sess, int64_t spread, int64_t step);
+
+// The option the spread's cache shows; an empty one when there is none.
+spread::Option optionShownOn(const session& sess, int64_t spread);
+
 }  // namespace studio

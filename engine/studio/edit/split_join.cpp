@@ -7,7 +7,10 @@
 #include <fmt/format.h>
 
 #include "core/json_fields.h"
+#include "studio/edit/arrangement.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/session.h"
+#include "studio/edit/spread_list.h"
 
 namespace studio {
 
@@ -38,14 +41,14 @@ void placeRemembered(session& sess, int64_t spread, std::vector<int64_t> ids) {
   std::sort(ids.begin(), ids.end());
   auto it = sess.layoutMemory.find(photoSetKey(ids));
   if (it == sess.layoutMemory.end()) {
-    sess.relayout(spread, ids);
+    relayout(sess, spread, ids);
     return;
   }
   album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
   s.layoutName = it->second.layoutName;
   s.boxes = it->second.boxes;
   s.boxes.MarkArray();
-  sess.resetLayoutOptions(spread);
+  resetLayoutOptions(sess, spread);
 }
 
 core::Status splitSpread(session& sess, int64_t spread, int64_t after) {
@@ -63,7 +66,7 @@ core::Status splitSpread(session& sess, int64_t spread, int64_t after) {
   added.background = s.background;
   added.boxes.MarkArray();
   spreads.insert(spreads.begin() + (spread + 1), std::move(added));
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   placeRemembered(sess, spread, std::move(first));
   placeRemembered(sess, spread + 1, std::move(second));
   return {};
@@ -84,7 +87,7 @@ core::Status joinWithNext(session& sess, int64_t spread) {
   s.texts.insert(s.texts.end(), std::make_move_iterator(next.texts.begin()),
                  std::make_move_iterator(next.texts.end()));
   spreads.erase(spreads.begin() + (spread + 1));
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   placeRemembered(sess, spread, std::move(ids));
   return {};
 }

@@ -10,6 +10,7 @@
 #include "studio/edit/cover_kit.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/designs.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/paper_looks.h"
 #include "studio/edit/print_finishes.h"
 #include "studio/edit/typed_cover_words.h"
@@ -114,7 +115,7 @@ core::Status designSpreadWith(session& sess, const editContext& ctx, int64_t ind
                               bool fresh, const measurer& m) {
   album::Album& a = *sess.design;
   const size_t at = static_cast<size_t>(index);
-  std::vector<int64_t> photos = photosOfList(a.photos, sess.photoIDsOn(index));
+  std::vector<int64_t> photos = photosOfList(a.photos, photoIDsOn(sess, index));
   if (photos.empty()) photos = photosOfList(a.photos, strongestUsed(a));
   if (photos.empty()) return core::fail(std::string(kNoPhoto));
 

@@ -1,16 +1,16 @@
-// The album's spreads as one ordered list: adding, deleting and moving one spread or a run of them.
+#include "studio/edit/spread_list.h"
+
 #include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
 
-#include "studio/edit/session.h"
 #include "studio/edit/spread_paper.h"
 
 namespace studio {
 
-core::Status session::addSpread(int64_t after) {
-  auto& spreads = design->spreads;
+core::Status addSpread(session& sess, int64_t after) {
+  auto& spreads = sess.design->spreads;
   int64_t n = static_cast<int64_t>(spreads.size());
   if (after < -1 || after >= n) {
     // Counted from 1; the number after the highest one still has a name, in the unsigned range.
@@ -22,41 +22,41 @@ core::Status session::addSpread(int64_t after) {
   s.boxes.MarkArray();
   spreads.insert(spreads.begin() + (after + 1), std::move(s));
   spreads.MarkArray();
-  afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   return {};
 }
 
-core::Status session::deleteSpread(int64_t index) {
-  auto& spreads = design->spreads;
+core::Status deleteSpread(session& sess, int64_t index) {
+  auto& spreads = sess.design->spreads;
   if (spreads.size() == 1) return core::fail("an album needs at least one spread");
   spreads.erase(spreads.begin() + index);
-  afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   return {};
 }
 
-core::Status session::moveSpread(int64_t from, int64_t to) {
-  auto& spreads = design->spreads;
+core::Status moveSpread(session& sess, int64_t from, int64_t to) {
+  auto& spreads = sess.design->spreads;
   int64_t n = static_cast<int64_t>(spreads.size());
   if (to < 0 || to >= n) return core::fail(core::errorf("spreads go from 1 to {}", n));
   if (spreads[0].kind == "cover" && (from == 0 || to == 0)) return core::fail("the cover always comes first");
   album::Spread s = std::move(spreads[from]);
   spreads.erase(spreads.begin() + from);
   spreads.insert(spreads.begin() + to, std::move(s));
-  afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   return {};
 }
 
-void session::afterSpreadsChanged() {
-  auto& spreads = design->spreads;
+void afterSpreadsChanged(session& sess) {
+  auto& spreads = sess.design->spreads;
   for (size_t i = 0; i < spreads.size(); ++i) spreads[i].index = static_cast<int64_t>(i);
-  design->spec.spreads = static_cast<int64_t>(spreads.size());
-  resetShuffle();
+  sess.design->spec.spreads = static_cast<int64_t>(spreads.size());
+  sess.resetShuffle();
   // Added and split spreads show the paper the album shares.
-  shareWithNewSpreads(*this);
+  shareWithNewSpreads(sess);
 }
 
-core::Status session::canMoveSpreads(int64_t first, int64_t last, int64_t before) const {
-  const auto& spreads = design->spreads;
+core::Status canMoveSpreads(const session& sess, int64_t first, int64_t last, int64_t before) {
+  const auto& spreads = sess.design->spreads;
   const int64_t n = static_cast<int64_t>(spreads.size());
   if (first < 0 || last < first || last >= n || before < 0 || before > n) {
     return core::fail(core::errorf("spreads go from 1 to {}", n));
@@ -74,15 +74,15 @@ core::Status session::canMoveSpreads(int64_t first, int64_t last, int64_t before
   return core::fail(fixed);
 }
 
-void session::moveSpreads(int64_t first, int64_t last, int64_t before) {
-  auto& spreads = design->spreads;
+void moveSpreads(session& sess, int64_t first, int64_t last, int64_t before) {
+  auto& spreads = sess.design->spreads;
   auto from = spreads.begin() + first, to = spreads.begin() + last + 1;
   if (before < first) {
     std::rotate(spreads.begin() + before, from, to);
   } else {
     std::rotate(from, to, spreads.begin() + before);
   }
-  afterSpreadsChanged();
+  afterSpreadsChanged(sess);
 }
 
 }  // namespace studio

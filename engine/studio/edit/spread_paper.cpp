@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/json_fields.h"
 #include "texture/grains.h"
+#include "studio/edit/layout_choice.h"
 #include "studio/edit/tape_colour.h"
 
 namespace studio {
@@ -150,7 +151,7 @@ core::Status setBand(session& sess, int64_t spread, std::string_view page, std::
   std::vector<album::Block> blocks;
   if (!page.empty()) {
     album::Block band;
-    band.colour = colour.empty() ? spreadColours(sess.design->photos, sess.photoIDsOn(spread)).Deep.front()
+    band.colour = colour.empty() ? spreadColours(sess.design->photos, photoIDsOn(sess, spread)).Deep.front()
                                  : std::string(colour);
     const album::Spec& spec = sess.design->spec;
     double w = spec.pageWidth, h = spec.pageHeight, b = spec.bleed;

@@ -1,4 +1,5 @@
-// A spread's own page spacing from the spacing panel, and refitting boxes to their photos.
+#include "studio/edit/spread_spacing.h"
+
 #include <algorithm>
 
 #include "spread/respace.h"
@@ -8,20 +9,20 @@
 
 namespace studio {
 
-void session::fitPhotosOn(int64_t index) {
-  album::Spread& s = design->spreads[index];
-  s.boxes = spread::FitPhotosOn(specFor(index), design->photos, s.boxes, std::nullopt);
+void fitPhotosOn(session& sess, int64_t index) {
+  album::Spread& s = sess.design->spreads[index];
+  s.boxes = spread::FitPhotosOn(specFor(sess, index), sess.design->photos, s.boxes, std::nullopt);
 }
 
-void session::fitPageOf(int64_t index, const std::vector<int64_t>& ids) {
-  album::Spread& s = design->spreads[index];
+void fitPageOf(session& sess, int64_t index, const std::vector<int64_t>& ids) {
+  album::Spread& s = sess.design->spreads[index];
   std::vector<album::PhotoBox> chosen;
   for (const auto& b : s.boxes)
     if (std::find(ids.begin(), ids.end(), b.photoId) != ids.end()) chosen.push_back(b);
-  const album::Spec spec = specFor(index);
+  const album::Spec spec = specFor(sess, index);
   std::vector<std::string> pages = spread::PagesOf(spec, s.boxes, chosen);
   if (pages.empty()) return;
-  s.boxes = spread::FitPhotosOn(spec, design->photos, s.boxes, pages);
+  s.boxes = spread::FitPhotosOn(spec, sess.design->photos, s.boxes, pages);
 }
 
 }  // namespace studio

@@ -14,6 +14,8 @@
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/refusals.h"
 #include "studio/edit/session.h"
+#include "studio/edit/spread_list.h"
+#include "studio/edit/spread_spacing.h"
 
 namespace studio {
 
@@ -109,7 +111,7 @@ core::Status duplicateSpread(session& sess, int64_t spread) {
   for (auto& t : copy.texts) t.id = ++id;
   spreads.insert(spreads.begin() + spread + 1, std::move(copy));
   spreads.MarkArray();
-  sess.afterSpreadsChanged();
+  afterSpreadsChanged(sess);
   // The copy, coming later, is the one that takes a fresh key.
   ensureKeys(*sess.design);
   return {};
@@ -133,14 +135,14 @@ void flipSpread(session& sess, int64_t spread) {
   s.PutLook(mirroredLook(width, s.LookNow()));
   if (s.made) s.made = mirroredLook(width, *s.made);
   if (s.spacing) std::swap(s.spacing->left, s.spacing->right);
-  sess.markCustom(spread);
+  markCustom(sess, spread);
 }
 
 core::Status flipPage(session& sess, int64_t spread, std::string_view page) {
   if (page != "left" && page != "right") return core::fail("choose the left or right page");
   album::Spread& s = spreadAt(sess, spread);
   if (s.kind == "cover") return core::fail(std::string(kCoverKeepsPhotos));
-  const album::Spec spec = sess.specFor(spread);
+  const album::Spec spec = specFor(sess, spread);
   const double W = spec.pageWidth, H = spec.pageHeight, G = spec.gutter, S = spec.safeZone, M = spec.margin;
   const double R = spec.right ? spec.right->margin : M;
   const bool left = page == "left";
@@ -188,7 +190,7 @@ core::Status flipPage(session& sess, int64_t spread, std::string_view page) {
   for (auto& bl : s.blocks)
     if (bl.layout && onPage(bl.area)) bl.area = flip(bl.area);
   holdOn(s);
-  sess.markCustom(spread);
+  markCustom(sess, spread);
   return {};
 }
 
@@ -212,8 +214,8 @@ void shufflePhotos(session& sess, int64_t spread) {
     refocus(sess, b);
     b.zoom = 0;
   }
-  sess.fitPhotosOn(spread);
-  sess.markCustom(spread);
+  fitPhotosOn(sess, spread);
+  markCustom(sess, spread);
 }
 
 core::Status layerStep(session& sess, int64_t spread, int64_t photo, int64_t step) {
