@@ -7,6 +7,7 @@
 
 #include "photo/photo_ai.h"
 #include "studio/analysis_testing.h"
+#include "studio/edit/likeness.h"
 #include "studio/testing.h"
 
 namespace studio {
@@ -419,6 +420,31 @@ TEST(Likeness, OneSceneNeedsTimesEmbeddingsAndOneMoment) {
   EXPECT_FALSE(oneScene(photos, {0}, {box(3)}));
   photos[1].HasTime = false;
   EXPECT_FALSE(oneScene(photos, {0}, {box(4)}));  // the copy's original has no time
+}
+
+// The open album's answer is worked out once per photo list: a photo moved to another moment,
+// whether in place (announced) or by a new album record, is seen by the next question, and a step
+// back through the history brings the first answer back.
+TEST(Likeness, TheOpenAlbumsSceneFollowsItsPhotoList) {
+  session sess;
+  sess.design = std::make_shared<album::Album>();
+  for (int i = 0; i < 4; ++i) sess.design->photos.push_back(photoOf(i, i, 0));
+  album::PhotoBox three;
+  three.photoId = 3;
+  EXPECT_TRUE(oneScene(sess, {0}, {three}));
+
+  sess.remember("");
+  sess.design->photos[3].TakenAt = at(900);  // another moment
+  sess.photosChanged();
+  EXPECT_FALSE(oneScene(sess, {0}, {three}));
+
+  ASSERT_TRUE(sess.step(true));
+  EXPECT_TRUE(oneScene(sess, {0}, {three}));
+
+  auto moved = std::make_shared<album::Album>(*sess.design);
+  moved->photos[3].TakenAt = at(900);
+  sess.design = std::move(moved);
+  EXPECT_FALSE(oneScene(sess, {0}, {three}));
 }
 
 // ---- face pictures ----

@@ -34,18 +34,26 @@ std::vector<int64_t> alikeTo(const std::vector<photo::Photo>& photos, int64_t i)
   return ids;
 }
 
-bool oneScene(const std::vector<photo::Photo>& albumPhotos, const std::vector<int64_t>& firstPage,
-              const std::vector<album::PhotoBox>& secondPage) {
-  const int64_t n = static_cast<int64_t>(albumPhotos.size());
+namespace {
+
+std::vector<const photo::Photo*> originalsOf(const std::vector<photo::Photo>& albumPhotos) {
   std::vector<const photo::Photo*> originals;
   originals.reserve(albumPhotos.size());
-  std::vector<int64_t> placeOf(albumPhotos.size(), -1);
-  for (size_t i = 0; i < albumPhotos.size(); ++i) {
-    if (albumPhotos[i].CopyOf != 0) continue;
-    placeOf[i] = static_cast<int64_t>(originals.size());
-    originals.push_back(&albumPhotos[i]);
+  for (const photo::Photo& p : albumPhotos) {
+    if (p.CopyOf == 0) originals.push_back(&p);
   }
-  const std::vector<int64_t> moment = story::Moments(originals);
+  return originals;
+}
+
+// `moment` holds the moment of each original photo, in list order.
+bool oneSceneWith(const std::vector<photo::Photo>& albumPhotos, const std::vector<int64_t>& moment,
+                  const std::vector<int64_t>& firstPage, const std::vector<album::PhotoBox>& secondPage) {
+  const int64_t n = static_cast<int64_t>(albumPhotos.size());
+  std::vector<int64_t> placeOf(albumPhotos.size(), -1);
+  int64_t place = 0;
+  for (size_t i = 0; i < albumPhotos.size(); ++i) {
+    if (albumPhotos[i].CopyOf == 0) placeOf[i] = place++;
+  }
   auto originalOf = [&](int64_t id) -> int64_t {
     if (id < 0 || id >= n) return -1;
     const photo::Photo& p = albumPhotos[static_cast<size_t>(id)];
@@ -77,10 +85,26 @@ bool oneScene(const std::vector<photo::Photo>& albumPhotos, const std::vector<in
   return pairs > 0 && sum / static_cast<double>(pairs) >= kOneScene;
 }
 
-bool oneScene(const session& sess, const std::vector<int64_t>& firstPage,
+}  // namespace
+
+bool oneScene(const std::vector<photo::Photo>& albumPhotos, const std::vector<int64_t>& firstPage,
               const std::vector<album::PhotoBox>& secondPage) {
+  return oneSceneWith(albumPhotos, story::Moments(originalsOf(albumPhotos)), firstPage, secondPage);
+}
+
+bool oneScene(session& sess, const std::vector<int64_t>& firstPage, const std::vector<album::PhotoBox>& secondPage) {
   if (!sess.design) return false;
-  return studio::oneScene(sess.design->photos, firstPage, secondPage);
+  const auto& photos = sess.design->photos;
+  momentsMemo& m = sess.sceneMoments;
+  const bool known = m.at == sess.photoListChanges && m.photos == photos.size() && !m.of.owner_before(sess.design) &&
+                     !sess.design.owner_before(m.of) && !m.of.expired();
+  if (!known) {
+    m.moment = story::Moments(originalsOf(photos));
+    m.of = sess.design;
+    m.at = sess.photoListChanges;
+    m.photos = photos.size();
+  }
+  return oneSceneWith(photos, m.moment, firstPage, secondPage);
 }
 
 }  // namespace studio

@@ -9,7 +9,7 @@
 namespace studio {
 
 // Whether the photos of two pages show one scene, for the page shuffle.
-bool oneScene(const session& sess, const std::vector<int64_t>& firstPage,
+bool oneScene(session& sess, const std::vector<int64_t>& firstPage,
               const std::vector<album::PhotoBox>& secondPage);
 
 }  // namespace studio

@@ -52,6 +52,15 @@ struct filledPage {
   double gap = 0;
 };
 
+// The moments of the open album's original photos (in list order, copies left out), kept while
+// the album and its photo list stay as they were: a page shuffle asks for them every time.
+struct momentsMemo {
+  std::weak_ptr<const album::Album> of;
+  int64_t at = 0;     // the session's count of photo-list changes when they were worked out
+  size_t photos = 0;  // the length of the list they were worked out for
+  std::vector<int64_t> moment;
+};
+
 // The layout seed of a new session.
 inline constexpr int64_t kFirstSeed = 1;
 
@@ -115,6 +124,7 @@ struct session {
   // Arrangements that a split or join took apart, by the photo set they held (photoSetKey):
   // only the layout name and the boxes are kept. Emptied when the photos take new numbers.
   std::map<std::string, album::Spread> layoutMemory;
+  momentsMemo sceneMoments;
 
   // ---- the open album ----
   // Makes a copy of the album the open album, keeping the one before as an undo step labelled
