@@ -52,6 +52,18 @@ void BM_AlbumViewOfFortySpreads(benchmark::State& state) {
 }
 BENCHMARK(BM_AlbumViewOfFortySpreads)->Unit(benchmark::kMillisecond);
 
+// The view written whole, as the first answer after opening the album writes it: every spread
+// held and written again.
+void BM_AlbumViewOfFortySpreadsWrittenWhole(benchmark::State& state) {
+  coverService svc("band");
+  std::lock_guard lock(svc.s->mu);
+  for (auto _ : state) {
+    svc.s->sess.viewed.clear();
+    benchmark::DoNotOptimize(svc.s->sess.albumView());
+  }
+}
+BENCHMARK(BM_AlbumViewOfFortySpreadsWrittenWhole)->Unit(benchmark::kMillisecond);
+
 // The view a cover request answers: the cover changed since the last view, so it is held and
 // written again while the other spreads are as the last view left them.
 void BM_AlbumViewAfterACoverChange(benchmark::State& state) {
