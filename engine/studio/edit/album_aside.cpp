@@ -2,22 +2,14 @@
 
 #include <utility>
 
-#include "core/cleanup.h"
 
 namespace studio {
 
 albumAside::albumAside(session& sess, int64_t index)
-    : sess_(sess), at_(static_cast<size_t>(index)), photoCount_(sess.design->photos.size()) {
-  {
-    album::List<photo::Photo> photos = std::move(sess_.design->photos);
-    album::List<album::Spread> spreads = std::move(sess_.design->spreads);
-    core::Cleanup back{[&] {
-      sess_.design->photos = std::move(photos);
-      sess_.design->spreads = std::move(spreads);
-    }};
-    kept_ = *sess_.design;
-    keptSpreads_ = spreads;
-  }
+    : sess_(sess),
+      at_(static_cast<size_t>(index)),
+      kept_(copyShared(*sess.design, sess.history.lastSpreads)),
+      photoCount_(sess.design->photos.size()) {
   if (at_ < sess_.options.size()) options_ = sess_.options[at_];
   if (at_ < sess_.optionShown.size()) shown_ = sess_.optionShown[at_];
   names_ = sess_.designNames;
@@ -26,22 +18,8 @@ albumAside::albumAside(session& sess, int64_t index)
 
 void albumAside::restore(bool everySpread) {
   album::Album& a = *sess_.design;
-  album::List<photo::Photo> photos = std::move(a.photos);
-  album::List<album::Spread> spreads = std::move(a.spreads);
-  if (photos.size() > photoCount_) photos.resize(photoCount_);
-  a = kept_;
-  a.photos = std::move(photos);
-  if (spreads.size() != keptSpreads_.size()) {
-    spreads = keptSpreads_;
-  } else if (!everySpread) {
-    spreads[at_] = keptSpreads_[at_];
-  } else {
-    // Comparing the spreads costs far less than copying them all back.
-    for (size_t i = 0; i < spreads.size(); ++i) {
-      if (!(spreads[i] == keptSpreads_[i])) spreads[i] = keptSpreads_[i];
-    }
-  }
-  a.spreads = std::move(spreads);
+  if (a.photos.size() > photoCount_) a.photos.resize(photoCount_);
+  kept_.restoreInto(a, everySpread ? std::nullopt : std::optional<size_t>(at_));
 }
 
 void albumAside::again() {

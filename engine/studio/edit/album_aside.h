@@ -12,6 +12,7 @@
 #include "album/album.h"
 #include "spread/option.h"
 #include "studio/edit/session.h"
+#include "studio/edit/undo.h"
 
 namespace studio {
 
@@ -35,10 +36,10 @@ class albumAside {
 
   session& sess_;
   size_t at_;
-  // Everything but the photo list and the spreads: designers only read photo records, so the list
-  // needs no copy, and the spreads are kept apart to be put back only where they differ.
-  album::Album kept_;
-  album::List<album::Spread> keptSpreads_;
+  // Everything but the photo list: designers only read photo records, so the list needs no copy;
+  // the spreads are shared with the undo history's newest step wherever they are the same, and
+  // put back only where they differ.
+  albumCopy kept_;
   size_t photoCount_;
   std::optional<std::vector<spread::Option>> options_;
   std::optional<int64_t> shown_;

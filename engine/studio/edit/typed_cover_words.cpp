@@ -4,10 +4,10 @@
 
 #include "core/cleanup.h"
 #include "core/text.h"
+#include "studio/edit/album_aside.h"
 #include "studio/edit/cover_designs.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/spread_designs.h"
-#include "studio/edit/undo.h"
 
 namespace studio {
 
@@ -49,27 +49,10 @@ void fillWrote(session& sess, const editContext& ctx, int64_t index, const measu
 
   std::vector<std::string> lines;
   {
-    // The scratch design is never seen: the album and the session's words come back on every
-    // way out of this block, a failure of the designer included.
-    // Everything but the photo list is kept aside: designers only read photo records, and one
-    // they append (a copy) is dropped again, so the list needs no copy of its own. The spreads
-    // kept are shared with the undo history's newest step wherever they are the same, and only
-    // those the scratch design changed are copied back.
-    const albumCopy keptAlbum = copyShared(*sess.design, sess.history.lastSpreads);
-    const size_t photoCount = sess.design->photos.size();
-    std::optional<std::vector<spread::Option>> keptOptions;
-    if (at < sess.options.size()) keptOptions = sess.options[at];
-    std::optional<int64_t> keptShown;
-    if (at < sess.optionShown.size()) keptShown = sess.optionShown[at];
-    const std::string keptNames = sess.designNames, keptDate = sess.designDate;
-    core::Cleanup putBack{[&] {
-      if (sess.design->photos.size() > photoCount) sess.design->photos.resize(photoCount);
-      keptAlbum.restoreInto(*sess.design);
-      if (keptOptions && at < sess.options.size()) sess.options[at] = std::move(*keptOptions);
-      if (keptShown && at < sess.optionShown.size()) sess.optionShown[at] = *keptShown;
-      sess.designNames = keptNames;
-      sess.designDate = keptDate;
-    }};
+    // The scratch design is never seen: the album, the spread's options and the session's words
+    // come back on every way out of this block, a failure of the designer included.
+    albumAside aside(sess, index);
+    core::Cleanup putBack{[&] { aside.putBack(); }};
     if (designSpreadWith(sess, ctx, index, design, true, m)) {
       for (const album::TextBox& t : sess.design->spreads[at].texts) {
         if (t.role == "design") lines.push_back(core::trim_space(t.text));

@@ -1,5 +1,6 @@
 #include "studio/edit/undo.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/cleanup.h"
@@ -36,7 +37,7 @@ bool sameSpread(const album::Spread& a, const album::Spread& b) {
 
 }  // namespace
 
-void albumCopy::restoreInto(album::Album& a) const {
+void albumCopy::restoreInto(album::Album& a, std::optional<size_t> only) const {
   album::List<photo::Photo> photos = std::move(a.photos);
   album::List<album::Spread> now = std::move(a.spreads);
   core::Cleanup keepPhotos{[&] { a.photos = std::move(photos); }};
@@ -45,7 +46,9 @@ void albumCopy::restoreInto(album::Album& a) const {
     for (const auto& s : spreads) a.spreads.push_back(*s);
     return;
   }
-  for (size_t k = 0; k < spreads.size(); ++k) {
+  const size_t first = only ? std::min(*only, spreads.size()) : 0;
+  const size_t last = only ? std::min(*only + 1, spreads.size()) : spreads.size();
+  for (size_t k = first; k < last; ++k) {
     if (!sameSpread(now[k], *spreads[k])) now[k] = *spreads[k];
   }
   // The list itself keeps the stored one's word on [] or null.

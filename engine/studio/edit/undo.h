@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,9 @@ struct albumCopy {
   // The stored spread that carries the key; none when no spread does.
   const album::Spread* spreadWithKey(std::string_view key) const;
   // Puts `a` back as stored, its photos left as they are: only spreads that differ are copied.
-  void restoreInto(album::Album& a) const;
+  // With `only`, that spread alone is looked at, the others known to be as stored (unless the
+  // number of spreads changed).
+  void restoreInto(album::Album& a, std::optional<size_t> only = std::nullopt) const;
 };
 
 // A copy of an album without its photos, each spread shared with `like` where it is the same
