@@ -40,9 +40,11 @@ export async function showAlbumFrom(call, members = {}) {
 // How many album views came back after a newer one and were not shown (for the record of a run).
 export const droppedAlbums = () => albums.dropped();
 
-// The album is gone (closed): an answer still on its way no longer shows it.
+// The album is gone (closed): an answer still on its way no longer shows it, nor a photo list
+// of the shoot left behind when the photos go too.
 export function dropAlbum(members = {}) {
   albums.take(albums.ask());
+  if ("photos" in members) photoLists.take(photoLists.ask());
   store.set({ album: null, ...members });
 }
 

@@ -271,6 +271,32 @@ export default async ({ page, step, shots, waitForScreen, waitForAnswer, work, s
     await page.waitForSelector('.strip-item.on[data-index="2"]');
   });
 
+  await step("a photo list still on its way when the album is closed does not bring the shoot back", async () => {
+    await page.route("**/api/close", (route) => route.fulfill({ status: 204 }));
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route("**/api/photos", async (route) => {
+      await held;
+      await route.continue();
+    });
+    const asked = page.waitForRequest((r) => new URL(r.url()).pathname === "/api/photos");
+    await page.evaluate(() => {
+      window.reloading = import("/js/opening.js").then((m) => m.reloadShoot());
+    });
+    await asked;
+    await page.getByRole("button", { name: "Back to your albums" }).click();
+    await waitForScreen(page, "library", 30000);
+    release();
+    await page.evaluate(() => window.reloading);
+    assert.equal(await page.evaluate(() => document.body.dataset.screen), "library");
+    assert.equal((await state("photos")).length, 0);
+    await page.unroute("**/api/photos");
+    await page.unroute("**/api/close");
+    await page.evaluate(async () => (await import("/js/opening.js")).loadEverything());
+    await waitForScreen(page, "editor");
+    await page.waitForSelector('.strip-item.on[data-index="2"]');
+  });
+
   await step("a new album from the keys goes back to the library's new-album dialog", async () => {
     // The album stays open in the service, so that the editor comes back as it was.
     await page.route("**/api/close", (route) => route.fulfill({ status: 204 }));
