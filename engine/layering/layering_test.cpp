@@ -1,7 +1,8 @@
 // The engine's packages as their CMakeLists.txt declare them and as their sources include one
 // another. A package may include only what it declares (DEPS), declares only what it includes,
 // and the declarations form no cycle; the edit layer (engine/studio/edit) never reaches a header
-// of the service above it.
+// of the service above it, and the cover package (engine/covers) none of the edit layer's or the
+// service's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -136,7 +138,7 @@ engine readEngine() {
 
 TEST(Layering, TheEngineHasItsPackages) {
   engine e = readEngine();
-  for (const char* name : {"core", "album", "studio", "studio_edit"}) EXPECT_TRUE(e.packages.contains(name)) << name;
+  for (const char* name : {"core", "album", "covers", "studio", "studio_edit"}) EXPECT_TRUE(e.packages.contains(name)) << name;
 }
 
 TEST(Layering, EachPackageIncludesExactlyWhatItDeclares) {
@@ -176,28 +178,53 @@ TEST(Layering, TheDeclaredPackagesFormNoCycle) {
   }
 }
 
-TEST(Layering, NoServiceHeaderIsReachableFromTheEditLayer) {
-  engine e = readEngine();
-  // Everything the edit layer reaches through its declarations.
+// Every package the named one reaches through its declarations.
+std::set<std::string> reachedFrom(const engine& e, const std::string& from) {
   std::set<std::string> reached;
   std::function<void(const std::string&)> reach = [&](const std::string& name) {
     for (const std::string& d : e.packages.at(name).declared) {
       if (reached.insert(d).second) reach(d);
     }
   };
-  reach("studio_edit");
-  EXPECT_FALSE(reached.contains("studio"));
-  // And no file of it names a header of the service's own folder.
-  const fs::path root = fs::path(TV_SOURCE_DIR) / "engine";
-  for (const auto& entry : fs::directory_iterator(root / "studio" / "edit")) {
+  reach(from);
+  return reached;
+}
+
+// Each include line of the folder's files (tests and their helpers too) that names a header under
+// engine/studio, except those that start with `allowed`: "file: line".
+std::vector<std::string> studioIncludes(const fs::path& folder, std::string_view allowed) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     std::istringstream lines(readWhole(entry.path()));
     for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with("#include \"studio/") && !line.starts_with("#include \"studio/edit/")) {
-        ADD_FAILURE() << entry.path().filename().string() << ": " << line;
+      if (line.starts_with("#include \"studio/") && (allowed.empty() || !line.starts_with(allowed))) {
+        out.push_back(entry.path().filename().string() + ": " + line);
       }
     }
   }
+  return out;
+}
+
+TEST(Layering, NoServiceHeaderIsReachableFromTheEditLayer) {
+  engine e = readEngine();
+  EXPECT_FALSE(reachedFrom(e, "studio_edit").contains("studio"));
+  // And no file of it names a header of the service's own folder.
+  const fs::path root = fs::path(TV_SOURCE_DIR) / "engine";
+  for (const std::string& found : studioIncludes(root / "studio" / "edit", "#include \"studio/edit/")) {
+    ADD_FAILURE() << found;
+  }
+}
+
+TEST(Layering, TheCoversReachNothingOfTheStudio) {
+  engine e = readEngine();
+  ASSERT_TRUE(e.packages.contains("covers"));
+  const std::set<std::string> reached = reachedFrom(e, "covers");
+  EXPECT_FALSE(reached.contains("studio_edit"));
+  EXPECT_FALSE(reached.contains("studio"));
+  // No file of it names a header of the edit layer or the service.
+  const fs::path root = fs::path(TV_SOURCE_DIR) / "engine";
+  for (const std::string& found : studioIncludes(root / "covers", "")) ADD_FAILURE() << found;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "studio/edit/arrangement.h"
-#include "studio/edit/cover_photos.h"
+#include "covers/cover_photos.h"
 #include "studio/open_album_testing.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/resized_copy.h"

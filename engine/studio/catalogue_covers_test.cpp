@@ -7,7 +7,7 @@
 
 #include "core/home_testing.h"
 #include "studio/box_edits_testing.h"
-#include "studio/edit/designs.h"
+#include "covers/designs.h"
 
 namespace studio {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "studio/answers.h"
 #include "studio/routes.h"
-#include "studio/edit/designs.h"
+#include "covers/designs.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -97,7 +97,7 @@ LabelRule everySpreadLabel(std::string pattern) {
 
 LabelRule designLabel() {
   return [](const session& sess, const Request& r, const core::json::Value& body) {
-    auto name = labelOfDesign(member<std::string>(body, "design"));
+    auto name = covers::labelOfDesign(member<std::string>(body, "design"));
     auto index = indexOf(r);
     return name.empty() || !index ? std::string() : fmt::format("{} on {}", name, spreadWords(sess, *index));
   };

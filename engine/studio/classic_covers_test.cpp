@@ -9,8 +9,8 @@
 
 #include "core/home_testing.h"
 #include "studio/box_edits_testing.h"
-#include "studio/edit/cover_classic.h"
-#include "studio/edit/designs.h"
+#include "covers/cover_classic.h"
+#include "covers/designs.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_designs.h"
 

@@ -6,7 +6,7 @@
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
 #include "studio/edit/build.h"
-#include "studio/edit/cover_kit.h"
+#include "covers/cover_kit.h"
 #include "studio/edit/spread_designs.h"
 #include "studio/open_album_testing.h"
 #include "studio/saving.h"

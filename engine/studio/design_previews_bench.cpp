@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "album/testdata/full_album.h"
-#include "studio/edit/designs.h"
+#include "covers/designs.h"
 #include "studio/edit/spread_designs.h"
 #include "studio/open_album_testing.h"
 #include "studio/studio.h"

@@ -5,7 +5,7 @@
 #include "album/cropshare.h"
 #include "spread/onepage.h"
 #include "studio/edit/arrangement.h"
-#include "studio/edit/cover_photos.h"
+#include "covers/cover_photos.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"

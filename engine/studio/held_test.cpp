@@ -1,4 +1,4 @@
-#include "studio/edit/held.h"
+#include "covers/held.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "ornament/ornament.h"
 #include "studio/open_album_testing.h"
-#include "studio/edit/tape_colour.h"
+#include "covers/tape_colour.h"
 
 namespace studio {
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/open_album_testing.h"
 

@@ -8,7 +8,7 @@
 #include "safego/safego.h"
 #include "core/json_fields.h"
 #include "studio/answers.h"
-#include "studio/edit/cover_photos.h"
+#include "covers/cover_photos.h"
 #include "studio/library.h"
 #include "studio/edit/resized_copy.h"
 #include "studio/routes.h"

@@ -14,7 +14,7 @@
 #include "atomicfile/atomicfile.h"
 #include "photo/scan_testing.h"
 #include "studio/edit/album_facts.h"
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build.h"
 #include "studio/plan_build_testing.h"

@@ -6,8 +6,8 @@
 
 #include "core/home_testing.h"
 #include "studio/box_edits_testing.h"
-#include "studio/edit/cover_colour.h"
-#include "studio/edit/cover_kit.h"
+#include "covers/cover_colour.h"
+#include "covers/cover_kit.h"
 #include "studio/edit/own_colour.h"
 #include "studio/edit/spread_designs.h"
 

@@ -19,7 +19,7 @@
 #include "picture/encode.h"
 #include "core/json_fields.h"
 #include "studio/answers.h"
-#include "studio/edit/designs.h"
+#include "covers/designs.h"
 #include "studio/edit/page_kinds.h"
 #include "studio/edit/texts.h"
 #include "studio/routes.h"
@@ -80,7 +80,7 @@ void handleCoverDesigns(Response& w, Request&) {
   out.begin_object();
   out.key("designs");
   out.begin_array();
-  for (std::string_view id : featuredDesigns()) out.value(id);
+  for (std::string_view id : covers::featuredDesigns()) out.value(id);
   out.end_array();
   auto list = [&](std::string_view key, const std::vector<std::string_view>& ids) {
     out.key(key);
@@ -88,9 +88,9 @@ void handleCoverDesigns(Response& w, Request&) {
     for (std::string_view id : ids) out.value(id);
     out.end_array();
   };
-  list("classic", classicLooks());
+  list("classic", covers::classicLooks());
   // A full spread's looks with their titles, apart from the cover designs' names.
-  for (auto [key, ids] : {std::pair{"finishes", &finishes()}, std::pair{"paperLooks", &paperLooks()}}) {
+  for (auto [key, ids] : {std::pair{"finishes", &covers::finishes()}, std::pair{"paperLooks", &covers::paperLooks()}}) {
     out.key(key);
     out.begin_array();
     for (std::string_view id : *ids) {
@@ -98,14 +98,14 @@ void handleCoverDesigns(Response& w, Request&) {
       out.key("id");
       out.value(id);
       out.key("name");
-      out.value(designName(id));
+      out.value(covers::designName(id));
       out.end_object();
     }
     out.end_array();
   }
   out.key("names");
   out.begin_object();
-  for (const coverDesign& d : coverDesigns()) {
+  for (const covers::coverDesign& d : covers::coverDesigns()) {
     out.key(d.id);
     out.value(d.name);
   }
@@ -257,7 +257,7 @@ void handleClosing(Studio& s, Response& w, const Request& r) {
 }  // namespace
 
 void addPageRoutes(Studio& s, Router& routes) {
-  (void)coverDesigns();  // the catalogue is joined once, before any request reads it
+  (void)covers::coverDesigns();  // the catalogue is joined once, before any request reads it
   routes.add("GET /api/fonts", handleFonts);
   routes.add("GET /api/textures", handleGrains);
   routes.add("GET /api/textures/{name}", handleTexture);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {

@@ -1,6 +1,7 @@
 // The routes of a spread's paper, the shared paper and colour suggestions.
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_paper.h"
+#include "covers/paper.h"
 
 #include "core/json_fields.h"
 #include "studio/answers.h"
@@ -114,7 +115,7 @@ void handleSpreadColours(Studio& s, Response& w, const Request& r, int64_t index
       photo && *photo >= 0 && *photo < static_cast<int64_t>(s.sess.design->photos.size())) {
     ids = {*photo};
   }
-  sendJSON(w, toJSON(spreadColours(s.sess.design->photos, ids)));
+  sendJSON(w, toJSON(covers::spreadColours(s.sess.design->photos, ids)));
 }
 
 void handlePatterns(Response& w, Request&) {

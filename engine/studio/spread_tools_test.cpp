@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/joining_testing.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/open_album_testing.h"

@@ -14,7 +14,7 @@
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "studio/edit/album_settings.h"
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/edit/saved_album.h"
 #include "studio/edit/session.h"
 
@@ -192,7 +192,7 @@ core::json::Text session::albumView() {
       }
       continue;
     }
-    holdOn(s);
+    covers::holdOn(s);
     Writer one;
     write_value(one, s);
     last = viewedSpread{s, one.take(), a.spec, gapsMoveOn(a.spec, s)};

@@ -15,10 +15,17 @@
 #include "core/json.h"
 #include "core/json_fields.h"
 #include "core/timeval.h"
+#include "covers/occasion.h"
+#include "covers/people.h"
 #include "photo/record.h"
 #include "picture/picture.h"
 
 namespace studio {
+
+// The cover package's records that the analysis fills and reads.
+using covers::occasion;
+using covers::peopleFound;
+using covers::personView;
 
 // ---- moments and things ----
 
@@ -115,19 +122,6 @@ struct couple {
   std::string faceMoment(const std::vector<int64_t>& people, int64_t realFaces) const;
 };
 
-// A shoot kind's cover words: its line, one-word title, story heading, and two short lines set
-// one above the other.
-struct occasion {
-  std::string line;
-  std::string title;
-  std::string story;
-  std::string overFirst;
-  std::string overSecond;
-  bool operator==(const occasion&) const = default;
-};
-
-struct peopleFound;
-
 // The bride and groom of a wedding shoot: among its three most photographed people, the first
 // grown man and the first grown woman seen often enough, when they stand together in at least
 // three photos; the empty couple for any other kind.
@@ -144,29 +138,8 @@ struct coverAnswers {
   // Swaps the old occasion's words on a cover spread for the new one's.
   virtual void rewordOccasion(album::Spread& cover, const occasion& old, const occasion& now) const;
 };
-// The occasion of a kind outside the table: "A celebration".
-occasion defaultOccasion();
 
 // ---- people ----
-
-#define STUDIO_PERSON_VIEW_FIELDS(F)   \
-  F(int64_t, Number, kept, "number")   \
-  F(int64_t, Photos, kept, "photos")   \
-  F(double, Man, kept, "man")          \
-  F(double, Child, kept, "child")      \
-  F(int64_t, FaceOf, kept, "faceOf")   \
-  F(photo::Face, Face, kept, "face")
-struct personView {
-  TV_DECLARE_FIELDS(STUDIO_PERSON_VIEW_FIELDS)
-  bool operator==(const personView&) const = default;
-};
-TV_WALK_FIELDS(personView, STUDIO_PERSON_VIEW_FIELDS)
-
-struct peopleFound {
-  std::vector<personView> list;              // in number order
-  std::vector<std::vector<int64_t>> inPhoto;  // per photo, the people in it, ascending
-  std::vector<std::vector<int64_t>> ofFace;   // per photo and face, its person, 0 for none
-};
 
 struct faceSpot {
   int64_t photo = 0;

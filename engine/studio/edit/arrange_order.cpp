@@ -6,7 +6,7 @@
 #include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"
-#include "studio/edit/paper_looks.h"
+#include "covers/paper_looks.h"
 #include "studio/edit/photo_copies.h"
 
 namespace studio {
@@ -27,7 +27,7 @@ std::optional<std::vector<album::PhotoBox>> orderedDesigns::designedWith(const a
                                                                          const std::vector<int64_t>& order,
                                                                          std::string_view design, int64_t seed,
                                                                          const pagesFn& plain) const {
-  auto [option, ok] = studio::designedWith(spec, photos, order, design, seed, plain);
+  auto [option, ok] = covers::designedWith(spec, photos, order, design, seed, plain);
   if (!ok) return std::nullopt;
   return std::move(option.Boxes);
 }
@@ -36,7 +36,7 @@ std::optional<spread::Option> orderedDesigns::designedLayout(const album::Spec& 
                                                              const std::vector<photo::Photo>& photos,
                                                              const std::vector<int64_t>& order, std::string_view design,
                                                              int64_t seed) const {
-  auto [option, ok] = studio::designedLayout(spec, photos, order, design, seed);
+  auto [option, ok] = covers::designedLayout(spec, photos, order, design, seed);
   if (!ok) return std::nullopt;
   return std::move(option);
 }
@@ -114,7 +114,7 @@ core::Result<std::vector<album::PhotoBox>> previewOrder(session& sess, int64_t i
     for (int64_t id : order) (onLeft[id] ? left : right).push_back(id);
     const layoutEngine& engine = engineOf(sess);
     auto plain = [&](const album::Spec& on) { return onPages(engine, on, photos, left, right, seedNow); };
-    if (isFinish(s.design)) {
+    if (covers::isFinish(s.design)) {
       std::vector<int64_t> both = left;
       both.insert(both.end(), right.begin(), right.end());
       if (auto laid = designs.designedWith(spec, photos, both, s.design, seedNow, plain)) return *laid;
@@ -124,7 +124,7 @@ core::Result<std::vector<album::PhotoBox>> previewOrder(session& sess, int64_t i
     return boxes;
   }
   std::vector<spread::Option> opts = layoutsFor(sess, index, order);
-  if (isFinish(s.design) && full) {
+  if (covers::isFinish(s.design) && full) {
     if (auto laid = designs.designedLayout(spec, photos, order, s.design, seedNow)) return std::move(laid->Boxes);
   }
   if (opts.empty()) return core::fail("those photos don't fit on this spread");

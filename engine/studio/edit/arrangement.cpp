@@ -6,8 +6,8 @@
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "spread/safe.h"
-#include "studio/edit/cover_photos.h"
-#include "studio/edit/designs.h"
+#include "covers/cover_photos.h"
+#include "covers/designs.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/session.h"
@@ -51,7 +51,7 @@ std::vector<album::PhotoBox> idsAsBoxes(const std::vector<int64_t>& ids) {
 }
 
 bool keepsItsArrangement(const album::Spread& s) {
-  return s.layoutName == "Custom" || !s.design.empty() || isDesignedLayoutName(s.layoutName);
+  return s.layoutName == "Custom" || !s.design.empty() || covers::isDesignedLayoutName(s.layoutName);
 }
 
 void respaceDrawn(album::Spread& s, const album::Spec& oldSpec, const album::Spec& newSpec) {
@@ -139,7 +139,7 @@ void respaced(session& sess, int64_t index, const album::Spec& oldSpec) {
   for (auto& b : s.boxes) {
     const photo::Photo* p = photoOf(photos, b.photoId);
     if (filledUnder(newSpec, b)) {
-      if (p) b = boxIn(*p, b.area.x, b.area.y, b.area.width, b.area.height, b);
+      if (p) b = covers::boxIn(*p, b.area.x, b.area.y, b.area.width, b.area.height, b);
       continue;
     }
     if (p && p->Aspect > 0 && b.area.height > 0) {

@@ -9,7 +9,7 @@
 #include "album/focus.h"
 #include "album/json.h"
 #include "studio/edit/arrangement.h"
-#include "studio/edit/cover_photos.h"
+#include "covers/cover_photos.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/photo_copies.h"
 #include "studio/edit/spread_spacing.h"
@@ -178,7 +178,7 @@ core::Status placeInFrame(session& sess, int64_t spread, int64_t photo, double x
   const photo::Photo* p = photoFor(sess, *id);
   if (!p) return core::fail("there is no photo with that number");
   const album::Area frame = album::keepInsideSpread(sess.design->spec, x, y, w, h);
-  album::PhotoBox box = wholeIn(*p, frame.x, frame.y, frame.width, frame.height);
+  album::PhotoBox box = covers::wholeIn(*p, frame.x, frame.y, frame.width, frame.height);
   box.photoId = *id;
   box.zoom = 0;
   spreadAt(sess, spread).boxes.push_back(std::move(box));

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "studio/edit/analysis.h"
-#include "studio/edit/cover_designs.h"
+#include "covers/cover_designs.h"
 #include "studio/edit/cover_words.h"
 
 namespace studio {
@@ -42,9 +42,9 @@ couple coverAnswers::findCouple(const peopleFound& people, std::string_view kind
   return studio::findCouple(people, kind, photos);
 }
 
-std::vector<int64_t> coverAnswers::theCouple(const peopleFound& people) const { return studio::theCouple(people); }
+std::vector<int64_t> coverAnswers::theCouple(const peopleFound& people) const { return covers::theCouple(people); }
 
-occasion coverAnswers::occasionOf(std::string_view kind) const { return occasionFor(kind); }
+occasion coverAnswers::occasionOf(std::string_view kind) const { return covers::occasionFor(kind); }
 
 void coverAnswers::rewordOccasion(album::Spread& cover, const occasion& old, const occasion& now) const {
   studio::rewordOccasion(cover, old, now);

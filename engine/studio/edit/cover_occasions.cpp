@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/text.h"
-#include "studio/edit/cover_designs.h"
+#include "covers/cover_designs.h"
 #include "studio/edit/cover_words.h"
 
 namespace studio {
@@ -15,6 +15,8 @@ namespace {
 constexpr std::string_view kDot = " \u00b7 ";
 
 }  // namespace
+
+occasion occasionNow(const session& sess, const editContext& ctx) { return covers::occasionFor(shootKind(sess, ctx)); }
 
 void rewordOccasion(album::Spread& spread, const occasion& from, const occasion& to) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -28,7 +30,7 @@ void rewordOccasion(album::Spread& spread, const occasion& from, const occasion&
   for (const auto& [was, now] : texts) {
     if (*was == *now) continue;
     pairs.emplace_back(*was, *now);
-    pairs.emplace_back(capitals(*was), capitals(*now));
+    pairs.emplace_back(covers::capitals(*was), covers::capitals(*now));
   }
   if (pairs.empty()) return;
   for (album::TextBox& t : spread.texts) {
@@ -49,19 +51,19 @@ void rewordOccasion(album::Spread& spread, const occasion& from, const occasion&
 }
 
 void mendCoverWords(album::Album& a, const occasion& now, std::string_view names) {
-  const twoNames two = splitNames(names);
+  const covers::twoNames two = covers::splitNames(names);
   std::string initial;
   if (!two.first.empty() && two.second.empty()) {
     // The first character, whole, however many bytes it takes.
     const std::string first = core::trim_space(two.first);
     size_t n = 1;
     while (n < first.size() && (static_cast<unsigned char>(first[n]) & 0xC0) == 0x80) ++n;
-    initial = capitals(first.substr(0, n));
+    initial = covers::capitals(first.substr(0, n));
   }
   for (album::Spread& s : a.spreads) {
     if (s.kind != "cover") continue;
-    for (const std::string& kind : occasionKinds()) {
-      const occasion other = occasionFor(kind);
+    for (const std::string& kind : covers::occasionKinds()) {
+      const occasion other = covers::occasionFor(kind);
       if (other != now) rewordOccasion(s, other, now);
     }
     if (initial.empty()) continue;

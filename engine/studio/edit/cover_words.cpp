@@ -9,11 +9,30 @@
 
 #include "core/text.h"
 #include "studio/edit/build.h"
-#include "studio/edit/cover_designs.h"
-#include "studio/edit/cover_kit.h"
+#include "covers/cover_designs.h"
+#include "covers/cover_kit.h"
 #include "studio/edit/cover_words.h"
 
 namespace studio {
+
+// The cover package's names this file uses.
+using covers::allUsed;
+using covers::capitals;
+using covers::charCount;
+using covers::coupleNames;
+using covers::dateYear;
+using covers::firstLetter;
+using covers::flatWords;
+using covers::initials;
+using covers::measurer;
+using covers::numericDate;
+using covers::scriptCase;
+using covers::smallLetters;
+using covers::splitLike;
+using covers::splitNames;
+using covers::stackedDate;
+using covers::strongestUsed;
+using covers::twoNames;
 
 namespace {
 

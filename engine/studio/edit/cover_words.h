@@ -13,7 +13,7 @@
 #include "projects/projects.h"
 #include "studio/edit/analysis.h"
 #include "studio/edit/context.h"
-#include "studio/edit/cover_title.h"
+#include "covers/cover_title.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -23,12 +23,8 @@ std::vector<int64_t> albumCoverPicks(const album::Album& a, const peopleFound& p
 
 // ---- occasions ----
 
-// The kind's row of the occasion table; the default occasion for any other kind.
-occasion occasionFor(std::string_view kind);
 // The occasion of the open shoot's kind.
 occasion occasionNow(const session& sess, const editContext& ctx);
-// The kinds of the occasion table, in ascending order.
-const std::vector<std::string>& occasionKinds();
 
 // ---- the forms of the names and the date ----
 
@@ -42,16 +38,16 @@ std::array<std::string, kWordForms> coverWordForms(std::string_view names, std::
 // form of the new. With `alsoWrote` what the design wrote is rewritten too, so a reworded line
 // does not count as typed over.
 void reword(album::Spread& spread, std::string_view oldNames, std::string_view oldDate, std::string_view newNames,
-            std::string_view newDate, bool alsoWrote, const measurer& m = fontMeasurer());
+            std::string_view newDate, bool alsoWrote, const covers::measurer& m = covers::fontMeasurer());
 // `reword` on every cover spread of the album.
 void rewordCover(album::Album& a, std::string_view oldNames, std::string_view oldDate, std::string_view newNames,
-                 std::string_view newDate, bool alsoWrote, const measurer& m = fontMeasurer());
+                 std::string_view newDate, bool alsoWrote, const covers::measurer& m = covers::fontMeasurer());
 
 // Sets the open album's cover words: blank names keep the current ones, a blank date is the shoot
 // date. Every cover is reworded, the album's `coverDate` kept only when it differs from the shoot
 // date. Answers whether the names changed, so that the library record can follow.
 bool setCoverWords(session& sess, std::string_view names, std::string_view date,
-                   const measurer& m = fontMeasurer());
+                   const covers::measurer& m = covers::fontMeasurer());
 
 // Swaps the words of one occasion on the spread's design boxes for those of another: whole lines,
 // and lines that go on with " · " and a date.
@@ -65,6 +61,6 @@ std::string namesOf(const projects::Project& record);
 // A library album was renamed: its first spread, when a cover, has its names reworded (the dates
 // left alone). Whether it had a cover to reword.
 bool rewordRenamed(album::Album& a, std::string_view oldNames, std::string_view newNames,
-                   const measurer& m = fontMeasurer());
+                   const covers::measurer& m = covers::fontMeasurer());
 
 }  // namespace studio

@@ -7,7 +7,7 @@
 namespace studio {
 namespace {
 
-const emMeasurer em;
+const covers::emMeasurer em;
 
 album::TextBox designBox(std::string text, std::string wrote = {}) {
   album::TextBox t;
@@ -150,12 +150,12 @@ TEST(CoverWords, SettingCoverWords) {
 }
 
 TEST(CoverWords, OccasionTable) {
-  EXPECT_EQ(occasionFor("burial"), (occasion{"Celebrating a life", "In memory", "In loving memory", "In loving", "Memory"}));
-  EXPECT_EQ(occasionFor("wedding").overSecond, "Wedding");
+  EXPECT_EQ(covers::occasionFor("burial"), (occasion{"Celebrating a life", "In memory", "In loving memory", "In loving", "Memory"}));
+  EXPECT_EQ(covers::occasionFor("wedding").overSecond, "Wedding");
   for (std::string_view other : {"", "Wedding", "party"}) {
-    EXPECT_EQ(occasionFor(other), (occasion{"A celebration", "Celebration", "Our story", "A", "Celebration"})) << other;
+    EXPECT_EQ(covers::occasionFor(other), (occasion{"A celebration", "Celebration", "Our story", "A", "Celebration"})) << other;
   }
-  EXPECT_EQ(occasionKinds(), (std::vector<std::string>{"birthday", "burial", "corporate", "fashion", "lifestyle",
+  EXPECT_EQ(covers::occasionKinds(), (std::vector<std::string>{"birthday", "burial", "corporate", "fashion", "lifestyle",
                                                        "portrait", "traditional", "wedding"}));
 }
 
@@ -165,7 +165,7 @@ TEST(CoverWords, OccasionWordsSwapWholeAndBeforeADate) {
   album::TextBox mine;
   mine.text = "Our wedding";
   s.texts.push_back(mine);
-  rewordOccasion(s, occasionFor("wedding"), occasionFor("birthday"));
+  rewordOccasion(s, covers::occasionFor("wedding"), covers::occasionFor("birthday"));
   EXPECT_EQ(textsOf(s), (std::vector<std::string>{"HAPPY BIRTHDAY", "Happy birthday \u00b7 2025", "Our wedding day",
                                                   "Birthday", "Happy", "Our wedding"}));
   EXPECT_EQ(s.texts[0].wrote, "OUR WEDDING");
@@ -179,14 +179,14 @@ TEST(CoverWords, MendingAContinuedAlbum) {
   a.spreads.push_back(plain);
 
   album::Album alone = a;
-  mendCoverWords(alone, occasionFor("birthday"), "Anna");
+  mendCoverWords(alone, covers::occasionFor("birthday"), "Anna");
   EXPECT_EQ(textsOf(alone.spreads[0]),
             (std::vector<std::string>{"HAPPY BIRTHDAY", "Happy birthday \u00b7 2025", "A CELEBRATION"}));
   EXPECT_EQ(textsOf(alone.spreads[1]), (std::vector<std::string>{"OUR WEDDING"}));
 
   // Two names: their initial stays.
   album::Album two = a;
-  mendCoverWords(two, occasionFor("birthday"), "Anna & Ben");
+  mendCoverWords(two, covers::occasionFor("birthday"), "Anna & Ben");
   EXPECT_EQ(textsOf(two.spreads[0]).size(), 4u);
 }
 

@@ -7,7 +7,7 @@
 #include "core/cleanup.h"
 #include "core/log.h"
 #include "studio/edit/album_aside.h"
-#include "studio/edit/designs.h"
+#include "covers/designs.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
@@ -16,6 +16,13 @@
 #include "studio/edit/typed_cover_words.h"
 
 namespace studio {
+
+// The cover package's names this file uses.
+using covers::featuredDesigns;
+using covers::finishes;
+using covers::isCoverDesign;
+using covers::measurer;
+using covers::paperLooks;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "album/album.h"
 #include "studio/edit/context.h"
-#include "studio/edit/cover_title.h"
+#include "covers/cover_title.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -21,6 +21,6 @@ namespace studio {
 // throws, is left out; the album, the spread's layout options and the cover's names and date are
 // as they were afterwards, apart from the marks of what the cover's designs wrote (`fillWrote`).
 std::map<std::string, album::Spread> designPreviews(session& sess, const editContext& ctx, int64_t index,
-                                                    const measurer& m = fontMeasurer());
+                                                    const covers::measurer& m = covers::fontMeasurer());
 
 }  // namespace studio

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "studio/edit/box_edits.h"
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/photo_copies.h"
@@ -154,7 +154,7 @@ core::Status moveDock(session& sess, int64_t from, int64_t withPhoto, int64_t sp
   spreadAt(sess, spread).boxes.push_back(std::move(moved));
   if (samePage) closeOver(sess, spread, hole.x, hole.y, hole.width, hole.height);
   markCustom(sess, spread);
-  holdOn(spreadAt(sess, spread));
+  covers::holdOn(spreadAt(sess, spread));
   return {};
 }
 

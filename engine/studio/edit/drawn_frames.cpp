@@ -9,7 +9,7 @@
 #include "album/rules.h"
 #include "spread/drawn_space.h"
 #include "studio/edit/box_edits.h"
-#include "studio/edit/cover_photos.h"
+#include "covers/cover_photos.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/my_designs.h"
 #include "studio/edit/photo_copies.h"
@@ -33,7 +33,7 @@ double matchAspect(const photo::Photo* p) {
 }
 
 album::PhotoBox boxFor(const photo::Photo* p, int64_t id, const album::Area& frame) {
-  if (p != nullptr) return boxIn(*p, frame.x, frame.y, frame.width, frame.height);
+  if (p != nullptr) return covers::boxIn(*p, frame.x, frame.y, frame.width, frame.height);
   album::PhotoBox b;
   b.photoId = id;
   b.area = frame;

@@ -5,7 +5,7 @@
 
 #include "studio/edit/arrange_order.h"
 #include "studio/edit/arrangement.h"
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/joining_aside.h"
 #include "studio/edit/keep_tweaks.h"
@@ -159,7 +159,7 @@ core::Status moveToPage(session& sess, int64_t index, int64_t photo, std::string
     s->boxes = album::List<album::PhotoBox>(std::move(kept));
     dropTiles(*s, page, w);
     markCustom(sess, index);
-    holdOn(sess.design->spreads[index]);
+    covers::holdOn(sess.design->spreads[index]);
     return {};
   }
   std::vector<int64_t> ids = photoIDsOn(sess, index);

@@ -8,7 +8,7 @@
 #include "album/focus.h"
 #include "spread/respace.h"
 #include "studio/edit/arrangement.h"
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/joining_aside.h"
 #include "studio/edit/keep_tweaks.h"
@@ -68,7 +68,7 @@ void takeOut(session& sess, int64_t spread, const std::vector<int64_t>& ids) {
   album::Spread& s = sess.design->spreads[spread];
   if (s.kind == "cover") {
     std::erase_if(s.boxes, [&](const album::PhotoBox& b) { return listed(ids, b.photoId); });
-    holdOn(s);
+    covers::holdOn(s);
     return;
   }
   if (s.design.empty() && ids.size() == 1 && closeGap(sess, spread, ids.front())) return;
@@ -102,7 +102,7 @@ bool closeGap(session& sess, int64_t spread, int64_t photo) {
   dropTiles(now, side, w);
   now.layoutName = "Custom";
   resetLayoutOptions(sess, spread);
-  holdOn(now);
+  covers::holdOn(now);
   return true;
 }
 
@@ -145,7 +145,7 @@ bool relayPage(session& sess, int64_t spread, const std::vector<int64_t>& leavin
   s.layoutName = "Custom";
   resetLayoutOptions(sess, spread);
   if (filled) fillPages(sess, spread, {*filled});
-  holdOn(sess.design->spreads[spread]);
+  covers::holdOn(sess.design->spreads[spread]);
   return true;
 }
 

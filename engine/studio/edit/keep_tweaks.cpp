@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "album/focus.h"
-#include "studio/edit/held.h"
+#include "covers/cover_title.h"
+#include "covers/held.h"
 
 namespace studio {
 
@@ -48,12 +49,6 @@ std::optional<album::Look> madeWithoutTiles(const std::optional<album::Look>& ma
   return l;
 }
 
-int64_t nextTextID(const std::vector<album::TextBox>& texts) {
-  int64_t top = 0;
-  for (const auto& t : texts) top = std::max(top, t.id);
-  return top + 1;
-}
-
 int64_t largestTextID(const album::Album& a) {
   int64_t top = 0;
   for (const auto& sp : a.spreads)
@@ -88,10 +83,10 @@ album::Spread withLayout(const album::Spread& s, const spread::Option& option) {
     out.PutLook(lookOf(option));
     for (const auto& t : option.Texts) {
       album::TextBox added = t;
-      added.id = nextTextID(out.texts);
+      added.id = covers::nextTextID(out.texts);
       out.texts.push_back(std::move(added));
     }
-    holdOn(out);
+    covers::holdOn(out);
     album::Look made = out.LookNow();
     made.pattern.reset();
     made.ornaments = unheld(made.ornaments);
@@ -99,7 +94,7 @@ album::Spread withLayout(const album::Spread& s, const spread::Option& option) {
   } else {
     out.blocks = withoutTiles(unheldBlocks(s.blocks));
     out.made = madeWithoutTiles(s.made);
-    holdOn(out);
+    covers::holdOn(out);
   }
   rememberMade(out.boxes);
   return out;

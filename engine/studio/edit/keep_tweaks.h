@@ -32,8 +32,6 @@ bool croppedByHand(const album::PhotoBox& box, const photo::Photo& photo);
 // The box's frame is not the one its layout gave it.
 bool ownBorder(const album::PhotoBox& box);
 
-// One more than the largest text id on the spread, and at least 1.
-int64_t nextTextID(const std::vector<album::TextBox>& texts);
 
 // The largest text id on any spread of the album, 0 when it has no texts. Copies of spreads number
 // their texts on from here so that no two texts of the album share an id.

@@ -300,7 +300,7 @@ void layOn(session& sess, int64_t spread, const spread::Option& option) {
   album::Spread& live = sess.design->spreads[spread];
   album::Spread before = live;
   live = withLayout(before, option);
-  if (isFinish(before.design) && !std::string_view(option.Style).starts_with(kDesigned) &&
+  if (covers::isFinish(before.design) && !std::string_view(option.Style).starts_with(kDesigned) &&
       before.UsablePages() == "both" && !option.Boxes.empty()) {
     auto dressed = finishesOf(sess).dressed(sess, spread, option.Boxes, before.design, live);
     if (dressed) sess.design->spreads[spread] = std::move(*dressed);
@@ -333,7 +333,7 @@ core::Status chooseLayout(session& sess, int64_t spread, int64_t choice) {
   }
   album::Spread& s = sess.design->spreads[spread];
   // Choosing from the list takes a loose-print finish off for good.
-  if (isFinish(s.design)) s.design.clear();
+  if (covers::isFinish(s.design)) s.design.clear();
   sess.optionShown[static_cast<size_t>(spread)] = choice;
   spread::Option chosen = opts[static_cast<size_t>(choice)];
   apply(sess, spread, chosen);

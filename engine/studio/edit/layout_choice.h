@@ -13,7 +13,7 @@
 #include "album/rules.h"
 #include "photo/record.h"
 #include "spread/option.h"
-#include "studio/edit/designs.h"
+#include "covers/designs.h"
 #include "studio/edit/session.h"
 #include "studio/edit/title_grid.h"
 

@@ -6,10 +6,10 @@
 #include "core/cleanup.h"
 #include "core/text.h"
 #include "studio/edit/album_aside.h"
-#include "studio/edit/cover_colour.h"
-#include "studio/edit/cover_designs.h"
-#include "studio/edit/cover_kit.h"
-#include "studio/edit/designs.h"
+#include "covers/cover_colour.h"
+#include "covers/cover_designs.h"
+#include "covers/cover_kit.h"
+#include "covers/designs.h"
 #include "studio/edit/spread_designs.h"
 
 namespace studio {
@@ -51,9 +51,9 @@ bool isCapitalHex(std::string_view c) {
 std::string ownCoverColour(const session& sess, int64_t index, std::string_view design) {
   const album::Album& a = *sess.design;
   std::vector<int64_t> photos = coverPhotosNow(a.spec.pageWidth, a.spreads[static_cast<size_t>(index)]);
-  if (photos.empty()) photos = strongestUsed(a);
+  if (photos.empty()) photos = covers::strongestUsed(a);
   if (photos.empty()) return std::string(kNoPhotoColour);
-  return photoColour(a.photos, photos.front(), design);
+  return covers::photoColour(a.photos, photos.front(), design);
 }
 
 void eachColour(album::Spread& s, const std::function<void(std::string&)>& action) {
@@ -79,8 +79,8 @@ void eachColour(album::Spread& s, const std::function<void(std::string&)>& actio
 
 void recolourCover(album::Spread& spread, std::string_view colour, const colourPairs& pairs) {
   if (spread.madeColour.empty() || colour.empty()) return;
-  const std::vector<std::string> from = inksFor(spread.madeColour).all();
-  const std::vector<std::string> to = inksFor(colour).all();
+  const std::vector<std::string> from = covers::inksFor(spread.madeColour).all();
+  const std::vector<std::string> to = covers::inksFor(colour).all();
   colourPairs table = pairs;
   // A given pair wins over an ink's, and of two equal old inks the first place wins.
   for (size_t i = 0; i < from.size() && i < to.size(); ++i) table.emplace(from[i], to[i]);
@@ -92,7 +92,7 @@ void recolourCover(album::Spread& spread, std::string_view colour, const colourP
 }
 
 colourPairs coverColourPairs(session& sess, const editContext& ctx, int64_t index, std::string_view design,
-                             std::string_view a, std::string_view b, const measurer& m) {
+                             std::string_view a, std::string_view b, const covers::measurer& m) {
   const size_t at = static_cast<size_t>(index);
   albumAside aside(sess, index);
   core::Cleanup back{[&] { aside.putBack(); }};
@@ -114,14 +114,14 @@ colourPairs coverColourPairs(session& sess, const editContext& ctx, int64_t inde
 }
 
 core::Status setCoverColour(session& sess, const editContext& ctx, int64_t index, std::string_view colour,
-                            const measurer& m) {
+                            const covers::measurer& m) {
   const size_t at = static_cast<size_t>(index);
   if (sess.design->spreads[at].kind != "cover") return core::fail(std::string(kOnlyCoverColour));
   const std::string wanted = inCapitals(core::trim_space(colour));
   if (!wanted.empty() && !isCapitalHex(wanted)) return core::fail(std::string(kNotAColour));
   sess.design->spreads[at].coverColour = wanted;
   const std::string design = designOf(sess.design->spreads[at]);
-  if (!isCoverDesign(design)) return {};
+  if (!covers::isCoverDesign(design)) return {};
   if (sess.design->spreads[at].madeColour.empty()) return designSpreadWith(sess, ctx, index, design, false, m);
   const std::string made = sess.design->spreads[at].madeColour;
   const std::string next = wanted.empty() ? ownCoverColour(sess, index, design) : wanted;

@@ -12,7 +12,7 @@
 #include "album/album.h"
 #include "core/error.h"
 #include "studio/edit/context.h"
-#include "studio/edit/cover_title.h"
+#include "covers/cover_title.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -46,11 +46,11 @@ void recolourCover(album::Spread& spread, std::string_view colour, const colourP
 // is drawn with colour b. Draws twice on copies of the album and puts everything back; a drawing
 // that fails gives an empty or partial table.
 colourPairs coverColourPairs(session& sess, const editContext& ctx, int64_t index, std::string_view design,
-                             std::string_view a, std::string_view b, const measurer& m = fontMeasurer());
+                             std::string_view a, std::string_view b, const covers::measurer& m = covers::fontMeasurer());
 
 // Gives the cover the colour (empty: the design's own again) and repaints a cover drawn by a
 // catalogue design in it; a catalogue cover drawn before colours were kept is designed again.
 core::Status setCoverColour(session& sess, const editContext& ctx, int64_t index, std::string_view colour,
-                            const measurer& m = fontMeasurer());
+                            const covers::measurer& m = covers::fontMeasurer());
 
 }  // namespace studio

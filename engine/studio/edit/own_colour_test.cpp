@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/json_fields.h"
-#include "studio/edit/cover_testing.h"
+#include "studio/edit/open_cover_testing.h"
 #include "studio/edit/spread_designs.h"
 
 namespace studio {
@@ -57,8 +57,8 @@ TEST(OwnColour, EveryColourFieldIsVisitedInItsOrder) {
 }
 
 TEST(OwnColour, RepaintingFollowsThePairsThenTheInks) {
-  const coverInks old = inksFor("#4A7D5C");
-  const coverInks next = inksFor("#A1B2C3");
+  const covers::coverInks old = covers::inksFor("#4A7D5C");
+  const covers::coverInks next = covers::inksFor("#A1B2C3");
   struct tried {
     std::string name;
     std::string made;
@@ -125,7 +125,7 @@ TEST(OwnColour, APairTableLeavesTheAlbumAndTheSpreadsCacheAsTheyWere) {
   editContext ctx;
   const colourPairs pairs = coverColourPairs(c.sess, ctx, 0, "band", "#4A7D5C", "#A1B2C3", em());
   EXPECT_FALSE(pairs.empty());
-  EXPECT_EQ(pairs.at(inksFor("#4A7D5C").main), "#A1B2C3");
+  EXPECT_EQ(pairs.at(covers::inksFor("#4A7D5C").main), "#A1B2C3");
   EXPECT_TRUE(core::json::to_text(*c.sess.design) == core::json::to_text(before));
   EXPECT_EQ(c.sess.options[0].size(), 1u);
   EXPECT_EQ(c.sess.optionShown[0], 1);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/json_fields.h"
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/photo_copies.h"
 #include "studio/edit/session.h"
@@ -111,7 +111,7 @@ core::Status moveRow(session& sess, int64_t spread, int64_t moved, int64_t onto)
   album::Spread& s = sess.design->spreads[static_cast<size_t>(spread)];
   s.boxes = std::move(*boxes);
   markCustom(sess, spread);
-  holdOn(sess.design->spreads[static_cast<size_t>(spread)]);
+  covers::holdOn(sess.design->spreads[static_cast<size_t>(spread)]);
   return {};
 }
 

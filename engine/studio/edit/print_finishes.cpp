@@ -5,9 +5,11 @@
 #include "core/format.h"
 #include "core/json_fields.h"
 #include "spread/respace.h"
-#include "studio/edit/decorated_looks.h"
-#include "studio/edit/designs.h"
-#include "studio/edit/held.h"
+#include "covers/decorated_looks.h"
+#include "covers/designs.h"
+#include "covers/held.h"
+#include "covers/paper.h"
+#include "covers/tape_colour.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 
@@ -50,7 +52,7 @@ std::optional<spread::Option> decoratedLooks::decoratedLayout(const album::Spec&
                                                               const std::vector<photo::Photo>& photos,
                                                               const std::vector<int64_t>& ids, std::string_view look,
                                                               int64_t seed, const respaceFn& respace) const {
-  auto [option, laid] = studio::decoratedLayout(spec, photos, decoratedAsk{ids, std::string(look), seed, respace});
+  auto [option, laid] = covers::decoratedLayout(spec, photos, covers::decoratedAsk{ids, std::string(look), seed, respace});
   if (!laid) return std::nullopt;
   return option;
 }
@@ -59,7 +61,7 @@ const std::vector<std::string>& finishNames() {
   // The finishes are tried in the order the design table lists them.
   static const std::vector<std::string> kNames = [] {
     std::vector<std::string> names;
-    for (const auto& d : spreadDesigns())
+    for (const auto& d : covers::spreadDesigns())
       if (d.finish) names.emplace_back(d.id);
     return names;
   }();
@@ -107,12 +109,12 @@ std::pair<album::Spread, bool> dressed(session& sess, int64_t spread, const std:
   out.PutLook(s.LookNow());
   out.made = s.made;
   out.blocks = withoutHeld(s.blocks);
-  holdOn(out);
+  covers::holdOn(out);
   return {std::move(out), true};
 }
 
 core::Status setPrints(session& sess, int64_t spread, std::string_view finish) {
-  if (!finish.empty() && !isFinish(finish)) return core::fail("unknown finish " + core::quote(finish));
+  if (!finish.empty() && !covers::isFinish(finish)) return core::fail("unknown finish " + core::quote(finish));
   if (sess.design->spreads[spread].boxes.empty()) return core::fail("put photos on this spread first");
   if (!finish.empty() && sess.design->spreads[spread].UsablePages() != "both") {
     return core::fail("finishes are for full spreads; an opening or closing page keeps plain prints");
@@ -123,7 +125,7 @@ core::Status setPrints(session& sess, int64_t spread, std::string_view finish) {
     setBoxes(s, spread::FitPhotosOn(specFor(sess, spread), sess.design->photos, plain, std::nullopt));
     s.design.clear();
     s.blocks = withoutHeld(s.blocks);
-    holdOn(s);
+    covers::holdOn(s);
     return {};
   }
   auto [out, laid] = dressed(sess, spread, plain, std::string(finish), s);
@@ -134,11 +136,11 @@ core::Status setPrints(session& sess, int64_t spread, std::string_view finish) {
 
 void takeFinishOff(session& sess, int64_t spread) {
   album::Spread& s = sess.design->spreads[spread];
-  if (!isFinish(s.design)) return;
+  if (!covers::isFinish(s.design)) return;
   setBoxes(s, undressed(s.boxes));
   s.design.clear();
   s.blocks = withoutHeld(s.blocks);
-  holdOn(s);
+  covers::holdOn(s);
 }
 
 std::vector<std::pair<std::string, album::Spread>> printViews(session& sess, int64_t spread) {
@@ -158,14 +160,14 @@ std::vector<std::pair<std::string, album::Spread>> printViews(session& sess, int
   album::Spread none = s;
   setBoxes(none, plain);
   none.blocks = withoutHeld(none.blocks);
-  holdOn(none);
+  covers::holdOn(none);
   out.emplace_back("none", std::move(none));
   return out;
 }
 
 void shadeLaidPrints(session& sess) {
   for (auto& s : sess.design->spreads) {
-    if (!isFinish(s.design) || s.design == "polaroids" || s.design == "stamps") continue;
+    if (!covers::isFinish(s.design) || s.design == "polaroids" || s.design == "stamps") continue;
     if (std::any_of(s.boxes.begin(), s.boxes.end(), [](const album::PhotoBox& b) { return b.shadow > 0; })) continue;
     for (auto& b : s.boxes) b.shadow = kPrintShadow;
   }
@@ -176,7 +178,7 @@ void replaceLoosePrints(session& sess) {
   for (size_t i = 0; i < spreads.size(); ++i) {
     const int64_t index = static_cast<int64_t>(i);
     album::Spread& s = spreads[i];
-    if (s.kind == "cover" || isFinish(s.design)) continue;
+    if (s.kind == "cover" || covers::isFinish(s.design)) continue;
     int cards = 0, strips = 0;
     std::vector<album::Block> kept;
     for (const auto& b : s.blocks) {
@@ -199,6 +201,23 @@ void replaceLoosePrints(session& sess) {
     if (!laid) continue;
     out.design = finish;
     spreads[i] = std::move(out);
+  }
+}
+
+void colourOldTape(session& sess) {
+  if (!sess.design) return;
+  album::Album& a = *sess.design;
+  for (auto& s : a.spreads) {
+    if (s.design != "taped" && s.design != "polaroids") continue;
+    std::vector<int64_t> ids;
+    for (const auto& b : s.boxes) ids.push_back(b.photoId);
+    const std::string tone = covers::tapeTone(covers::spreadColours(a.photos, ids).Mid.front());
+    // Boxes and holders are values: a list taken out of the spread earlier is a copy of its own.
+    for (auto& b : s.boxes) {
+      for (auto& h : b.holders) {
+        if (h.kind == "tape" && h.colour.empty()) h.colour = tone;
+      }
+    }
   }
 }
 

@@ -52,5 +52,7 @@ std::vector<std::pair<std::string, album::Spread>> printViews(session& sess, int
 void shadeLaidPrints(session& sess);
 // Turns loose prints drawn with white cards and tape strips into a finish.
 void replaceLoosePrints(session& sess);
+// Gives every uncoloured tape on taped and polaroid spreads the tone of its spread's photos.
+void colourOldTape(session& sess);
 
 }  // namespace studio

@@ -11,8 +11,8 @@ void resetLayout(session& sess, int64_t spread) {
   setSpreadSpacing(sess, spread, std::nullopt);
   tidySpread(sess, spread);
   const album::Spread& s = spreadAt(sess, spread);
-  if (s.design == s.madeDesign || !(isFinish(s.design) || isFinish(s.madeDesign))) return;
-  const std::string finish = isFinish(s.madeDesign) ? s.madeDesign : "";
+  if (s.design == s.madeDesign || !(covers::isFinish(s.design) || covers::isFinish(s.madeDesign))) return;
+  const std::string finish = covers::isFinish(s.madeDesign) ? s.madeDesign : "";
   // A finish that cannot go back on (an opening page, say) leaves the new layout standing.
   (void)setPrints(sess, spread, finish);
 }

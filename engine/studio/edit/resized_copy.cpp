@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "studio/edit/arrangement.h"
-#include "studio/edit/cover_photos.h"
-#include "studio/edit/held.h"
+#include "covers/cover_photos.h"
+#include "covers/held.h"
 
 namespace studio {
 
@@ -84,7 +84,7 @@ std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const sess
           b.area = {b.area.x * sx, b.area.y * sy, b.area.width * sx, b.area.height * sy};
           continue;
         }
-        b = boxIn(*it->second, b.area.x * sx, b.area.y * sy, b.area.width * sx, b.area.height * sy, b);
+        b = covers::boxIn(*it->second, b.area.x * sx, b.area.y * sy, b.area.width * sx, b.area.height * sy, b);
       }
     } else {
       std::vector<int64_t> ids;
@@ -100,7 +100,7 @@ std::pair<album::Album, int64_t> resizedCopy(const album::Spec& spec, const sess
       }
     }
     // Cards, tape, pins and the like are made from their boxes, which have moved.
-    holdOn(now);
+    covers::holdOn(now);
   }
   return {std::move(copy), relaid};
 }

@@ -9,7 +9,7 @@
 #include "album/photo_refs.h"
 #include "studio/edit/layout_tiles.h"
 #include "studio/edit/album_settings.h"
-#include "studio/edit/designs.h"
+#include "covers/designs.h"
 
 namespace studio {
 
@@ -86,7 +86,7 @@ bool isWhite(std::string_view colour) {
 }  // namespace
 
 bool madeByTessavine(const album::Spread& sp) {
-  return !sp.design.empty() || isDesignedLayoutName(sp.layoutName) || sp.layoutName == "Scattered prints" ||
+  return !sp.design.empty() || covers::isDesignedLayoutName(sp.layoutName) || sp.layoutName == "Scattered prints" ||
          sp.layoutName == "Photo in photo";
 }
 
@@ -102,7 +102,7 @@ void ownLayoutBorder(album::PhotoBox& b) {
 
 void rememberMadeLooks(album::Album& a) {
   for (auto& sp : a.spreads) {
-    if (!sp.made && isDesignedLayoutName(sp.layoutName)) sp.made = sp.LookNow();
+    if (!sp.made && covers::isDesignedLayoutName(sp.layoutName)) sp.made = sp.LookNow();
     for (auto& b : sp.boxes) ownLayoutBorder(b);
     if (!madeByTessavine(sp)) continue;
     for (auto& b : sp.boxes) {

@@ -6,7 +6,7 @@
 #include "core/ids.h"
 #include "studio/edit/photo_copies.h"
 #include "studio/edit/print_finishes.h"
-#include "studio/edit/tape_colour.h"
+#include "covers/tape_colour.h"
 
 namespace studio {
 

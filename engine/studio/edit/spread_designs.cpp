@@ -5,17 +5,27 @@
 
 #include "core/format.h"
 #include "studio/edit/build.h"
-#include "studio/edit/cover_classic.h"
-#include "studio/edit/cover_designs.h"
-#include "studio/edit/cover_kit.h"
+#include "covers/cover_designs.h"
+#include "covers/designs.h"
 #include "studio/edit/cover_words.h"
-#include "studio/edit/designs.h"
+#include "studio/edit/designed_covers.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/edit/paper_looks.h"
 #include "studio/edit/print_finishes.h"
+#include "studio/edit/spread_paper.h"
 #include "studio/edit/typed_cover_words.h"
 
 namespace studio {
+
+// The cover package's names this file uses.
+using covers::allUsed;
+using covers::finishes;
+using covers::flatWords;
+using covers::isCoverDesign;
+using covers::isCoverName;
+using covers::measurer;
+using covers::paperLooks;
+using covers::quietLooks;
+using covers::strongestUsed;
 
 namespace {
 

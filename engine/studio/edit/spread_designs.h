@@ -12,7 +12,7 @@
 #include "core/error.h"
 #include "photo/record.h"
 #include "studio/edit/context.h"
-#include "studio/edit/cover_title.h"
+#include "covers/cover_title.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -22,7 +22,7 @@ namespace studio {
 // cover title cleared. A cover design that fails leaves the spread and the cover title as they
 // were.
 core::Status designSpreadWith(session& sess, const editContext& ctx, int64_t index, std::string_view name,
-                              bool fresh, const measurer& m = fontMeasurer());
+                              bool fresh, const covers::measurer& m = covers::fontMeasurer());
 
 // The photos on a cover, each once: those on the front page (the right one) first, larger boxes
 // before smaller ones.
@@ -39,7 +39,7 @@ struct spreadDesigners {
   virtual ~spreadDesigners() = default;
   // A catalogue design (`designNeutralCover`).
   virtual core::Status catalogue(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
-                                 std::string_view title, std::string_view date, const measurer& m) const;
+                                 std::string_view title, std::string_view date, const covers::measurer& m) const;
   // A quiet classic look.
   virtual core::Status quiet(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
                              std::string_view title, std::string_view date) const;

@@ -5,15 +5,15 @@
 
 #include "album/json.h"
 #include "studio/edit/build.h"
-#include "studio/edit/cover_kit.h"
-#include "studio/edit/designs.h"
+#include "covers/cover_kit.h"
+#include "covers/designs.h"
 #include "studio/edit/spread_designs.h"
 #include "studio/edit/typed_cover_words.h"
 
 namespace studio {
 namespace {
 
-const emMeasurer em;
+const covers::emMeasurer em;
 
 album::PhotoBox boxAt(int64_t id, double x, double y, double w, double h) {
   album::PhotoBox b;
@@ -57,7 +57,7 @@ struct recordingDesigners : spreadDesigners {
     return {};
   }
   core::Status catalogue(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
-                         std::string_view title, std::string_view date, const measurer&) const override {
+                         std::string_view title, std::string_view date, const covers::measurer&) const override {
     return draw("catalogue", sess, index, id, picks, title, date);
   }
   core::Status quiet(session& sess, int64_t index, std::string_view id, const std::vector<int64_t>& picks,
@@ -266,13 +266,13 @@ TEST(SpreadDesigns, RealDesignsKeepTheTypedTitleAndDate) {
   ASSERT_TRUE(o.design("plain"));
   for (album::TextBox& t : o.cover().texts) {
     ASSERT_EQ(t.wrote, t.text);
-    if (flatWords(t.text) == "Anna & Ben") t.text = "The Smiths";
+    if (covers::flatWords(t.text) == "Anna & Ben") t.text = "The Smiths";
     if (t.text == "14 JUNE 2025") t.text = "3 March 2024";
   }
   ASSERT_TRUE(o.design("typeset"));
   EXPECT_EQ(o.sess.design->coverTitle, "The Smiths");
   std::vector<std::string> texts;
-  for (const album::TextBox& t : o.cover().texts) texts.push_back(flatWords(t.text));
+  for (const album::TextBox& t : o.cover().texts) texts.push_back(covers::flatWords(t.text));
   EXPECT_NE(std::find(texts.begin(), texts.end(), "THE SMITHS"), texts.end()) << ::testing::PrintToString(texts);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "3 MARCH 2024"), texts.end()) << ::testing::PrintToString(texts);
   EXPECT_EQ(o.cover().layoutName, "cover: typeset");
@@ -386,18 +386,18 @@ TEST(SpreadDesigns, TopUpAndKeptFirst) {
 }
 
 TEST(SpreadDesigns, NameListsDoNotOverlap) {
-  EXPECT_EQ(classicLooks().size(), 20u);
-  EXPECT_EQ(quietLooks().size(), 13u);
-  EXPECT_EQ(quietLooks().front(), "vintage");
-  EXPECT_EQ(finishes(), (std::vector<std::string_view>{"taped", "washi", "clipped", "pinned", "corners", "polaroids",
+  EXPECT_EQ(covers::classicLooks().size(), 20u);
+  EXPECT_EQ(covers::quietLooks().size(), 13u);
+  EXPECT_EQ(covers::quietLooks().front(), "vintage");
+  EXPECT_EQ(covers::finishes(), (std::vector<std::string_view>{"taped", "washi", "clipped", "pinned", "corners", "polaroids",
                                                        "stamps"}));
-  EXPECT_EQ(paperLooks(), (std::vector<std::string_view>{"textured", "twotone", "block", "ghost"}));
-  std::vector<std::string_view> all(coverDesignIDs().begin(), coverDesignIDs().end());
-  for (const auto* list : {&classicLooks(), &finishes(), &paperLooks()}) all.insert(all.end(), list->begin(), list->end());
+  EXPECT_EQ(covers::paperLooks(), (std::vector<std::string_view>{"textured", "twotone", "block", "ghost"}));
+  std::vector<std::string_view> all(covers::coverDesignIDs().begin(), covers::coverDesignIDs().end());
+  for (const auto* list : {&covers::classicLooks(), &covers::finishes(), &covers::paperLooks()}) all.insert(all.end(), list->begin(), list->end());
   EXPECT_EQ(all.size(), 155u + 20 + 7 + 4);
   std::sort(all.begin(), all.end());
   EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
-  for (std::string_view look : classicLooks()) EXPECT_FALSE(labelOfDesign(look).empty()) << look;
+  for (std::string_view look : covers::classicLooks()) EXPECT_FALSE(covers::labelOfDesign(look).empty()) << look;
 }
 
 }  // namespace

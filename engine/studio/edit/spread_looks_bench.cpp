@@ -8,8 +8,8 @@
 
 #include "spread/options.h"
 #include "spread/respace.h"
-#include "studio/edit/decorated_looks.h"
-#include "studio/edit/designs.h"
+#include "covers/decorated_looks.h"
+#include "covers/designs.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/title_grid.h"
 
@@ -72,9 +72,9 @@ void BM_SevenFinishes(benchmark::State& state) {
   // The boxes a spread already has, laid again for the roomier spacing as a spread's finish does.
   const std::vector<album::PhotoBox> laid = spread::Options(spec, ps, is, 1, 7).front().Boxes;
   for (auto _ : state) {
-    for (std::string_view look : finishes()) {
-      benchmark::DoNotOptimize(decoratedLayout(
-          spec, ps, decoratedAsk{is, std::string(look), 7, [&](const album::Spec& to) {
+    for (std::string_view look : covers::finishes()) {
+      benchmark::DoNotOptimize(covers::decoratedLayout(
+          spec, ps, covers::decoratedAsk{is, std::string(look), 7, [&](const album::Spec& to) {
                                    return spread::Respace(spec, laid, to);
                                  }}));
     }

@@ -10,8 +10,11 @@
 #include "core/format.h"
 #include "core/json_fields.h"
 #include "texture/grains.h"
+#include "covers/cover_designs.h"
+#include "covers/paper.h"
+#include "covers/paper_looks.h"
+#include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
-#include "studio/edit/tape_colour.h"
 
 namespace studio {
 
@@ -121,26 +124,7 @@ core::Status setBackdrop(session& sess, int64_t spread, std::optional<album::Bac
     return {};
   }
   const album::Spec& spec = sess.design->spec;
-  return layBackdrop(s, sess.design->photos, spec.pageWidth, spec.pageHeight, *backdrop);
-}
-
-core::Status layBackdrop(album::Spread& s, const std::vector<photo::Photo>& photos, double pageWidth,
-                         double pageHeight, album::Backdrop backdrop) {
-  if (backdrop.photoId < 0 || backdrop.photoId >= static_cast<int64_t>(photos.size())) {
-    return core::fail("that photo isn't in this shoot");
-  }
-  if (backdrop.page != "left" && backdrop.page != "right") backdrop.page = "spread";
-  backdrop.blur = std::clamp(backdrop.blur, 0.0, 1.0);
-  backdrop.fade = std::clamp(backdrop.fade, 0.0, 0.95);
-  double aspect = pageWidth / pageHeight;
-  if (backdrop.page == "spread") aspect *= 2;
-  auto [fx, fy] = album::FocusFor(aspect, photos[static_cast<size_t>(backdrop.photoId)]);
-  backdrop.focusX = fx;
-  backdrop.focusY = fy;
-  s.backdrop = backdrop;
-  s.texture.reset();
-  s.pattern.reset();
-  return {};
+  return covers::layBackdrop(s, sess.design->photos, spec.pageWidth, spec.pageHeight, *backdrop);
 }
 
 core::Status setBand(session& sess, int64_t spread, std::string_view page, std::string_view colour) {
@@ -151,7 +135,7 @@ core::Status setBand(session& sess, int64_t spread, std::string_view page, std::
   std::vector<album::Block> blocks;
   if (!page.empty()) {
     album::Block band;
-    band.colour = colour.empty() ? spreadColours(sess.design->photos, photoIDsOn(sess, spread)).Deep.front()
+    band.colour = colour.empty() ? covers::spreadColours(sess.design->photos, photoIDsOn(sess, spread)).Deep.front()
                                  : std::string(colour);
     const album::Spec& spec = sess.design->spec;
     double w = spec.pageWidth, h = spec.pageHeight, b = spec.bleed;
@@ -219,70 +203,54 @@ void keepSharedPaper(session& sess, int64_t spread) {
   sess.design->sharedPaper = withoutBackdrop(sess.design->spreads[spread].PaperNow());
 }
 
-// ---- colour suggestions ----
+bool useBackgroundLook(session& sess, int64_t index, std::string_view look) {
+  if (!covers::isPaperLook(look) || !sess.validSpread(index)) return false;
+  album::Album& a = *sess.design;
+  album::Spread& s = a.spreads[static_cast<size_t>(index)];
+  std::vector<int64_t> ids;
+  for (const auto& b : s.boxes) ids.push_back(b.photoId);
+  const int64_t strongest = look == "ghost" ? covers::strongestOf(a.photos, ids) : -1;
+  const photo::Photo* best = strongest >= 0 ? &a.photos[static_cast<size_t>(strongest)] : nullptr;
+  // A ghost needs a photo of the spread; refusing leaves the spread as it was.
+  if (look == "ghost" && !best) return false;
+  const covers::paperColours colours = covers::spreadColours(a.photos, ids);
+  const album::Spec& spec = a.spec;
 
-namespace {
+  s.pattern.reset();
+  s.backdrop.reset();
+  s.texture.reset();
+  std::vector<album::Block> kept = covers::bandBlocks(s.blocks);
+  const bool tiles = !kept.empty();
+  const std::vector<album::Block> held = covers::heldBlocks(s.blocks);
+  kept.insert(kept.end(), held.begin(), held.end());
+  s.blocks = std::move(kept);
+  // The words of earlier designs go, unless a layout of tiles carries them.
+  if (!tiles) s.texts = withoutDesignTexts(s.texts);
 
-struct colour {
-  double hue = 0;
-  double sat = 0;
-  double weight = 0;
-};
-
-const paperColours& noColours() {
-  static const paperColours kNone{{"#E4E1DB"}, {"#2E2C2A"}, {"#A39C92"}};
-  return kNone;
-}
-
-}  // namespace
-
-paperColours spreadColours(const std::vector<photo::Photo>& photos, const std::vector<int64_t>& ids) {
-  std::array<double, 64> cells{};
-  for (int64_t id : ids) {
-    if (id < 0 || id >= static_cast<int64_t>(photos.size())) continue;
-    const auto& pal = photos[id].Palette;
-    double sum = 0;
-    for (auto c : pal) sum += static_cast<double>(c);
-    if (sum <= 0) continue;
-    for (size_t k = 0; k < pal.size() && k < cells.size(); ++k) cells[k] += static_cast<double>(pal[k]) / sum;
+  if (look == "block") {
+    s.background.clear();
+    s.rightPaper.clear();
+    s.blocks.insert(s.blocks.begin(), covers::colourBlock(spec, colours.Deep.front()));
+  } else if (look == "ghost") {
+    s.background.clear();
+    s.rightPaper.clear();
+    s.backdrop = covers::backdropFor(spec, strongest, *best, "spread", 0.5, 0.55);
+  } else if (look == "twotone") {
+    s.background = colours.Deep.front();
+    s.rightPaper = colours.Soft.front();
+  } else {
+    s.background = colours.Soft.front();
+    s.rightPaper.clear();
+    s.texture = album::Texture{"linen", 0.45, ""};
   }
-  std::vector<colour> candidates;
-  for (int cell = 0; cell < 64; ++cell) {
-    if (cells[cell] == 0) continue;
-    int r = cell / 16, g = (cell / 4) % 4, b = cell % 4;
-    if (r == g && g == b) continue;
-    if (r + g + b < 2 || r + g + b > 7) continue;
-    hsl h = toHSL({(r + 0.5) * 0.25, (g + 0.5) * 0.25, (b + 0.5) * 0.25});
-    candidates.push_back({h.h, h.s, cells[cell]});
-  }
-  // Stable, so that among equal weights the lower cell comes first.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const colour& x, const colour& y) { return x.weight > y.weight; });
-  std::vector<colour> picked;
-  for (const auto& c : candidates) {
-    bool apart = std::all_of(picked.begin(), picked.end(), [&](const colour& p) {
-      double d = std::abs(c.hue - p.hue);
-      return std::min(d, 360 - d) >= 30;
-    });
-    if (apart) picked.push_back(c);
-    if (picked.size() == 2) break;
-  }
-  if (picked.empty()) return noColours();
-  paperColours out;
-  for (const auto& p : picked) {
-    out.Soft.push_back(fromHSL({p.hue, std::min(p.sat, 0.32), 0.87}));
-    out.Deep.push_back(fromHSL({p.hue, std::min(p.sat, 0.42), 0.24}));
-    out.Mid.push_back(fromHSL({p.hue, std::min(p.sat, 0.45), 0.6}));
-  }
-  return out;
-}
-
-core::json::Value toJSON(const paperColours& c) {
-  core::json::Value v = core::json::Value::object();
-  v["soft"] = c.Soft;
-  v["deep"] = c.Deep;
-  v["mid"] = c.Mid;
-  return v;
+  s.made = album::Look{.background = s.background,
+                       .rightPaper = s.rightPaper,
+                       .pattern = s.pattern,
+                       .backdrop = s.backdrop,
+                       .texture = s.texture,
+                       .blocks = s.blocks,
+                       .ornaments = unheld(s.ornaments)};
+  return true;
 }
 
 }  // namespace studio

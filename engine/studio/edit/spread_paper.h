@@ -1,7 +1,8 @@
 #pragma once
 // A spread's paper: its page colours, one pattern, grain or backdrop photo, and the band under a
-// page; the paper the album may share among its spreads; and paper colours that suit photos.
-// Every operation works on the open album and needs the album lock held.
+// page; and the paper the album may share among its spreads. The backdrop's rules and the paper
+// colours that suit photos are the cover package's (covers/paper.h). Every operation works on the
+// open album and needs the album lock held.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,13 +25,13 @@ core::Status setPattern(session& sess, int64_t spread, std::optional<album::Patt
 core::Status setTexture(session& sess, int64_t spread, std::optional<album::Texture> texture, bool all);
 // The cover designs lay their photo behind a cover page with this too.
 core::Status setBackdrop(session& sess, int64_t spread, std::optional<album::Backdrop> backdrop);
-// setBackdrop's rules on a spread of pages that size: the photo must be one of the list, the page
-// is "left", "right" or else "spread", blur and fade are held in range, the focus follows the
-// backdrop's shape, and the spread's texture and pattern go.
-core::Status layBackdrop(album::Spread& s, const std::vector<photo::Photo>& photos, double pageWidth,
-                         double pageHeight, album::Backdrop backdrop);
 // A tall colour panel under the left or the right page; an empty page takes the band away.
 core::Status setBand(session& sess, int64_t spread, std::string_view page, std::string_view colour);
+
+// Puts the paper look on the spread: the paper, grain, pattern, backdrop and loose panels go,
+// held and layout tiles stay, and the spread's made look records what the look made. False,
+// changing nothing, for an id that is no paper look and for a ghost without a photo.
+bool useBackgroundLook(session& sess, int64_t index, std::string_view look);
 
 // ---- shared paper ----
 void sharePaper(session& sess, int64_t spread, bool on);
@@ -42,13 +43,5 @@ album::Paper paperBack(const album::Spread& s);
 void shareWithNewSpreads(session& sess);
 // The shared paper follows the spread's paper after an "every spread" change.
 void keepSharedPaper(session& sess, int64_t spread);
-
-// ---- colour suggestions ----
-struct paperColours {
-  std::vector<std::string> Soft, Deep, Mid;
-};
-core::json::Value toJSON(const paperColours& c);
-// Papers that suit the photos' palettes: one or two hues, each as a soft, a deep and a mid paper.
-paperColours spreadColours(const std::vector<photo::Photo>& photos, const std::vector<int64_t>& ids);
 
 }  // namespace studio

@@ -9,7 +9,7 @@
 
 #include "core/format.h"
 #include "studio/edit/box_edits.h"
-#include "studio/edit/held.h"
+#include "covers/held.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/refusals.h"
@@ -189,7 +189,7 @@ core::Status flipPage(session& sess, int64_t spread, std::string_view page) {
   }
   for (auto& bl : s.blocks)
     if (bl.layout && onPage(bl.area)) bl.area = flip(bl.area);
-  holdOn(s);
+  covers::holdOn(s);
   markCustom(sess, spread);
   return {};
 }

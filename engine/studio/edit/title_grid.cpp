@@ -8,8 +8,9 @@
 #include "album/rules.h"
 #include "core/text.h"
 #include "spread/safe.h"
-#include "studio/edit/cover_designs.h"
-#include "studio/edit/cover_photos.h"
+#include "covers/cover_designs.h"
+#include "covers/cover_photos.h"
+#include "covers/paper.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_paper.h"
 
@@ -56,7 +57,7 @@ album::TextBox wordsIn(std::string text, double width, double size, const album:
   return t;
 }
 
-double lettersOf(std::string_view text) { return static_cast<double>(std::max<size_t>(charCount(text), 1)); }
+double lettersOf(std::string_view text) { return static_cast<double>(std::max<size_t>(covers::charCount(text), 1)); }
 
 }  // namespace
 
@@ -135,7 +136,7 @@ std::vector<album::PhotoBox> gridBoxes(const album::Spec& spec, const std::vecto
     const photo::Photo* p = photoAtPlace(photos, ids[next++]);
     if (!p) continue;
     const album::Area c = cellOf(spec, shape, x0, k);
-    out.push_back(boxIn(*p, c.x, c.y, c.width, c.height));
+    out.push_back(covers::boxIn(*p, c.x, c.y, c.width, c.height));
   }
   return out;
 }
@@ -145,7 +146,7 @@ std::vector<album::PhotoBox> otherPage(const album::Spec& spec, const std::vecto
   if (ids.size() == 1) {
     const photo::Photo* p = photoAtPlace(photos, ids.front());
     if (p && holdsInGrid(spec.pageWidth / spec.pageHeight, *p)) {
-      return {boxIn(*p, x0, 0, spec.pageWidth, spec.pageHeight)};
+      return {covers::boxIn(*p, x0, 0, spec.pageWidth, spec.pageHeight)};
     }
   }
   auto opts = engine.optionsOnPage(spec, photos, ids, x0 == 0 ? "left" : "right", 1, seed);
@@ -154,7 +155,7 @@ std::vector<album::PhotoBox> otherPage(const album::Spec& spec, const std::vecto
 }
 
 album::TextBox namesUp(std::string_view names, const album::Area& cell) {
-  const std::string text = core::trim_space(capitals(names));
+  const std::string text = core::trim_space(covers::capitals(names));
   const double b = 0.84 * cell.height;
   const double s = std::min(0.2 * cell.width, b / (0.62 * lettersOf(text)));
   album::TextBox t = wordsIn(text, b, s, cell);
@@ -190,7 +191,7 @@ std::pair<spread::Option, bool> titleGridIn(const album::Spec& spec, const std::
   if (id != "titlegrid" && id != "titlegrid-right" && !two) return none;
   const double w = spec.pageWidth;
   const double gridX = id == "titlegrid-right" ? w : 0, otherX = w - gridX;
-  const paperColours colours = spreadColours(photos, ids);
+  const covers::paperColours colours = covers::spreadColours(photos, ids);
   const double aspect = cellAspectOf(spec, shape);
   const size_t cells = static_cast<size_t>(shape.rows * shape.columns), p = cells - 1;
   spread::Option o;

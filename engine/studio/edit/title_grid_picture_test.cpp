@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "picture/encode.h"
+#include "covers/paper.h"
 #include "printfile/render.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
@@ -68,7 +69,7 @@ TEST(TitleGridPicture, TheTitleTileIsTheDeepenedDeepColour) {
   for (int64_t k = 0; k < 9; ++k) ids.push_back(k);
   auto [grid, ok] = titleGridOf(a.spec, a.photos, ids, "titlegrid", titleWords{"Oak & Ivy", "", 1}, layoutEngine{});
   ASSERT_TRUE(ok);
-  const std::string tile = deepened(spreadColours(a.photos, ids).Deep.front());
+  const std::string tile = deepened(covers::spreadColours(a.photos, ids).Deep.front());
   ASSERT_EQ(grid.Blocks.at(0).colour, tile);
   a.spreads.resize(1);
   a.spreads[0] = withLayout(a.spreads[0], grid);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "covers/paper.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_paper.h"
 
@@ -133,7 +134,7 @@ TEST(TitleGrid, EightPhotosTakeTheSmallerShape) {
   ASSERT_EQ(o.Blocks.size(), 1u);
   EXPECT_EQ(o.Blocks[0].area, (album::Area{4, 0, 4, 6}));
   EXPECT_TRUE(o.Blocks[0].layout);
-  EXPECT_EQ(o.Blocks[0].colour, deepened(spreadColours(photos, upTo(8)).Deep.front()));
+  EXPECT_EQ(o.Blocks[0].colour, deepened(covers::spreadColours(photos, upTo(8)).Deep.front()));
   EXPECT_TRUE(o.Texts.empty());  // no names
   EXPECT_TRUE(o.Background.empty() && !o.Texture && !o.Backdrop && o.Ornaments.empty());
 }
@@ -178,7 +179,7 @@ TEST(TitleGrid, TwoGridsNeedEveryPhotoToSuit) {
   EXPECT_GE(o.Boxes[5].area.x, 12);
   ASSERT_EQ(o.Blocks.size(), 2u);
   EXPECT_EQ(o.Blocks[1].area, (album::Area{16, 0, 4, 6}));
-  EXPECT_EQ(o.Blocks[1].colour, spreadColours(photos, upTo(10)).Soft.front());
+  EXPECT_EQ(o.Blocks[1].colour, covers::spreadColours(photos, upTo(10)).Soft.front());
   ASSERT_EQ(o.Texts.size(), 2u);
   EXPECT_EQ(o.Texts[0].text, "OAK & IVY");
   EXPECT_EQ(o.Texts[1].text, "12 June 2026");

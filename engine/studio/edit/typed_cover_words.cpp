@@ -5,7 +5,7 @@
 #include "core/cleanup.h"
 #include "core/text.h"
 #include "studio/edit/album_aside.h"
-#include "studio/edit/cover_designs.h"
+#include "covers/cover_designs.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/spread_designs.h"
 
@@ -13,7 +13,7 @@ namespace studio {
 
 namespace {
 
-bool sameLetters(std::string_view a, std::string_view b) { return smallLetters(a) == smallLetters(b); }
+bool sameLetters(std::string_view a, std::string_view b) { return covers::smallLetters(a) == covers::smallLetters(b); }
 
 constexpr std::string_view kCoverPrefix = "cover: ";
 
@@ -36,7 +36,7 @@ void markWrote(album::Spread& spread) {
   }
 }
 
-void fillWrote(session& sess, const editContext& ctx, int64_t index, const measurer& m) {
+void fillWrote(session& sess, const editContext& ctx, int64_t index, const covers::measurer& m) {
   const size_t at = static_cast<size_t>(index);
   {
     const album::Spread& s = sess.design->spreads[at];
@@ -91,12 +91,12 @@ titleAndLines coverTitle(session& sess, const std::vector<typedLine>& lines, boo
     return {sess.designNames, {}};
   }
   const std::string base = a.coverTitle.empty() ? sess.designNames : a.coverTitle;
-  const auto forms = coverWordForms(flatWords(base), sess.designDate);
-  const std::string asGiven = forms[0], both = flatWords(forms[1]);
+  const auto forms = coverWordForms(covers::flatWords(base), sess.designDate);
+  const std::string asGiven = forms[0], both = covers::flatWords(forms[1]);
   titleAndLines out;
   double largest = 0;
   for (const typedLine& line : lines) {
-    const std::string wrote = flatWords(line.wrote);
+    const std::string wrote = covers::flatWords(line.wrote);
     if (!sameLetters(wrote, asGiven) && !sameLetters(wrote, both)) {
       out.rest.push_back(line);
       continue;
@@ -111,13 +111,13 @@ titleAndLines coverTitle(session& sess, const std::vector<typedLine>& lines, boo
 }
 
 void keepTyped(album::Spread& spread, const std::vector<typedLine>& lines, std::string_view names,
-               std::string_view date, const measurer& m) {
+               std::string_view date, const covers::measurer& m) {
   const auto forms = coverWordForms(names, date);
   for (const typedLine& line : lines) {
     const std::string now = core::trim_space(line.now);
     if (now.empty()) continue;
     if (!date.empty() && (sameLetters(line.wrote, forms[5]) || sameLetters(line.wrote, forms[6]))) {
-      reword(spread, names, date, names, capitals(now), false, m);
+      reword(spread, names, date, names, covers::capitals(now), false, m);
       continue;
     }
     for (album::TextBox& t : spread.texts) {

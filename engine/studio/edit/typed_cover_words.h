@@ -10,7 +10,7 @@
 
 #include "album/album.h"
 #include "studio/edit/context.h"
-#include "studio/edit/cover_title.h"
+#include "covers/cover_title.h"
 #include "studio/edit/session.h"
 
 namespace studio {
@@ -29,7 +29,7 @@ void markWrote(album::Spread& spread);
 // An older designed cover whose design boxes lack `wrote`: works out what its design would
 // write by designing the cover afresh, puts everything back as it was, and pairs the boxes with
 // those lines. Nothing counts as typed over when the design cannot be drawn.
-void fillWrote(session& sess, const editContext& ctx, int64_t index, const measurer& m = fontMeasurer());
+void fillWrote(session& sess, const editContext& ctx, int64_t index, const covers::measurer& m = covers::fontMeasurer());
 
 struct titleAndLines {
   std::string title;
@@ -42,6 +42,6 @@ titleAndLines coverTitle(session& sess, const std::vector<typedLine>& lines, boo
 // Puts typed lines onto a newly designed spread: a typed date becomes every form of the date the
 // design wrote, any other line replaces the design's same words. Lines typed to blank are dropped.
 void keepTyped(album::Spread& spread, const std::vector<typedLine>& lines, std::string_view names,
-               std::string_view date, const measurer& m = fontMeasurer());
+               std::string_view date, const covers::measurer& m = covers::fontMeasurer());
 
 }  // namespace studio
