@@ -112,13 +112,14 @@ core::Result<picture::RGBA> drawPiece(const album::Album& a, const album::Spread
     case PieceKind::box: {
       const album::PhotoBox* box = nth(s.boxes, n);
       if (!box || box->photoId < 0 || box->photoId >= static_cast<int64_t>(a.photos.size())) return picture::RGBA();
-      picture::Rect rect = printfile::boxInPixels(dpi, box->area, 0);
+      picture::Rect rect = printfile::photoRect(a, *box, 0, dpi);
       // The framing of the box as it lies (a turned box has no square corners at the spread's
-      // edges), drawn unturned.
+      // edges), drawn unturned; the page keeps what lies inside its trim.
       printfile::framing f = printfile::frameFor(a, s, *box, dpi);
       auto piece = printfile::photoPiece(rect, load, false, a.photos[static_cast<size_t>(box->photoId)], *box);
       if (!piece) return core::fail(piece.error());
-      printfile::placeFramed(canvas, printfile::applyLook(*piece, *box), rect, box->fade, f);
+      picture::RGBA trim = canvas.sub(printfile::boxInPixels(dpi, {0, 0, 2 * a.spec.pageWidth, a.spec.pageHeight}, 0));
+      printfile::placeFramed(trim, printfile::applyLook(*piece, *box), rect, box->fade, f);
       break;
     }
     case PieceKind::text: {

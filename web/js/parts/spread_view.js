@@ -9,7 +9,7 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { boxPlace, grown, placeWithin, turnedReach } from "./spread.js";
 import { paperLayers, patternImage } from "./paper_words.js";
-import { blockPiece, blockStyles, boxPiece, frameOf, lookFilter, photoStyles, tiltOutline, wordsPiece, wordsStyles, zoomPlace } from "./print_looks.js";
+import { blockPiece, blockStyles, boxPiece, frameOf, lookFilter, photoStyles, printedArea, tiltOutline, wordsPiece, wordsStyles, zoomPlace } from "./print_looks.js";
 
 // The pattern designs (GET /api/patterns), kept in the state once fetched; the spreads are drawn
 // again when they arrive.
@@ -183,15 +183,18 @@ export function photoLook(box, n, ctx, size = "") {
   const done = pending(img);
   img.addEventListener("load", done);
   img.addEventListener("error", done);
+  // Cut as the print cuts it (at the spread's edge, for the bleed it grows into); the look keeps
+  // what lies inside the box.
+  const cut = printedArea(box, spec);
   let inner = img;
   if (box.tilt) {
     // Straightened: a larger piece with the same focus and zoom, turned inside the frame.
-    const o = tiltOutline(box.area.width / box.area.height, box.tilt);
+    const o = tiltOutline(cut.width / cut.height, box.tilt);
     const pcs = (v) => `${(100 * v).toFixed(3)}%`;
     inner = h("div.tilt", { style: { left: pcs((1 - o.x) / 2), top: pcs((1 - o.y) / 2), width: pcs(o.x), height: pcs(o.y), transform: `rotate(${box.tilt}deg)` } }, img);
   }
   const filter = lookFilter(box);
-  const pic = h("div.pic", { style: { filter, transform: box.flip ? "scaleX(-1)" : "" } }, inner);
+  const pic = h("div.pic", { style: { ...placeWithin(cut, box.area), filter, transform: box.flip ? "scaleX(-1)" : "" } }, inner);
   return [shadow ? h("div.shadow", { style: shadow }) : null, h("div.look", { style: outline }, pic), ring ? h("div.ring", { style: ring }) : null].filter(Boolean);
 }
 
