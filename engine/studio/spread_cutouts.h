@@ -16,7 +16,9 @@ namespace studio {
 
 class Studio;
 
-// GET /api/spreads/{index}/pieces/{kind}/{n}?x=&y=&width=&height=&dpi=: the piece as PNG.
+// GET /api/spreads/{index}/pieces/{kind}/{n}?x=&y=&width=&height=&dpi=: the piece as PNG. POSTed
+// with a spread as its body (a design's preview of that spread), the piece is the sent spread's,
+// drawn with the open album's size, style and photos.
 void addPieceRoutes(Studio& s, Router& routes);
 
 // What a piece may be: a photo box, a text box, a block or an ornament, by its place in its list.

@@ -194,6 +194,39 @@ TEST(SpreadPieces, AnOrnamentTakesItsColour) {
   EXPECT_EQ(other, 0);
 }
 
+// A design's preview of a spread holds pieces the spread itself does not: sent with the request,
+// the preview is what the piece is drawn from, with the album's photos.
+TEST(SpreadPieces, APreviewsPieceIsDrawnFromTheSpreadSent) {
+  Shoot shoot;
+  album::Spread preview;
+  shoot.edit([&](album::Album& a) { preview = a.spreads[0]; });
+  ASSERT_EQ(preview.boxes.size(), 6u);
+  preview.boxes[4].area = {0.5, 0.5, 7, 5};
+  preview.boxes[4].mask = "circle";
+  album::Block block;
+  block.area = {2, 2, 4, 2};
+  block.colour = "#336699";
+  block.round = true;
+  preview.blocks = {block};
+  const std::string body = core::json::to_text(preview);
+
+  const std::string boxPiece = "/api/spreads/1/pieces/box/4?" + std::string(kAroundBox);
+  const std::string blockPiece = "/api/spreads/1/pieces/block/0?x=2&y=2&width=4&height=2&dpi=20";
+  EXPECT_EQ(shoot.get(boxPiece).status, 404) << "spread 1 itself holds two photos";
+  EXPECT_EQ(shoot.get(blockPiece).status, 404) << "and no block";
+  photo::Image box = pngOf(shoot.post(boxPiece, body));
+  ASSERT_EQ(box.width, 180);
+  EXPECT_GT(alphaAt(box, 0.5, 0.5), 0);
+  EXPECT_EQ(alphaAt(box, 0.13, 0.16), 0) << "the preview's circle";
+  photo::Image drawn = pngOf(shoot.post(blockPiece, body));
+  ASSERT_EQ(drawn.width, 80);
+  EXPECT_GT(alphaAt(drawn, 0.5, 0.5), 0);
+
+  EXPECT_EQ(shoot.post(blockPiece, "[1, 2]").status, 400);
+  preview.boxes[4].photoId = 999;
+  EXPECT_EQ(shoot.post(boxPiece, core::json::to_text(preview)).status, 404) << "a photo the album does not hold";
+}
+
 TEST(SpreadPieces, RefusedRequests) {
   Shoot shoot;
   albumtest::Service none;

@@ -26,10 +26,24 @@ export default async ({ page, step, shot, assert }) => {
     await page.evaluate(async () => (window.__cover = (await import("/js/store.js")).store));
     startedAt = (await page.evaluate(async () => (await fetch("/api/history")).json())).done ?? 0;
     assert.equal(await section.count(), 0, "the Cover section shows on a spread that is no cover");
+    // Every piece a tile asks for is its preview's own, so none is refused.
+    const failed = [];
+    const refused = (r) => new URL(r.url()).pathname.includes("/pieces/") && r.status() >= 400 && failed.push(`${r.status()} ${r.url()}`);
+    const lost = (r) => new URL(r.url()).pathname.includes("/pieces/") && failed.push(`failed ${r.url()}`);
+    page.on("response", refused);
+    page.on("requestfailed", lost);
     await page.evaluate(() => window.__cover.set({ current: 0, picked: [] }));
     await section.waitFor();
     const listed = await page.evaluate(async () => (await fetch("/api/cover-designs")).json());
     await section.locator("button.design").nth(listed.designs.length - 1).waitFor();
+    await page.waitForFunction((n) => {
+      const tiles = document.querySelector('.tools [data-section="cover"]');
+      return tiles.querySelectorAll(".preview .spread").length >= n && !tiles.querySelector(".preview [data-pending]");
+    }, listed.designs.length);
+    page.off("response", refused);
+    page.off("requestfailed", lost);
+    assert.ok((await section.locator(".preview img.piece").count()) > 0, "some tiles show the engine's pieces");
+    assert.deepEqual(failed, []);
     const shownIds = await section.locator("button.design").evaluateAll((els) => els.map((e) => e.dataset.design));
     assert.deepEqual(shownIds, listed.designs);
     assert.equal(await section.locator('button.design[data-design="plain"] .name').textContent(), listed.names.plain);

@@ -64,7 +64,7 @@ export function designTools(s, section) {
 export function designTile(tools, album, id, name) {
   const preview = tools.previews[id];
   return [
-    preview ? h("span.preview", { "aria-hidden": "true" }, spreadView(preview, album, { at: tools.i, dpi: 6, label: "" })) : null,
+    preview ? h("span.preview", { "aria-hidden": "true" }, spreadView(preview, album, { at: tools.i, dpi: 6, label: "", sent: true })) : null,
     h("span.name", {}, name),
   ];
 }

@@ -57,13 +57,40 @@ function keyOf(value) {
   return (a >>> 0).toString(36);
 }
 
-// The picture the engine draws for piece n of a kind, over `place` (inches), at dpi.
+// The pieces of spreads the album does not hold (designs' previews), by what each is drawn from:
+// a preview drawn again shows them at once. The oldest go first past a few hundred.
+const sentPieces = new Map();
+function sentPiece(key, ask) {
+  if (!sentPieces.has(key)) {
+    sentPieces.set(key, ask().then((blob) => URL.createObjectURL(blob)));
+    for (const [old, url] of sentPieces) {
+      if (sentPieces.size <= 400) break;
+      sentPieces.delete(old);
+      url.then((u) => URL.revokeObjectURL(u), () => {});
+    }
+  }
+  return sentPieces.get(key);
+}
+
+// The picture the engine draws for piece n of a kind, over `place` (inches), at dpi: of the
+// album's spread, or of the spread itself when the album does not hold it (`ctx.sent`).
 function pieceImage(ctx, kind, n, item, place) {
   const key = keyOf([kind, item, ctx.album.style, ctx.album.spec, ctx.spread.kind, store.get().shootKey, ctx.dpi]);
-  const img = h("img.piece", { alt: "", draggable: false, src: api.spreadPiece(ctx.at, kind, n, place, ctx.dpi, key) });
+  const img = h("img.piece", { alt: "", draggable: false });
   const done = pending(img);
   img.addEventListener("load", done);
   img.addEventListener("error", done);
+  if (!ctx.sent) img.src = api.spreadPiece(ctx.at, kind, n, place, ctx.dpi, key);
+  else {
+    const whole = keyOf([key, ctx.at, n, place]);
+    sentPiece(whole, () => api.previewPiece(ctx.at, kind, n, place, ctx.dpi, ctx.spread)).then(
+      (url) => (img.src = url),
+      () => {
+        sentPieces.delete(whole);
+        done();
+      },
+    );
+  }
   return img;
 }
 
@@ -226,10 +253,11 @@ export function wordsView(t, n, ctx) {
 // ---- the whole spread ----
 
 // `at`: the spread's place in the album; `dpi`: how fine the engine's pieces are drawn; `size`:
-// the photo copies to show ("spread" for the large ones); `fold`: a shade along the fold.
-export function spreadView(spread, album, { at = spread.index ?? 0, dpi = 24, size = "", label = "", fold = true } = {}) {
+// the photo copies to show ("spread" for the large ones); `fold`: a shade along the fold; `sent`:
+// the spread is not the album's but a design's preview of the one at `at`, its pieces drawn from it.
+export function spreadView(spread, album, { at = spread.index ?? 0, dpi = 24, size = "", label = "", fold = true, sent = false } = {}) {
   const spec = album.spec;
-  const ctx = { album, spread, at, dpi };
+  const ctx = { album, spread, at, dpi, sent };
   const el = h("div.spread", { style: { aspectRatio: `${2 * spec.pageWidth} / ${spec.pageHeight}` }, "data-index": String(at) });
   const layers = paperLayers(spread, spec);
   const texts = (spread.texts ?? []).map((t, n) => ({ t, n }));
