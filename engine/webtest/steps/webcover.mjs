@@ -105,6 +105,34 @@ export default async ({ page, step, shot, assert }) => {
     await shot(page, "editor-cover-classic");
   });
 
+  await step("cover: with the guides on, their legends and the page marks lie apart, clear of the cover's words", async () => {
+    await page.evaluate(() => window.__cover.set({ guides: true }));
+    const size = page.viewportSize();
+    for (const at of [{ width: 1280, height: 800 }, size]) {
+      await page.setViewportSize(at);
+      await page.locator(".stage .legend", { hasText: "Keep faces and words inside" }).waitFor();
+      const { labels, words, shown } = await page.evaluate(() => {
+        const rect = (e) => {
+          const r = e.getBoundingClientRect();
+          return { what: e.textContent, x: r.left, y: r.top, width: r.width, height: r.height };
+        };
+        const stage = document.querySelector(".stage");
+        const labels = [...stage.querySelectorAll(".legend, .page-mark")].filter((e) => e.textContent).map(rect);
+        return { labels, words: [...stage.querySelectorAll(".spread .words")].map(rect), shown: rect(document.querySelector(".canvas")) };
+      });
+      const texts = labels.map((l) => l.what);
+      for (const want of ["Page edge: cut off past it", "Keep faces and words inside", "Back cover", "Front cover"]) assert.ok(texts.includes(want), texts.join(" | "));
+      assert.ok(words.length > 0, "the cover has words");
+      const meet = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+      for (const [n, a] of labels.entries()) {
+        assert.ok(a.x >= shown.x && a.y >= shown.y && a.x + a.width <= shown.x + shown.width && a.y + a.height <= shown.y + shown.height, `"${a.what}" is cut off`);
+        for (const b of labels.slice(n + 1)) assert.ok(!meet(a, b), `at ${at.width}×${at.height} "${a.what}" covers "${b.what}"`);
+        for (const w of words) assert.ok(!meet(a, w), `at ${at.width}×${at.height} "${a.what}" covers the words "${w.what}"`);
+      }
+      if (at.width === 1280) await shot(page, "editor-cover-guides");
+    }
+  });
+
   await step("cover: the lab's template is laid over the cover with its spine, and taken off again", async () => {
     const spine = section.locator('input[name="coverSpine"]');
     let { body, answer } = await sends("/album/cover-guide", () => spine.evaluate((e) => {
