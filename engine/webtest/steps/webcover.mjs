@@ -1,7 +1,8 @@
 // The Cover section of the tools panel against the real service: the names and date sent as the
 // cover's words, a design chosen among the featured ones and drawn again afresh, a colour of the
-// cover's own and back to its photo's, a classic look chosen among the classic tiles, each answered
-// view drawn on the canvas. The album is taken back through the history at the end, with spread 2
+// cover's own and back to its photo's, a classic look chosen among the classic tiles (named as the
+// history names them), each answered view drawn on the canvas, and the guides' legends and page
+// marks clear of each other and of the cover's words. The album is taken back through the history at the end, with spread 2
 // shown as before.
 export default async ({ page, step, shot, assert }) => {
   const section = page.locator('.tools [data-section="cover"]');
@@ -97,6 +98,10 @@ export default async ({ page, step, shot, assert }) => {
     const tiles = section.locator('[aria-label="Classic covers"] button.classic');
     await tiles.nth(listed.classic.length - 1).waitFor();
     assert.deepEqual(await tiles.evaluateAll((els) => els.map((e) => e.dataset.design)), listed.classic);
+    // Each tile is named as the history names the look.
+    const names = await tiles.evaluateAll((els) => els.map((e) => e.querySelector(".name").textContent));
+    assert.deepEqual(names, listed.classic.map((id) => listed.classicNames[id]));
+    for (const name of ["Wedding on top", "Four photos", "Stamp on dark photo", "Turned stamp"]) assert.ok(names.includes(name), names.join(", "));
     const { body, answer } = await sends("/spreads/0/design", () => section.locator('button.classic[data-design="magazine"]').click());
     assert.deepEqual(body, { design: "magazine", fresh: false });
     assert.equal(answer.spreads[0].layoutName, "cover: magazine");
