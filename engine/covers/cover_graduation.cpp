@@ -154,7 +154,7 @@ void notebook(cover& c) {
   b.holders = {album::Holder{.kind = "tape", .at = 0.1, .bottom = false, .turn = -30, .colour = ""},
                album::Holder{.kind = "tape", .at = 0.9, .bottom = true, .turn = -30, .colour = ""}};
   c.centred(c.front, 0.16, 0.62, 0.78, 0.3, {in(c.script(c.named, 8), reading), in(dateLine(c, 0.85, 1), reading)});
-  c.backTitle(in(oneLine(c.script(c.named, 5)), reading));
+  c.backTitle(in(oneLine(c.script(c.named, 5)), reading), reading);
 }
 
 void honours(cover& c) {

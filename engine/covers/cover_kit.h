@@ -179,8 +179,9 @@ struct cover {
   stackSpan centred(const coverPage& page, double x, double y, double w, double h, std::initializer_list<words> lines) {
     return centred(page, x, y, w, h, std::span<const words>(lines.begin(), lines.size()));
   }
-  // The title and the date in small capitals, centred on the back page.
-  stackSpan backTitle(const words& title);
+  // The title and the date in small capitals, centred on the back page; the date in the kit's ink
+  // unless a colour is given for it.
+  stackSpan backTitle(const words& title, std::string_view dateColour = {});
   // Words round a circle of `diameter` short sides centred on (x, y); none for blank words.
   album::TextBox* ringOf(const coverPage& page, std::string_view text, std::string_view colour, double x, double y,
                          double diameter, double size, double spacing);

@@ -200,9 +200,9 @@ stackSpan cover::centred(const coverPage& page, double x, double y, double w, do
   return stack(page, "center", entries, x, y, w, h, 0.5);
 }
 
-stackSpan cover::backTitle(const words& title) {
+stackSpan cover::backTitle(const words& title, std::string_view dateColour) {
   std::vector<words> entries = {title};
-  if (!date.empty()) entries.push_back(gap(caps(date, 0.85), 1));
+  if (!date.empty()) entries.push_back(gap(in(caps(date, 0.85), dateColour.empty() ? k.ink : dateColour), 1));
   return stack(back, "center", entries, 0.06, 0.3, 0.88, 0.4, 0.5);
 }
 

@@ -191,7 +191,7 @@ void blocks(cover& c) {
   }
   const std::string reading = readOn(c.k.pale);
   c.centred(c.front, 0.06, 0.86, 0.88, 0.06, {in(c.caps(c.date, 0.85), reading)});
-  c.backTitle(in(c.bold(c.named, 3), reading));
+  c.backTitle(in(c.bold(c.named, 3), reading), reading);
 }
 
 void firstyear(cover& c) {

@@ -274,7 +274,7 @@ void travelposter(cover& c) {
   tint.blend = "multiply";
   c.stack(c.front, "center", {in(spaced(upper(c.bold(c.named, 10)), -0.02), w), in(dateLine(c, 0.85, 0.6), w)}, 0.06,
           0.74, 0.88, 0.2, 0);
-  c.backTitle(in(c.bold(c.named, 3), w));
+  c.backTitle(in(c.bold(c.named, 3), w), w);
 }
 
 void coords(cover& c) {

@@ -146,7 +146,26 @@ TEST(TravelCovers, ThePassAndThePosterReadOnTheirGround) {
     const auto back = p.texts(false);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].colour, readOn(pk.pale));
-    EXPECT_EQ(back[1].colour, pk.ink);
+    EXPECT_EQ(back[1].colour, readOn(pk.pale));
+  }
+}
+
+// On pale paper a back's date is written in the names' colour whatever the main colour: the
+// kit's ink on a dark main colour is pale itself.
+TEST(TravelCovers, PaleCoversDateTheirBacksInTheNamesColour) {
+  for (std::string_view id : {"travelposter", "notebook", "blocks"}) {
+    for (std::string_view colour : {kLight, kDark}) {
+      SCOPED_TRACE(std::string(id) + " " + std::string(colour));
+      designedCover d;
+      ASSERT_TRUE(d.design(id, "Anna & Ben", "14 June 2025", {0, 1, 2}, colour));
+      const coverInks k = d.inks();
+      ASSERT_EQ(d.sheet().background, k.pale);
+      const auto back = d.texts(false);
+      ASSERT_EQ(back.size(), 2u);
+      EXPECT_EQ(back[1].text, "14 JUNE 2025");
+      EXPECT_EQ(back[0].colour, readOn(k.pale));
+      EXPECT_EQ(back[1].colour, readOn(k.pale));
+    }
   }
 }
 

@@ -52,6 +52,10 @@ double bleedOf(const album::Album& a, const Options& o) { return o.TrimBleed ? 0
 
 }  // namespace
 
+picture::Rect photoRect(const album::Album& a, const album::PhotoBox& box, double b, int dpi) {
+  return boxInPixels(dpi, intoBleed(a.spec, a.spec.bleed, box), b);
+}
+
 uint64_t totalMemory() {
   uint64_t m = photo::computerMemory();
   return m == 0 ? uint64_t(8) << 30 : m;
@@ -249,7 +253,7 @@ core::Status photoLooks(const std::function<void(int, const picture::RGBA&)>& pl
             r.err = core::errorf("photo {} is not in the album's photo list", box.photoId);
           } else {
             const photo::Photo& p = a.photos[static_cast<size_t>(box.photoId)];
-            picture::Rect rect = boxInPixels(o.DotsPerInch, intoBleed(a.spec, b, box), b);
+            picture::Rect rect = photoRect(a, box, b, o.DotsPerInch);
             if (o.ahead) o.ahead->wait(p.Path);
             auto piece = photoPiece(rect, o.Load, o.KeepColours, p, box);
             if (!piece)
@@ -341,17 +345,19 @@ core::Status renderSpread(const std::string& path, const album::Album& a, const 
   if (auto st = texts(true); !st) return spreadError(st.error());
   auto place = [&](int i, const picture::RGBA& look) {
     const album::PhotoBox& box = s.boxes[static_cast<size_t>(i)];
-    picture::Rect rect = boxInPixels(dpi, intoBleed(a.spec, b, box), b);
+    picture::Rect rect = photoRect(a, box, b, dpi);
     framing f = frameFor(a, s, box, dpi);
     if (box.rotate != 0)
       placeTurned(canvas, look, rect, box.fade, box.rotate, f);
     else
       placeFramed(canvas, look, rect, box.fade, f);
     const std::string& photoPath = a.photos[static_cast<size_t>(box.photoId)].Path;
-    if (o.FileNames) labelPhoto(canvas, photoPath.substr(photoPath.rfind('/') + 1), rect, dpi);
+    // Names and numbers go on what the canvas keeps of the photo.
+    picture::Rect shown = boxInPixels(dpi, intoBleed(a.spec, b, box), b);
+    if (o.FileNames) labelPhoto(canvas, photoPath.substr(photoPath.rfind('/') + 1), shown, dpi);
     if (o.ProofMarks) {
       auto it = o.numbers.find(box.photoId);
-      numberBadge(canvas, it == o.numbers.end() ? 0 : it->second, rect, dpi);
+      numberBadge(canvas, it == o.numbers.end() ? 0 : it->second, shown, dpi);
     }
   };
   if (auto st = photoLooks(place, b, a, s, o); !st) return spreadError(st.error());

@@ -42,6 +42,7 @@ struct Options {
   int64_t MemoryBudget = 0;
   bool Background = false;
   bool ReadAhead = false;  // only when Load is empty
+  // The canvas is the trimmed spread; photos at its edges are still cut for the bleed they fill.
   bool TrimBleed = false;
   Loader Load;
   bool LabNames = false;
@@ -107,6 +108,11 @@ core::Status renderSpread(const std::string& path, const album::Album& a, const 
 // Prepares every photo of the spread in parallel and hands each look to place in box order.
 core::Status photoLooks(const std::function<void(int, const picture::RGBA&)>& place, double bleed,
                         const album::Album& a, const album::Spread& s, const Options& o);
+
+// Where a box's photo lies on a canvas of bleed b. A photo at the spread's edge is cut for the area
+// the print grows it to, whatever the canvas keeps of the bleed, so that a trimmed render frames it
+// as the printed page does.
+picture::Rect photoRect(const album::Album& a, const album::PhotoBox& box, double b, int dpi);
 
 // The framing of a placed box: the album style's (none on a cover), the box's own frame over it.
 framing frameFor(const album::Album& a, const album::Spread& s, const album::PhotoBox& box, int dpi);

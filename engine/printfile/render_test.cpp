@@ -1,6 +1,7 @@
 #include "printfile/render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "memory/memory.h"
 #include "photo/decode.h"
+#include "picture/draw.h"
 #include "printfile/canvas.h"
 #include "printfile/pdf.h"
 #include "printfile/testing.h"
@@ -234,6 +236,50 @@ TEST_F(RenderTest, SavedSeesEachFlatSpreadsPixelsOnceItsFileIsWritten) {
   EXPECT_EQ(err.error().message(), "no room for the copy") << "its error is the spread's";
   EXPECT_EQ(seen.size(), 3u);
   for (const auto& [name, size] : seen) EXPECT_EQ(size, (std::pair{240, 120})) << name;
+}
+
+// A render without bleed is the print less its bleed: photos at the spread's edges are cut for
+// the area the print grows them to, not for their trimmed boxes.
+TEST_F(RenderTest, TrimmedBleedShowsEdgePhotosAsThePrintCutsThem) {
+  album::Album a = albumOf({""}, {red, red, red});
+  a.spreads[0].boxes = {testing::box(0, 0, 0, 12, 12), testing::box(1, 14, 2, 10, 6), testing::box(2, 14, 9, 6, 2)};
+  a.spreads[0].boxes[1].focusX = 0.2;
+  // A photo with something to cut everywhere: waves across and down, so that a crop moved by a
+  // few pixels shows.
+  Loader waves = [](const photo::Photo&) -> core::Result<Loaded> {
+    picture::RGBA p(picture::rect(400, 300));
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        uint8_t* q = p.at(x, y);
+        q[0] = static_cast<uint8_t>(128 + 127 * std::sin(x / 5.0)), q[1] = static_cast<uint8_t>(128 + 127 * std::sin(y / 7.0));
+        q[2] = 128, q[3] = 255;
+      }
+    return Loaded{std::move(p), 0};
+  };
+  auto render = [&](bool trim) {
+    Options o = small();
+    o.DotsPerInch = 48;
+    o.Load = waves;
+    o.TrimBleed = trim;
+    picture::RGBA kept;
+    o.Saved = [&](const picture::RGBA& canvas, const std::string&) -> core::Status {
+      kept = picture::RGBA(canvas.bounds);
+      picture::draw(kept, kept.bounds, canvas, canvas.bounds.min(), picture::Op::replace);
+      return {};
+    };
+    auto [files, err] = Render(dir / (trim ? "trimmed" : "whole"), a, o);
+    EXPECT_TRUE(err);
+    return kept;
+  };
+  picture::RGBA whole = render(false), trimmed = render(true);
+  const int b = 6;  // 0.125 in at 48 dpi
+  ASSERT_EQ(trimmed.bounds, picture::rect(24 * 48, 12 * 48));
+  ASSERT_EQ(whole.bounds, picture::rect(24 * 48 + 2 * b, 12 * 48 + 2 * b));
+  double sum = 0;
+  for (int y = 0; y < trimmed.height(); ++y)
+    for (int x = 0; x < trimmed.width(); ++x)
+      for (int c = 0; c < 3; ++c) sum += std::abs(trimmed.at(x, y)[c] - whole.at(x + b, y + b)[c]);
+  EXPECT_LE(sum / (3.0 * trimmed.width() * trimmed.height()), 1.0);
 }
 
 TEST_F(RenderTest, SplitsWriteThePagesTheSpreadUses) {

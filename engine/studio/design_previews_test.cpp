@@ -238,79 +238,53 @@ TEST(DesignPreviews, ADesignThatThrowsIsLeftOutAndChangesNothing) {
   EXPECT_TRUE(withoutWrote(svc.albumNow()) == withoutWrote(before));
 }
 
-// Lays every look: the spread's boxes moved down by an inch on a paper and panel named after the
-// look, with a word of its own, and notes the seeds it was given.
-struct layingEveryLook : orderedDesigns {
-  mutable std::vector<std::string> looks;
-  mutable std::vector<int64_t> seeds;
-  std::vector<album::PhotoBox> boxes;
-  std::optional<spread::Option> designedLayout(const album::Spec&, const std::vector<photo::Photo>&,
-                                               const std::vector<int64_t>&, std::string_view design,
-                                               int64_t seed) const override {
-    looks.emplace_back(design);
-    seeds.push_back(seed);
-    spread::Option o;
-    o.Boxes = boxes;
-    o.Background = "#102030";
-    o.Blocks = {album::Block{.colour = std::string(design)}};
-    o.Texture = album::Texture{.name = "paper", .strength = 0.35};
-    album::TextBox word;
-    word.text = std::string(design);
-    word.role = "design";
-    o.Texts = {word};
-    return o;
-  }
-};
-
-TEST(DesignPreviews, AFullSpreadShowsEveryLookLaidOnItsPhotos) {
+// Each look's preview is the spread as choosing that look leaves it: laid on the spread's own
+// arrangement (shuffled here), a finish over the spread's own paper, the spread's own words kept;
+// the album is as it was afterwards.
+TEST(DesignPreviews, EachLookPreviewsWhatApplyingItGives) {
   coverAlbum svc;
-  auto laying = std::make_shared<layingEveryLook>();
+  ASSERT_EQ(svc.post("/api/spreads/1/shuffle", R"({"step":1})").status, 200);
   svc.edit(
-      [&](album::Spread& s) {
+      [](album::Spread& s) {
+        s.background = "#2E4D4D";
+        s.texture = album::Texture{.name = "canvas", .strength = 0.4};
         album::TextBox mine;
         mine.text = "our day";
+        mine.area = {1, 1, 4, 1};
         album::TextBox designed;
         designed.text = "TITLE";
         designed.role = "design";
+        designed.area = {1, 3, 4, 1};
         s.texts = {mine, designed};
-        laying->boxes = std::vector<album::PhotoBox>(s.boxes.begin(), s.boxes.end());
-        for (album::PhotoBox& b : laying->boxes) b.area.y += 1;
       },
       1);
-  int64_t seed = 0;
-  {
-    std::lock_guard lock(svc.s->mu);
-    svc.s->sess.ordered = laying;
-    seed = seeded(svc.s->sess.seed, 1);
-  }
   const album::Album before = svc.albumNow();
   const Response res = svc.previews(1);
   ASSERT_EQ(res.status, 200);
+  EXPECT_TRUE(core::json::to_text(svc.albumNow()) == core::json::to_text(before)) << "a preview changes nothing";
+  const core::json::Value got = bodyOf(res);
 
   std::vector<std::string> looks(finishes().begin(), finishes().end());
   looks.insert(looks.end(), paperLooks().begin(), paperLooks().end());
   ASSERT_EQ(looks.size(), 11u);
-  EXPECT_EQ(laying->looks, looks);
-  EXPECT_EQ(laying->seeds, std::vector<int64_t>(11, seed));
-  std::sort(looks.begin(), looks.end());
-  EXPECT_EQ(keysOf(res.body), looks);
-  const core::json::Value got = bodyOf(res);
+  int shown = 0;
   for (const std::string& look : looks) {
-    album::Spread s;
-    ASSERT_TRUE(album::Decode(got[look], s));
-    EXPECT_EQ(std::vector<album::PhotoBox>(s.boxes.begin(), s.boxes.end()), laying->boxes) << look;
-    // The spread's own words first, then the look's; the words an earlier design wrote are gone.
-    ASSERT_EQ(s.texts.size(), 2u) << look;
-    EXPECT_EQ(s.texts[0].text, "our day");
-    EXPECT_EQ(s.texts[1].text, look);
-    EXPECT_EQ(s.background, "#102030") << look;
-    ASSERT_EQ(s.blocks.size(), 1u) << look;
-    EXPECT_EQ(s.blocks[0].colour, look);
-    ASSERT_TRUE(s.texture.has_value()) << look;
-    EXPECT_EQ(s.texture->name, "paper");
-    EXPECT_EQ(s.layoutName, before.spreads[1].layoutName);
+    SCOPED_TRACE(look);
+    const Response applied = svc.post("/api/spreads/1/design", R"({"design":")" + look + R"("})");
+    EXPECT_EQ(applied.status == 200, got.contains(look)) << applied.body;
+    if (applied.status == 200 && got.contains(look)) {
+      ++shown;
+      const album::Spread now = svc.albumNow().spreads[1];
+      EXPECT_EQ(previewText(got[look]), spreadText(now));
+      EXPECT_EQ(now.texts.front().text, "our day");
+      if (isFinish(look)) {
+        EXPECT_EQ(now.background, "#2E4D4D") << "a finish keeps the spread's paper";
+      }
+    }
+    ASSERT_EQ(svc.post("/api/undo").status, 200);
+    ASSERT_TRUE(core::json::to_text(svc.albumNow()) == core::json::to_text(before));
   }
-  EXPECT_TRUE(core::json::to_text(svc.albumNow()) == core::json::to_text(before));
+  EXPECT_GE(shown, 9);
 }
 
 TEST(DesignPreviews, AFullSpreadOffersTheProgramsElevenLooks) {

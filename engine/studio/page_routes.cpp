@@ -73,8 +73,9 @@ void handleGrains(Response& w, Request&) {
   sendJSON(w, list);
 }
 
-// The cover designs offered first, the classic looks, and the name of every design of the
-// catalogue: {"designs": [id…], "classic": [id…], "names": {id: name}}.
+// The cover designs offered first, the classic looks, the name of every design of the catalogue
+// and of every classic look, as the history names them: {"designs": [id…], "classic": [id…],
+// "names": {id: name}, "classicNames": {id: name}}.
 void handleCoverDesigns(Response& w, Request&) {
   core::json::Writer out;
   out.begin_object();
@@ -108,6 +109,13 @@ void handleCoverDesigns(Response& w, Request&) {
   for (const covers::coverDesign& d : covers::coverDesigns()) {
     out.key(d.id);
     out.value(d.name);
+  }
+  out.end_object();
+  out.key("classicNames");
+  out.begin_object();
+  for (std::string_view id : classicLooks()) {
+    out.key(id);
+    out.value(labelOfDesign(id));
   }
   out.end_object();
   out.end_object();

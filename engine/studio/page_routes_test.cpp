@@ -501,6 +501,24 @@ TEST(Assets, CoverDesignsAlsoListTheClassicLooksInTheirOrder) {
   for (const auto& id : classic) EXPECT_FALSE(body["names"].contains(id.get<std::string>())) << id;
 }
 
+TEST(Assets, CoverDesignsNameTheClassicLooksAsTheHistoryDoes) {
+  Service svc;
+  const auto body = bodyOf(svc.get("/api/cover-designs"));
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"magazine", "Magazine"},      {"names", "Big names"},          {"date", "Big date"},
+      {"clean", "Clean arch"},       {"black", "Black cover"},        {"plaque", "Plaque"},
+      {"book", "Book"},              {"vintage", "Vintage panel"},    {"stamp", "Stamp"},
+      {"half", "Half and half"},     {"dark", "Names on dark"},       {"postcard", "Card"},
+      {"weddingtop", "Wedding on top"}, {"double", "Double exposure"}, {"fabric", "Names on linen"},
+      {"row", "Three in a row"},     {"strips", "Photo strips"},      {"grid4", "Four photos"},
+      {"ghoststamp", "Stamp on dark photo"}, {"tiltstamp", "Turned stamp"},
+  };
+  ASSERT_TRUE(body.contains("classicNames")) << body.dump();
+  const auto& names = body["classicNames"];
+  EXPECT_EQ(names.size(), want.size()) << body.dump();
+  for (const auto& [id, name] : want) EXPECT_EQ(names.value(id, std::string()), name) << id;
+}
+
 TEST(Assets, CoverDesignsAlsoListAFullSpreadsLooksWithTheirTitles) {
   Service svc;
   const auto body = bodyOf(svc.get("/api/cover-designs"));

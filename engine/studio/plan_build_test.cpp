@@ -434,5 +434,29 @@ TEST_F(Rebuild, EdgeToEdgeDoesNotTakeMarginAndGap) {
   EXPECT_EQ(a.spec.bleed, 0.2) << "the bleed is always the open album's";
 }
 
+// Names typed for an album kept in a bare folder, with no library record to hold them, stay
+// through a cover design, a finish and a rebuild.
+TEST_F(Rebuild, KeepsTheNamesTypedOnAFolderAlbum) {
+  shoot.open(openOver(shoot.s->sess.shoot, true));
+  auto names = [&] { return bodyOf(shoot.get("/api/album")).value("names", std::string()); };
+  Response typed = shoot.post("/api/album/cover-words", R"({"names": "Clara & Daniel"})");
+  ASSERT_EQ(typed.status, 200) << typed.body;
+  ASSERT_EQ(names(), "Clara & Daniel");
+
+  Response designed = shoot.post("/api/spreads/0/design", R"({"design": "band"})");
+  ASSERT_EQ(designed.status, 200) << designed.body;
+  EXPECT_EQ(names(), "Clara & Daniel");
+  std::string written;
+  for (const album::TextBox& t : shoot.albumNow().spreads[0].texts) written += t.text + "|";
+  EXPECT_NE(written.find("CLARA"), std::string::npos) << written;
+  EXPECT_EQ(written.find("OUR"), std::string::npos) << written;
+
+  (void)shoot.post("/api/spreads/1/design", R"({"design": "taped"})");
+  EXPECT_EQ(names(), "Clara & Daniel") << "a finish";
+  Response rebuilt = shoot.post("/api/build", kTenSpreads);
+  ASSERT_EQ(rebuilt.status, 200) << rebuilt.body;
+  EXPECT_EQ(names(), "Clara & Daniel") << "a rebuild";
+}
+
 }  // namespace
 }  // namespace studio

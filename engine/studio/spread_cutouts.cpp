@@ -54,6 +54,9 @@ void handlePiece(Studio& s, Response& w, const Request& r) {
     return sendError(w, 400, kBadPlace);
   const int dots = static_cast<int>(std::clamp(*dpi, double(kLeastDpi), double(kMostDpi)));
   if (*width * dots > kMostPixels || *height * dots > kMostPixels) return sendError(w, 400, kBadPlace);
+  // A spread sent in the body (a design's preview of this spread) is drawn instead of the album's.
+  std::optional<album::Spread> sent;
+  if (r.method == "POST" && !readJSON(w, r, sent.emplace())) return;
 
   // Only what the piece is drawn from is copied: the album's size, the style, the spread, and the one photo
   // it shows (as photo 0 of the copy), however many photos the album holds.
@@ -65,7 +68,7 @@ void handlePiece(Studio& s, Response& w, const Request& r) {
     const album::Album& a = *s.sess.design;
     copy.spec = a.spec;
     copy.style = a.style;
-    copy.spreads.push_back(a.spreads[static_cast<size_t>(*index)]);
+    copy.spreads.push_back(sent ? std::move(*sent) : a.spreads[static_cast<size_t>(*index)]);
     auto photoOf = [&](int64_t& id) {
       if (id < 0 || id >= static_cast<int64_t>(a.photos.size())) return;
       copy.photos.push_back(a.photos[static_cast<size_t>(id)]);
@@ -112,13 +115,14 @@ core::Result<picture::RGBA> drawPiece(const album::Album& a, const album::Spread
     case PieceKind::box: {
       const album::PhotoBox* box = nth(s.boxes, n);
       if (!box || box->photoId < 0 || box->photoId >= static_cast<int64_t>(a.photos.size())) return picture::RGBA();
-      picture::Rect rect = printfile::boxInPixels(dpi, box->area, 0);
+      picture::Rect rect = printfile::photoRect(a, *box, 0, dpi);
       // The framing of the box as it lies (a turned box has no square corners at the spread's
-      // edges), drawn unturned.
+      // edges), drawn unturned; the page keeps what lies inside its trim.
       printfile::framing f = printfile::frameFor(a, s, *box, dpi);
       auto piece = printfile::photoPiece(rect, load, false, a.photos[static_cast<size_t>(box->photoId)], *box);
       if (!piece) return core::fail(piece.error());
-      printfile::placeFramed(canvas, printfile::applyLook(*piece, *box), rect, box->fade, f);
+      picture::RGBA trim = canvas.sub(printfile::boxInPixels(dpi, {0, 0, 2 * a.spec.pageWidth, a.spec.pageHeight}, 0));
+      printfile::placeFramed(trim, printfile::applyLook(*piece, *box), rect, box->fade, f);
       break;
     }
     case PieceKind::text: {
@@ -149,6 +153,7 @@ core::Result<picture::RGBA> drawPiece(const album::Album& a, const album::Spread
 
 void addPieceRoutes(Studio& s, Router& routes) {
   routes.add("GET /api/spreads/{index}/pieces/{kind}/{n}", withStudio(s, handlePiece));
+  routes.add("POST /api/spreads/{index}/pieces/{kind}/{n}", withStudio(s, handlePiece));
 }
 
 }  // namespace studio

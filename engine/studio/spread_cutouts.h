@@ -16,7 +16,9 @@ namespace studio {
 
 class Studio;
 
-// GET /api/spreads/{index}/pieces/{kind}/{n}?x=&y=&width=&height=&dpi=: the piece as PNG.
+// GET /api/spreads/{index}/pieces/{kind}/{n}?x=&y=&width=&height=&dpi=: the piece as PNG. POSTed
+// with a spread as its body (a design's preview of that spread), the piece is the sent spread's,
+// drawn with the open album's size, style and photos.
 void addPieceRoutes(Studio& s, Router& routes);
 
 // What a piece may be: a photo box, a text box, a block or an ornament, by its place in its list.
@@ -24,8 +26,10 @@ enum class PieceKind { box, text, block, ornament };
 std::optional<PieceKind> pieceKindNamed(std::string_view name);
 
 // Draws piece n of that kind of the spread onto a clear canvas covering `place` (spread inches)
-// at dpi dots per inch, without bleed. Photo and text boxes are drawn unturned: the page turns
-// them; blocks and ornaments as they lie. A piece that is not there gives an empty picture.
+// at dpi dots per inch, without bleed: a photo at the spread's edge is cut as the print cuts it,
+// for the bleed it grows into, and kept within the trim. Photo and text boxes are drawn unturned:
+// the page turns them; blocks and ornaments as they lie. A piece that is not there gives an empty
+// picture.
 core::Result<picture::RGBA> drawPiece(const album::Album& a, const album::Spread& s, PieceKind kind, int64_t n,
                                       const album::Area& place, int dpi, const printfile::Loader& load);
 

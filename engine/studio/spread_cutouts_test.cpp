@@ -1,5 +1,6 @@
 #include "studio/spread_cutouts.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "photo/decode.h"
+#include "picture/draw.h"
+#include "printfile/render.h"
+#include "printfile/testing.h"
 #include "studio/spread_pictures_testing.h"
 #include "studio/studio.h"
 
@@ -112,6 +116,63 @@ TEST(SpreadPieces, EachKindIsDrawnAloneOnAClearGroundInThePlaceAsked) {
   }
 }
 
+// A photo at the spread's edge is cut for the bleed it grows into, as the print cuts it, and the
+// piece keeps only what lies inside the trim: the canvas then frames it as every render does.
+TEST(SpreadPieces, AnEdgePhotoIsCutAsThePrintCutsIt) {
+  album::Album a;
+  a.spec = album::NewSpec(12, 12, 1);
+  a.photos.resize(1);
+  album::Spread s;
+  album::PhotoBox box;
+  box.area = {0, 0, 6, 5};
+  box.focusX = box.focusY = 0.5;
+  box.mask = "circle";
+  s.boxes.push_back(box);
+  a.spreads.push_back(s);
+  // Waves across and down, so that a crop moved by a few pixels shows.
+  printfile::Loader waves = [](const photo::Photo&) -> core::Result<printfile::Loaded> {
+    picture::RGBA p(picture::rect(300, 300));
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 300; ++x) {
+        uint8_t* q = p.at(x, y);
+        q[0] = static_cast<uint8_t>(128 + 127 * std::sin(x / 5.0)), q[1] = static_cast<uint8_t>(128 + 127 * std::sin(y / 7.0));
+        q[2] = 0, q[3] = 255;
+      }
+    return printfile::Loaded{std::move(p), 0};
+  };
+  const int dpi = 40;
+  auto piece = drawPiece(a, a.spreads[0], PieceKind::box, 0, {-1, -1, 8, 7}, dpi, waves);
+  ASSERT_TRUE(piece);
+  ASSERT_EQ(piece->bounds, (picture::Rect{-40, -40, 280, 240}));
+  for (int y = -40; y < 240; ++y) EXPECT_EQ(piece->at(-1, y)[3], 0) << "nothing outside the trim";
+
+  printfile::Options o;
+  o.DotsPerInch = dpi;
+  o.Quality = 95;
+  o.Load = waves;
+  o.TrimBleed = true;
+  picture::RGBA printed;
+  o.Saved = [&](const picture::RGBA& canvas, const std::string&) -> core::Status {
+    printed = picture::RGBA(canvas.bounds);
+    picture::draw(printed, printed.bounds, canvas, canvas.bounds.min(), picture::Op::replace);
+    return {};
+  };
+  printfile::testing::TempDir dir;
+  ASSERT_TRUE(printfile::Render(dir / "out", a, o).second);
+  // Where the piece is whole, it is the render's photo.
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const uint8_t* p = piece->at(x, y);
+      if (p[3] != 255) continue;
+      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - printed.at(x, y)[c]);
+      ++n;
+    }
+  ASSERT_GT(n, 20000);
+  EXPECT_LE(sum / (3.0 * n), 1.0);
+}
+
 TEST(SpreadPieces, AnOrnamentTakesItsColour) {
   Shoot shoot;
   shoot.edit([](album::Album& a) {
@@ -131,6 +192,39 @@ TEST(SpreadPieces, AnOrnamentTakesItsColour) {
     }
   EXPECT_GT(red, 100);
   EXPECT_EQ(other, 0);
+}
+
+// A design's preview of a spread holds pieces the spread itself does not: sent with the request,
+// the preview is what the piece is drawn from, with the album's photos.
+TEST(SpreadPieces, APreviewsPieceIsDrawnFromTheSpreadSent) {
+  Shoot shoot;
+  album::Spread preview;
+  shoot.edit([&](album::Album& a) { preview = a.spreads[0]; });
+  ASSERT_EQ(preview.boxes.size(), 6u);
+  preview.boxes[4].area = {0.5, 0.5, 7, 5};
+  preview.boxes[4].mask = "circle";
+  album::Block block;
+  block.area = {2, 2, 4, 2};
+  block.colour = "#336699";
+  block.round = true;
+  preview.blocks = {block};
+  const std::string body = core::json::to_text(preview);
+
+  const std::string boxPiece = "/api/spreads/1/pieces/box/4?" + std::string(kAroundBox);
+  const std::string blockPiece = "/api/spreads/1/pieces/block/0?x=2&y=2&width=4&height=2&dpi=20";
+  EXPECT_EQ(shoot.get(boxPiece).status, 404) << "spread 1 itself holds two photos";
+  EXPECT_EQ(shoot.get(blockPiece).status, 404) << "and no block";
+  photo::Image box = pngOf(shoot.post(boxPiece, body));
+  ASSERT_EQ(box.width, 180);
+  EXPECT_GT(alphaAt(box, 0.5, 0.5), 0);
+  EXPECT_EQ(alphaAt(box, 0.13, 0.16), 0) << "the preview's circle";
+  photo::Image drawn = pngOf(shoot.post(blockPiece, body));
+  ASSERT_EQ(drawn.width, 80);
+  EXPECT_GT(alphaAt(drawn, 0.5, 0.5), 0);
+
+  EXPECT_EQ(shoot.post(blockPiece, "[1, 2]").status, 400);
+  preview.boxes[4].photoId = 999;
+  EXPECT_EQ(shoot.post(boxPiece, core::json::to_text(preview)).status, 404) << "a photo the album does not hold";
 }
 
 TEST(SpreadPieces, RefusedRequests) {

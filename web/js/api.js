@@ -82,6 +82,13 @@ export const api = {
   // what it is drawn from, so that a changed piece is a new address.
   spreadPiece: (i, kind, n, place, dpi, version) =>
     `/api/spreads/${i}/pieces/${kind}/${n}?x=${place.x.toFixed(4)}&y=${place.y.toFixed(4)}&width=${place.width.toFixed(4)}&height=${place.height.toFixed(4)}&dpi=${dpi}&v=${enc(version)}`,
+  // The same piece of a spread the album does not hold (a design's preview of spread i), drawn
+  // from that spread, sent along: the picture's bytes.
+  previewPiece: async (i, kind, n, place, dpi, spread) => {
+    const answer = await fetch(api.spreadPiece(i, kind, n, place, dpi, ""), { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(spread) });
+    if (!answer.ok) throw new RequestError(readAnswer(answer.status, await answer.text()).error);
+    return answer.blob();
+  },
   thumb: (id, size) => `/api/photos/${enc(id)}/thumb${size ? `?size=${enc(size)}` : ""}`,
   stopScan: () => request("POST", "/api/scan/stop"),
   chooseFolder: () => request("POST", "/api/folder/choose"),

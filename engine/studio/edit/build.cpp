@@ -86,7 +86,8 @@ core::Status buildWith(session& sess, const editContext& ctx, const guide::Guide
   sess.startAlbum(a, label);
   if (redraw) redrawCover(sess, ctx);
   if (g.Borders == "mix") someEdgeToEdge(sess);
-  sess.designNames = coupleNames(sess, ctx);
+  // Without a record's names, the names typed for the album are the only ones it has.
+  if (std::string names = coupleNames(sess, ctx); !names.empty()) sess.designNames = std::move(names);
   sess.designDate = albumDate(sess);
   return {};
 }

@@ -129,7 +129,8 @@ core::Status designSpreadWith(session& sess, const editContext& ctx, int64_t ind
   if (photos.empty()) photos = photosOfList(a.photos, strongestUsed(a));
   if (photos.empty()) return core::fail(std::string(kNoPhoto));
 
-  sess.designNames = coupleNames(sess, ctx);
+  // Without a record's names, the names typed for the album are the only ones it has.
+  if (std::string names = coupleNames(sess, ctx); !names.empty()) sess.designNames = std::move(names);
   sess.designDate = albumDate(sess);
   sess.designOccasion = occasionNow(sess, ctx);
   const spreadDesigners& designers = designersOf(sess);

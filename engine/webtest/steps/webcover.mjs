@@ -1,7 +1,8 @@
 // The Cover section of the tools panel against the real service: the names and date sent as the
 // cover's words, a design chosen among the featured ones and drawn again afresh, a colour of the
-// cover's own and back to its photo's, a classic look chosen among the classic tiles, each answered
-// view drawn on the canvas. The album is taken back through the history at the end, with spread 2
+// cover's own and back to its photo's, a classic look chosen among the classic tiles (named as the
+// history names them), each answered view drawn on the canvas, and the guides' legends and page
+// marks clear of each other and of the cover's words. The album is taken back through the history at the end, with spread 2
 // shown as before.
 export default async ({ page, step, shot, assert }) => {
   const section = page.locator('.tools [data-section="cover"]');
@@ -26,10 +27,24 @@ export default async ({ page, step, shot, assert }) => {
     await page.evaluate(async () => (window.__cover = (await import("/js/store.js")).store));
     startedAt = (await page.evaluate(async () => (await fetch("/api/history")).json())).done ?? 0;
     assert.equal(await section.count(), 0, "the Cover section shows on a spread that is no cover");
+    // Every piece a tile asks for is its preview's own, so none is refused.
+    const failed = [];
+    const refused = (r) => new URL(r.url()).pathname.includes("/pieces/") && r.status() >= 400 && failed.push(`${r.status()} ${r.url()}`);
+    const lost = (r) => new URL(r.url()).pathname.includes("/pieces/") && failed.push(`failed ${r.url()}`);
+    page.on("response", refused);
+    page.on("requestfailed", lost);
     await page.evaluate(() => window.__cover.set({ current: 0, picked: [] }));
     await section.waitFor();
     const listed = await page.evaluate(async () => (await fetch("/api/cover-designs")).json());
     await section.locator("button.design").nth(listed.designs.length - 1).waitFor();
+    await page.waitForFunction((n) => {
+      const tiles = document.querySelector('.tools [data-section="cover"]');
+      return tiles.querySelectorAll(".preview .spread").length >= n && !tiles.querySelector(".preview [data-pending]");
+    }, listed.designs.length);
+    page.off("response", refused);
+    page.off("requestfailed", lost);
+    assert.ok((await section.locator(".preview img.piece").count()) > 0, "some tiles show the engine's pieces");
+    assert.deepEqual(failed, []);
     const shownIds = await section.locator("button.design").evaluateAll((els) => els.map((e) => e.dataset.design));
     assert.deepEqual(shownIds, listed.designs);
     assert.equal(await section.locator('button.design[data-design="plain"] .name').textContent(), listed.names.plain);
@@ -83,12 +98,44 @@ export default async ({ page, step, shot, assert }) => {
     const tiles = section.locator('[aria-label="Classic covers"] button.classic');
     await tiles.nth(listed.classic.length - 1).waitFor();
     assert.deepEqual(await tiles.evaluateAll((els) => els.map((e) => e.dataset.design)), listed.classic);
+    // Each tile is named as the history names the look.
+    const names = await tiles.evaluateAll((els) => els.map((e) => e.querySelector(".name").textContent));
+    assert.deepEqual(names, listed.classic.map((id) => listed.classicNames[id]));
+    for (const name of ["Wedding on top", "Four photos", "Stamp on dark photo", "Turned stamp"]) assert.ok(names.includes(name), names.join(", "));
     const { body, answer } = await sends("/spreads/0/design", () => section.locator('button.classic[data-design="magazine"]').click());
     assert.deepEqual(body, { design: "magazine", fresh: false });
     assert.equal(answer.spreads[0].layoutName, "cover: magazine");
     assert.equal((await view()).spreads[0].layoutName, "cover: magazine");
     await section.locator('button.classic[data-design="magazine"][aria-pressed="true"]').waitFor();
     await shot(page, "editor-cover-classic");
+  });
+
+  await step("cover: with the guides on, their legends and the page marks lie apart, clear of the cover's words", async () => {
+    await page.evaluate(() => window.__cover.set({ guides: true }));
+    const size = page.viewportSize();
+    for (const at of [{ width: 1280, height: 800 }, size]) {
+      await page.setViewportSize(at);
+      await page.locator(".stage .legend", { hasText: "Keep faces and words inside" }).waitFor();
+      const { labels, words, shown } = await page.evaluate(() => {
+        const rect = (e) => {
+          const r = e.getBoundingClientRect();
+          return { what: e.textContent, x: r.left, y: r.top, width: r.width, height: r.height };
+        };
+        const stage = document.querySelector(".stage");
+        const labels = [...stage.querySelectorAll(".legend, .page-mark")].filter((e) => e.textContent).map(rect);
+        return { labels, words: [...stage.querySelectorAll(".spread .words")].map(rect), shown: rect(document.querySelector(".canvas")) };
+      });
+      const texts = labels.map((l) => l.what);
+      for (const want of ["Page edge: cut off past it", "Keep faces and words inside", "Back cover", "Front cover"]) assert.ok(texts.includes(want), texts.join(" | "));
+      assert.ok(words.length > 0, "the cover has words");
+      const meet = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+      for (const [n, a] of labels.entries()) {
+        assert.ok(a.x >= shown.x && a.y >= shown.y && a.x + a.width <= shown.x + shown.width && a.y + a.height <= shown.y + shown.height, `"${a.what}" is cut off`);
+        for (const b of labels.slice(n + 1)) assert.ok(!meet(a, b), `at ${at.width}×${at.height} "${a.what}" covers "${b.what}"`);
+        for (const w of words) assert.ok(!meet(a, w), `at ${at.width}×${at.height} "${a.what}" covers the words "${w.what}"`);
+      }
+      if (at.width === 1280) await shot(page, "editor-cover-guides");
+    }
   });
 
   await step("cover: the lab's template is laid over the cover with its spine, and taken off again", async () => {

@@ -128,12 +128,26 @@ export default async ({ page, step, shot, assert }) => {
 
   await step("the Looks section lays a full spread's photos as taped prints", async () => {
     const looks = tools("looks");
+    // Every piece a tile asks for is its preview's own, so none is refused.
+    const failed = [];
+    const refused = (r) => new URL(r.url()).pathname.includes("/pieces/") && r.status() >= 400 && failed.push(`${r.status()} ${r.url()}`);
+    const lost = (r) => new URL(r.url()).pathname.includes("/pieces/") && failed.push(`failed ${r.url()}`);
+    page.on("response", refused);
+    page.on("requestfailed", lost);
     await looks.locator('button[data-design="taped"]').waitFor();
     // Each look's button shows the spread wearing it, drawn from the engine's previews.
     const titles = await looks.locator("button.look .name").allTextContents();
     assert.deepEqual(titles, ["Taped prints", "Washi tape", "Clipped prints", "Pinned prints", "Photo corners", "Polaroids", "Stamps", "Textured paper", "Two tones", "Colour block", "Ghost photo"]);
     await looks.locator('button[data-design="taped"] .preview .spread .box').first().waitFor();
     await looks.locator('button[data-design="ghost"] .preview .spread').waitFor();
+    await page.waitForFunction(() => {
+      const tiles = document.querySelector('.tools [data-section="looks"]');
+      return tiles.querySelectorAll(".preview .spread").length === 11 && !tiles.querySelector(".preview [data-pending]");
+    });
+    page.off("response", refused);
+    page.off("requestfailed", lost);
+    assert.ok((await looks.locator(".preview img.piece").count()) > 0, "the taped tiles' tapes are the engine's pieces");
+    assert.deepEqual(failed, []);
     const body = await edit("/spreads/2/design", () => looks.getByRole("button", { name: "Taped prints" }).click());
     assert.equal(body.design, "taped");
     const spread = (await view()).spreads[2];

@@ -1,6 +1,6 @@
 // The canvas against the print: the album's plain spreads are dressed, a state each at a time,
 // with every photo look, pattern, grain, colour band, photo behind, drawing, kind of colour panel
-// and kind of words; each state's canvas is photographed and compared with the service's picture
+// and kind of words, and with photos at the spread's edges; each state's canvas is photographed and compared with the service's picture
 // of the spread (GET /api/spreads/{i}/picture) at the same size, in the dark and the light theme. The two may differ (the browser's resampling, blurs and letters are
 // its own) but only by a small mean, over the spread and over every square of about an inch.
 // Screenshots of the canvas and the service's pictures are kept in the screens folder.
@@ -135,6 +135,19 @@ export default async ({ page, step, assert, shotsFolder }) => {
       spread.texts = [{ id: 900 + k, area: { x: 13, y: 4.2, width: 9.5, height: w.curve ? 6 : 2.4 }, ...w }];
       return { name, spread, index };
     });
+    // Photos at the spread's edges, cut for the bleed they grow into as the print cuts them: the
+    // page, drawn or an engine's piece, shows the part inside the trim.
+    {
+      assert.ok(B > 0, "the album has a bleed");
+      const index = targets[states.length % targets.length];
+      const original = album.spreads[index];
+      const ids = original.boxes.map((b) => b.photoId);
+      const at = (n, area, look = {}) => ({ ...original.boxes[n % ids.length], area, rotate: 0, tilt: 0, zoom: 1.8, focusX: 0.3, focusY: 0.6, ...look });
+      const spread = { ...JSON.parse(JSON.stringify(original)), background: "#FFFFFF", rightPaper: "", blocks: [], ornaments: [], texts: [] };
+      for (const paper of ["backdrop", "pattern", "texture"]) delete spread[paper];
+      spread.boxes = [at(0, { x: 0, y: 0, width: 4, height: H }), at(1, { x: 2 * W - 2.5, y: 0, width: 2.5, height: 5 }, { tilt: 4 }), at(2, { x: W + 2, y: H - 4, width: 5, height: 4 }, { mask: "circle" }), at(3, { x: 5, y: 2, width: 5, height: 4 })];
+      states.push({ name: "edge-photos", spread, index });
+    }
     await page.evaluate(async () => {
       const { store } = await import("/js/store.js");
       store.set({ guides: false, picked: [], pickedTexts: [], cropping: null });
@@ -174,6 +187,18 @@ export default async ({ page, step, assert, shotsFolder }) => {
           return { status, b64: btoa(s) };
         }, index);
         assert.equal(picture.status, 200);
+        if (name === "edge-photos") {
+          // The photo filling the left page's edge is cut for the bleed past its left, top and
+          // bottom, as the print cuts it; the page shows its part inside the trim.
+          const reach = await page.evaluate(() => {
+            const box = document.querySelector(".stage .spread .box");
+            const [b, p] = [box, box.querySelector(".pic")].map((e) => e.getBoundingClientRect());
+            return { left: b.left - p.left, top: b.top - p.top, right: p.right - b.right, bottom: p.bottom - b.bottom, perInch: b.width / 4 };
+          });
+          const bled = B * reach.perInch;
+          for (const side of ["left", "top", "bottom"]) assert.ok(Math.abs(reach[side] - bled) < 1, `${side}: ${JSON.stringify(reach)}`);
+          assert.ok(Math.abs(reach.right) < 1, JSON.stringify(reach));
+        }
         const file = (what) => join(shotsFolder, `print-${String(k).padStart(2, "0")}-${name}-${what}`);
         writeFileSync(file("service.jpg"), Buffer.from(picture.b64, "base64"));
         // Both themes: the theme must never reach the spread. The picture keeps to the whole pixels

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { blockPiece, blockStyles, boxPiece, frameOf, lookFilter, photoStyles, tiltOutline, wordsPiece, wordsStyles, zoomPlace } from "../../../web/js/parts/print_looks.js";
+import { blockPiece, blockStyles, boxPiece, frameOf, lookFilter, photoStyles, printedArea, tiltOutline, wordsPiece, wordsStyles, zoomPlace } from "../../../web/js/parts/print_looks.js";
 
 // A 12 × 12 in album: a spread is 24 in wide, so one inch is 100 / 24 of its width.
 const spec = { pageWidth: 12, pageHeight: 12 };
@@ -57,6 +57,23 @@ test("a box's frame: the album's style, none on a cover, its own frame over it, 
   const { ring, outline } = photoStyles({ area: at(0, 2) }, frameOf(album, {}, { area: at(0, 2) }), spec);
   assert.equal(ring.borderWidth, "0.4167cqw 0.4167cqw 0.4167cqw 0");
   assert.equal(outline.borderRadius, "0 0.8333cqw 0.8333cqw 0");
+});
+
+test("a photo at the spread's edge is cut for the bleed it grows into, as the print cuts it", () => {
+  const bled = { ...spec, bleed: 0.125 };
+  const cases = [
+    ["the left edge: its right side stays", { area: at(0.004, 2, 3, 4) }, bled, at(-0.125, 2, 3.129, 4)],
+    ["turned: as it lies", { area: at(0.004, 2, 3, 4), rotate: 2 }, bled, at(0.004, 2, 3, 4)],
+    ["the whole spread", { area: at(0, 0, 24, 12) }, bled, at(-0.125, -0.125, 24.25, 12.25)],
+    ["no bleed", { area: at(0, 0, 24, 12) }, spec, at(0, 0, 24, 12)],
+    ["the right edge", { area: at(20, 1, 3.995, 2) }, bled, at(20, 1, 4.125, 2)],
+    ["inside the page", { area: at(2, 2, 3, 3), mask: "circle" }, bled, at(2, 2, 3, 3)],
+    ["a masked box at the edge grows too", { area: at(2, 9, 3, 3), mask: "circle" }, bled, at(2, 9, 3, 3.125)],
+  ];
+  for (const [what, box, s, want] of cases) {
+    const got = printedArea(box, s);
+    for (const k of ["x", "y", "width", "height"]) assert.ok(Math.abs(got[k] - want[k]) < 1e-9, `${what}: ${k} ${got[k]}`);
+  }
 });
 
 test("a faded photo keeps a tenth at least, and its border at full strength", () => {

@@ -111,16 +111,22 @@ export function canvasView(s, index) {
     window.addEventListener("pointerup", up);
   });
 
-  // Guides.
+  // Guides. Their legends and the page marks lie in a row above the spread, side by side, so that
+  // none covers another or the spread's words; each legend shows its guide's line.
+  const legends = [];
   if (s.guides) {
     const shown = pagesShown(spread.kind ?? "");
     const S = spec.safeZone ?? 0.5;
     const G = spec.gutter ?? 0;
     const guides = h("div.guides", { "aria-hidden": "true" });
-    guides.append(h("div.guide.edge", {}, h("span.legend", {}, "Page edge: cut off past it")));
-    guides.append(h("div.guide.safe", { style: place({ x: S, y: S, width: 2 * W - 2 * S, height: H - 2 * S }) }, h("span.legend", {}, "Keep faces and words inside")));
+    const legend = (kind, words) => legends.push(h("span.legend", { className: `legend ${kind}`, "aria-hidden": "true" }, h("i.sample"), words));
+    guides.append(h("div.guide.edge"));
+    legend("edge", "Page edge: cut off past it");
+    guides.append(h("div.guide.safe", { style: place({ x: S, y: S, width: 2 * W - 2 * S, height: H - 2 * S }) }));
+    legend("safe", "Keep faces and words inside");
     if (shown.left && shown.right) {
-      guides.append(h("div.guide.gutter", { style: place({ x: W - G, y: 0, width: 2 * G, height: H }) }, h("span.legend", {}, "Fold")));
+      guides.append(h("div.guide.gutter", { style: place({ x: W - G, y: 0, width: 2 * G, height: H }) }));
+      legend("gutter", "Fold");
     }
     if (!shown.left) guides.append(h("div.guide.unshown", { style: place({ x: 0, y: 0, width: W, height: H }) }));
     if (!shown.right) guides.append(h("div.guide.unshown", { style: place({ x: W, y: 0, width: W, height: H }) }));
@@ -129,16 +135,16 @@ export function canvasView(s, index) {
     }
     el.append(guides);
   }
+  const marks = { cover: ["Back cover", "Front cover"], opening: ["Inside of the cover · not printed", ""], closing: ["", "Inside of the back cover · not printed"] }[spread.kind ?? ""] ?? ["", ""];
+  if (marks[0] || marks[1] || legends.length) {
+    sheet.prepend(h("div.spread-key", {}, h("span.page-mark.left", {}, marks[0]), h("span.legends", {}, legends), h("span.page-mark.right", {}, marks[1])));
+  }
   if (spread.kind === "cover") {
-    el.append(h("div.page-mark.left", {}, "Back cover"), h("div.page-mark.right", {}, "Front cover"), h("div.spine-mark"));
+    el.append(h("div.spine-mark"));
     // The lab's cover template over the cover, and its spine as a band centred on the fold.
     const guide = album.cover ?? {};
     if (guide.image) el.append(h("img.cover-guide", { src: `/api/album/cover-guide/image?of=${encodeURIComponent(guide.image)}`, alt: "", "aria-hidden": "true" }));
     if (guide.spine > 0) el.append(h("div.cover-spine", { style: place({ x: W - guide.spine / 2, y: 0, width: guide.spine, height: H }), "aria-hidden": "true" }));
-  } else if (spread.kind === "opening") {
-    el.append(h("div.page-mark.left", {}, "Inside of the cover · not printed"));
-  } else if (spread.kind === "closing") {
-    el.append(h("div.page-mark.right", {}, "Inside of the back cover · not printed"));
   }
 
   // The handles and turn zones of the one picked photo, or of the one picked text when no photo is

@@ -1,13 +1,13 @@
 // What the engine offers to design a spread with, asked once for the page: the featured cover
-// designs and the classic looks with every cover design's name, and a full spread's finishes and
-// paper looks with their titles. And the previews of them all on the spread shown, asked again
+// designs and the classic looks with the name of each, and a full spread's finishes and paper
+// looks with their titles. And the previews of them all on the spread shown, asked again
 // only when that spread, or the words a cover is made of, changed.
 import { h } from "../dom.js";
 import { api } from "../api.js";
 import { spreadView } from "./spread_view.js";
 
 let catalogue = null;
-const empty = { designs: [], classic: [], finishes: [], paperLooks: [], names: {} };
+const empty = { designs: [], classic: [], finishes: [], paperLooks: [], names: {}, classicNames: {} };
 
 // The catalogue as far as it is known; `then` runs once it has come.
 export function designCatalogue(then) {
@@ -18,7 +18,7 @@ export function designCatalogue(then) {
     .then((c) => {
       const list = (l) => (Array.isArray(l) ? l : []);
       const looks = (l) => list(l).filter((x) => typeof x?.id === "string").map((x) => [x.id, x.name ?? x.id]);
-      catalogue = { designs: list(c?.designs), classic: list(c?.classic), finishes: looks(c?.finishes), paperLooks: looks(c?.paperLooks), names: c?.names ?? {} };
+      catalogue = { designs: list(c?.designs), classic: list(c?.classic), finishes: looks(c?.finishes), paperLooks: looks(c?.paperLooks), names: c?.names ?? {}, classicNames: c?.classicNames ?? {} };
       then();
     })
     .catch(() => (catalogue = null));
@@ -64,7 +64,7 @@ export function designTools(s, section) {
 export function designTile(tools, album, id, name) {
   const preview = tools.previews[id];
   return [
-    preview ? h("span.preview", { "aria-hidden": "true" }, spreadView(preview, album, { at: tools.i, dpi: 6, label: "" })) : null,
+    preview ? h("span.preview", { "aria-hidden": "true" }, spreadView(preview, album, { at: tools.i, dpi: 6, label: "", sent: true })) : null,
     h("span.name", {}, name),
   ];
 }

@@ -53,6 +53,25 @@ export function zoomPlace(box) {
   return { left: pcs(-fx * (z - 1)), top: pcs(-fy * (z - 1)), width: pcs(z), height: pcs(z), objectPosition: `${pcs(fx)} ${pcs(fy)}` };
 }
 
+// The spread's edges an area touches (within a hundredth of an inch).
+function edgesTouched(a, spec) {
+  return { left: a.x <= 0.01, top: a.y <= 0.01, right: a.x + a.width >= 2 * spec.pageWidth - 0.01, bottom: a.y + a.height >= spec.pageHeight - 0.01 };
+}
+
+// The area a box's photo is cut for, as the print cuts it: an unturned box grows into the bleed
+// where it touches the spread's edge (the page then shows the part inside the trim).
+export function printedArea(box, spec) {
+  const a = box.area;
+  const b = spec.bleed ?? 0;
+  if (!(b > 0) || box.rotate) return { ...a };
+  const e = edgesTouched(a, spec);
+  const x = e.left ? -b : a.x;
+  const y = e.top ? -b : a.y;
+  const width = e.right ? 2 * spec.pageWidth + b - x : e.left ? a.width + a.x + b : a.width;
+  const height = e.bottom ? spec.pageHeight + b - y : e.top ? a.height + a.y + b : a.height;
+  return { x, y, width, height };
+}
+
 // The frame a box is printed with: the album's style (none on a cover), the box's own frame over
 // it; the shadow is the stronger of the two. A box without a mask and without a turn keeps square
 // corners and no border where it touches the spread's edge.
@@ -60,14 +79,9 @@ export function frameOf(album, spread, box) {
   const style = spread.kind === "cover" ? {} : album.style ?? {};
   const own = box.frame ?? style;
   const spec = album.spec;
-  const a = box.area;
   const plain = !box.mask && !box.rotate;
-  const edges = {
-    left: plain && a.x <= 0.01,
-    top: plain && a.y <= 0.01,
-    right: plain && a.x + a.width >= 2 * spec.pageWidth - 0.01,
-    bottom: plain && a.y + a.height >= spec.pageHeight - 0.01,
-  };
+  const touched = edgesTouched(box.area, spec);
+  const edges = Object.fromEntries(Object.entries(touched).map(([k, v]) => [k, plain && v]));
   return {
     border: Math.max(0, own.border ?? 0),
     colour: hex(own.borderColour) || "#FFFFFF",

@@ -9,7 +9,7 @@ import { api } from "../api.js";
 import { store } from "../store.js";
 import { boxPlace, grown, placeWithin, turnedReach } from "./spread.js";
 import { paperLayers, patternImage } from "./paper_words.js";
-import { blockPiece, blockStyles, boxPiece, frameOf, lookFilter, photoStyles, tiltOutline, wordsPiece, wordsStyles, zoomPlace } from "./print_looks.js";
+import { blockPiece, blockStyles, boxPiece, frameOf, lookFilter, photoStyles, printedArea, tiltOutline, wordsPiece, wordsStyles, zoomPlace } from "./print_looks.js";
 
 // The pattern designs (GET /api/patterns), kept in the state once fetched; the spreads are drawn
 // again when they arrive.
@@ -57,13 +57,40 @@ function keyOf(value) {
   return (a >>> 0).toString(36);
 }
 
-// The picture the engine draws for piece n of a kind, over `place` (inches), at dpi.
+// The pieces of spreads the album does not hold (designs' previews), by what each is drawn from:
+// a preview drawn again shows them at once. The oldest go first past a few hundred.
+const sentPieces = new Map();
+function sentPiece(key, ask) {
+  if (!sentPieces.has(key)) {
+    sentPieces.set(key, ask().then((blob) => URL.createObjectURL(blob)));
+    for (const [old, url] of sentPieces) {
+      if (sentPieces.size <= 400) break;
+      sentPieces.delete(old);
+      url.then((u) => URL.revokeObjectURL(u), () => {});
+    }
+  }
+  return sentPieces.get(key);
+}
+
+// The picture the engine draws for piece n of a kind, over `place` (inches), at dpi: of the
+// album's spread, or of the spread itself when the album does not hold it (`ctx.sent`).
 function pieceImage(ctx, kind, n, item, place) {
   const key = keyOf([kind, item, ctx.album.style, ctx.album.spec, ctx.spread.kind, store.get().shootKey, ctx.dpi]);
-  const img = h("img.piece", { alt: "", draggable: false, src: api.spreadPiece(ctx.at, kind, n, place, ctx.dpi, key) });
+  const img = h("img.piece", { alt: "", draggable: false });
   const done = pending(img);
   img.addEventListener("load", done);
   img.addEventListener("error", done);
+  if (!ctx.sent) img.src = api.spreadPiece(ctx.at, kind, n, place, ctx.dpi, key);
+  else {
+    const whole = keyOf([key, ctx.at, n, place]);
+    sentPiece(whole, () => api.previewPiece(ctx.at, kind, n, place, ctx.dpi, ctx.spread)).then(
+      (url) => (img.src = url),
+      () => {
+        sentPieces.delete(whole);
+        done();
+      },
+    );
+  }
   return img;
 }
 
@@ -183,15 +210,18 @@ export function photoLook(box, n, ctx, size = "") {
   const done = pending(img);
   img.addEventListener("load", done);
   img.addEventListener("error", done);
+  // Cut as the print cuts it (at the spread's edge, for the bleed it grows into); the look keeps
+  // what lies inside the box.
+  const cut = printedArea(box, spec);
   let inner = img;
   if (box.tilt) {
     // Straightened: a larger piece with the same focus and zoom, turned inside the frame.
-    const o = tiltOutline(box.area.width / box.area.height, box.tilt);
+    const o = tiltOutline(cut.width / cut.height, box.tilt);
     const pcs = (v) => `${(100 * v).toFixed(3)}%`;
     inner = h("div.tilt", { style: { left: pcs((1 - o.x) / 2), top: pcs((1 - o.y) / 2), width: pcs(o.x), height: pcs(o.y), transform: `rotate(${box.tilt}deg)` } }, img);
   }
   const filter = lookFilter(box);
-  const pic = h("div.pic", { style: { filter, transform: box.flip ? "scaleX(-1)" : "" } }, inner);
+  const pic = h("div.pic", { style: { ...placeWithin(cut, box.area), filter, transform: box.flip ? "scaleX(-1)" : "" } }, inner);
   return [shadow ? h("div.shadow", { style: shadow }) : null, h("div.look", { style: outline }, pic), ring ? h("div.ring", { style: ring }) : null].filter(Boolean);
 }
 
@@ -223,10 +253,11 @@ export function wordsView(t, n, ctx) {
 // ---- the whole spread ----
 
 // `at`: the spread's place in the album; `dpi`: how fine the engine's pieces are drawn; `size`:
-// the photo copies to show ("spread" for the large ones); `fold`: a shade along the fold.
-export function spreadView(spread, album, { at = spread.index ?? 0, dpi = 24, size = "", label = "", fold = true } = {}) {
+// the photo copies to show ("spread" for the large ones); `fold`: a shade along the fold; `sent`:
+// the spread is not the album's but a design's preview of the one at `at`, its pieces drawn from it.
+export function spreadView(spread, album, { at = spread.index ?? 0, dpi = 24, size = "", label = "", fold = true, sent = false } = {}) {
   const spec = album.spec;
-  const ctx = { album, spread, at, dpi };
+  const ctx = { album, spread, at, dpi, sent };
   const el = h("div.spread", { style: { aspectRatio: `${2 * spec.pageWidth} / ${spec.pageHeight}` }, "data-index": String(at) });
   const layers = paperLayers(spread, spec);
   const texts = (spread.texts ?? []).map((t, n) => ({ t, n }));

@@ -54,7 +54,7 @@ export function coverSection() {
     const classic = h(
       "div.tiles.designs.classic",
       { role: "group", "aria-label": "Classic covers" },
-      catalogue.classic.map((id) => tile("button.tile.classic", id, id.charAt(0).toUpperCase() + id.slice(1))),
+      catalogue.classic.map((id) => tile("button.tile.classic", id, catalogue.classicNames[id] ?? id)),
     );
     const afresh = h(
       "button.quiet.small",
