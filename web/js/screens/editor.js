@@ -4,7 +4,7 @@ import { h } from "../dom.js";
 import { store } from "../store.js";
 import { spreadView } from "../parts/spread_view.js";
 import { canvasBusy, canvasView, whenCanvasFree } from "../parts/canvas.js";
-import { spreadFullName, spreadShortName } from "../parts/canvas_aids.js";
+import { spreadCountText, spreadFullName, spreadShortName } from "../parts/canvas_aids.js";
 import { photosPanel } from "../parts/photos_panel.js";
 import { albumActions, editAlbum, goToSpread, offerActions, runAction } from "../actions.js";
 import { toolsPanel } from "../parts/tools_panel.js";
@@ -51,7 +51,7 @@ export function editorScreen() {
       h("div.album-name", {}, record?.name || s.launching?.name || ""),
       albumMenuButton(ctx),
       h("div.grow"),
-      h("div.quiet.counts", {}, album ? `${spreads.length} spreads · ${(s.photos ?? []).length} photos` : ""),
+      h("div.quiet.counts", {}, album ? `${spreadCountText(spreads)} · ${(s.photos ?? []).length} photos` : ""),
       h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => runAction("undo") }, "Undo"),
       h("button.quiet.small", { type: "button", title: "Redo (Ctrl+Y)", disabled: !album?.canRedo, onclick: () => runAction("redo") }, "Redo"),
       h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => runAction("guides") }, "Guides"),
