@@ -1486,7 +1486,7 @@ try {
     await page.waitForFunction(() => document.getElementById("status")?.textContent.includes("left out"), null, { timeout: 60000 });
     assert.equal(
       await page.locator("#status").textContent(),
-      "2 files are not JPEG or PNG photos and were left out: IMG_3003.jpg, IMG_3004.jpg.",
+      "2 files could not be read as photos and were left out: IMG_3003.jpg, IMG_3004.jpg.",
     );
     const state = await page.evaluate(async () => (await fetch("/api/state")).json());
     assert.equal(state.photoCount, 3);

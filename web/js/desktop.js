@@ -5,6 +5,7 @@ import { store } from "./store.js";
 import { ask, say } from "./dom.js";
 import { editMade } from "./watchers.js";
 import { showAlbumFrom, showPhotosFrom } from "./album_view.js";
+import { leftOutLine } from "./screens/reading.js";
 
 let closing = false;
 async function closeAsked() {
@@ -33,7 +34,7 @@ async function photosDropped(e) {
       await Promise.all([showPhotosFrom(api.photos), showAlbumFrom(api.album)]);
       editMade();
     }
-    say(addedMessage(answer));
+    say([addedMessage(answer), leftOutLine(answer.leftOut)].filter(Boolean).join(" "));
   } catch (err) {
     say(err.message);
   } finally {
