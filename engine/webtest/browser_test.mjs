@@ -98,22 +98,40 @@ async function makeShoot(page, folder, count, first = 1000) {
 }
 
 async function shot(page, name) {
-  const overflow = await page.evaluate(() => {
+  // What the page does after a resize (the header's fitting among it) is done by the second frame.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const { overflow, wrapped } = await page.evaluate(() => {
     const d = document.documentElement;
     const wide = [...document.querySelectorAll("body *")].filter((el) => {
       const r = el.getBoundingClientRect();
       return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos,.tools");
     });
-    return wide.slice(0, 3).map((el) => `${el.tagName}.${el.className}`);
+    // A header item whose words take two lines: one of its pieces of text lies wholly below another.
+    const twoLines = [...document.querySelectorAll(".top > *")].filter((el) => {
+      const boxes = [];
+      const texts = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let t = texts.nextNode(); t; t = texts.nextNode()) {
+        const range = document.createRange();
+        range.selectNodeContents(t);
+        boxes.push(...[...range.getClientRects()].filter((q) => q.width > 0));
+      }
+      return boxes.some((a) => boxes.some((b) => b.top >= a.bottom - 1));
+    });
+    const named = (el) => `${el.tagName}.${el.className} "${el.textContent.trim().slice(0, 30)}"`;
+    return { overflow: wide.slice(0, 3).map(named), wrapped: twoLines.map(named) };
   });
   await page.screenshot({ path: join(shotsFolder, `${name}.png`) });
   assert.deepEqual(overflow, [], `${name} overflows the window`);
+  assert.deepEqual(wrapped, [], `${name}: a header item takes two lines`);
 }
 
-// The screen at 1280×800 as it is, then at 1920×1080 in the dark and the light theme.
+// The screen at 1280×800 as it is, at the window's least size (1100×700), then at 1920×1080 in
+// the dark and the light theme.
 async function shots(page, name) {
   await shot(page, name);
   const size = page.viewportSize();
+  await page.setViewportSize({ width: 1100, height: 700 });
+  await shot(page, `${name}-1100`);
   await page.setViewportSize({ width: 1920, height: 1080 });
   for (const theme of ["", "light"]) {
     await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
@@ -896,6 +914,33 @@ try {
     await page.route("**/api/album/add-photos", (route) => route.fulfill({ json: { shootKey: "", added: 0, already: 0, notPhoto: 0 } }));
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: ["/nowhere/IMG_1000.jpg"] })));
     await page.waitForFunction(() => document.getElementById("status").textContent === "No new photos to add.");
+  });
+
+  await step("the editor's header keeps one line with a long album name, at the window's least width and at 1280", async () => {
+    const long = "Anna & Tom: the wedding at the lake house, with the whole family and every friend";
+    await page.evaluate(async (name) => {
+      const { store } = await import("/js/store.js");
+      const s = store.get();
+      window.__kept = { projects: s.projects, projectId: s.projectId };
+      const id = s.projectId || "album-under-test";
+      store.set({ projectId: id, projects: [{ ...(s.projects?.find((p) => p.id === id) ?? { id }), name }] });
+    }, long);
+    const size = page.viewportSize();
+    for (const [width, height] of [[1100, 700], [1280, 800]]) {
+      await page.setViewportSize({ width, height });
+      await shot(page, `editor-long-name-${width}`);
+      const header = await page.evaluate(() => {
+        const name = document.querySelector(".top .album-name");
+        const shown = (text) => [...document.querySelectorAll(".top > button")].some((b) => b.textContent.trim() === text && b.getClientRects().length > 0);
+        return { shortened: name.scrollWidth > name.clientWidth && name.clientWidth > 0, send: shown("Send to client"), back: shown("‹ All albums"), pageWidth: document.documentElement.scrollWidth };
+      });
+      assert.deepEqual(header, { shortened: true, send: true, back: true, pageWidth: width }, `at ${width}`);
+    }
+    await page.setViewportSize(size);
+    await page.evaluate(async () => {
+      const { store } = await import("/js/store.js");
+      store.set(window.__kept);
+    });
   });
 
   await step("the close dialog asks and then closes through the service", async () => {

@@ -1,6 +1,6 @@
 // The editor: the spread in the middle, the shoot's photos and the history on the left, the
 // spreads along the bottom; it offers the album's actions to the keys while it shows.
-import { h } from "../dom.js";
+import { h, keepOnOneLine } from "../dom.js";
 import { store } from "../store.js";
 import { spreadView } from "../parts/spread_view.js";
 import { canvasBusy, canvasView, whenCanvasFree } from "../parts/canvas.js";
@@ -18,6 +18,9 @@ import { wordsActions } from "../parts/tools_words.js";
 export function editorScreen() {
   const panel = photosPanel();
   const header = h("header.top");
+  // At the window's least width not every item fits beside a long album name: the name shortens
+  // first, then the items with keys or menus of their own give way, the least needed first.
+  const oneLine = keepOnOneLine(header);
   const canvas = h("main.canvas");
   const stripItems = h("div.strip-items");
   const strip = h("footer.strip", {}, stripItems);
@@ -45,21 +48,23 @@ export function editorScreen() {
     root.classList.toggle("no-strip", !!s.stripHidden);
     // Leaving the editor is a way back, at the far left and apart from the album's own menu.
     const record = (s.projects ?? []).find((p) => p.id && p.id === s.projectId);
+    const gives = (n) => ({ "data-gives-way": String(n) });
     header.replaceChildren(
       h("button.quiet.small.back", { type: "button", title: "Save and go back to your albums", "aria-label": "Back to your albums", onclick: () => runAction("albums") }, h("span.arrow", { "aria-hidden": "true" }, "‹"), " All albums"),
-      h("div.brand", {}, "Tessavine"),
-      h("div.album-name", {}, record?.name || s.launching?.name || ""),
+      h("div.brand", gives(1), "Tessavine"),
+      h("div.album-name", { title: record?.name || s.launching?.name || "" }, record?.name || s.launching?.name || ""),
       albumMenuButton(ctx),
       h("div.grow"),
-      h("div.quiet.counts", {}, album ? `${spreadCountText(spreads)} · ${(s.photos ?? []).length} photos` : ""),
-      h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => runAction("undo") }, "Undo"),
-      h("button.quiet.small", { type: "button", title: "Redo (Ctrl+Y)", disabled: !album?.canRedo, onclick: () => runAction("redo") }, "Redo"),
-      h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => runAction("guides") }, "Guides"),
-      h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => runAction("shortcuts") }, "Shortcuts"),
-      h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => runAction("fullscreen") }, "Full screen"),
-      h("button.quiet.small", { type: "button", title: "Your client's notes and the page they see", onclick: () => store.set({ reviewOpen: true }) }, "Review"),
+      h("div.quiet.counts", gives(4), album ? `${spreadCountText(spreads)} · ${(s.photos ?? []).length} photos` : ""),
+      h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => runAction("undo"), ...gives(7) }, "Undo"),
+      h("button.quiet.small", { type: "button", title: "Redo (Ctrl+Y)", disabled: !album?.canRedo, onclick: () => runAction("redo"), ...gives(6) }, "Redo"),
+      h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => runAction("guides"), ...gives(5) }, "Guides"),
+      h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => runAction("shortcuts"), ...gives(2) }, "Shortcuts"),
+      h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => runAction("fullscreen"), ...gives(3) }, "Full screen"),
+      h("button.quiet.small", { type: "button", title: "Your client's notes and the page they see", onclick: () => store.set({ reviewOpen: true }), ...gives(8) }, "Review"),
       h("button.primary.small", { type: "button", onclick: () => store.set({ reviewOpen: true, reviewSend: true }) }, "Send to client"),
     );
+    oneLine.fit();
     tools.draw({ ...s, current });
     canvas.replaceChildren(
       ...(album && spreads.length
@@ -95,6 +100,7 @@ export function editorScreen() {
     el: root,
     leave: () => {
       stop();
+      oneLine.stop();
       panel.leave();
       takeBack();
     },
