@@ -908,6 +908,16 @@ try {
     await drop([join(more, "IMG_2000.jpg")]);
     await said("1 photo added.");
     await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 13);
+    // A photo cut short on its way is named in the editor's note, apart from the short message.
+    await makeShoot(page, more, 1, 2002);
+    writeFileSync(join(more, "IMG_2001.jpg"), readFileSync(join(more, "IMG_2000.jpg")).subarray(0, 3000));
+    await drop([join(more, "IMG_2001.jpg"), join(more, "IMG_2002.jpg")]);
+    await said("1 photo added.");
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 14);
+    const note = page.locator(".editor .left-out-note");
+    assert.equal(await note.locator("span").textContent(), "1 file could not be read as a photo and was left out: IMG_2001.jpg.");
+    await note.getByRole("button", { name: "Close this note" }).click();
+    await note.waitFor({ state: "hidden" });
   });
 
   await step("dropped files that add nothing say so", async () => {
@@ -1528,11 +1538,26 @@ try {
       const { loadEverything } = await import("/js/opening.js");
       await loadEverything();
     }, damaged);
-    await page.waitForFunction(() => document.getElementById("status")?.textContent.includes("left out"), null, { timeout: 60000 });
-    assert.equal(
-      await page.locator("#status").textContent(),
-      "2 files could not be read as photos and were left out: IMG_3003.jpg, IMG_3004.jpg.",
-    );
+    // The editor names them in a note of its own that covers nothing and stays, past the status
+    // line's messages, until the photographer closes it.
+    const note = page.locator(".editor .left-out-note");
+    await note.waitFor({ timeout: 60000 });
+    assert.equal(await note.locator("span").textContent(), "2 files could not be read as photos and were left out: IMG_3003.jpg, IMG_3004.jpg.");
+    const covers = await page.evaluate(() => {
+      const n = document.querySelector(".left-out-note").getBoundingClientRect();
+      return [".top", ".work", ".strip"].filter((sel) => {
+        const r = document.querySelector(`.editor > ${sel}`).getBoundingClientRect();
+        return r.height > 0 && r.top < n.bottom - 0.5 && n.top < r.bottom - 0.5;
+      });
+    });
+    assert.deepEqual(covers, [], "the note lies over nothing");
+    await page.evaluate(async () => (await import("/js/dom.js")).say("Saved."));
+    await page.waitForFunction(() => document.getElementById("status").classList.contains("shown"));
+    await page.waitForFunction(() => !document.getElementById("status").classList.contains("shown"), null, { timeout: 20000 });
+    assert.equal(await note.isVisible(), true, "the note outlasts the status line");
+    await shot(page, "editor-left-out");
+    await note.getByRole("button", { name: "Close this note" }).click();
+    await note.waitFor({ state: "hidden" });
     const state = await page.evaluate(async () => (await fetch("/api/state")).json());
     assert.equal(state.photoCount, 3);
     assert.deepEqual(state.leftOut, ["IMG_3003.jpg", "IMG_3004.jpg"]);

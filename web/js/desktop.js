@@ -34,7 +34,8 @@ async function photosDropped(e) {
       await Promise.all([showPhotosFrom(api.photos), showAlbumFrom(api.album)]);
       editMade();
     }
-    say([addedMessage(answer), leftOutLine(answer.leftOut)].filter(Boolean).join(" "));
+    say(addedMessage(answer));
+    if (answer.leftOut?.length) store.set({ leftOutNote: leftOutLine(answer.leftOut) });
   } catch (err) {
     say(err.message);
   } finally {

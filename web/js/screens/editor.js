@@ -29,7 +29,10 @@ export function editorScreen() {
   const ctx = { edit: editAlbum, go: goToSpread, run: runAction };
   const tools = toolsPanel(ctx);
   const work = h("div.work", {}, panel.el, canvas, tools.el);
-  const root = h("div.screen.editor", {}, header, work, strip);
+  // Photo files left out of the shoot are named in a line of its own under the header, covering
+  // nothing, until the photographer closes it.
+  const note = h("div.left-out-note", { role: "status", hidden: true });
+  const root = h("div.screen.editor", {}, header, note, work, strip);
   if (store.get().guides == null) store.set({ guides: store.get().settings?.guidesOnStart !== false });
 
   let seen = {};
@@ -37,7 +40,7 @@ export function editorScreen() {
     const album = s.album;
     const spreads = album?.spreads ?? [];
     const current = Math.min(s.current ?? 0, Math.max(0, spreads.length - 1));
-    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects, patterns: s.patterns };
+    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects, patterns: s.patterns, note: s.leftOutNote };
     if (Object.keys(now).every((k) => now[k] === seen[k])) return;
     // An album that comes while a drag is under way waits for its end; a page the drag turned does not.
     if (canvasBusy() && now.current === seen.current && now.album !== seen.album) return whenCanvasFree(() => draw(store.get()));
@@ -65,6 +68,12 @@ export function editorScreen() {
       h("button.primary.small", { type: "button", onclick: () => store.set({ reviewOpen: true, reviewSend: true }) }, "Send to client"),
     );
     oneLine.fit();
+    note.hidden = !s.leftOutNote;
+    note.replaceChildren(
+      ...(s.leftOutNote
+        ? [h("span", {}, s.leftOutNote), h("button.quiet.small", { type: "button", "aria-label": "Close this note", title: "Close", onclick: () => store.set({ leftOutNote: "" }) }, "×")]
+        : []),
+    );
     tools.draw({ ...s, current });
     canvas.replaceChildren(
       ...(album && spreads.length
