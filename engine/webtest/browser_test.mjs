@@ -102,9 +102,18 @@ async function shot(page, name) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const { overflow, wrapped } = await page.evaluate(() => {
     const d = document.documentElement;
+    const outside = (r) => r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1;
+    // What lies in a box that scrolls, itself inside the window, can be scrolled to.
+    const scrolledTo = (el) => {
+      for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+        const o = getComputedStyle(a);
+        if (/auto|scroll/.test(o.overflowX + o.overflowY) && !outside(a.getBoundingClientRect())) return true;
+      }
+      return false;
+    };
     const wide = [...document.querySelectorAll("body *")].filter((el) => {
       const r = el.getBoundingClientRect();
-      return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos,.tools");
+      return r.width > 0 && outside(r) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos,.tools") && !scrolledTo(el);
     });
     // A header item whose words take two lines: one of its pieces of text lies wholly below another.
     const twoLines = [...document.querySelectorAll(".top > *")].filter((el) => {

@@ -18,9 +18,10 @@ import { wordsActions } from "../parts/tools_words.js";
 export function editorScreen() {
   const panel = photosPanel();
   const header = h("header.top");
-  // At the window's least width not every item fits beside a long album name: the name shortens
-  // first, then the items with keys or menus of their own give way, the least needed first.
-  const oneLine = keepOnOneLine(header);
+  // At the window's least width not every item fits beside a long album name: the name shortens,
+  // and once it is down to about 20 letters the items with keys of their own give way, the least
+  // needed first.
+  const oneLine = keepOnOneLine(header, ".album-name", 180);
   const canvas = h("main.canvas");
   const stripItems = h("div.strip-items");
   const strip = h("footer.strip", {}, stripItems);
