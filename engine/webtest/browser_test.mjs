@@ -315,6 +315,26 @@ try {
     await shots(page, "library");
   });
 
+  await step("the notices panel closes on Escape with the bell focused, and a click outside closes it and acts", async () => {
+    const bell = page.getByRole("button", { name: "Notices" });
+    const panel = page.getByRole("dialog", { name: "Notices" });
+    await bell.click();
+    await panel.waitFor();
+    await page.keyboard.press("Escape");
+    await panel.waitFor({ state: "detached" });
+    assert.equal(await bell.evaluate((b) => document.activeElement === b), true, "the bell has the focus again");
+    // A click on the library's own button while the panel is open closes the panel and does what
+    // the button does.
+    await bell.click();
+    await panel.waitFor();
+    await page.getByRole("button", { name: "New album" }).click();
+    await panel.waitFor({ state: "detached" });
+    const dialog = page.getByRole("dialog", { name: "New album" });
+    await dialog.waitFor();
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+  });
+
   const timed = async (what, p) => {
     const t = Date.now();
     await p;
