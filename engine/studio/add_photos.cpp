@@ -91,6 +91,8 @@ core::json::Value addedPhotos::json() const {
   v["added"] = added;
   v["already"] = already;
   v["notPhoto"] = notPhoto;
+  v["leftOut"] = core::json::Value::array();
+  for (const auto& name : leftOut) v["leftOut"].push_back(name);
   return v;
 }
 
@@ -239,8 +241,8 @@ core::Result<addedPhotos> addPhotos(Studio& s, const std::vector<std::string>& p
   options.OnLook = [&copiesOut](const photo::Photo& p, photo::Image& look) { copiesOut.put(p, std::move(look)); };
   options.FacesLater = !fast;
   options.OnFaceCopy = [copies](photo::FaceCopy c) { copies->keep(std::move(c)); };
-  // A file that turns out not to be a readable photo is told as one that is not a photo.
-  options.OnLeftOut = [&answer](const std::string&, const core::Error&) { ++answer.notPhoto; };
+  // A photo file that turns out unreadable is named apart, as a folder's reading names it.
+  options.OnLeftOut = [&answer](const std::string& path, const core::Error&) { answer.leftOut.push_back(lastElement(path)); };
   auto grown = photo::AddToShoot(shoot, brought->toRead, options);
   copiesOut.finish();
   if (!grown) return core::fail(core::errorf("The photos couldn't be read: {}", grown.error().message()));

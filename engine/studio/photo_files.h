@@ -23,12 +23,14 @@ class Studio;
 
 
 // ---- adding photos ----
-// The answer of POST /api/album/add-photos.
+// The answer of POST /api/album/add-photos. `notPhoto` counts chosen files without a photo's
+// name; `leftOut` names, in the shoot's words, the photo files that could not be read as photos.
 struct addedPhotos {
   std::string shootKey;
   int64_t added = 0;
   int64_t already = 0;
   int64_t notPhoto = 0;
+  std::vector<std::string> leftOut;
   core::json::Value json() const;
 };
 

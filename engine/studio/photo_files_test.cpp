@@ -315,6 +315,7 @@ TEST(AddPhotos, CopiesAnOutsidePhotoUnderAFreeNameAndCountsItOnceAdded) {
   EXPECT_EQ(v["added"], 1);
   EXPECT_EQ(v["already"], 0);
   EXPECT_EQ(v["notPhoto"], 1);
+  EXPECT_EQ(v["leftOut"], core::json::Value::array());
   EXPECT_NE(v["shootKey"], key);
   EXPECT_TRUE(sameTime(mtimeOf(folder + "/IMG_0042 (2).JPG"), mtimeOf(card + "/IMG_0042.JPG")));
   EXPECT_EQ(svc.shownFiles(), before);
@@ -333,20 +334,23 @@ TEST(AddPhotos, CopiesAnOutsidePhotoUnderAFreeNameAndCountsItOnceAdded) {
   EXPECT_FALSE(fs::exists(folder + "/IMG_0042 (3).JPG"));
 }
 
-// A chosen file that turns out not to be a whole photo is told like a file that is not a photo.
-TEST(AddPhotos, AFileThatIsNotAReadablePhotoCountsAsNotAPhoto) {
+// A chosen photo file that turns out not to be a whole photo is named apart from the files
+// that are not photos at all, and the shoot grows by the readable one alone.
+TEST(AddPhotos, AnUnreadablePhotoFileIsNamedApartFromFilesThatAreNotPhotos) {
   ShootService svc;
   const std::string folder = svc.dir.path() + "/shoot", card = svc.dir.path() + "/card";
   writeFile(folder + "/IMG_0001.JPG", pt::jpeg_bytes(pt::busy(400, 300)));
   const std::string whole = pt::jpeg_bytes(pt::busy(640, 480));
   writeFile(card + "/IMG_0002.JPG", whole);
   writeFile(card + "/IMG_0003.JPG", whole.substr(0, whole.size() / 2));
+  writeFile(card + "/notes.txt", "x");
   svc.openShoot(folder);
   Response r = svc.post("/api/album/add-photos", R"({"paths":[")" + card + R"("]})");
   ASSERT_EQ(r.status, 200) << r.body;
   auto v = bodyOf(r);
   EXPECT_EQ(v["added"], 1);
   EXPECT_EQ(v["notPhoto"], 1);
+  EXPECT_EQ(v["leftOut"], core::json::Value::array({"IMG_0003.JPG"}));
   std::lock_guard lock(svc.s->mu);
   EXPECT_EQ(svc.s->sess.shoot.size(), 2u);
 }

@@ -98,22 +98,49 @@ async function makeShoot(page, folder, count, first = 1000) {
 }
 
 async function shot(page, name) {
-  const overflow = await page.evaluate(() => {
+  // What the page does after a resize (the header's fitting among it) is done by the second frame.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const { overflow, wrapped } = await page.evaluate(() => {
     const d = document.documentElement;
+    const outside = (r) => r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1;
+    // What lies in a box that scrolls, itself inside the window, can be scrolled to.
+    const scrolledTo = (el) => {
+      for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+        const o = getComputedStyle(a);
+        if (/auto|scroll/.test(o.overflowX + o.overflowY) && !outside(a.getBoundingClientRect())) return true;
+      }
+      return false;
+    };
     const wide = [...document.querySelectorAll("body *")].filter((el) => {
       const r = el.getBoundingClientRect();
-      return r.width > 0 && (r.right > d.clientWidth + 1 || r.bottom > d.clientHeight + 1) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos,.tools");
+      return r.width > 0 && outside(r) && getComputedStyle(el).position !== "fixed" && !el.closest(".strip,.tray,.shelf-room,.photos,.tools") && !scrolledTo(el);
     });
-    return wide.slice(0, 3).map((el) => `${el.tagName}.${el.className}`);
+    // A header item whose words take two lines: one of its pieces of text lies wholly below another.
+    const twoLines = [...document.querySelectorAll(".top > *")].filter((el) => {
+      const boxes = [];
+      const texts = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let t = texts.nextNode(); t; t = texts.nextNode()) {
+        const range = document.createRange();
+        range.selectNodeContents(t);
+        boxes.push(...[...range.getClientRects()].filter((q) => q.width > 0));
+      }
+      return boxes.some((a) => boxes.some((b) => b.top >= a.bottom - 1));
+    });
+    const named = (el) => `${el.tagName}.${el.className} "${el.textContent.trim().slice(0, 30)}"`;
+    return { overflow: wide.slice(0, 3).map(named), wrapped: twoLines.map(named) };
   });
   await page.screenshot({ path: join(shotsFolder, `${name}.png`) });
   assert.deepEqual(overflow, [], `${name} overflows the window`);
+  assert.deepEqual(wrapped, [], `${name}: a header item takes two lines`);
 }
 
-// The screen at 1280×800 as it is, then at 1920×1080 in the dark and the light theme.
+// The screen at 1280×800 as it is, at the window's least size (1100×700), then at 1920×1080 in
+// the dark and the light theme.
 async function shots(page, name) {
   await shot(page, name);
   const size = page.viewportSize();
+  await page.setViewportSize({ width: 1100, height: 700 });
+  await shot(page, `${name}-1100`);
   await page.setViewportSize({ width: 1920, height: 1080 });
   for (const theme of ["", "light"]) {
     await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
@@ -286,6 +313,26 @@ try {
   await step("the library shows the albums as books", async () => {
     await page.waitForSelector(".book, .empty");
     await shots(page, "library");
+  });
+
+  await step("the notices panel closes on Escape with the bell focused, and a click outside closes it and acts", async () => {
+    const bell = page.getByRole("button", { name: "Notices" });
+    const panel = page.getByRole("dialog", { name: "Notices" });
+    await bell.click();
+    await panel.waitFor();
+    await page.keyboard.press("Escape");
+    await panel.waitFor({ state: "detached" });
+    assert.equal(await bell.evaluate((b) => document.activeElement === b), true, "the bell has the focus again");
+    // A click on the library's own button while the panel is open closes the panel and does what
+    // the button does.
+    await bell.click();
+    await panel.waitFor();
+    await page.getByRole("button", { name: "New album" }).click();
+    await panel.waitFor({ state: "detached" });
+    const dialog = page.getByRole("dialog", { name: "New album" });
+    await dialog.waitFor();
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
   });
 
   const timed = async (what, p) => {
@@ -890,12 +937,49 @@ try {
     await drop([join(more, "IMG_2000.jpg")]);
     await said("1 photo added.");
     await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 13);
+    // A photo cut short on its way is named in the editor's note, apart from the short message.
+    await makeShoot(page, more, 1, 2002);
+    writeFileSync(join(more, "IMG_2001.jpg"), readFileSync(join(more, "IMG_2000.jpg")).subarray(0, 3000));
+    await drop([join(more, "IMG_2001.jpg"), join(more, "IMG_2002.jpg")]);
+    await said("1 photo added.");
+    await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 14);
+    const note = page.locator(".editor .left-out-note");
+    assert.equal(await note.locator("span").textContent(), "1 file could not be read as a photo and was left out: IMG_2001.jpg.");
+    await note.getByRole("button", { name: "Close this note" }).click();
+    await note.waitFor({ state: "hidden" });
   });
 
   await step("dropped files that add nothing say so", async () => {
     await page.route("**/api/album/add-photos", (route) => route.fulfill({ json: { shootKey: "", added: 0, already: 0, notPhoto: 0 } }));
     await page.evaluate(() => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: ["/nowhere/IMG_1000.jpg"] })));
     await page.waitForFunction(() => document.getElementById("status").textContent === "No new photos to add.");
+  });
+
+  await step("the editor's header keeps one line with a long album name, at the window's least width and at 1280", async () => {
+    const long = "Anna & Tom: the wedding at the lake house, with the whole family and every friend";
+    await page.evaluate(async (name) => {
+      const { store } = await import("/js/store.js");
+      const s = store.get();
+      window.__kept = { projects: s.projects, projectId: s.projectId };
+      const id = s.projectId || "album-under-test";
+      store.set({ projectId: id, projects: [{ ...(s.projects?.find((p) => p.id === id) ?? { id }), name }] });
+    }, long);
+    const size = page.viewportSize();
+    for (const [width, height] of [[1100, 700], [1280, 800]]) {
+      await page.setViewportSize({ width, height });
+      await shot(page, `editor-long-name-${width}`);
+      const header = await page.evaluate(() => {
+        const name = document.querySelector(".top .album-name");
+        const shown = (text) => [...document.querySelectorAll(".top > button")].some((b) => b.textContent.trim() === text && b.getClientRects().length > 0);
+        return { shortened: name.scrollWidth > name.clientWidth && name.clientWidth > 0, send: shown("Send to client"), back: shown("‹ All albums"), pageWidth: document.documentElement.scrollWidth };
+      });
+      assert.deepEqual(header, { shortened: true, send: true, back: true, pageWidth: width }, `at ${width}`);
+    }
+    await page.setViewportSize(size);
+    await page.evaluate(async () => {
+      const { store } = await import("/js/store.js");
+      store.set(window.__kept);
+    });
   });
 
   await step("the close dialog asks and then closes through the service", async () => {
@@ -1483,11 +1567,26 @@ try {
       const { loadEverything } = await import("/js/opening.js");
       await loadEverything();
     }, damaged);
-    await page.waitForFunction(() => document.getElementById("status")?.textContent.includes("left out"), null, { timeout: 60000 });
-    assert.equal(
-      await page.locator("#status").textContent(),
-      "2 files are not JPEG or PNG photos and were left out: IMG_3003.jpg, IMG_3004.jpg.",
-    );
+    // The editor names them in a note of its own that covers nothing and stays, past the status
+    // line's messages, until the photographer closes it.
+    const note = page.locator(".editor .left-out-note");
+    await note.waitFor({ timeout: 60000 });
+    assert.equal(await note.locator("span").textContent(), "2 files could not be read as photos and were left out: IMG_3003.jpg, IMG_3004.jpg.");
+    const covers = await page.evaluate(() => {
+      const n = document.querySelector(".left-out-note").getBoundingClientRect();
+      return [".top", ".work", ".strip"].filter((sel) => {
+        const r = document.querySelector(`.editor > ${sel}`).getBoundingClientRect();
+        return r.height > 0 && r.top < n.bottom - 0.5 && n.top < r.bottom - 0.5;
+      });
+    });
+    assert.deepEqual(covers, [], "the note lies over nothing");
+    await page.evaluate(async () => (await import("/js/dom.js")).say("Saved."));
+    await page.waitForFunction(() => document.getElementById("status").classList.contains("shown"));
+    await page.waitForFunction(() => !document.getElementById("status").classList.contains("shown"), null, { timeout: 20000 });
+    assert.equal(await note.isVisible(), true, "the note outlasts the status line");
+    await shot(page, "editor-left-out");
+    await note.getByRole("button", { name: "Close this note" }).click();
+    await note.waitFor({ state: "hidden" });
     const state = await page.evaluate(async () => (await fetch("/api/state")).json());
     assert.equal(state.photoCount, 3);
     assert.deepEqual(state.leftOut, ["IMG_3003.jpg", "IMG_3004.jpg"]);

@@ -5,6 +5,7 @@ import { store } from "./store.js";
 import { ask, say } from "./dom.js";
 import { editMade } from "./watchers.js";
 import { showAlbumFrom, showPhotosFrom } from "./album_view.js";
+import { leftOutLine } from "./screens/reading.js";
 
 let closing = false;
 async function closeAsked() {
@@ -34,6 +35,7 @@ async function photosDropped(e) {
       editMade();
     }
     say(addedMessage(answer));
+    if (answer.leftOut?.length) store.set({ leftOutNote: leftOutLine(answer.leftOut) });
   } catch (err) {
     say(err.message);
   } finally {

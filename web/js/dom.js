@@ -17,6 +17,29 @@ export function h(tag, props = {}, ...children) {
   return el;
 }
 
+// Keeps a header on one line inside its width: the items marked with data-gives-way (a number,
+// the lowest goes first) leave whole, one after another, until the rest fits and the item that
+// `roomy` names, when it has to shorten, still has `least` pixels. Gives the fitting to run again
+// after the header's items change, and a stop.
+export function keepOnOneLine(header, roomy = "", least = 0) {
+  const cramped = () => {
+    if (header.scrollWidth > header.clientWidth) return true;
+    const el = roomy ? header.querySelector(`:scope > ${roomy}`) : null;
+    return !!el && el.scrollWidth > el.clientWidth && el.clientWidth < least;
+  };
+  const fit = () => {
+    const giving = [...header.querySelectorAll(":scope > [data-gives-way]")].sort((a, b) => a.dataset.givesWay - b.dataset.givesWay);
+    for (const el of giving) el.hidden = false;
+    for (const el of giving) {
+      if (!cramped()) break;
+      el.hidden = true;
+    }
+  };
+  const resized = new ResizeObserver(fit);
+  resized.observe(header);
+  return { fit, stop: () => resized.disconnect() };
+}
+
 let statusTimer = 0;
 // A short message in the status line.
 export function say(text) {

@@ -32,6 +32,7 @@ export async function loadEverything() {
       recommended: st.recommended ?? null,
       savedAlbum: !!st.savedAlbum,
       projectId: st.projectId ?? "",
+      leftOutNote: "",
     };
     store.set(members);
     if (members.projectId) noteOpening(members.projectId);
@@ -42,8 +43,7 @@ export async function loadEverything() {
     if ((st.photoCount ?? 0) > 0) await loadShoot(st.hasAlbum, members.projectId);
     else store.set({ photos: [] });
     // A reading that ended before this look still tells what it left out.
-    if (Array.isArray(st.leftOut) && st.leftOut.length) say(leftOutLine(st.leftOut));
-    store.set({ started: true, launching: null });
+    store.set({ started: true, launching: null, leftOutNote: leftOutLine(st.leftOut) });
     followPasses(st);
   } catch (err) {
     say(err.message);
@@ -81,7 +81,7 @@ async function followReading(began) {
       store.set({ scan: st.scan });
       continue;
     }
-    // Files the reading left out are named on the reading screen, then on the status line.
+    // Files the reading left out are named on the reading screen, then in the editor's note.
     const leftOut = Array.isArray(st.leftOut) ? st.leftOut : [];
     store.set({ leftOut });
     const rest = 1300 - (Date.now() - began);
@@ -93,8 +93,7 @@ async function followReading(began) {
     } catch (err) {
       say(err.message);
     }
-    store.set({ launching: null, scan: st.scan ?? {}, leftOut: [] });
-    if (leftOut.length) say(leftOutLine(leftOut));
+    store.set({ launching: null, scan: st.scan ?? {}, leftOut: [], leftOutNote: leftOutLine(leftOut) });
     followPasses(st);
     return;
   }

@@ -18,6 +18,9 @@ export const stateShape = Object.freeze({
   scan: {},
   // The files the folder's reading left out, with why, for the reading screen.
   leftOut: [],
+  // The sentence naming the photo files a reading or an adding left out, which the editor shows
+  // until the photographer closes it ("" when there is none).
+  leftOutNote: "",
   guidelines: null,
   recommended: null,
   savedAlbum: false,

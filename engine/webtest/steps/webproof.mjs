@@ -30,8 +30,23 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     assert.equal(await client.locator("h1").textContent(), "Nothing to see yet");
     await client.getByText("Your photographer hasn't sent the album yet. Check back soon.", { exact: true }).waitFor();
 
+    // The sending is held until the review's frame has read the proof without a round: there the
+    // photographer sees the book alone, never the words meant for the client.
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route("**/api/proof/send", async (route) => {
+      await held;
+      await route.continue();
+    });
     await page.getByRole("button", { name: "Send to client" }).click();
     await waitForScreen(page, "review");
+    await page.locator(".review-message", { hasText: "Preparing the album for your client…" }).waitFor();
+    const board = await (await page.locator("iframe.review-page").elementHandle()).contentFrame();
+    await board.waitForFunction(() => !["", "loading"].includes(document.body.dataset.screen ?? ""));
+    assert.equal(await board.evaluate(() => document.body.dataset.screen), "empty");
+    assert.doesNotMatch(await board.evaluate(() => document.body.innerText), /hasn't sent|Nothing to see/);
+    release();
+    await page.unroute("**/api/proof/send");
     await page.locator(".review-message", { hasText: "Ready to share with your client." }).waitFor({ timeout: 120000 });
     const proof = await proofNow();
     assert.equal(proof.status, "waiting for the client");

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { snapLines, snapBox, measureGaps, spreadFullName, spreadShortName, movableRange, pagesShown } from "../../../web/js/parts/canvas_aids.js";
+import { snapLines, snapBox, measureGaps, spreadCountText, spreadFullName, spreadShortName, movableRange, pagesShown } from "../../../web/js/parts/canvas_aids.js";
 import { pressOutcome, dockSide, turnTo, resized } from "../../../web/js/parts/drags.js";
 
 // A 10 × 10 in album: safe zone 0.5, margin 0.45, gap 0.14, gutter 0.75; 100 pixels an inch.
@@ -53,6 +53,19 @@ test("spreads are named over the spreads without a kind", () => {
   assert.equal(spreadShortName(spreads, 2), "1");
   assert.deepEqual(movableRange(spreads), { first: 2, last: 13 });
   assert.deepEqual(pagesShown("opening"), { left: false, right: true });
+});
+
+test("the album's spread count leaves out the cover, the opening and the closing page, as its last name does", () => {
+  const plain = (n) => Array.from({ length: n }, () => ({ kind: "" }));
+  const cases = [
+    [[{ kind: "cover" }, ...plain(18)], "18 spreads"],
+    [[{ kind: "cover" }, { kind: "opening" }, ...plain(12), { kind: "closing" }], "12 spreads"],
+    [[{ kind: "cover" }, ...plain(1)], "1 spread"],
+    [[{ kind: "cover" }], "0 spreads"],
+    [[], "0 spreads"],
+  ];
+  for (const [spreads, want] of cases) assert.equal(spreadCountText(spreads), want, JSON.stringify(spreads.map((s) => s.kind)));
+  assert.equal(spreadFullName(cases[0][0], 18), "Spread 18");
 });
 
 test("a press: click, crop, toggle or drag", () => {

@@ -86,14 +86,14 @@ test("the reading grid lights cells in proportion, at least 4, 8 while the total
   }
 });
 
-test("the files a reading left out are named as files that are not photos", () => {
+test("the photo files a reading left out are named as files that could not be read", () => {
   const names = (n) => Array.from({ length: n }, (_, i) => `IMG_${i}.jpg`);
   const cases = [
     [[], ""],
     [undefined, ""],
-    [["cut.jpg"], "1 file is not a JPEG or PNG photo and was left out: cut.jpg."],
-    [["cut.jpg", "exif.jpg"], "2 files are not JPEG or PNG photos and were left out: cut.jpg, exif.jpg."],
-    [names(12), `12 files are not JPEG or PNG photos and were left out: ${names(10).join(", ")} and 2 more.`],
+    [["cut.jpg"], "1 file could not be read as a photo and was left out: cut.jpg."],
+    [["cut.jpg", "exif.jpg"], "2 files could not be read as photos and were left out: cut.jpg, exif.jpg."],
+    [names(12), `12 files could not be read as photos and were left out: ${names(10).join(", ")} and 2 more.`],
   ];
   for (const [given, want] of cases) assert.equal(leftOutLine(given), want, JSON.stringify(given));
 });

@@ -1,6 +1,23 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { callBase, sizeText, counterText, stripName, readGesture, turnedMove, turnedTap, spreadFromHash, clampSpread, doneSentence, statusLine } from "../../../web/js/proof/facts.js";
+import { callBase, sizeText, counterText, stripName, readGesture, turnedMove, turnedTap, spreadFromHash, clampSpread, doneSentence, statusLine, screenFor } from "../../../web/js/proof/facts.js";
+
+test("the screen follows the proof; in review mode a proof without a round leaves the frame empty", () => {
+  const round = { number: 1, spreads: 3 };
+  const cases = [
+    // page state, review mode, screen
+    [{ proof: null, problem: "" }, false, "loading"],
+    [{ proof: null, problem: "" }, true, "loading"],
+    [{ proof: null, problem: "No internet connection." }, false, "problem"],
+    [{ proof: { round: null }, opened: false }, false, "nothing"],
+    [{ proof: { round: null, fromTessavine: true }, opened: false }, false, "nothing"],
+    [{ proof: { round: null }, opened: true }, true, "empty"],
+    [{ proof: { round }, opened: false }, false, "cover"],
+    [{ proof: { round }, opened: true }, false, "album"],
+    [{ proof: { round }, opened: true }, true, "album"],
+  ];
+  for (const [state, review, want] of cases) assert.equal(screenFor(state, review), want, JSON.stringify([state, review]));
+});
 
 test("the page's calls go online only from a client link's address", () => {
   const cases = [

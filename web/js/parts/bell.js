@@ -108,8 +108,18 @@ function openPanel(anchor) {
   const close = () => {
     panel.remove();
     window.removeEventListener("pointerdown", outside, true);
+    window.removeEventListener("keydown", onKey, true);
   };
-  const outside = (e) => !panel.contains(e.target) && e.target !== anchor && close();
+  const outside = (e) => !panel.contains(e.target) && !anchor.contains(e.target) && close();
+  // Escape closes the panel as it closes a menu, and the keys go on from the bell (the one shown
+  // now: a header drawn again while the panel was open has a new one).
+  const onKey = (e) => {
+    if (e.key !== "Escape") return;
+    e.preventDefault();
+    e.stopPropagation();
+    close();
+    (anchor.isConnected ? anchor : document.querySelector("button.bell"))?.focus();
+  };
   const list = items();
   panel.append(
     h("h3", {}, "Notices"),
@@ -133,6 +143,7 @@ function openPanel(anchor) {
   );
   document.body.append(panel);
   window.addEventListener("pointerdown", outside, true);
+  window.addEventListener("keydown", onKey, true);
   const ids = list.filter((n) => !n.seen && n.kind !== "notes").map((n) => n.id);
   if (ids.length) api.noticesSeen(ids).then((answer) => store.set({ notices: answer })).catch(() => {});
 }

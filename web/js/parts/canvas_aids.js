@@ -101,6 +101,13 @@ export function pagesShown(kind) {
   return { left: kind !== "opening", right: kind !== "closing" };
 }
 
+// The album's size in spreads, counted as its names count them: the cover, the opening and the
+// closing page are no spreads of it ("18 spreads" while the last is "Spread 18").
+export function spreadCountText(spreads) {
+  const n = (spreads ?? []).filter((sp) => !sp?.kind).length;
+  return `${n} ${n === 1 ? "spread" : "spreads"}`;
+}
+
 // A spread's full name, counting only spreads without a kind.
 export function spreadFullName(spreads, i) {
   const kind = spreads[i]?.kind ?? "";

@@ -7,7 +7,7 @@ import { store } from "../store.js";
 import { preferences } from "../preferences.js";
 import { actionFor, isMac, keyName } from "../keymap.js";
 import { spreadView } from "./spread_view.js";
-import { spreadFullName, spreadShortName } from "./canvas_aids.js";
+import { spreadCountText, spreadFullName, spreadShortName } from "./canvas_aids.js";
 import { blockOrder, gapAt, naming, newSpreads, pickAfterClick, positionsOf, severalChoices, unchanged } from "./spread_order.js";
 
 // ctx: the editor's `edit`, `go` and `run`, and `edits`, the strip menu's spread edits (for the
@@ -148,7 +148,7 @@ export function openOverview(ctx) {
       const keys = new Set(spreads.map((s) => s.key));
       picked = new Set([...picked].filter((k) => keys.has(k)));
     }
-    count.textContent = `${spreads.length} spreads`;
+    count.textContent = spreadCountText(spreads);
     // A short album shows its spreads larger.
     grid.style.setProperty("--cell", spreads.length <= 6 ? "340px" : spreads.length <= 15 ? "270px" : "210px");
     for (const it of grid.children) {

@@ -17,6 +17,16 @@ export function callBase(pathname) {
 
 export const approved = (proof) => proof?.status === "approved";
 
+// The screen the page shows: "loading", "problem", "nothing" (no round yet), "cover", "album",
+// or "empty". In review mode the page is the photographer's view of the book alone: before a
+// round, and while one is being prepared, the frame stays empty rather than telling the
+// photographer what the client would read.
+export function screenFor({ proof, problem, opened }, review) {
+  if (!proof) return problem ? "problem" : "loading";
+  if (!proof.round) return review ? "empty" : "nothing";
+  return opened ? "album" : "cover";
+}
+
 // The notes of the round the page shows.
 export function roundNotes(proof) {
   const n = proof?.round?.number;

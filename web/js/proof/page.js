@@ -229,19 +229,13 @@ function albumScreen() {
   );
 }
 
-function screenName() {
-  if (!st.proof) return st.problem ? "problem" : "loading";
-  if (!round()) return "nothing";
-  return st.opened ? "album" : "cover";
-}
-
 function render() {
-  const name = screenName();
+  const name = facts.screenFor(st, review);
   document.body.dataset.screen = name;
   document.body.classList.toggle("full", st.full);
   document.body.classList.toggle("review", review);
   const main = document.getElementById("proof");
-  const made = { loading: () => null, problem: problemScreen, nothing: nothingScreen, cover: coverScreen, album: albumScreen }[name]();
+  const made = { loading: () => null, empty: () => null, problem: problemScreen, nothing: nothingScreen, cover: coverScreen, album: albumScreen }[name]();
   // What the reader was typing into the box for the whole album stays where it was.
   const typing = document.activeElement?.name === "album-note";
   main.replaceChildren(...(made ? [made] : []));

@@ -1,10 +1,10 @@
 // The editor: the spread in the middle, the shoot's photos and the history on the left, the
 // spreads along the bottom; it offers the album's actions to the keys while it shows.
-import { h } from "../dom.js";
+import { h, keepOnOneLine } from "../dom.js";
 import { store } from "../store.js";
 import { spreadView } from "../parts/spread_view.js";
 import { canvasBusy, canvasView, whenCanvasFree } from "../parts/canvas.js";
-import { spreadFullName, spreadShortName } from "../parts/canvas_aids.js";
+import { spreadCountText, spreadFullName, spreadShortName } from "../parts/canvas_aids.js";
 import { photosPanel } from "../parts/photos_panel.js";
 import { albumActions, editAlbum, goToSpread, offerActions, runAction } from "../actions.js";
 import { toolsPanel } from "../parts/tools_panel.js";
@@ -18,6 +18,10 @@ import { wordsActions } from "../parts/tools_words.js";
 export function editorScreen() {
   const panel = photosPanel();
   const header = h("header.top");
+  // At the window's least width not every item fits beside a long album name: the name shortens,
+  // and once it is down to about 20 letters the items with keys of their own give way, the least
+  // needed first.
+  const oneLine = keepOnOneLine(header, ".album-name", 180);
   const canvas = h("main.canvas");
   const stripItems = h("div.strip-items");
   const strip = h("footer.strip", {}, stripItems);
@@ -26,7 +30,10 @@ export function editorScreen() {
   const ctx = { edit: editAlbum, go: goToSpread, run: runAction };
   const tools = toolsPanel(ctx);
   const work = h("div.work", {}, panel.el, canvas, tools.el);
-  const root = h("div.screen.editor", {}, header, work, strip);
+  // Photo files left out of the shoot are named in a line of its own under the header, covering
+  // nothing, until the photographer closes it.
+  const note = h("div.left-out-note", { role: "status", hidden: true });
+  const root = h("div.screen.editor", {}, header, note, work, strip);
   if (store.get().guides == null) store.set({ guides: store.get().settings?.guidesOnStart !== false });
 
   let seen = {};
@@ -34,7 +41,7 @@ export function editorScreen() {
     const album = s.album;
     const spreads = album?.spreads ?? [];
     const current = Math.min(s.current ?? 0, Math.max(0, spreads.length - 1));
-    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects, patterns: s.patterns };
+    const now = { album, current, picked: s.picked, pickedTexts: s.pickedTexts, cropping: s.cropping, guides: s.guides, settings: s.settings, photos: s.photos, strip: s.stripHidden, panel: s.panelHidden, tools: s.toolsHidden, projects: s.projects, patterns: s.patterns, note: s.leftOutNote };
     if (Object.keys(now).every((k) => now[k] === seen[k])) return;
     // An album that comes while a drag is under way waits for its end; a page the drag turned does not.
     if (canvasBusy() && now.current === seen.current && now.album !== seen.album) return whenCanvasFree(() => draw(store.get()));
@@ -45,20 +52,28 @@ export function editorScreen() {
     root.classList.toggle("no-strip", !!s.stripHidden);
     // Leaving the editor is a way back, at the far left and apart from the album's own menu.
     const record = (s.projects ?? []).find((p) => p.id && p.id === s.projectId);
+    const gives = (n) => ({ "data-gives-way": String(n) });
     header.replaceChildren(
       h("button.quiet.small.back", { type: "button", title: "Save and go back to your albums", "aria-label": "Back to your albums", onclick: () => runAction("albums") }, h("span.arrow", { "aria-hidden": "true" }, "‹"), " All albums"),
-      h("div.brand", {}, "Tessavine"),
-      h("div.album-name", {}, record?.name || s.launching?.name || ""),
+      h("div.brand", gives(1), "Tessavine"),
+      h("div.album-name", { title: record?.name || s.launching?.name || "" }, record?.name || s.launching?.name || ""),
       albumMenuButton(ctx),
       h("div.grow"),
-      h("div.quiet.counts", {}, album ? `${spreads.length} spreads · ${(s.photos ?? []).length} photos` : ""),
-      h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => runAction("undo") }, "Undo"),
-      h("button.quiet.small", { type: "button", title: "Redo (Ctrl+Y)", disabled: !album?.canRedo, onclick: () => runAction("redo") }, "Redo"),
-      h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => runAction("guides") }, "Guides"),
-      h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => runAction("shortcuts") }, "Shortcuts"),
-      h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => runAction("fullscreen") }, "Full screen"),
-      h("button.quiet.small", { type: "button", title: "Your client's notes and the page they see", onclick: () => store.set({ reviewOpen: true }) }, "Review"),
+      h("div.quiet.counts", gives(4), album ? `${spreadCountText(spreads)} · ${(s.photos ?? []).length} photos` : ""),
+      h("button.quiet.small", { type: "button", title: "Undo (Ctrl+Z)", disabled: !album?.canUndo, onclick: () => runAction("undo"), ...gives(7) }, "Undo"),
+      h("button.quiet.small", { type: "button", title: "Redo (Ctrl+Y)", disabled: !album?.canRedo, onclick: () => runAction("redo"), ...gives(6) }, "Redo"),
+      h("button.quiet.small", { type: "button", "aria-pressed": String(!!s.guides), onclick: () => runAction("guides"), ...gives(5) }, "Guides"),
+      h("button.quiet.small", { type: "button", title: "Keyboard shortcuts (Ctrl+/)", onclick: () => runAction("shortcuts"), ...gives(2) }, "Shortcuts"),
+      h("button.quiet.small", { type: "button", title: "Full screen", onclick: () => runAction("fullscreen"), ...gives(3) }, "Full screen"),
+      h("button.quiet.small", { type: "button", title: "Your client's notes and the page they see", onclick: () => store.set({ reviewOpen: true }), ...gives(8) }, "Review"),
       h("button.primary.small", { type: "button", onclick: () => store.set({ reviewOpen: true, reviewSend: true }) }, "Send to client"),
+    );
+    oneLine.fit();
+    note.hidden = !s.leftOutNote;
+    note.replaceChildren(
+      ...(s.leftOutNote
+        ? [h("span", {}, s.leftOutNote), h("button.quiet.small", { type: "button", "aria-label": "Close this note", title: "Close", onclick: () => store.set({ leftOutNote: "" }) }, "×")]
+        : []),
     );
     tools.draw({ ...s, current });
     canvas.replaceChildren(
@@ -95,6 +110,7 @@ export function editorScreen() {
     el: root,
     leave: () => {
       stop();
+      oneLine.stop();
       panel.leave();
       takeBack();
     },

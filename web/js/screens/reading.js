@@ -19,14 +19,14 @@ export function stageLine(stage, scan) {
   return "Reading the photos…";
 }
 
-// The files a reading left out of the shoot, in the words used for files that are not photos:
-// the first ten by name, the rest counted.
+// The photo files a reading left out of the shoot because they could not be read as photos
+// (cut short, or a header with no picture): the first ten by name, the rest counted.
 export function leftOutLine(names) {
   if (!Array.isArray(names) || names.length === 0) return "";
   const n = names.length;
   const shown = names.slice(0, 10).join(", ");
   const rest = n > 10 ? ` and ${n - 10} more` : "";
-  const words = n === 1 ? "1 file is not a JPEG or PNG photo and was left out" : `${n} files are not JPEG or PNG photos and were left out`;
+  const words = n === 1 ? "1 file could not be read as a photo and was left out" : `${n} files could not be read as photos and were left out`;
   return `${words}: ${shown}${rest}.`;
 }
 
