@@ -5,9 +5,9 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "cloudsync/cloudsync.h"
+#include "core/thread.h"
 
 namespace cloudsync {
 
@@ -126,7 +126,7 @@ syncer::batchEnd syncer::syncBatch(const std::string& token, const std::vector<s
   std::vector<std::string> stored;
   std::optional<core::Error> lost;
   handOver queue;
-  std::vector<std::jthread> crew;
+  std::vector<core::JThread> crew;
   const size_t n = std::min(uploads.size(), static_cast<size_t>(std::max(1, workers)));
   for (size_t w = 0; w < n; ++w) {
     crew.emplace_back([&] {
