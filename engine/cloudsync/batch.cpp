@@ -5,9 +5,11 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "atomicfile/atomicfile.h"
 #include "cloudsync/cloudsync.h"
+#include "core/ids.h"
+#include "core/thread.h"
 
 namespace cloudsync {
 
@@ -83,6 +85,22 @@ core::Status syncer::putFile(const std::string& url, const syncFile& f) {
   return core::fail("the online storage answered " + std::to_string(got->status) + (reason.empty() ? "" : " " + reason));
 }
 
+core::Status syncer::putRecord(const std::string& url, const syncFile& f) {
+  syncFile whole = f;
+  if (!f.local.empty()) {
+    auto bytes = atomicfile::ReadWhole(f.local);
+    if (!bytes) return putFile(url, f);  // which says why it cannot be read
+    whole.local.clear();
+    whole.data = std::move(*bytes);
+    whole.size = static_cast<int64_t>(whole.data.size());
+  }
+  // Noted before the bytes leave, so that a confirmation lost on the way back, or a program
+  // stopped before it, still leaves this computer knowing its own copy online.
+  const putNote note{whole.size, core::hex(core::sha256(whole.data)), f.stamp};
+  changeSyncPut([&](std::map<std::string, putNote>& notes) { notes[f.path] = note; });
+  return putFile(url, whole);
+}
+
 syncer::batchEnd syncer::syncBatch(const std::string& token, const std::vector<syncFile>& files,
                                    std::map<std::string, std::string>& sent) {
   batchEnd end;
@@ -126,14 +144,14 @@ syncer::batchEnd syncer::syncBatch(const std::string& token, const std::vector<s
   std::vector<std::string> stored;
   std::optional<core::Error> lost;
   handOver queue;
-  std::vector<std::jthread> crew;
+  std::vector<core::JThread> crew;
   const size_t n = std::min(uploads.size(), static_cast<size_t>(std::max(1, workers)));
   for (size_t w = 0; w < n; ++w) {
     crew.emplace_back([&] {
       while (auto i = queue.take()) {
         const syncFile& f = files[*i];
         set([&](syncStatus& s) { s.album = f.album; });
-        auto st = putFile(addresses[*i].url, f);
+        auto st = twoSided(f.path) ? putRecord(addresses[*i].url, f) : putFile(addresses[*i].url, f);
         {
           std::lock_guard lock(batchMu);
           if (!st && st.error().is(online::ErrNoInternet)) {
@@ -189,6 +207,10 @@ syncer::batchEnd syncer::syncBatch(const std::string& token, const std::vector<s
       }
     }
     if (!confirmed.empty() && ties_.noteSeen) ties_.noteSeen(confirmed);
+    // A copy seen as confirmed needs no note of what was put.
+    changeSyncPut([&](std::map<std::string, putNote>& notes) {
+      for (const auto& f : confirmed) notes.erase(f.path);
+    });
   }
   if (lost) end.failed = online::onlineError{0, *lost};
   return end;

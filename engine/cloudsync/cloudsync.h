@@ -8,8 +8,9 @@
 // design.json (the saved design), shoot.json (the shoot memory), copies/360/<photo name>.jpg and
 // copies/1600/<photo name>.jpg (small copies) and photos/<photo name>.
 //
-// sync-sent.json (online path → stamp of the copy last sent or fetched) and sync-seen.json live
-// in the data folder; every read-change-write of them goes through one lock of the syncer.
+// sync-sent.json (online path → stamp of the copy last sent or fetched), sync-seen.json and
+// sync-put.json live in the data folder; every read-change-write of them goes through a lock of
+// the syncer.
 #include <chrono>
 #include <atomic>
 #include <condition_variable>
@@ -151,6 +152,10 @@ std::optional<core::json::Value> onlineView(const projects::Project& p, const st
 // Whether an album syncs under the mode.
 bool syncs(const projects::Project& p, const std::string& mode);
 
+// Whether the online path is a record file that another computer may write as well (an album's
+// design or library record): its online copy is judged before this computer's goes.
+bool twoSided(const std::string& path);
+
 // What the syncer is handed by the service that owns it.
 struct Ties {
   std::string data;  // the data folder
@@ -287,6 +292,8 @@ class syncer {
   batchEnd syncBatch(const std::string& token, const std::vector<syncFile>& files,
                      std::map<std::string, std::string>& sent);
   core::Status putFile(const std::string& address, const syncFile& f);
+  // A record file of both computers goes from memory, noted in sync-put.json first.
+  core::Status putRecord(const std::string& address, const syncFile& f);
 
   // ---- failing files and album states ----
   void markBad(const std::string& why, std::chrono::minutes least, const syncFile& f, Clock::time_point at);
@@ -305,6 +312,22 @@ class syncer {
   std::map<std::string, std::string> readSyncSeen();
   void noteSeen(const std::vector<cloudFile>& files);
   void noteSeenOnline(const std::string& token, const std::vector<std::string>& paths);
+  // sync-put.json: online path → what this computer last put there (size, SHA-256 in hex and the
+  // stamp it was sent with), from just before the upload until the online service confirmed it.
+  // An answer lost on the way back leaves the note, so that the next pass knows its own copy.
+  struct putNote {
+    int64_t size = 0;
+    std::string digest;
+    std::string stamp;
+    bool operator==(const putNote&) const = default;
+  };
+  std::map<std::string, putNote> readSyncPut();
+  void changeSyncPut(const std::function<void(std::map<std::string, putNote>&)>& change);
+  // Whose copy a record file's online copy newer than the one last seen is: this computer's own
+  // upload (then noted as seen and sent), another computer's, or not known now (it could not
+  // be fetched).
+  enum class upload { ours, theirs, unknown };
+  upload whoseUpload(const std::string& token, const cloudFile& there);
   // Whether this computer's copy of a record file may go online; gives way to the other
   // computer's copy when only that one changed.
   bool ourSideGoes(const std::string& token, const cloudList& online, const syncFile& f);

@@ -823,11 +823,11 @@ TEST_F(Online, ABringDownFetchesOnlyWhatIsMissing) {
 }
 
 // An album both computers sync, sent once from here; the other computer then writes online.
-struct TwoComputers : Online {
+struct TwoComputersWorld : OnlineWorld {
   projects::Project p;
   std::string prefix;
 
-  TwoComputers() {
+  TwoComputersWorld() {
     p = album("Wedding", {"IMG_1.JPG"});
     prefix = "albums/" + p.id + "/";
     EXPECT_TRUE(sync.syncRound());
@@ -850,6 +850,7 @@ struct TwoComputers : Online {
     return desk.files.at(prefix + rest).bytes;
   }
 };
+struct TwoComputers : ::testing::Test, TwoComputersWorld {};
 
 TEST_F(TwoComputers, TheirDesignIsTakenWhenOursDidNotChange) {
   theyWrite("design.json", "{\"design\": \"theirs\"}");
@@ -937,6 +938,59 @@ TEST_F(TwoComputers, OpeningTakesANewerDesignOnlyForAnAlbumThatSyncs) {
   ASSERT_TRUE(lib->Update(p.id, [](projects::Project& r) { r.sync = ""; }));
   sync.takeNewerDesign(*lib->Get(p.id));
   EXPECT_EQ(design(p.id), "{\"design\": \"theirs\"}");
+}
+
+// The design went up but the confirmation's answer never came back, so neither the sent stamp nor
+// the seen time moved. The next pass finds the online copy newer than the one it saw: when that is
+// this computer's own upload, nothing is kept aside and nothing is sent again; a copy the other
+// computer wrote over it since is still kept as their album.
+TEST(TwoComputersLost, AConfirmationLostOnItsWayBackKeepsOnlyTheOtherComputersRealChange) {
+  const std::string ours = "{\"design\": \"ours\"}";
+  struct Case {
+    const char* name;
+    int lost;            // the answer in place of the confirmation's; -1: the line cut
+    std::string theirs;  // what the other computer writes afterwards; empty: nothing
+  };
+  const Case cases[] = {
+      {"answered 503", 503, ""},
+      {"cut halfway", -1, ""},
+      {"then their longer design", 503, "{\"design\": \"their own\"}"},
+      {"then their design of as many bytes", 503, "{\"design\": \"ouRs\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoComputersWorld w;
+    w.weWriteTheDesign(ours);
+    w.desk.sentLost = c.lost;
+    (void)w.sync.syncRound();
+    ASSERT_EQ(w.online("design.json"), ours);
+    ASSERT_EQ(w.sendsOf("design.json"), 2);
+    w.desk.sentLost = 0;
+    if (!c.theirs.empty()) w.theyWrite("design.json", c.theirs);
+
+    ASSERT_TRUE(w.sync.syncRound());
+    std::vector<projects::Project> others;
+    for (const auto& r : w.lib->All()) {
+      if (r.id != w.p.id) others.push_back(r);
+    }
+    EXPECT_EQ(w.design(w.p.id), ours);
+    EXPECT_EQ(w.online("design.json"), ours);
+    if (c.theirs.empty()) {
+      EXPECT_TRUE(others.empty()) << others.front().name;
+      EXPECT_TRUE(w.sync.now().kept.empty());
+      EXPECT_EQ(w.sendsOf("design.json"), 2);  // seen and sent as it is
+    } else {
+      ASSERT_EQ(others.size(), 1u);
+      EXPECT_TRUE(others[0].name.starts_with("Wedding (other computer, ")) << others[0].name;
+      EXPECT_EQ(w.design(others[0].id), c.theirs);
+      EXPECT_EQ(w.sync.now().kept, std::vector<std::string>{others[0].name});
+    }
+    // Settled: a further pass judges nothing again and sends nothing.
+    const int sends = w.sendsOf("design.json");
+    ASSERT_TRUE(w.sync.syncRound());
+    EXPECT_EQ(w.lib->All().size(), 1 + others.size());
+    EXPECT_EQ(w.sendsOf("design.json"), sends);
+  }
 }
 
 }  // namespace

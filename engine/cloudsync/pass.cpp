@@ -265,14 +265,20 @@ bool syncer::pass() {
   switchOffRemoved(removed);
   pruneRemovedPhotos(token, online, app.mode);
 
-  auto sent = readSyncSent();
   const std::vector<syncFile> files = syncFiles(app.mode);
+  // The record files are judged first: a judgment may note a copy as sent, which the sent record
+  // read after it shows.
+  std::set<std::string> givesWay;
+  for (const auto& f : files) {
+    if (f.step == 0 && ties_.ourSideGoes && !ties_.ourSideGoes(token, online, f)) givesWay.insert(f.path);
+  }
+  auto sent = readSyncSent();
   std::vector<syncFile> sendList;
   std::map<std::string, bool> pending;
   int64_t total = 0;
   const auto at = Clock::now();
   for (const auto& f : files) {
-    if (f.step == 0 && ties_.ourSideGoes && !ties_.ourSideGoes(token, online, f)) continue;
+    if (givesWay.contains(f.path)) continue;
     auto there = online.find(f.path);
     auto stamp = sent.find(f.path);
     if (there != online.end() && there->second.size == f.size && stamp != sent.end() && stamp->second == f.stamp) continue;

@@ -76,6 +76,9 @@ class cloudDesk {
   std::set<std::string> insecure;  // handed a plain http address
   std::vector<std::string> missing;  // left out of fetch answers
   bool keepBytes = true;             // false: the storage keeps only sizes
+  // /v1/cloud/sent is taken in but its answer is lost: this status is answered in its place, or,
+  // when -1, the line is cut halfway through the answer.
+  int sentLost = 0;
   core::json::Value albums = core::json::Value::array();  // what GET /v1/cloud/albums describes
 
   // A file the online space holds already.
@@ -146,6 +149,19 @@ class cloudDesk {
       out["files"] = core::json::Value::array();
       for (const auto& p : (*body)["paths"]) {
         if (auto f = files.find(p); f != files.end()) out["files"].push_back(entry(f->first, f->second));
+      }
+      if (sentLost > 0) {
+        w.status = sentLost;
+        return;
+      }
+      if (sentLost < 0) {
+        const std::string whole = core::json::dump(out);
+        w.set_content_provider(whole.size(), "application/json",
+                               [half = whole.substr(0, whole.size() / 2)](size_t, size_t, httplib::DataSink& sink) {
+                                 sink.write(half.data(), half.size());
+                                 return false;
+                               });
+        return;
       }
     } else if (r.path == "/v1/cloud/fetch") {
       out["addresses"] = core::json::Value::array();

@@ -6,6 +6,7 @@
 #include "atomicfile/atomicfile.h"
 #include "cloudsync/cloudsync.h"
 #include "core/format.h"
+#include "core/ids.h"
 
 namespace cloudsync {
 
@@ -27,7 +28,11 @@ std::string designPath(const std::string& data, const std::string& id) {
   return (fs::path(data) / "albums" / (id + ".json")).string();
 }
 
+std::string putRecordPath(const std::string& data) { return (fs::path(data) / "sync-put.json").string(); }
+
 }  // namespace
+
+bool twoSided(const std::string& path) { return path.ends_with("/design.json") || path.ends_with("/album.json"); }
 
 std::map<std::string, std::string> syncer::readSyncSeen() {
   std::map<std::string, std::string> out;
@@ -63,15 +68,82 @@ void syncer::noteSeenOnline(const std::string& token, const std::vector<std::str
   noteSeen(seen);
 }
 
+std::map<std::string, syncer::putNote> syncer::readSyncPut() {
+  std::map<std::string, putNote> out;
+  auto text = atomicfile::ReadWhole(putRecordPath(ties_.data));
+  if (!text) return out;
+  auto v = core::json::parse(*text);
+  if (!v || !v->is_object()) return out;
+  for (const auto& [path, note] : v->items()) {
+    if (!note.is_object()) continue;
+    out[path] = putNote{note.value("size", int64_t{-1}), note.value("digest", ""), note.value("stamp", "")};
+  }
+  return out;
+}
+
+void syncer::changeSyncPut(const std::function<void(std::map<std::string, putNote>&)>& change) {
+  std::lock_guard lock(recordMu_);
+  const auto before = readSyncPut();
+  auto notes = before;
+  change(notes);
+  if (notes == before) return;
+  core::json::Value v = core::json::Value::object();
+  for (const auto& [path, note] : notes) v[path] = {{"size", note.size}, {"digest", note.digest}, {"stamp", note.stamp}};
+  // A note not written costs what a lost confirmation cost without one: their copy kept aside.
+  (void)atomicfile::Write(putRecordPath(ties_.data), core::json::dump(v), 0600, 0700);
+}
+
+syncer::upload syncer::whoseUpload(const std::string& token, const cloudFile& there) {
+  const auto notes = readSyncPut();
+  auto note = notes.find(there.path);
+  if (note == notes.end()) return upload::theirs;
+  const putNote mine = note->second;
+  std::optional<std::string> bytes;
+  if (mine.size == there.size) {
+    core::json::Value body = core::json::Value::object();
+    body["paths"] = std::vector<std::string>{there.path};
+    core::json::Value reply;
+    if (!call("POST", "/v1/cloud/fetch", token, &body, &reply)) return upload::unknown;
+    std::string url;
+    if (const auto* list = reply.is_object() ? core::json::find(reply, "addresses") : nullptr; list && list->is_array()) {
+      for (const auto& a : *list) {
+        if (a.is_object() && a.value("path", "") == there.path) url = a.value("url", "");
+      }
+    }
+    if (url.empty()) return upload::unknown;
+    // Fetched beside the records under a name of its own, read and removed.
+    const std::string check = putRecordPath(ties_.data) + "." + core::random_hex(8);
+    if (download(url, check)) bytes = atomicfile::ReadWhole(check);
+    std::error_code ec;
+    fs::remove(check, ec);
+    if (!bytes) return upload::unknown;
+  }
+  // The note has answered its question (unless an upload since put a new one).
+  changeSyncPut([&](std::map<std::string, putNote>& now) {
+    if (auto n = now.find(there.path); n != now.end() && n->second == mine) now.erase(n);
+  });
+  if (!bytes || core::hex(core::sha256(*bytes)) != mine.digest) return upload::theirs;
+  if (ties_.noteSeen) ties_.noteSeen({there});
+  changeSyncSent([&](std::map<std::string, std::string>& sent) { sent[there.path] = mine.stamp; });
+  return upload::ours;
+}
+
 bool syncer::ourSideGoes(const std::string& token, const cloudList& online, const syncFile& f) {
+  if (!twoSided(f.path)) return true;
   const bool design = f.path.ends_with("/design.json");
-  if (!design && !f.path.ends_with("/album.json")) return true;
   auto there = online.find(f.path);
   if (there == online.end()) return true;
   const auto seen = readSyncSeen();
   auto at = seen.find(f.path);
   if (at == seen.end()) return true;
   if (auto t = core::parse_rfc3339(at->second); t && t->same_instant(there->second.at)) return true;
+  // A copy newer than the one last seen may still be this computer's own: an upload whose
+  // confirmation was lost on the way back.
+  switch (whoseUpload(token, there->second)) {
+    case upload::ours: return true;
+    case upload::unknown: return false;  // ours waits until the copy there can be told
+    case upload::theirs: break;
+  }
   // The other computer wrote it since this one last saw it.
   const auto sent = readSyncSent();
   auto stamp = sent.find(f.path);

@@ -21,6 +21,7 @@
 #include "core/utf8.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/thread.h"
 #include "online/caller.h"
 #include "safego/safego.h"
 
@@ -120,17 +121,14 @@ void onFatal(int sig) {
   std::abort();
 }
 
-// Routes fatal signals (on a stack of their own, so that a stack overflow is reported too) and
-// uncaught failures into the descriptor.
+// Routes fatal signals (on the signal stack of the thread they land in, so that a stack overflow is
+// reported too) and uncaught failures into the descriptor.
 core::Status route(int fd) {
   // backtrace loads its unwinder on first use, which may allocate: done here, not in a handler.
   void* warm[2];
   (void)backtrace(warm, 2);
-  static std::vector<char> altStack(std::max<size_t>(SIGSTKSZ, 64 * 1024));
-  stack_t ss{};
-  ss.ss_sp = altStack.data();
-  ss.ss_size = altStack.size();
-  if (sigaltstack(&ss, nullptr) != 0) return core::fail(fmt::format("the signal stack: {}", std::strerror(errno)));
+  // The starting thread's; every other thread takes its own as it starts (core/thread.h).
+  if (!core::SignalStack()) return core::fail(fmt::format("the signal stack: {}", std::strerror(errno)));
   crashFd = fd;
   struct sigaction sa{};
   sa.sa_handler = onFatal;

@@ -54,6 +54,11 @@ TEST(CrashLog, AFailingChildLeavesItsReportInTheLog) {
   const Case cases[] = {
       {"segv", SIGSEGV, "panic: segmentation violation (SIGSEGV)\n\n"},
       {"throw", SIGABRT, "panic: the album index is out of range\n\n"},
+      // A stack that ran out: the handler can only run on a stack of its own, whichever thread
+      // the recursion went too deep on.
+      {"overflow-main", SIGSEGV, "panic: segmentation violation (SIGSEGV)\n\n"},
+      {"overflow-thread", SIGSEGV, "panic: segmentation violation (SIGSEGV)\n\n"},
+      {"overflow-work", SIGSEGV, "panic: segmentation violation (SIGSEGV)\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);

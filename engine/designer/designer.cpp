@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/thread.h"
 #include "spread/options.h"
 
 namespace designer {
@@ -131,7 +132,7 @@ core::Result<album::Album> Build(const Request& request) {
   };
   const size_t workers = std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
   {
-    std::vector<std::jthread> pool;
+    std::vector<core::JThread> pool;
     for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
     work();
   }

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <set>
-#include <thread>
 
+#include "core/thread.h"
 #include "handoff/waiting.h"
 
 namespace handoff {
@@ -184,7 +184,7 @@ void waitingSelection::downloadSelection(std::stop_token stop, uint64_t noted, s
       if (current) tell();
     }
   };
-  std::vector<std::jthread> workers;
+  std::vector<core::JThread> workers;
   for (int i = 0; i < kWorkers; i++) workers.emplace_back(worker);
   workers.clear();  // joins
   if (stop.stop_requested()) return;

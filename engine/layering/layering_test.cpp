@@ -2,7 +2,8 @@
 // another. A package may include only what it declares (DEPS), declares only what it includes,
 // and the declarations form no cycle; the edit layer (engine/studio/edit) never reaches a header
 // of the service above it, and the cover package (engine/covers) none of the edit layer's or the
-// service's.
+// service's. And every thread the engine or the program makes is made through core's starter,
+// which gives it a signal stack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -225,6 +227,30 @@ TEST(Layering, TheCoversReachNothingOfTheStudio) {
   // No file of it names a header of the edit layer or the service.
   const fs::path root = fs::path(TV_SOURCE_DIR) / "engine";
   for (const std::string& found : studioIncludes(root / "covers", "")) ADD_FAILURE() << found;
+}
+
+// A crash in a thread without a signal stack of its own leaves no report when that thread's stack
+// is what ran out, so no source makes a thread but through core::Thread or core::JThread (tests,
+// benchmarks and their helpers aside).
+TEST(Layering, EveryThreadIsMadeWithASignalStack) {
+  const fs::path root = fs::path(TV_SOURCE_DIR) / "engine";
+  const fs::path starter = root / "core" / "thread.h";
+  const std::regex made(R"(\bstd::j?thread\b(?!::)|\bpthread_create\b)");
+  size_t sources = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path& f = entry.path();
+    if (!entry.is_regular_file() || !librarySource(f) || f.filename() == "testing.h" || f == starter) continue;
+    ++sources;
+    std::istringstream lines(readWhole(f));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (std::regex_search(line, made)) {
+        ADD_FAILURE() << fs::relative(f, root).string() << ":" << number << ": " << line;
+      }
+    }
+  }
+  EXPECT_GT(sources, 100u);
 }
 
 }  // namespace

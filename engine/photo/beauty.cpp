@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <thread>
 
+#include "core/thread.h"
 #include "memory/memory.h"
 #include "photo/photo_ai.h"
 #include "photo/rest.h"
@@ -220,7 +220,7 @@ std::pair<std::vector<Photo>, std::optional<core::Error>> scoreWith(
       return {std::move(copy), st.error()};
     }
     WorkQueue<size_t> queue(1);
-    std::vector<std::thread> pool;
+    std::vector<core::Thread> pool;
     for (int w = 0; w < std::max(1, workers); ++w) {
       pool.emplace_back([&] {
         while (auto at = queue.take()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/thread.h"
 #include "photo/models.h"
 
 namespace photo {
@@ -207,7 +208,7 @@ faceBatcher::~faceBatcher() { close(); }
 void faceBatcher::start() {
   std::lock_guard l(mu_);
   if (task_.joinable() || done_) return;
-  task_ = std::thread([this] { work(); });
+  task_ = core::Thread([this] { work(); });
 }
 
 void faceBatcher::send(std::vector<std::shared_ptr<faceAsk>> asks) {
@@ -265,7 +266,7 @@ void faceBatcher::run(const std::vector<std::shared_ptr<faceAsk>>& asks) {
 }
 
 void faceBatcher::close() {
-  std::thread task;
+  core::Thread task;
   {
     std::lock_guard l(mu_);
     closed_ = true;

@@ -11,10 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/error.h"
+#include "core/thread.h"
 #include "photo/decode.h"
 #include "photo/onnx.h"
 #include "photo/onnx_session.h"
@@ -131,7 +131,7 @@ class faceBatcher {
   std::deque<std::vector<std::shared_ptr<faceAsk>>> asks_;
   bool closed_ = false;
   bool done_ = false;
-  std::thread task_;
+  core::Thread task_;
 };
 
 inline constexpr size_t kFaceAsksWaiting = 64;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/thread.h"
 #include "photo/rest.h"
 #include "photo/upright.h"
 #include "photo/work_queue.h"
@@ -184,7 +185,7 @@ std::map<std::string, std::vector<Face>> FindFaces(const std::vector<FaceCopy>& 
   std::map<std::string, std::vector<Face>> found;
   std::mutex mu;
   WorkQueue<const FaceCopy*> queue(1);
-  std::vector<std::thread> workers;
+  std::vector<core::Thread> workers;
   int n = processorCount();
   for (int i = 0; i < n; ++i) {
     workers.emplace_back([&] {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "core/cleanup.h"
 #include "core/format.h"
+#include "core/thread.h"
 #include "photo/read.h"
 #include "photo/rest.h"
 #include "photo/upright.h"
@@ -544,9 +544,9 @@ Photo facesAndCloserLook(const Image& decoded, int turn, aiSlots* slots, Photo p
   Image upright = uprightColour(decoded, turn, kColourEdge);
   auto ai = thePhotoAI();
   std::optional<core::Result<std::vector<uint8_t>>> code;
-  std::thread coding;
+  core::Thread coding;
   if (ai) {
-    coding = std::thread([&] {
+    coding = core::Thread([&] {
       try {
         code = (*ai)->picture(upright);
       } catch (const std::exception& e) {

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <thread>
 
 #include "core/log.h"
+#include "core/thread.h"
 #include "gentle/gentle.h"
 #include "memory/memory.h"
 #include "photo/camera_clocks.h"
@@ -191,7 +191,7 @@ std::vector<readResult> readAll(const std::vector<std::string>& paths, ScanOptio
   WorkQueue<size_t> jobs(8);
   std::atomic<int> done{0};
   const int total = static_cast<int>(paths.size());
-  std::vector<std::thread> workers;
+  std::vector<core::Thread> workers;
   int n = workerCount(options.Workers);
   for (int i = 0; i < n; ++i) {
     workers.emplace_back([&] {

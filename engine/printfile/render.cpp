@@ -13,6 +13,7 @@
 
 #include "core/cleanup.h"
 #include "core/log.h"
+#include "core/thread.h"
 #include "gentle/gentle.h"
 #include "memory/memory.h"
 #include "photo/scan.h"
@@ -165,7 +166,7 @@ std::shared_ptr<reader> readAhead(const std::vector<int>& list, const std::atomi
   }
   auto r = std::make_shared<reader>(std::move(plan));
   reader* self = r.get();
-  r->task_ = std::thread([self, byPosition = std::move(byPosition), &done, workers] {
+  r->task_ = core::Thread([self, byPosition = std::move(byPosition), &done, workers] {
     std::vector<char> buffer(static_cast<size_t>(kMiB));
     for (size_t i = 0; i < byPosition.size(); ++i) {
       while (static_cast<int>(i) >= workers + done.load() + 4) {
@@ -238,9 +239,9 @@ core::Status photoLooks(const std::function<void(int, const picture::RGBA&)>& pl
   std::shared_ptr<slotCount> slots = o.slots ? o.slots : std::make_shared<slotCount>(1);
   const size_t n = s.boxes.size();
   std::vector<resultBox> results(n);
-  std::vector<std::thread> tasks;
+  std::vector<core::Thread> tasks;
   tasks.reserve(n);
-  std::thread feeder([&] {
+  core::Thread feeder([&] {
     for (size_t i = 0; i < n; ++i) {
       slots->acquire();
       tasks.emplace_back([&, i] {
@@ -428,7 +429,7 @@ std::pair<std::vector<std::string>, core::Status> Render(const std::string& fold
   std::mutex namesMu;  // an index listed twice may be on two workers at once
   const int total = static_cast<int>(list.size());
   photo::WorkQueue<int> queue(1);
-  std::vector<std::thread> pool;
+  std::vector<core::Thread> pool;
   for (int w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
       gentle::ThreadHold restore;

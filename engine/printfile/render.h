@@ -15,13 +15,13 @@
 #include <semaphore>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "album/album.h"
 #include "core/error.h"
 #include "core/hold.h"
+#include "core/thread.h"
 #include "memory/memory.h"
 #include "picture/picture.h"
 #include "printfile/frames.h"
@@ -142,7 +142,7 @@ class reader {
   std::condition_variable changed_;
   std::atomic<bool> stopSignal_{false};
   std::once_flag once_;
-  std::thread task_;
+  core::Thread task_;
 };
 
 // Starts reading the photo files of the listed spreads in list order, no further ahead than

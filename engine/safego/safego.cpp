@@ -10,6 +10,7 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "core/thread.h"
 #include "safego/throw_stack.h"
 
 namespace safego {
@@ -104,7 +105,7 @@ void Run(const std::string& name, const Work& work) {
 }
 
 void Go(std::string name, Work work) {
-  std::thread([name = std::move(name), work = std::move(work)] {
+  core::Thread([name = std::move(name), work = std::move(work)] {
     guarded(work, [&](const std::string& failure, const std::string& stack) {
       core::log(fmt::format("background work {} stopped: {}\n{}", core::quote(name), failure, stack));
     });
@@ -112,7 +113,7 @@ void Go(std::string name, Work work) {
 }
 
 void ForeverEvery(std::string name, Work work, std::chrono::milliseconds pause) {
-  std::thread([name = std::move(name), work = std::move(work), pause] {
+  core::Thread([name = std::move(name), work = std::move(work), pause] {
     for (;;) {
       guarded(work, [&](const std::string& failure, const std::string& stack) {
         core::log(fmt::format("background work {} stopped, starting again in 30 seconds: {}\n{}", core::quote(name),

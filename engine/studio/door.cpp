@@ -9,11 +9,11 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <thread>
 
 #include "core/child.h"
-#include "safego/safego.h"
 #include "core/json_fields.h"
+#include "core/thread.h"
+#include "safego/safego.h"
 #include "studio/answers.h"
 #include "studio/proofserver.h"
 #include "studio/routes.h"
@@ -215,7 +215,7 @@ void showInFiles(const std::string& path) {
 bool startProgram(const std::vector<std::string>& argv) {
   auto started = core::startChild(argv);
   if (!started) return false;
-  std::thread([pid = *started] {
+  core::Thread([pid = *started] {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "core/thread.h"
 #include "memory/memory.h"
 #include "safego/safego.h"
 #include "studio/failure.h"
@@ -34,7 +35,7 @@ bool backgroundJob::start(JobWork work) {
     err_.clear();
     ctx_ = source;
   }
-  std::thread([this, work = std::move(work), source]() mutable {
+  core::Thread([this, work = std::move(work), source]() mutable {
     // `running` is cleared on every way out, and only after the result and error are stored, so
     // a poll that sees the slot idle always sees how the job ended.
     struct Idle {

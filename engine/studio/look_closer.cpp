@@ -3,10 +3,10 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 
-#include "photo/photo_ai.h"
 #include "core/cleanup.h"
+#include "core/thread.h"
+#include "photo/photo_ai.h"
 #include "photo/work_queue.h"
 #include "safego/safego.h"
 #include "studio/answers.h"
@@ -103,7 +103,7 @@ bool lookAt(Studio& s, const std::string& key, const std::vector<photo::Photo>& 
   // Room for one entry each: a worker holds one photo at a time, and a finished photo waits
   // until it is collected.
   photo::WorkQueue<photo::Photo> todo(1), done(1);
-  std::vector<std::jthread> tasks;
+  std::vector<core::JThread> tasks;
   // However this ends, both queues are closed before the tasks are awaited, so none of them
   // stays blocked on a queue nobody serves any more.
   core::Cleanup closeAll{[&todo, &done, &tasks] {
@@ -113,7 +113,7 @@ bool lookAt(Studio& s, const std::string& key, const std::vector<photo::Photo>& 
   }};
 
   const int workers = photo::PhotoAIWorkers();
-  std::vector<std::jthread> lookers;
+  std::vector<core::JThread> lookers;
   for (int i = 0; i < workers; ++i) {
     lookers.emplace_back([&s, &todo, &done] {
       while (auto p = todo.take()) done.put(lookedAt(s, *p));

@@ -16,6 +16,7 @@
 #include <list>
 #include <mutex>
 
+#include "core/thread.h"
 #include "studio/answers.h"
 #include "studio/studio.h"
 
@@ -197,7 +198,7 @@ thread_local bool refusedOnHead = false;
 class DoorServer : public httplib::Server {
  public:
   DoorServer() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), workers_(kDoorWorkers) {
-    room_ = std::thread([this] { waitingRoom(); });
+    room_ = core::Thread([this] { waitingRoom(); });
   }
   ~DoorServer() override { close(); }
 
@@ -297,7 +298,11 @@ class DoorServer : public httplib::Server {
 
   void serveLater(std::unique_ptr<connection> c) {
     auto held = std::make_shared<std::unique_ptr<connection>>(std::move(c));
-    workers_.enqueue([this, held] { serve(std::move(*held)); });
+    workers_.enqueue([this, held] {
+      // The pool's threads are the server library's own: each takes its signal stack here.
+      (void)core::SignalStack();
+      serve(std::move(*held));
+    });
   }
 
   // Answers the request whose head is in, then sends the connection back to wait for its next.
@@ -321,7 +326,7 @@ class DoorServer : public httplib::Server {
   std::mutex mu_;
   std::list<std::unique_ptr<connection>> arrivals_;
   httplib::ThreadPool workers_;
-  std::thread room_;
+  core::Thread room_;
 };
 
 
@@ -371,7 +376,7 @@ core::Result<std::unique_ptr<ProofServer>> ProofServer::Start(Studio& studio, in
   if (bound < 0) bound = srv.bind_to_any_port("127.0.0.1");
   if (bound < 0) return core::fail("the browser door could not listen on 127.0.0.1");
   s->port_ = bound;
-  s->thread_ = std::thread([&srv] { srv.listen_after_bind(); });
+  s->thread_ = core::Thread([&srv] { srv.listen_after_bind(); });
   // A stop that came before the loop runs would be lost; the door is ready once it runs.
   for (int i = 0; i < 5000 && !srv.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return s;

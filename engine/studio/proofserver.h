@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/error.h"
+#include "core/thread.h"
 #include "studio/http.h"
 
 namespace studio {
@@ -46,7 +46,7 @@ class ProofServer {
  private:
   ProofServer() = default;
   std::unique_ptr<DoorServer> server_;
-  std::thread thread_;
+  core::Thread thread_;
   int port_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "core/format.h"
 #include "core/ids.h"
 #include "core/json.h"
+#include "core/thread.h"
 #include "projects/projects.h"
 #include "safego/safego.h"
 #include "studio/answers.h"
@@ -55,7 +56,7 @@ core::Result<std::string> saveAlbum(const std::string& folder, const album::Albu
 }
 
 autosaveTicker::autosaveTicker(std::function<void()> tick) {
-  thread_ = std::thread([this, tick = std::move(tick)] {
+  thread_ = core::Thread([this, tick = std::move(tick)] {
     std::unique_lock lock(mu_);
     while (!cv_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
       lock.unlock();

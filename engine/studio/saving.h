@@ -5,10 +5,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "album/album.h"
 #include "core/error.h"
+#include "core/thread.h"
 
 namespace studio {
 
@@ -41,7 +41,7 @@ class autosaveTicker {
   std::mutex mu_;
   std::condition_variable cv_;
   bool stop_ = false;
-  std::thread thread_;
+  core::Thread thread_;
 };
 
 }  // namespace studio

@@ -9,19 +9,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "atomicfile/atomicfile.h"
 #include "core/error.h"
 #include "core/json.h"
 #include "core/json_fields.h"
+#include "core/thread.h"
 #include "core/timeval.h"
 #include "photo/beauty.h"
 #include "photo/decode.h"
 #include "photo/faces.h"
 #include "photo/record.h"
 #include "photo/work_queue.h"
-#include "atomicfile/atomicfile.h"
 #include "studio/http.h"
 #include "studio/router.h"
 
@@ -200,7 +200,7 @@ class trayWriters {
   const thumbCache cache_;
   const std::string folder_;
   photo::WorkQueue<job> jobs_;
-  std::vector<std::thread> threads_;
+  std::vector<core::Thread> threads_;
 };
 // The writer threads beside a scan's readers: the processors the readers leave free, at least one.
 int trayWriterCount(int readers);

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-#include "online/caller.h"
 #include "core/cleanup.h"
+#include "core/thread.h"
+#include "online/caller.h"
 #include "updates/updates.h"
 
 namespace updates {
@@ -20,7 +20,7 @@ namespace {
 class headWatch {
  public:
   headWatch(std::chrono::milliseconds wait, std::stop_token outer) {
-    thread_ = std::thread([this, wait, outer] {
+    thread_ = core::Thread([this, wait, outer] {
       std::unique_lock lock(mu_);
       auto until = std::chrono::steady_clock::now() + wait;
       while (!arrived_ && !done_ && !outer.stop_requested()) {
@@ -55,7 +55,7 @@ class headWatch {
   std::condition_variable cv_;
   bool arrived_ = false, done_ = false;
   std::stop_source stop_;
-  std::thread thread_;
+  core::Thread thread_;
 };
 
 bool finished(const Download& d) {

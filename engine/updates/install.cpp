@@ -13,6 +13,7 @@
 #include "atomicfile/atomicfile.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/thread.h"
 #include "safego/safego.h"
 #include "updates/updater.h"
 
@@ -70,7 +71,7 @@ core::Status startSwap(const std::vector<std::string>& args) {
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return core::fail(core::os_error("start", "/bin/sh", rc));
   // Reaped whenever it ends, should this process still run then.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  core::Thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
   return {};
 }
 

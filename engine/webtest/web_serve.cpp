@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <httplib.h>
 #include <strings.h>
@@ -17,11 +16,12 @@
 
 #include "accounts/testing.h"
 #include "album/json.h"
+#include "core/json.h"
+#include "core/thread.h"
 #include "crashreport/crashreport.h"
 #include "handoff/fake_service_testing.h"
-#include "selection/selection.h"
-#include "core/json.h"
 #include "ornament/ornament.h"
+#include "selection/selection.h"
 #include "studio/http.h"
 #include "studio/proofserver.h"
 #include "studio/studio.h"
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread listening([&] { server.listen_after_bind(); });
+  core::Thread listening([&] { server.listen_after_bind(); });
   int sig = 0;
   sigwait(&set, &sig);
   server.stop();

@@ -25,6 +25,7 @@
 
 #include "core/format.h"
 #include "core/log.h"
+#include "core/thread.h"
 #include "crashreport/crashreport.h"
 #include "desktop/crash_steps.h"
 #include "desktop/selftest.h"
@@ -211,7 +212,7 @@ struct StopWatch::State {
   struct sigaction oldActions[std::size(kStops)]{};
   int signals = -1;  // the stops that no thread took
   int end = -1;      // tells the thread to end without a stop
-  std::thread thread;
+  core::Thread thread;
 
   void watch() {
     for (;;) {
@@ -257,7 +258,7 @@ StopWatch::StopWatch(std::function<void(int)> onStop) : state_(std::make_unique<
   onStopSignal.sa_flags = SA_RESTART;
   sigemptyset(&onStopSignal.sa_mask);
   for (size_t i = 0; i < std::size(kStops); i++) sigaction(kStops[i], &onStopSignal, &state_->oldActions[i]);
-  state_->thread = std::thread([st = state_.get()] { st->watch(); });
+  state_->thread = core::Thread([st = state_.get()] { st->watch(); });
 }
 
 StopWatch::~StopWatch() {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/thread.h"
 #include "story/story.h"
 #include "studio/edit/analysis.h"
 
@@ -104,7 +105,7 @@ lookTable newLookTable(const std::vector<int64_t>& members, const embeddings& pi
   // The table is filled while the album lock is held, so a large one is shared over a few
   // threads to shorten what an edit waits.
   const size_t workers = n < kSharedTable ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-  std::vector<std::thread> helpers;
+  std::vector<core::Thread> helpers;
   std::vector<size_t> leftOver;  // rows of helpers that could not be started
   for (size_t w = 1; w < workers; ++w) {
     try {
