@@ -238,6 +238,7 @@ TEST_F(Unpacking, GivesTheTopFolderHoldingTheProgramWithItsModes) {
       {"Tessavine-0.6.0/share/tessavine/self-contained", entry::file, "", 0444},
       {"Tessavine-0.6.0/lib/libx.so", entry::link, "libx.so.1"},
       {"Tessavine-0.6.0/lib/libx.so.1", entry::file, "elf", 0755},
+      {"Tessavine-0.6.0/bin/libx", entry::link, "../lib/libx.so"},
       {"__MACOSX/Tessavine-0.6.0/._tessavine", entry::file, "fork"},
       {"Tessavine-0.6.0/._Icon", entry::file, "fork"},
   });
@@ -250,6 +251,7 @@ TEST_F(Unpacking, GivesTheTopFolderHoldingTheProgramWithItsModes) {
   ASSERT_EQ(::stat((*app + "/share/tessavine/self-contained").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(fs::read_symlink(*app + "/lib/libx.so"), "libx.so.1");
+  EXPECT_EQ(readAll(*app + "/bin/libx"), "elf") << "a link to a link";
   EXPECT_FALSE(fs::exists(dest + "/__MACOSX"));
   EXPECT_FALSE(fs::exists(*app + "/._Icon"));
 }
@@ -269,6 +271,9 @@ TEST_F(Unpacking, StopsAtAnythingThatLeavesTheFolder) {
       {{{"T/a", entry::link, "b"}, {"T/a", entry::file, "through"}}, "T/a"},
       {{{app, entry::file, "x"}, {"T/hard", entry::hardlink, app}}, "T/hard"},
       {{{"T/pipe", entry::fifo}}, "T/pipe"},
+      // Inside by their text, but "up" leads to T, and from there "../.." leaves.
+      {{{"T/deep/a/b/up", entry::link, "../../.."}, {"T/far", entry::link, "deep/a/b/up/../.."}}, "T/far"},
+      {{{"T/far", entry::link, "deep/a/b/up/../.."}, {"T/deep/a/b/up", entry::link, "../../.."}}, "T/deep/a/b/up"},
   };
   for (const auto& c : cases) {
     auto got = unpack(c.entries);
