@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -203,6 +204,28 @@ TEST_F(Downloads, RefusalsAndTheirFiles) {
     EXPECT_EQ(fs::exists(dest + ".part"), c.partStays) << c.what;
     EXPECT_FALSE(fs::exists(dest)) << c.what;
   }
+}
+
+TEST_F(Downloads, ABodyThatRunsPastTheReleaseStopsThereAndIsThrownAway) {
+  // The server may still be writing when the run has given up: what it uses is its own.
+  auto sent = std::make_shared<std::atomic<size_t>>(0);
+  service.answer([sent, piece = bytes](const httplib::Request&, httplib::Response& w) {
+    w.set_chunked_content_provider("application/octet-stream", [sent, piece](size_t offset, httplib::DataSink& sink) {
+      if (offset >= size_t{64} << 20) {
+        sink.done();
+        return true;
+      }
+      *sent += piece.size();
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+  auto run = job().Run({}, client());
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error().message(), kDamaged);
+  EXPECT_FALSE(fs::exists(dest + ".part"));
+  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_LT(sent->load(), size_t{16} << 20) << "the rest was never read";
+  for (const auto& [done, total] : progress) EXPECT_LE(done, total);
 }
 
 TEST_F(Downloads, CheckFileFindsAChangedArchive) {
