@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -225,7 +226,9 @@ TEST_F(Downloads, ABodyThatRunsPastTheReleaseStopsThereAndIsThrownAway) {
   EXPECT_FALSE(fs::exists(dest + ".part"));
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_LT(sent->load(), size_t{16} << 20) << "the rest was never read";
-  for (const auto& [done, total] : progress) EXPECT_LE(done, total);
+  int64_t most = 0;
+  for (const auto& step : progress) most = std::max(most, step.first);
+  EXPECT_LE(most, release.size);
 }
 
 TEST_F(Downloads, CheckFileFindsAChangedArchive) {
