@@ -490,6 +490,23 @@ TEST_F(Space, ADownloadTheStorageRefusesLeavesNothingBehind) {
   EXPECT_EQ(*atomicfile::ReadWhole(local), "{\"spreads\": []}");
 }
 
+TEST_F(Space, ADownloadReplacesLinksPlantedAtItsNamesAndWritesThroughNone) {
+  const std::string local = dir.path() + "/shoot/IMG_1.JPG";
+  const std::string victim = dir.path() + "/victim", other = dir.path() + "/other";
+  writeFile(victim, "not yours");
+  writeFile(other, "not yours either");
+  fs::create_directories(fs::path(local).parent_path());
+  fs::create_symlink(victim, local + ".part");
+  fs::create_symlink(other, local);
+  desk.hold("albums/a/photos/IMG_1.JPG", "the photo");
+  ASSERT_TRUE(sync.download(desk.url("albums/a/photos/IMG_1.JPG"), local));
+  EXPECT_EQ(*atomicfile::ReadWhole(victim), "not yours");
+  EXPECT_EQ(*atomicfile::ReadWhole(other), "not yours either");
+  EXPECT_FALSE(fs::is_symlink(local));
+  EXPECT_EQ(*atomicfile::ReadWhole(local), "the photo");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(local + ".part")));
+}
+
 TEST(Records, WritersAtTheSameMomentKeepEveryStamp) {
   World w;
   std::vector<std::jthread> writers;

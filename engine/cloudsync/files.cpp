@@ -197,7 +197,10 @@ core::Status syncer::download(const std::string& address, const std::string& loc
     }
     std::error_code ec;
     fs::create_directories(fs::path(local).parent_path(), ec);
-    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The folder may be a photo folder: whatever stands at the ".part" name (a link among them)
+    // goes, and the file is made new there, so nothing is ever written through a link.
+    ::unlink(part.c_str());
+    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return core::fail(core::os_error("create", fs::path(part).filename().string(), errno));
     return {};
   };

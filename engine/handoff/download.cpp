@@ -207,6 +207,10 @@ core::Result<int64_t> waitingSelection::downloadOne(const Context& ctx, const on
     return {};
   };
   req.take = [&](std::string_view piece) -> core::Status {
+    // A body that runs past the listed size is the wrong photo: it is not read on to its end.
+    if (o.Size > 0 && static_cast<int64_t>(piece.size()) > o.Size - written) {
+      return core::fail(core::errorf("more than the listed {} bytes", o.Size));
+    }
     while (!piece.empty()) {
       ssize_t n = ::write(fd, piece.data(), piece.size());
       if (n < 0) {

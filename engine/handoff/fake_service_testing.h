@@ -24,6 +24,7 @@ struct FakePhoto {
   std::string name;
   std::string bytes;
   int64_t listedSize = -1;  // below 0: the size of the bytes
+  bool endless = false;     // the bytes are sent again and again (up to 256 MiB in all)
 };
 
 class FakeGalvoren {
@@ -69,15 +70,25 @@ class FakeGalvoren {
       fetched_++;
       std::chrono::milliseconds pause;
       std::string bytes;
+      bool endless = false;
       {
         std::lock_guard lock(mu_);
         size_t i = std::stoul(r.matches[1].str());
         if (i >= photos_.size()) return answer(w, 404, "");
         bytes = photos_[i].bytes;
+        endless = photos_[i].endless;
         pause = filePause_;
       }
       if (pause.count() > 0) std::this_thread::sleep_for(pause);
-      w.set_content(bytes, "application/octet-stream");
+      if (!endless) return w.set_content(bytes, "application/octet-stream");
+      w.set_chunked_content_provider("application/octet-stream", [this, bytes](size_t offset, httplib::DataSink& sink) {
+        if (offset >= kEndlessBound) {
+          sink.done();
+          return true;
+        }
+        endlessSent_ += bytes.size();
+        return sink.write(bytes.data(), bytes.size());
+      });
     });
     apiPort_ = api_.bind_to_any_port("127.0.0.1");
     filesPort_ = files_->bind_to_any_port("127.0.0.1");
@@ -136,6 +147,9 @@ class FakeGalvoren {
     return disconnects_;
   }
   int fetched() const { return fetched_.load(); }
+  // The bytes of endless photos sent so far.
+  size_t endlessSent() const { return endlessSent_.load(); }
+  static constexpr size_t kEndlessBound = size_t{256} << 20;
 
  private:
   static void answer(httplib::Response& w, int status, const std::string& body) {
@@ -156,6 +170,7 @@ class FakeGalvoren {
   std::chrono::milliseconds filePause_{0};
   std::vector<std::string> exchanges_, lists_, tokens_, disconnects_;
   std::atomic<int> fetched_{0};
+  std::atomic<size_t> endlessSent_{0};
 };
 
 }  // namespace handoff::testing

@@ -132,6 +132,8 @@ OnlineStatus Caller::callOnlineVia(const Client& client, std::string_view method
   Request request{.method = std::string(method), .url = address, .headers = app, .body = body};
   request.signIn.push_back({"Authorization", "Bearer " + std::string(token)});
   auto answer = send(client, request);
+  // An answer past the most a call keeps came, but is no answer the program can use.
+  if (!answer && answer.error().is(ErrTooLarge)) return std::unexpected(onlineError{0, answer.error()});
   if (!answer) return std::unexpected(noAnswer());
   const int status = answer->status;
 

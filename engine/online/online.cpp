@@ -13,6 +13,7 @@ namespace online {
 
 const core::Error ErrStopped{"context canceled"};
 const core::Error ErrStalled{"nothing arrived for a while"};
+const core::Error ErrTooLarge{fmt::format("the answer is larger than {} MiB", kMostKept >> 20)};
 
 namespace {
 
@@ -139,6 +140,10 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
       return 0;
     }
   } else {
+    if (piece.size() > kMostKept - h->answer.body.size()) {
+      h->refused = ErrTooLarge;
+      return 0;
+    }
     h->answer.body.append(piece);
   }
   h->lastPiece = std::chrono::steady_clock::now();

@@ -62,7 +62,7 @@ struct Answer {
   int status = 0;
   std::string reason;  // as the server worded it; may be empty
   std::vector<Header> headers;
-  std::string body;  // filled only when the request takes no pieces itself
+  std::string body;  // filled only when the request takes no pieces itself, up to kMostKept
 
   // The first header of that name (letter case ignored), or nothing.
   std::optional<std::string_view> header(std::string_view name) const;
@@ -91,6 +91,11 @@ struct Request {
   std::function<void(int64_t)> progress;
 };
 
+// The most of an answer's body that a call keeps when the request takes no pieces itself: far
+// above the largest real answer (the online file list of a large account runs to tens of MB).
+inline constexpr size_t kMostKept = size_t{64} << 20;
+// A call whose answer ran past kMostKept; it is not read on.
+extern const core::Error ErrTooLarge;
 // A call stopped through the request's stop token.
 extern const core::Error ErrStopped;
 // A call ended because nothing arrived for the client's stall time.
@@ -98,7 +103,7 @@ extern const core::Error ErrStalled;
 
 // Sends the request and reads the answer, following up to 10 redirects. The error is the
 // refusal of `head` or `take` as given, or why no whole answer came (it wraps ErrStopped,
-// ErrStalled, or the pin check's refusal when one of those was the cause).
+// ErrStalled, ErrTooLarge, or the pin check's refusal when one of those was the cause).
 core::Result<Answer> send(const Client& client, const Request& request);
 
 // The scheme, host and port of an address (the port filled in from the scheme when absent).

@@ -4,9 +4,11 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "certpin/testcert.h"
+#include "online/caller.h"
 
 namespace online {
 namespace {
@@ -33,6 +35,18 @@ class Server : public ::testing::Test {
       });
       s->Put("/sink", [](const httplib::Request& r, httplib::Response& w) {
         w.set_content(std::to_string(r.body.size()), "text/plain");
+      });
+      // A server that keeps sending: a JSON list whose end is far away.
+      s->Get("/endless", [this](const httplib::Request&, httplib::Response& w) {
+        w.set_chunked_content_provider("application/json", [this](size_t offset, httplib::DataSink& sink) {
+          static const std::string piece = "[" + std::string(1 << 20, ' ');
+          if (offset >= kEndlessBound) {
+            sink.done();
+            return true;
+          }
+          endlessSent_ += piece.size();
+          return sink.write(piece.data(), piece.size());
+        });
       });
       s->Get("/silent", [](const httplib::Request&, httplib::Response& w) {
         std::this_thread::sleep_for(1s);
@@ -71,7 +85,19 @@ class Server : public ::testing::Test {
   int tlsPort_ = 0, plainPort_ = 0;
   std::vector<std::thread> threads_;
   std::atomic<int> requests_{0};
+  static constexpr size_t kEndlessBound = size_t{512} << 20;
+  std::atomic<size_t> endlessSent_{0};
 };
+
+// The process's peak resident memory in bytes since the last reset (0 when it cannot be read).
+int64_t peakResident() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(Server, PinnedRootKeyConnects) {
   auto a = send(good(), Request{.url = tls("/hello")});
@@ -245,6 +271,20 @@ TEST_F(Server, AnUploadThatKeepsMovingIsNoStall) {
                 Request{.method = "PUT", .url = plain("/sink"), .body = &body});
   ASSERT_TRUE(a) << a.error().message();
   EXPECT_EQ(a->body, "10240");
+}
+
+TEST_F(Server, AnAnswerThatNeverEndsStopsAtTheMostACallKeepsAndIsABadAnswer) {
+  resetPeakResident();
+  const int64_t before = peakResident();
+  Caller caller{.base = plain(""), .ordinary = Client{.limit = 0ms}};
+  core::json::Value reply;
+  auto got = caller.callOnlineJSON("GET", "/endless", "t-1", nullptr, &reply);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().status, 0);
+  EXPECT_TRUE(got.error().err.is(ErrTooLarge)) << got.error().message();
+  EXPECT_FALSE(got.error().err.is(ErrNoInternet));
+  EXPECT_LT(peakResident() - before, int64_t{200} << 20);
+  EXPECT_LT(endlessSent_.load(), kMostKept + (size_t{64} << 20)) << "the rest was never read";
 }
 
 TEST_F(Server, AHeaderWithALineBreakIsNeverSent) {

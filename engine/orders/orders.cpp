@@ -1,5 +1,7 @@
 #include "orders/orders.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -153,10 +155,13 @@ core::Result<std::vector<upload>> folderUploads(std::string_view folderName, boo
   std::vector<std::string> names;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return core::fail(kFolderUnreadable);
-    std::error_code kindErr;
-    if (it->is_directory(kindErr)) continue;
     std::string name = it->path().filename().string();
-    if (passes(name)) names.push_back(std::move(name));
+    if (!passes(name)) continue;
+    // Only regular files, links followed: a pipe would hold the upload forever, a device would
+    // never end, and a link that cannot be followed has nothing to send.
+    struct stat st{};
+    if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.push_back(std::move(name));
   }
   if (ec) return core::fail(kFolderUnreadable);
   std::ranges::sort(names);

@@ -66,7 +66,7 @@ struct upload {
 bool isPhotoName(std::string_view name);      // .jpg .jpeg .png
 bool isPrintFileName(std::string_view name);  // those and .tif .tiff .pdf
 
-// The folder's files that pass the test, in name order, sub-folders left out.
+// The folder's regular files (links followed) that pass the test, in name order.
 core::Result<std::vector<upload>> folderUploads(std::string_view folder, bool (*passes)(std::string_view));
 
 // The whole-album design file as compact JSON (0644), its folder made with 0755.

@@ -111,6 +111,22 @@ TEST_F(OrderFiles, AFolderGivesItsPassingFilesInNameOrder) {
   }
 }
 
+TEST_F(OrderFiles, OnlyRegularFilesAreListedWithLinksFollowed) {
+  writeFile(folder / "a.jpg", "x");
+  writeFile(fs::path(dir.path()) / "elsewhere.jpg", "y");
+  fs::create_symlink(fs::path(dir.path()) / "elsewhere.jpg", folder / "b.jpg");
+  ASSERT_EQ(::mkfifo((folder / "pipe.jpg").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", folder / "zero.jpg");
+  fs::create_symlink("/dev/urandom", folder / "random.png");
+  fs::create_symlink(folder / "self.jpg", folder / "self.jpg");
+  fs::create_symlink(folder / "gone.jpg", folder / "dangling.jpg");
+  auto got = folderUploads(folder.string(), isPhotoName);
+  ASSERT_TRUE(got) << got.error().message();
+  std::vector<std::string> names;
+  for (const upload& u : *got) names.push_back(u.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
 TEST_F(OrderFiles, ADesignedAlbumSendsItsDesignThenEachPlacedPhotoOnce) {
   album::Album a;
   for (const char* path : {"/p/zero.jpg", "/p/one.jpg", "/p/two.jpg", "/p/three.jpg"}) {

@@ -1,6 +1,5 @@
 #include "selection/selection.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "atomicfile/atomicfile.h"
 #include "core/text.h"
 
 namespace selection {
@@ -213,54 +213,11 @@ std::vector<File> filesIn(const std::string& folder) {
   return out;
 }
 
+// A photo folder is outside input: the copy is made under a name of its own (never through a
+// link planted beside the photo) and renamed over the target, and a pipe or a device named like
+// a photo is refused rather than read.
 core::Status copyFile(const std::string& source, const std::string& target) {
-  std::string part = target + ".part";
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return core::fail(core::os_error("open", source, errno));
-  int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) {
-    int err = errno;
-    ::close(in);
-    return core::fail(core::os_error("open", part, err));
-  }
-  auto failed = [&](const char* op, int err) -> core::Status {
-    ::close(in);
-    if (out >= 0) ::close(out);
-    ::unlink(part.c_str());
-    return core::fail(core::os_error(op, part, err));
-  };
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed("read", errno);
-    }
-    if (n == 0) break;
-    for (ssize_t off = 0; off < n;) {
-      ssize_t w = ::write(out, buf + off, static_cast<size_t>(n - off));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return failed("write", errno);
-      }
-      off += w;
-    }
-  }
-  ::close(in);
-  in = -1;
-  int closed = ::close(out);
-  out = -1;
-  if (closed != 0) {
-    int err = errno;
-    ::unlink(part.c_str());
-    return core::fail(core::os_error("close", part, err));
-  }
-  if (::rename(part.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(part.c_str());
-    return core::fail(core::os_error("rename", part, err));
-  }
-  return {};
+  return atomicfile::Copy(source, target, false, 0666);
 }
 
 core::Result<Built> Build(const std::string& photoFolder, std::string_view selectionName, const std::vector<Hit>& hits,
@@ -288,14 +245,10 @@ core::Result<Built> Build(const std::string& photoFolder, std::string_view selec
     return core::fail(core::Error("making the folder for the selection: " + (ec ? ec.message() : std::string("not a folder"))));
   }
   ::chmod(folder.c_str(), 0755);
-  {
-    std::string marker = (fs::path(folder) / kMarkerName).string();
-    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return core::fail(core::os_error("open", marker, errno));
-    ssize_t w = ::write(fd, kMarkerText.data(), kMarkerText.size());
-    int err = errno;
-    if (::close(fd) != 0 && w >= 0) err = errno, w = -1;
-    if (w != static_cast<ssize_t>(kMarkerText.size())) return core::fail(core::os_error("write", marker, err));
+  // Written beside and renamed over, so that a marker planted as a link to another file never
+  // changes that file.
+  if (auto st = atomicfile::WriteInFolder((fs::path(folder) / kMarkerName).string(), kMarkerText, 0644); !st) {
+    return core::fail(st.error());
   }
 
   // Refresh: photos no longer chosen go, but only when another link to them remains, so that

@@ -86,7 +86,8 @@ core::Result<Built> Build(const std::string& photoFolder, std::string_view selec
 // not entered); a folder that cannot be listed gives none.
 std::vector<File> filesIn(const std::string& folder);
 
-// Copies one file through target + ".part", moved onto the target once whole.
+// Copies one regular file through a temporary file of its own beside the target, renamed onto the
+// target once whole (mode 0666 less the umask).
 core::Status copyFile(const std::string& source, const std::string& target);
 
 // What Build makes its hard links with (link(2) by default); answers 0 or an errno. Tests put in

@@ -262,6 +262,25 @@ TEST_F(BuildTest, ACopyThatFailsEndsTheBuild) {
   EXPECT_FALSE(fs::exists(made() / "a.jpg.part"));
 }
 
+TEST_F(BuildTest, NothingIsWrittenThroughLinksPlantedInTheFolder) {
+  setLinker([](const std::string&, const std::string&) { return EXDEV; });
+  ASSERT_TRUE(Build(folder_.string(), "Smiths", {}, false));
+  const fs::path victim = fs::path(home_.path()) / "victim", other = fs::path(home_.path()) / "other";
+  writeFile(victim, "not yours");
+  writeFile(other, "not yours either");
+  fs::create_symlink(victim, made() / "a.jpg.part");
+  fs::remove(made() / ".tessavine-selection");
+  fs::create_hard_link(other, made() / ".tessavine-selection");
+  auto b = Build(folder_.string(), "Smiths", hits({"a.jpg"}), true);
+  ASSERT_TRUE(b) << b.error().message();
+  EXPECT_EQ(b->copied, 1);
+  EXPECT_EQ(readAll(victim), "not yours");
+  EXPECT_EQ(readAll(other), "not yours either");
+  EXPECT_FALSE(fs::is_symlink(made() / "a.jpg"));
+  EXPECT_EQ(readAll(made() / "a.jpg"), "photo a.jpg");
+  EXPECT_EQ(readAll(made() / ".tessavine-selection"), kMarkerText);
+}
+
 TEST_F(BuildTest, CopyFileLeavesNoPartBehind) {
   ASSERT_TRUE(copyFile((folder_ / "a.jpg").string(), (folder_ / "copy.jpg").string()));
   EXPECT_EQ(readAll(folder_ / "copy.jpg"), "photo a.jpg");

@@ -428,6 +428,20 @@ TEST_F(Handoff, APhotoOfAnotherSizeFailsWhileTheRestArrive) {
   EXPECT_TRUE(fs::exists(shoot / "c.jpg"));
 }
 
+TEST_F(Handoff, APhotoThatNeverEndsStopsPastItsListedSize) {
+  const std::string mib(1 << 20, 'p');
+  galvoren.setSelection("Smiths", "", {{"a.jpg", mib, int64_t(mib.size()), true}, {"b.jpg", "photo b"}});
+  connect();
+  openReady();
+  ASSERT_EQ(svc.post("/api/selection/download", core::json::dump(core::json::Value{{"folder", shoot.string()}})).status, 200);
+  eventually([&] { return pending()["download"]["state"] == "error"; }, "error");
+  EXPECT_EQ(pending()["download"]["problem"], "Some photos could not be downloaded. Check your connection and try again.");
+  EXPECT_FALSE(fs::exists(shoot / "a.jpg"));
+  EXPECT_EQ(readAll(shoot / "b.jpg"), "photo b");
+  for (const auto& e : fs::directory_iterator(shoot)) EXPECT_FALSE(e.path().filename().string().starts_with(".tessavine-download-"));
+  EXPECT_LT(galvoren.endlessSent(), size_t{32} << 20) << "the rest of the body was never read";
+}
+
 TEST_F(Handoff, ADownloadRunsOnceAndADismissCancelsIt) {
   std::vector<handoff::testing::FakePhoto> photos;
   for (int i = 0; i < 12; i++) photos.push_back({"p" + std::to_string(i) + ".jpg", "bytes"});

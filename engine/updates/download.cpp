@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "core/cleanup.h"
 #include "core/thread.h"
@@ -105,7 +106,14 @@ core::Status fetchFrom(const Download& d, std::stop_token stop, const online::Cl
     }
     return {};
   };
+  bool pastTheEnd = false;
   req.take = [&](std::string_view piece) -> core::Status {
+    // A body longer than the release is not the release: it is not read on to its end.
+    if (static_cast<int64_t>(piece.size()) > d.release.size - count) {
+      pastTheEnd = true;
+      ours = core::Error(kDamaged);
+      return core::fail(*ours);
+    }
     while (!piece.empty()) {
       ssize_t n = ::write(file.fd, piece.data(), piece.size());
       if (n < 0 && errno == EINTR) continue;
@@ -120,6 +128,10 @@ core::Status fetchFrom(const Download& d, std::stop_token stop, const online::Cl
     return {};
   };
   auto sent = online::send(client, req);
+  if (pastTheEnd) {
+    ::close(std::exchange(file.fd, -1));
+    std::remove(part.c_str());
+  }
   if (ours) return core::fail(*ours);
   if (!sent) return core::fail(ErrCantReach);
   if (file.fd >= 0) {

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "updates/updates.h"
 
@@ -99,7 +103,54 @@ core::Status writeFile(archive* a, const fs::path& target, mode_t perm) {
   return copied;
 }
 
-core::Status unpackOne(archive* a, archive_entry* e, const fs::path& dest, const std::string& rel, std::string_view name) {
+// The links unpacked so far and the paths their targets pass through on the way, all relative to
+// the destination. A link is judged by its text walked from its own folder, which is sound only
+// while nothing it passes through is a link itself: so no link's text passes through a link, and
+// no link is made where an earlier link's text passes through, whichever comes first.
+class linkWalks {
+ public:
+  // Notes the link at `rel` with target text `text`; false when its target leaves the
+  // destination or the walk and the links meet.
+  bool add(const fs::path& rel, std::string_view text) {
+    if (text.empty() || text.front() == '/' || passed_.contains(rel.string())) return false;
+    std::vector<std::string_view> pieces;
+    for (size_t start = 0; start <= text.size();) {
+      size_t slash = std::min(text.find('/', start), text.size());
+      std::string_view piece = text.substr(start, slash - start);
+      if (!piece.empty() && piece != ".") pieces.push_back(piece);
+      start = slash + 1;
+    }
+    std::vector<std::string> at;
+    for (const auto& piece : rel.parent_path()) at.push_back(piece.string());
+    std::vector<std::string> through;
+    for (size_t i = 0; i < pieces.size(); i++) {
+      if (pieces[i] == "..") {
+        if (at.empty()) return false;
+        at.pop_back();
+        continue;
+      }
+      at.emplace_back(pieces[i]);
+      if (i + 1 == pieces.size()) break;  // what the link points at, itself judged when it is a link
+      std::string path = join(at);
+      if (path == rel.string() || links_.contains(path)) return false;
+      through.push_back(std::move(path));
+    }
+    links_.insert(rel.string());
+    passed_.insert(through.begin(), through.end());
+    return true;
+  }
+
+ private:
+  static std::string join(const std::vector<std::string>& pieces) {
+    std::string out;
+    for (const auto& p : pieces) out += (out.empty() ? "" : "/") + p;
+    return out;
+  }
+  std::set<std::string> links_, passed_;
+};
+
+core::Status unpackOne(archive* a, archive_entry* e, const fs::path& dest, const std::string& rel, std::string_view name,
+                       linkWalks& walks) {
   const mode_t type = archive_entry_filetype(e);
   fs::path relPath(rel);
   if (type == AE_IFDIR) return makeFolders(dest, relPath, name);
@@ -113,10 +164,8 @@ core::Status unpackOne(archive* a, archive_entry* e, const fs::path& dest, const
     const char* to = archive_entry_symlink(e);
     std::string text = to != nullptr ? std::string(to) : std::string();
     if (text.size() > kMostLinkText) text.resize(kMostLinkText);
-    // Only a relative link that points inside the tree.
-    if (text.empty() || text.front() == '/' || !inside(dest, target.parent_path() / text)) {
-      return core::fail(outside(name));
-    }
+    // Only a relative link that stays inside the tree, however it is reached.
+    if (!walks.add(relPath, text)) return core::fail(outside(name));
     int r;
     do {
       r = ::symlink(text.c_str(), target.c_str());
@@ -148,6 +197,7 @@ core::Result<std::string> UnpackApp(const std::string& archivePath, const std::s
   if (::mkdir(dest.c_str(), 0755) != 0) return core::fail(core::os_error("mkdir", dest.string(), errno));
 
   std::optional<std::string> app;
+  linkWalks walks;
   archive_entry* e = nullptr;
   for (;;) {
     int r = archive_read_next_header(a.get(), &e);
@@ -166,7 +216,7 @@ core::Result<std::string> UnpackApp(const std::string& archivePath, const std::s
     if (archive_entry_hardlink(e) != nullptr || (type != AE_IFDIR && type != AE_IFREG && type != AE_IFLNK)) {
       return core::fail(outside(name));
     }
-    if (auto one = unpackOne(a.get(), e, dest, *rel, name); !one) return core::fail(one.error());
+    if (auto one = unpackOne(a.get(), e, dest, *rel, name, walks); !one) return core::fail(one.error());
     // The install tree is the top folder that holds the program.
     fs::path relPath(*rel);
     auto it = relPath.begin();

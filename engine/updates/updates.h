@@ -83,8 +83,8 @@ core::Status CheckFile(const std::string& path, std::string_view platform, const
 // Unpacks the archive into the destination folder (emptied first) and gives the path of the
 // install tree inside it: the top folder that holds bin/tessavine. Entries under __MACOSX or
 // named "._…" are skipped; an entry that would land outside the folder, a link whose target is
-// absolute or leaves the folder, anything written through a link, and hard links, devices and
-// FIFOs stop the unpacking.
+// absolute, leaves the folder or passes through another link (made before or after it), anything
+// written through a link, and hard links, devices and FIFOs stop the unpacking.
 core::Result<std::string> UnpackApp(const std::string& archive, const std::string& destination);
 
 // The release key as hexadecimal digits and the signed message's marker, as the build set them.

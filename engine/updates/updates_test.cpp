@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -205,6 +207,30 @@ TEST_F(Downloads, RefusalsAndTheirFiles) {
   }
 }
 
+TEST_F(Downloads, ABodyThatRunsPastTheReleaseStopsThereAndIsThrownAway) {
+  // The server may still be writing when the run has given up: what it uses is its own.
+  auto sent = std::make_shared<std::atomic<size_t>>(0);
+  service.answer([sent, piece = bytes](const httplib::Request&, httplib::Response& w) {
+    w.set_chunked_content_provider("application/octet-stream", [sent, piece](size_t offset, httplib::DataSink& sink) {
+      if (offset >= size_t{64} << 20) {
+        sink.done();
+        return true;
+      }
+      *sent += piece.size();
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+  auto run = job().Run({}, client());
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error().message(), kDamaged);
+  EXPECT_FALSE(fs::exists(dest + ".part"));
+  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_LT(sent->load(), size_t{16} << 20) << "the rest was never read";
+  int64_t most = 0;
+  for (const auto& step : progress) most = std::max(most, step.first);
+  EXPECT_LE(most, release.size);
+}
+
 TEST_F(Downloads, CheckFileFindsAChangedArchive) {
   writeAll(dest, bytes);
   EXPECT_TRUE(CheckFile(dest, "linux", release));
@@ -238,6 +264,7 @@ TEST_F(Unpacking, GivesTheTopFolderHoldingTheProgramWithItsModes) {
       {"Tessavine-0.6.0/share/tessavine/self-contained", entry::file, "", 0444},
       {"Tessavine-0.6.0/lib/libx.so", entry::link, "libx.so.1"},
       {"Tessavine-0.6.0/lib/libx.so.1", entry::file, "elf", 0755},
+      {"Tessavine-0.6.0/bin/libx", entry::link, "../lib/libx.so"},
       {"__MACOSX/Tessavine-0.6.0/._tessavine", entry::file, "fork"},
       {"Tessavine-0.6.0/._Icon", entry::file, "fork"},
   });
@@ -250,6 +277,7 @@ TEST_F(Unpacking, GivesTheTopFolderHoldingTheProgramWithItsModes) {
   ASSERT_EQ(::stat((*app + "/share/tessavine/self-contained").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(fs::read_symlink(*app + "/lib/libx.so"), "libx.so.1");
+  EXPECT_EQ(readAll(*app + "/bin/libx"), "elf") << "a link to a link";
   EXPECT_FALSE(fs::exists(dest + "/__MACOSX"));
   EXPECT_FALSE(fs::exists(*app + "/._Icon"));
 }
@@ -269,6 +297,9 @@ TEST_F(Unpacking, StopsAtAnythingThatLeavesTheFolder) {
       {{{"T/a", entry::link, "b"}, {"T/a", entry::file, "through"}}, "T/a"},
       {{{app, entry::file, "x"}, {"T/hard", entry::hardlink, app}}, "T/hard"},
       {{{"T/pipe", entry::fifo}}, "T/pipe"},
+      // Inside by their text, but "up" leads to T, and from there "../.." leaves.
+      {{{"T/deep/a/b/up", entry::link, "../../.."}, {"T/far", entry::link, "deep/a/b/up/../.."}}, "T/far"},
+      {{{"T/far", entry::link, "deep/a/b/up/../.."}, {"T/deep/a/b/up", entry::link, "../../.."}}, "T/deep/a/b/up"},
   };
   for (const auto& c : cases) {
     auto got = unpack(c.entries);
