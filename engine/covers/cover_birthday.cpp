@@ -1,5 +1,8 @@
 // The birthday covers: big ages, confetti, candles and gold. The age a design writes is the kit's
 // `number`, so names written with an age give a cover that reads that age.
+#include <algorithm>
+#include <vector>
+
 #include "covers/cover_groups.h"
 #include "covers/cover_kit.h"
 
@@ -24,12 +27,33 @@ void bignumber(cover& c) {
 
 void confetti(cover& c) {
   c.paper(c.k.main);
+  const size_t first = c.sheet->blocks.size();
   c.confetti(c.front, 55, 5, {0.14, 0.08, 0.86, 0.92});
   c.confetti(c.back, 40, 11, {0.2, 0.4, 0.8, 0.6});
+  const size_t last = c.sheet->blocks.size();
   framed(c, c.circle(c.front, 0, 0.5, 0.1, 0.4), 0.8, "#FFFFFF");
   const double s = 0.4 * c.shortSide / c.H;
   c.centred(c.front, 0.06, 0.16 + s, 0.88, 0.3, {upper(c.bold(c.named, 11)), dateLine(c, 0.9, 1.4)});
   c.centred(c.back, 0.06, 0.42, 0.88, 0.16, {upper(c.bold(c.named, 3))});
+  // The keep-outs leave long names beside them: a piece whose disc touches a written line (as wide
+  // as it was measured, centred in its box) is left out, and the others stay where they fell.
+  std::vector<album::Area> lines;
+  for (const album::TextBox& t : c.sheet->texts) {
+    const double w = linesWide(*c.m, t.font, t.text, t.size, t.spacing);
+    lines.push_back({t.area.x + (t.area.width - w) / 2, t.area.y, w, t.area.height});
+  }
+  auto onWords = [&](const album::Block& b) {
+    const double r = b.area.width / 2, cx = b.area.x + r, cy = b.area.y + r;
+    return std::any_of(lines.begin(), lines.end(), [&](const album::Area& l) {
+      const double dx = std::max({l.x - cx, 0.0, cx - l.x - l.width});
+      const double dy = std::max({l.y - cy, 0.0, cy - l.y - l.height});
+      return dx * dx + dy * dy <= r * r;
+    });
+  };
+  auto& blocks = c.sheet->blocks;
+  const auto pieces = blocks.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = blocks.begin() + static_cast<std::ptrdiff_t>(last);
+  blocks.erase(std::remove_if(pieces, end, onWords), end);
 }
 
 // A round seal of `d` short sides centred on (x, y): a shadowed disc, a thin ring, the names and

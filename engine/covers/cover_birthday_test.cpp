@@ -1,6 +1,10 @@
 // The birthday covers, drawn through the cover frame on a 12 × 10 album.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "covers/cover_testing.h"
 
 namespace covers {
@@ -45,6 +49,54 @@ TEST(BirthdayCovers, EachBackHoldsItsOwnWords) {
   }
 }
 
+// The confetti keeps off the words: of the seeded scatter, every piece whose disc touches a written
+// line (as wide as it was measured, centred in its box) is left out and every other one stays
+// where the seed put it, on square, wide and tall pages, with short and long names.
+TEST(BirthdayCovers, ConfettiKeepsOffTheWords) {
+  struct {
+    double W, H;
+  } pages[] = {{12, 12}, {12, 8}, {16, 8}, {8, 10}};
+  for (const auto& p : pages) {
+    for (std::string names : {"Anna & Ben", "Maximiliana Alexandrovna Ostrowska & Bartholomew Kensingtons"}) {
+      SCOPED_TRACE(std::to_string(p.W) + "x" + std::to_string(p.H) + " " + names);
+      designedCover d(p.W, p.H);
+      ASSERT_TRUE(d.design("confetti", names));
+      // The whole scatter, as the kit lays it on these pages.
+      album::Spread all;
+      cover c;
+      c.sheet = &all;
+      c.W = p.W;
+      c.H = p.H;
+      c.shortSide = std::min(p.W, p.H);
+      c.k = d.inks();
+      c.front = {.sheet = &all, .left = p.W, .W = p.W, .H = p.H};
+      c.back = {.sheet = &all, .left = 0, .W = p.W, .H = p.H};
+      c.confetti(c.front, 55, 5, {0.14, 0.08, 0.86, 0.92});
+      c.confetti(c.back, 40, 11, {0.2, 0.4, 0.8, 0.6});
+
+      std::vector<album::Area> lines;
+      for (const album::TextBox& t : d.sheet().texts) {
+        const double w = linesWide(testing::em(), t.font, t.text, t.size, t.spacing);
+        lines.push_back({t.area.x + (t.area.width - w) / 2, t.area.y, w, t.area.height});
+      }
+      auto onWords = [&](const album::Block& b) {
+        const double r = b.area.width / 2, cx = b.area.x + r, cy = b.area.y + r;
+        return std::any_of(lines.begin(), lines.end(), [&](const album::Area& l) {
+          const double dx = std::max({l.x - cx, 0.0, cx - l.x - l.width});
+          const double dy = std::max({l.y - cy, 0.0, cy - l.y - l.height});
+          return dx * dx + dy * dy <= r * r;
+        });
+      };
+      std::vector<album::Block> kept;
+      for (const album::Block& b : all.blocks) {
+        if (!onWords(b)) kept.push_back(b);
+      }
+      EXPECT_EQ(std::vector<album::Block>(d.sheet().blocks.begin(), d.sheet().blocks.end()), kept);
+      EXPECT_GT(kept.size(), 60u);
+    }
+  }
+}
+
 TEST(BirthdayCovers, TheBigNumberIsCutFromTheFirstPhoto) {
   struct {
     std::string title;
@@ -74,7 +126,9 @@ TEST(BirthdayCovers, ConfettiIsTheSameEveryTimeAndLiesBeneathThePhoto) {
   ASSERT_TRUE(once.design("confetti"));
   ASSERT_TRUE(twice.design("confetti"));
   const auto& blocks = once.sheet().blocks;
-  ASSERT_EQ(blocks.size(), 95u);
+  // 55 pieces on the front and 40 on the back, but for those on the words.
+  ASSERT_GT(blocks.size(), 80u);
+  ASSERT_LE(blocks.size(), 95u);
   EXPECT_EQ(blocks, twice.sheet().blocks);
   const coverInks k = once.inks();
   size_t front = 0;
@@ -88,7 +142,8 @@ TEST(BirthdayCovers, ConfettiIsTheSameEveryTimeAndLiesBeneathThePhoto) {
     const double y = (b.area.y + b.area.height / 2) / once.H;
     EXPECT_FALSE(0.14 < x && x < 0.86 && 0.08 < y && y < 0.92) << x << " " << y;
   }
-  EXPECT_EQ(front, 55u);
+  EXPECT_LE(front, 55u);
+  EXPECT_GT(front, 45u);
   ASSERT_EQ(once.sheet().boxes.size(), 1u);
   EXPECT_EQ(once.sheet().boxes[0].mask, "circle");
   EXPECT_EQ(once.sheet().boxes[0].frame->borderColour, "#FFFFFF");

@@ -182,12 +182,20 @@ void compass(cover& c) {
 
 void windowseat(cover& c) {
   const std::string f = mixHex(c.k.pale, "#E6E6E6", 0.5);
-  const double r = 0.26 * c.W;
   c.paper(c.k.main);
-  // On a page much wider than tall the round ends meet: the middle keeps no height.
-  c.block(c.front, f, 0.24, 0.08 + r / c.H, 0.52, std::max(0.0, 0.6 - 2 * r / c.H));
-  c.dot(f, c.front.left + 0.5 * c.W, 0.08 * c.H + r, 2 * r);
-  c.dot(f, c.front.left + 0.5 * c.W, 0.68 * c.H - r, 2 * r);
+  // The window fills (0.24, 0.08, 0.52, 0.6) of the front with its round ends on its shorter
+  // sides: upright on tall and square pages, lying on wide ones, never off the page or on the names.
+  if (0.52 * c.W <= 0.6 * c.H) {
+    const double r = 0.26 * c.W;
+    c.block(c.front, f, 0.24, 0.08 + r / c.H, 0.52, 0.6 - 2 * r / c.H);
+    c.dot(f, c.front.left + 0.5 * c.W, 0.08 * c.H + r, 2 * r);
+    c.dot(f, c.front.left + 0.5 * c.W, 0.68 * c.H - r, 2 * r);
+  } else {
+    const double r = 0.3 * c.H;
+    c.block(c.front, f, 0.24 + r / c.W, 0.08, 0.52 - 2 * r / c.W, 0.6);
+    c.dot(f, c.front.left + 0.24 * c.W + r, 0.38 * c.H, 2 * r);
+    c.dot(f, c.front.left + 0.76 * c.W - r, 0.38 * c.H, 2 * r);
+  }
   c.photo(c.front, 0, 0.28, 0.12, 0.44, 0.52).frame = album::BoxFrame{.border = 0, .borderColour = "", .corner = 0.2 * c.W};
   c.stack(c.front, "center", {c.serif(c.named, 5.4), dateLine(c, 0.85, 1)}, 0.06, 0.75, 0.88, 0.18, 0.5);
   c.backTitle(c.serif(c.named, 3));

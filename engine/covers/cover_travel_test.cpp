@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "covers/cover_designs.h"
 #include "covers/cover_testing.h"
 
@@ -231,19 +233,35 @@ TEST(TravelCovers, BandsReachPastTheOuterEdgesByTheBleed) {
   }
 }
 
-TEST(TravelCovers, TheWindowKeepsNoNegativeHeight) {
+// The window fills (0.24, 0.08, 0.52, 0.6) of the front with its round ends on its shorter
+// sides, clear of the names beneath it, on tall, square and wide pages alike.
+TEST(TravelCovers, TheWindowKeepsToItsPlaceOnEveryPage) {
   struct {
     double W, H;
     double middle;  // the middle block's height in inches
-  } cases[] = {{12, 12, 0.6 * 12 - 0.52 * 12}, {8, 10, 0.6 * 10 - 0.52 * 8}, {12, 8, 0}, {12, 10, 0}};
+  } cases[] = {{12, 12, 0.6 * 12 - 0.52 * 12}, {8, 10, 0.6 * 10 - 0.52 * 8}, {12, 8, 0.6 * 8}, {16, 8, 0.6 * 8},
+               {12, 10, 0.6 * 10}};
   for (const auto& c : cases) {
-    designedCover d(c.W, c.H);
-    ASSERT_TRUE(d.design("windowseat"));
-    const auto& blocks = d.sheet().blocks;
-    ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_NEAR(blocks[0].area.height, c.middle, 1e-9) << c.W << "x" << c.H;
-    EXPECT_TRUE(blocks[1].round && blocks[2].round);
-    EXPECT_NEAR(blocks[1].area.width, 0.52 * c.W, 1e-9);
+    for (std::string names : {"Anna & Ben", "Maximiliana Alexandrovna Ostrowska & Bartholomew Kensingtons"}) {
+      SCOPED_TRACE(fmt::format("{}x{} {}", c.W, c.H, names));
+      designedCover d(c.W, c.H);
+      ASSERT_TRUE(d.design("windowseat", names));
+      const auto& blocks = d.sheet().blocks;
+      ASSERT_EQ(blocks.size(), 3u);
+      EXPECT_NEAR(blocks[0].area.height, c.middle, 1e-9);
+      EXPECT_TRUE(blocks[1].round && blocks[2].round);
+      EXPECT_NEAR(blocks[1].area.width, std::min(0.52 * c.W, 0.6 * c.H), 1e-9) << "round ends on the shorter sides";
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+      for (const album::Block& b : blocks) {
+        x0 = std::min(x0, b.area.x), y0 = std::min(y0, b.area.y);
+        x1 = std::max(x1, b.area.x + b.area.width), y1 = std::max(y1, b.area.y + b.area.height);
+      }
+      EXPECT_NEAR(x0, c.W + 0.24 * c.W, 1e-9);
+      EXPECT_NEAR(x1, c.W + 0.76 * c.W, 1e-9);
+      EXPECT_NEAR(y0, 0.08 * c.H, 1e-9);
+      EXPECT_NEAR(y1, 0.68 * c.H, 1e-9);
+      for (const album::TextBox& t : d.texts(true)) EXPECT_GE(t.area.y, y1) << t.text;
+    }
   }
 }
 
