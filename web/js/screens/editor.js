@@ -19,8 +19,8 @@ export function editorScreen() {
   const panel = photosPanel();
   const header = h("header.top");
   // At the window's least width not every item fits beside a long album name: the name shortens,
-  // and once it is down to about 20 letters the items with keys of their own give way, the least
-  // needed first.
+  // and once it is down to about 20 letters the items the keys also reach, and the counts, give
+  // way, the least needed first.
   const oneLine = keepOnOneLine(header, ".album-name", 180);
   const canvas = h("main.canvas");
   const stripItems = h("div.strip-items");
@@ -52,11 +52,12 @@ export function editorScreen() {
     root.classList.toggle("no-strip", !!s.stripHidden);
     // Leaving the editor is a way back, at the far left and apart from the album's own menu.
     const record = (s.projects ?? []).find((p) => p.id && p.id === s.projectId);
+    const name = record?.name || s.launching?.name || "";
     const gives = (n) => ({ "data-gives-way": String(n) });
     header.replaceChildren(
       h("button.quiet.small.back", { type: "button", title: "Save and go back to your albums", "aria-label": "Back to your albums", onclick: () => runAction("albums") }, h("span.arrow", { "aria-hidden": "true" }, "‹"), " All albums"),
       h("div.brand", gives(1), "Tessavine"),
-      h("div.album-name", { title: record?.name || s.launching?.name || "" }, record?.name || s.launching?.name || ""),
+      h("div.album-name", { title: name }, name),
       albumMenuButton(ctx),
       h("div.grow"),
       h("div.quiet.counts", gives(4), album ? `${spreadCountText(spreads)} · ${(s.photos ?? []).length} photos` : ""),
