@@ -23,6 +23,19 @@ std::string optionalText(const core::json::Value& obj, const char* key) {
   return v != nullptr && v->is_string() ? v->get<std::string>() : std::string();
 }
 
+// The host as the address writes it: after the scheme's "//", up to the next "/", "?" or "#",
+// without a user part or a port. URL parsers that mend "https:/c" or "https:///c" into the host
+// "c" would let an address that names no host through.
+std::string_view writtenHost(std::string_view url) {
+  size_t colon = url.find(':');
+  if (colon == std::string_view::npos || url.substr(colon + 1, 2) != "//") return {};
+  std::string_view authority = url.substr(colon + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return authority.substr(0, authority.find(']') + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
 }  // namespace
 
 const core::Error ErrDisconnected("Galvoren has been disconnected. Connect it again.");
@@ -185,7 +198,7 @@ core::Result<std::vector<Original>> Client::Originals(const Context& ctx, const 
       if (auto st = core::json::get(p, "url", o.URL); !st) return core::fail(std::string(kUnexpected));
       if (o.Name.empty()) continue;
       auto origin = online::originOf(o.URL);
-      if (!origin || origin->scheme != "https" || origin->host.empty()) continue;
+      if (!origin || origin->scheme != "https" || writtenHost(o.URL).empty()) continue;
       out.push_back(std::move(o));
     }
   }

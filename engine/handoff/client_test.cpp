@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "core/json.h"
+
 namespace handoff {
 namespace {
 
@@ -178,6 +180,32 @@ TEST_F(FakeService, OriginalsKeepOnlyHttpsAddresses) {
   EXPECT_EQ(seen().path, "/api/integrations/tessavine/selections/" + kList + "/originals");
   answer(200, "nonsense");
   EXPECT_EQ(client_.Originals({}, "tok", kList).error().message(), kUnexpected);
+}
+
+TEST_F(FakeService, OriginalsKeepOnlyAddressesWithAHostWritten) {
+  struct {
+    std::string url;
+    bool kept;
+  } cases[] = {
+      {"https://x/a", true},
+      {"HTTPS://x/a", true},
+      {"https://x:8443/a?s=1", true},
+      {"https://x?s=1", true},
+      {"https:///c", false},
+      {"https:/c", false},
+      {"https:c", false},
+      {"https://", false},
+      {"https://?x", false},
+      {"https://#x", false},
+      {"https://:443/c", false},
+      {"https://user@/c", false},
+      {"http://x/a", false},
+  };
+  for (const auto& c : cases) {
+    answer(200, core::json::dump(core::json::Value{{"photos", {{{"name", "a.jpg"}, {"size", 1}, {"url", c.url}}}}}));
+    auto got = client_.Originals({}, "tok", kList);
+    EXPECT_EQ(got.has_value(), c.kept) << c.url;
+  }
 }
 
 TEST_F(FakeService, Disconnect) {

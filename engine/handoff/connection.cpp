@@ -141,7 +141,9 @@ std::pair<std::string, bool> galvorenConnection::galvorenToken() {
   std::string id = ties_.accountID ? ties_.accountID() : std::string();
   std::lock_guard lock(mu);
   loadGalvorenLocked();
-  if (!token.empty() && (owner.empty() || owner == id)) return {token, true};
+  // A connection owned by nobody counts for nobody: a link from outside never connects an
+  // account unasked.
+  if (!token.empty() && !owner.empty() && owner == id) return {token, true};
   return {"", false};
 }
 
@@ -183,13 +185,19 @@ core::Status galvorenConnection::startConnect(const std::string& listID) {
 }
 
 void galvorenConnection::finishConnect(const Link& link) {
+  // The application state is never read under the lock.
+  const std::string id = link.CodeOnly && ties_.accountID ? ties_.accountID() : std::string();
   std::unique_lock lock(mu);
   if (link.CodeOnly) {
-    problem.clear();
+    // A link any page could open must not connect an account unasked: a signed-in photographer
+    // confirms, and only when there is a service to swap the code with.
+    const bool noService = (client ? client->Base : ties_.site).empty();
+    problem = id.empty() ? std::string(kMismatch) : noService ? std::string(kNotReached) : std::string();
+    const bool ask = problem.empty();
     std::function<bool()> confirm = confirm_;
     lock.unlock();
     tellGalvoren();
-    // A link any page could open must not connect an account unasked: the photographer confirms.
+    if (!ask) return;
     swaps_.go("galvoren swap", [this, code = link.Code, confirm] {
       if (!confirm || !confirm()) {
         {
@@ -234,6 +242,9 @@ void galvorenConnection::swapGalvorenCode(const std::string& code, const std::st
     loadGalvorenLocked();
     if (!got) {
       problem = got.error().message();
+    } else if (id.empty()) {
+      // Signed out while the service answered: a token owned by nobody is not kept.
+      problem = std::string(kMismatch);
     } else {
       token = got->token;
       account = got->account;
@@ -244,7 +255,7 @@ void galvorenConnection::swapGalvorenCode(const std::string& code, const std::st
     }
   }
   tellGalvoren();
-  if (got && !listID.empty() && wait_ != nullptr) wait_->openSelection(listID);
+  if (got && !id.empty() && !listID.empty() && wait_ != nullptr) wait_->openSelection(listID);
 }
 
 void galvorenConnection::disconnectGalvoren() {

@@ -213,19 +213,67 @@ TEST_F(Handoff, ApprovalsThatDoNotMatchAreRefused) {
 }
 
 TEST_F(Handoff, ACodeOnlyLinkConnectsOnlyWhenThePhotographerConfirms) {
+  auto signOut = [](Handoff& t) {
+    (void)t.svc.s->changeAppState([](appState& st) {
+      st.token.clear();
+      st.account.id.clear();
+    });
+  };
+  // Signed out the gate answers for the routes: the connection's state is read from it.
+  auto connection = [&] { return *core::json::parse(svc.s->galvoren.statusJSON()); };
   struct Case {
+    std::string name;
+    std::function<void(Handoff&)> before;
     std::function<bool()> confirm;
-    bool connected;
-  } cases[] = {{nullptr, false}, {[] { return false; }, false}, {[] { return true; }, true}};
+    bool asked, connected;
+    std::string problem;
+  } cases[] = {
+      {"nobody to ask", nullptr, nullptr, false, false, kMismatch},
+      {"not confirmed", nullptr, [] { return false; }, true, false, kMismatch},
+      // Nothing to confirm for: a link from outside never connects an account nobody signed in to.
+      {"signed out", signOut, [] { return true; }, false, false, kMismatch},
+      {"no service address",
+       [](Handoff& t) { t.svc.s->galvoren.replace(handoff::Client{"", std::nullopt}, kPage, nullptr, std::nullopt); },
+       [] { return true; }, false, false, "Galvoren could not be reached."},
+      {"confirmed", nullptr, [] { return true; }, true, true, ""},
+  };
   for (const Case& c : cases) {
-    svc.s->galvoren.SetConnectConfirm(c.confirm);
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> asked{false};
+    svc.s->galvoren.SetConnectConfirm(c.confirm ? std::function<bool()>([&] {
+      asked = true;
+      return c.confirm();
+    })
+                                                : nullptr);
+    if (c.before) c.before(*this);
     link("tessavine://connected?code=only");
     settleSwaps();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(connection()["problem"], c.problem);
+    EXPECT_EQ(fs::exists(fs::path(svc.s->data) / "galvoren.json"), c.connected);
+    signIn("A");
+    svc.s->galvoren.replace(galvoren.client(), kPage, nullptr, galvoren.downloads());
     EXPECT_EQ(status()["connected"], c.connected);
-    EXPECT_EQ(status()["problem"], c.connected ? "" : kMismatch);
   }
   ASSERT_EQ(galvoren.exchanges().size(), 1u);
   EXPECT_EQ(*core::json::parse(galvoren.exchanges()[0]), (core::json::Value{{"code", "only"}, {"device", (*core::json::parse(galvoren.exchanges()[0]))["device"]}, {"verifier", ""}}));
+
+  // An approval answered after the photographer signed out keeps no token.
+  ASSERT_EQ(svc.post("/api/galvoren/disconnect").status, 200);
+  signOut(*this);
+  svc.s->galvoren.swapGalvorenCode("c", "", "");
+  EXPECT_EQ(galvoren.exchanges().size(), 2u);
+  EXPECT_FALSE(fs::exists(fs::path(svc.s->data) / "galvoren.json"));
+  EXPECT_EQ(connection()["problem"], kMismatch);
+  signIn("A");
+  EXPECT_EQ(status()["connected"], false);
+}
+
+TEST_F(Handoff, AConnectionOwnedByNobodyCountsForNoAccount) {
+  writeFile(fs::path(svc.s->data) / "galvoren.json", R"({"token":"tok-old","account":"Lind Photography","owner":"","since":"2024-05-01T10:00:00Z"})");
+  EXPECT_EQ(status()["connected"], false);
+  EXPECT_EQ(status()["account"], "");
+  EXPECT_EQ(svc.post("/api/galvoren/choose").status, 409);
 }
 
 TEST_F(Handoff, AConnectionBelongsToTheAccountThatMadeIt) {

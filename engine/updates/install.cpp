@@ -142,23 +142,34 @@ core::Status updater::install(const std::string& archive, bool reopen) {
     r = readyRelease_;
     kind = readyKind_;
   }
-  if (!kind.empty()) {
-    if (auto checked = CheckFile(archive, kind, r); !checked) {
-      std::error_code ec;
-      fs::remove(archive, ec);
-      // Gone from disk, so no longer ready: the next check fetches it again.
-      std::lock_guard lock(mu_);
-      if (ready_ == archive) {
-        ready_.clear();
-        readyRelease_ = Release{};
-        readyKind_.clear();
-      }
-      status_.state = "failed";
-      status_.message = checked.error().message();
-      return checked;
+  core::Status checked = kind.empty() ? core::Status{} : CheckFile(archive, kind, r);
+  core::Status put = checked ? installer(archive, reopen) : checked;
+  // Waiting would only fail the same way at every quit: gone from disk and no longer ready, it
+  // is fetched anew at the next check. The tree or the file system failing keeps it.
+  if (!put && (!checked || put.error().is(ErrRefusedArchive))) {
+    std::error_code ec;
+    fs::remove(archive, ec);
+    std::lock_guard lock(mu_);
+    if (ready_ == archive) {
+      ready_.clear();
+      readyRelease_ = Release{};
+      readyKind_.clear();
     }
   }
-  return installer(archive, reopen);
+  return put;
+}
+
+core::Error updater::installFailed(const core::Error& e) {
+  // The next run didn't come by an update.
+  std::error_code ec;
+  fs::remove(fs::path(ties_.data) / "updated-from.txt", ec);
+  std::string message = "The new version couldn't be installed: " + e.message();
+  core::logf("update: {}", message);
+  set([&](updateStatus& s) {
+    s.state = "failed";
+    s.message = message;
+  });
+  return core::Error(message, e);
 }
 
 core::Status updater::installNow() {
@@ -172,17 +183,7 @@ core::Status updater::installNow() {
   if (archive.empty() || !quit) return core::fail(kNothingReady);
   core::logf("update: putting in {}", fs::path(archive).filename().string());
   noteUpdating();
-  if (auto put = install(archive, true); !put) {
-    std::error_code ec;
-    fs::remove(fs::path(ties_.data) / "updated-from.txt", ec);
-    std::string message = "The new version couldn't be installed: " + put.error().message();
-    core::logf("update: {}", message);
-    set([&](updateStatus& s) {
-      s.state = "failed";
-      s.message = message;
-    });
-    return core::fail(message);
-  }
+  if (auto put = install(archive, true); !put) return core::fail(installFailed(put.error()));
   set([](updateStatus& s) { s.state = "installing"; });
   safego::Go("update quit", [quit] {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -201,8 +202,8 @@ void updater::InstallUpdateOnClose() {
   }
   if (archive.empty() || installing) return;
   noteUpdating();
-  // The program quits whatever happens; a failure shows as the version still waiting next time.
-  (void)install(archive, false);
+  // The program quits whatever happens; the log says why a version didn't go in.
+  if (auto put = install(archive, false); !put) (void)installFailed(put.error());
 }
 
 void updater::noteUpdating() {

@@ -17,12 +17,17 @@
 
 namespace updates {
 namespace fs = std::filesystem;
+
+const core::Error ErrRefusedArchive("the new version's archive was refused");
+
 namespace {
 
 constexpr size_t kMostLinkText = 4096;
 
+core::Error refused(std::string message) { return core::Error(std::move(message), ErrRefusedArchive); }
+
 core::Error outside(std::string_view name) {
-  return core::errorf("the new version holds a file outside its folder ({})", name);
+  return refused(fmt::format("the new version holds a file outside its folder ({})", name));
 }
 
 // Resource forks and their folder that archivers on other systems leave in.
@@ -76,7 +81,7 @@ core::Status writeFile(archive* a, const fs::path& target, mode_t perm) {
     int r = archive_read_data_block(a, &buf, &size, &offset);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) {
-      copied = core::fail(core::errorf("read {}: {}", target.string(), archive_error_string(a) ? archive_error_string(a) : "damaged"));
+      copied = core::fail(refused(fmt::format("read {}: {}", target.string(), archive_error_string(a) ? archive_error_string(a) : "damaged")));
       break;
     }
     if (::lseek(fd, offset, SEEK_SET) < 0) {
@@ -188,7 +193,7 @@ core::Result<std::string> UnpackApp(const std::string& archivePath, const std::s
   archive_read_support_format_gnutar(a.get());
   if (archive_read_open_filename(a.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK) {
     const char* why = archive_error_string(a.get());
-    return core::fail(core::errorf("the new version {} can't be opened: {}", archivePath, why ? why : "unknown format"));
+    return core::fail(refused(fmt::format("the new version {} can't be opened: {}", archivePath, why ? why : "unknown format")));
   }
   const fs::path dest = fs::path(destination).lexically_normal();
   std::error_code ec;
@@ -204,7 +209,7 @@ core::Result<std::string> UnpackApp(const std::string& archivePath, const std::s
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) {
       const char* why = archive_error_string(a.get());
-      return core::fail(core::errorf("the new version {} can't be opened: {}", archivePath, why ? why : "damaged"));
+      return core::fail(refused(fmt::format("the new version {} can't be opened: {}", archivePath, why ? why : "damaged")));
     }
     const char* raw = archive_entry_pathname(e);
     const std::string name = raw != nullptr ? raw : "";
@@ -225,7 +230,7 @@ core::Result<std::string> UnpackApp(const std::string& archivePath, const std::s
       if (relPath == top / "bin" / "tessavine") app = (dest / top).string();
     }
   }
-  if (!app) return core::fail(core::errorf("the new version {} has no app in it", archivePath));
+  if (!app) return core::fail(refused(fmt::format("the new version {} has no app in it", archivePath)));
   return *app;
 }
 

@@ -133,10 +133,14 @@ class updater {
   bool canInstallNow() const;
   // Installs the ready version with a restart: notes the running version, checks and installs,
   // sets "installing" and quits 0.7 s later; a failure sets "failed" with
-  // "The new version couldn't be installed: …", which is the error given.
+  // "The new version couldn't be installed: …", which is the error given and logged.
   core::Status installNow();
-  // On quitting: installs a ready version without reopening, unless one is already going in.
+  // On quitting: installs a ready version without reopening, unless one is already going in. A
+  // failure is logged and set as installNow's is; the program quits either way.
   void InstallUpdateOnClose();
+  // Checks the archive again and installs it. An archive that fails the check, or that the
+  // installer refuses for what it holds, is deleted and no longer ready; any other failure
+  // keeps it for the next try.
   core::Status install(const std::string& archive, bool reopen);
   void noteUpdating();
   bool cameByUpdate(const std::string& running);
@@ -146,6 +150,8 @@ class updater {
 
  private:
   void found(updateStatus& s, const std::string& version);
+  // A failed install, on either road: logged, set as "failed" and given back in its words.
+  core::Error installFailed(const core::Error& e);
 
   Ties ties_;
   mutable std::mutex mu_;

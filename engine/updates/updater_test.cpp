@@ -10,6 +10,7 @@
 
 #include "accounts/testing.h"
 #include "certpin/testcert.h"
+#include "core/log.h"
 #include "updates/release_testing.h"
 
 namespace updates {
@@ -250,6 +251,81 @@ TEST_F(Updates, AChangedArchiveIsDeletedAndFetchedAgainAtTheNextCheck) {
   ASSERT_TRUE(u.lookForUpdate());
   EXPECT_EQ(downloads, 2);
   EXPECT_EQ(u.updateNow().state, "ready");
+}
+
+TEST_F(Updates, AnArchiveRefusedForWhatItHoldsIsDeletedOnBothRoadsAndFetchedAnew) {
+  using testing::entry;
+  // A release tree of the user's own that the real installer takes as the running program's.
+  const std::string tree = dir.path() + "/Tessavine";
+  fs::create_directories(tree + "/bin");
+  fs::create_directories(tree + "/share/tessavine");
+  writeAll(tree + "/bin/tessavine", "");
+  writeAll(tree + "/share/tessavine/self-contained", "");
+  u.installer = [tree](const std::string& path, bool reopen) { return installUpdate(path, reopen, tree + "/bin/tessavine"); };
+  u.firstWait = 1h;
+  u.EnableUpdates("0.5.21", [] {});
+  struct {
+    std::string what;
+    std::string archive;
+    std::string reason;
+  } archives[] = {
+      {"an entry outside its folder",
+       testing::tarball({{"Tessavine-0.6.0/bin/tessavine", entry::file, "new", 0755}, {"../x", entry::file, "x"}}),
+       "the new version holds a file outside its folder (../x)"},
+      {"a pipe", testing::tarball({{"Tessavine-0.6.0/bin/tessavine", entry::file, "new", 0755}, {"Tessavine-0.6.0/pipe", entry::fifo}}),
+       "the new version holds a file outside its folder (Tessavine-0.6.0/pipe)"},
+      {"no program", testing::tarball({{"Tessavine-0.6.0/README", entry::file, "words"}}),
+       "the new version " + ready() + " has no app in it"},
+      {"not a tarball", std::string(2048, 'z'), "the new version " + ready() + " can't be opened: "},
+  };
+  int fetched = 0;
+  for (const auto& a : archives) {
+    for (bool onRequest : {true, false}) {
+      SCOPED_TRACE(a.what + (onRequest ? ", on request" : ", on quitting"));
+      archive = a.archive;
+      latest = keys.release("0.6.0", archive);
+      core::log_tail_reset();
+      ASSERT_TRUE(u.lookForUpdate());
+      ASSERT_EQ(downloads, ++fetched);
+      ASSERT_TRUE(u.canInstallNow());
+      if (onRequest) {
+        auto put = u.installNow();
+        ASSERT_FALSE(put);
+        EXPECT_TRUE(put.error().message().starts_with("The new version couldn't be installed: " + a.reason)) << put.error().message();
+      } else {
+        u.InstallUpdateOnClose();
+      }
+      updateStatus s = u.updateNow();
+      EXPECT_EQ(s.state, "failed");
+      EXPECT_TRUE(s.message.starts_with("The new version couldn't be installed: " + a.reason)) << s.message;
+      EXPECT_NE(core::log_tail().find("update: The new version couldn't be installed: " + a.reason), std::string::npos)
+          << core::log_tail();
+      EXPECT_FALSE(fs::exists(ready()));
+      EXPECT_FALSE(u.canInstallNow());
+      EXPECT_FALSE(fs::exists(dir.path() + "/updated-from.txt"));
+      EXPECT_TRUE(fs::is_regular_file(tree + "/share/tessavine/self-contained")) << "the running tree stays";
+    }
+  }
+  // Fetched anew, a sound archive is ready again.
+  ASSERT_TRUE(u.lookForUpdate());
+  EXPECT_EQ(downloads, fetched + 1);
+  EXPECT_EQ(u.updateNow().state, "ready");
+}
+
+TEST_F(Updates, AnInstallThatFailsForTheTreeOrTheDiskKeepsTheArchive) {
+  u.installer = [](const std::string&, bool) -> core::Status { return core::fail(core::os_error("mkdir", "/x/unpacked", ENOSPC)); };
+  u.firstWait = 1h;
+  u.EnableUpdates("0.5.21", [] {});
+  ASSERT_TRUE(u.lookForUpdate());
+  core::log_tail_reset();
+  u.InstallUpdateOnClose();
+  EXPECT_EQ(u.updateNow().message, "The new version couldn't be installed: mkdir /x/unpacked: no space left on device");
+  EXPECT_NE(core::log_tail().find("update: The new version couldn't be installed: mkdir /x/unpacked"), std::string::npos);
+  EXPECT_TRUE(fs::exists(ready()));
+  EXPECT_TRUE(u.canInstallNow());
+  ASSERT_TRUE(u.lookForUpdate());
+  EXPECT_EQ(u.updateNow().state, "ready") << "the next check finds it waiting";
+  EXPECT_EQ(downloads, 1);
 }
 
 TEST_F(Updates, TheNextRunSaysOnceWhetherItCameByAnUpdateAndWhatWentWrong) {

@@ -41,6 +41,9 @@ TV_WALK_FIELDS(Release, UPDATES_RELEASE_FIELDS)
 extern const core::Error ErrCantReach;
 // The one error of every signature that does not hold.
 extern const core::Error ErrNotSigned;
+// Wrapped by every error of an archive refused for what it holds (not a tarball, an entry
+// outside its folder or of a refused kind, no program): fetching it again is its only cure.
+extern const core::Error ErrRefusedArchive;
 
 // Messages of the package.
 inline constexpr const char* kChangedFile = "the new version's file has changed since it came down";

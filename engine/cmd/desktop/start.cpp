@@ -327,6 +327,10 @@ int loopUntilQuit(Shell* shell, studio::Studio& s, ShutdownAction& shutdown) {
 }
 
 int run(int argc, char** argv, const std::function<void(studio::Studio&)>& started) {
+  // 1. The self-test, when asked for, ends the process here: before the display, so that a
+  // program already running on it cannot take the start over and leave the test unrun.
+  selfTest();
+
   // Ctrl-C and SIGTERM end the program as the tray's quit does, at any moment and with or without
   // a display. The watch comes before any thread of ours, so that every one of them leaves the
   // stops to it.
@@ -344,8 +348,6 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
   std::shared_ptr<Shell> shell = openShell(argc, argv);
   if (shell && passedToRunning(*shell, links)) return 0;
 
-  // 1. The self-test, when asked for, ends the process here.
-  selfTest();
   // 2. The standard log already writes every line to standard error and to the log tail.
   // 3. The data and cache folders.
   studio::Folders folders = usableFolders(studio::DefaultFolders());

@@ -9,6 +9,7 @@
 #  - "--background" shows no window until a second launch asks for it; "--Background" does not
 #    count; the tray's open item shows a window closed to the tray; with port 7420 taken the
 #    door opens on another port;
+#  - the self-test beside the running program prints its result and ends 1;
 #  - TESSAVINE_CLOSE_TEST quits after about 5 s with its log line.
 # Usage: window_test.sh PROGRAM SCREENSHOT_FOLDER WINDOWS_HELPER
 set -euo pipefail
@@ -157,6 +158,15 @@ grep -q "a selection link arrived" "$work/log" || fail "the running program did 
 grep -qx "x-scheme-handler/tessavine=tessavine.desktop" "$XDG_CONFIG_HOME/mimeapps.list" \
   || fail "the program is not the handler of its scheme: $(cat "$XDG_CONFIG_HOME/mimeapps.list" 2>&1)"
 
+# The self-test beside the running program runs and says how it went, rather than handing the
+# start to the running program (without the image library it fails at its first step).
+selftest=0
+TESSAVINE_SELF_TEST="$work/no-photos" TESSAVINE_NO_VIPS=1 timeout 60 "$program" >"$work/selftest" 2>>"$work/log" || selftest=$?
+[ "$selftest" -eq 1 ] || fail "the self-test beside a running program ended with $selftest: $(cat "$work/selftest")"
+grep -q '^SELF TEST FAILED: the image library won.t load' "$work/selftest" \
+  || fail "the self-test beside a running program printed: $(cat "$work/selftest")"
+alive "after the self-test"
+
 # One close, more than 4 s after the last ask, is held back and the page answers it: the window
 # stays and its picture changes.
 settled "$work/before-close.png"
@@ -230,5 +240,5 @@ took=$(( ($(nanos) - before) / 1000000 ))
 [ "$took" -ge 5000 ] || fail "the close test quit after $took ms"
 grep -q 'close test (x): closing' "$work/log" || fail "no close test line"
 
-echo "ok: window, close to the tray, second launch, tray menu and quit, background start, tray open, door on another port, close test ($took ms)"
+echo "ok: window, close to the tray, second launch, self-test beside it, tray menu and quit, background start, tray open, door on another port, close test ($took ms)"
 echo "listening: $listening"
