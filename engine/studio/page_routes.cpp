@@ -113,9 +113,9 @@ void handleCoverDesigns(Response& w, Request&) {
   out.end_object();
   out.key("classicNames");
   out.begin_object();
-  for (std::string_view id : classicLooks()) {
+  for (std::string_view id : covers::classicLooks()) {
     out.key(id);
-    out.value(labelOfDesign(id));
+    out.value(covers::labelOfDesign(id));
   }
   out.end_object();
   out.end_object();
