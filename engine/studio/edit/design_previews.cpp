@@ -6,8 +6,8 @@
 
 #include "core/cleanup.h"
 #include "core/log.h"
-#include "studio/edit/album_aside.h"
 #include "covers/designs.h"
+#include "studio/edit/album_aside.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
