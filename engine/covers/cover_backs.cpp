@@ -7,10 +7,10 @@
 
 #include "core/format.h"
 #include "core/text.h"
-#include "ornament/ornament.h"
 #include "covers/cover_classic.h"
 #include "covers/cover_designs.h"
 #include "covers/paper.h"
+#include "ornament/ornament.h"
 
 namespace covers {
 

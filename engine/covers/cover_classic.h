@@ -11,9 +11,9 @@
 
 #include "album/album.h"
 #include "core/error.h"
-#include "photo/record.h"
 #include "covers/cover_title.h"
 #include "covers/occasion.h"
+#include "photo/record.h"
 
 namespace covers {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "album/album.h"
+#include "covers/people.h"
 #include "photo/record.h"
 #include "projects/projects.h"
-#include "covers/people.h"
 
 namespace covers {
 

@@ -15,9 +15,9 @@
 
 #include "album/album.h"
 #include "core/error.h"
-#include "photo/record.h"
 #include "covers/cover_colour.h"
 #include "covers/cover_title.h"
+#include "photo/record.h"
 
 namespace covers {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ornament/ornament.h"
 #include "covers/cover_designs.h"
 #include "covers/cover_neutral.h"
 #include "covers/held.h"
+#include "ornament/ornament.h"
 
 namespace covers::neutral {
 

@@ -15,10 +15,10 @@
 #include <sstream>
 
 #include "core/json.h"
-#include "photo/scan.h"
-#include "printfile/render.h"
 #include "covers/cover_groups.h"
 #include "covers/cover_kit.h"
+#include "photo/scan.h"
+#include "printfile/render.h"
 
 namespace covers {
 namespace {

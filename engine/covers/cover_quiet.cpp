@@ -7,11 +7,11 @@
 
 #include "core/format.h"
 #include "core/text.h"
-#include "ornament/ornament.h"
 #include "covers/cover_classic.h"
 #include "covers/cover_designs.h"
 #include "covers/cover_photos.h"
 #include "covers/paper.h"
+#include "ornament/ornament.h"
 
 namespace covers {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "ornament/ornament.h"
 #include "covers/tape_colour.h"
+#include "ornament/ornament.h"
 
 namespace covers {
 

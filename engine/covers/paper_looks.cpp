@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "album/focus.h"
-#include "spread/options.h"
 #include "covers/cover_designs.h"
 #include "covers/designs.h"
 #include "covers/paper.h"
+#include "spread/options.h"
 
 namespace covers {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "album/album.h"
+#include "covers/decorated_looks.h"
 #include "photo/record.h"
 #include "spread/option.h"
-#include "covers/decorated_looks.h"
 
 namespace covers {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "studio/edit/arrangement.h"
 #include "covers/cover_photos.h"
-#include "studio/open_album_testing.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/resized_copy.h"
+#include "studio/open_album_testing.h"
 
 namespace studio {
 namespace {
@@ -139,16 +139,16 @@ TEST(Arrangement, WhichSpreadsKeepTheirArrangement) {
 
 TEST(Arrangement, BoxIn) {
   photo::Photo p = photoAt(4, "/shoot/a.jpg");
-  album::PhotoBox square = boxIn(p, 1, 2, 3, 3);
+  album::PhotoBox square = covers::boxIn(p, 1, 2, 3, 3);
   EXPECT_EQ(square.photoId, 4);
   EXPECT_EQ(square.area, (album::Area{1, 2, 3, 3}));
   EXPECT_NEAR(square.crop, 1 - 1 / 1.5, 1e-12);
   EXPECT_EQ(square.shape, 1);
-  EXPECT_EQ(boxIn(p, 0, 0, 3, 2).crop, 0);
+  EXPECT_EQ(covers::boxIn(p, 0, 0, 3, 2).crop, 0);
   album::PhotoBox templ = boxOf(4, 1);
   templ.zoom = 2;
   templ.mono = true;
-  album::PhotoBox again = boxIn(p, 0, 0, 3, 2, templ);
+  album::PhotoBox again = covers::boxIn(p, 0, 0, 3, 2, templ);
   EXPECT_EQ(again.zoom, 0);
   EXPECT_TRUE(again.mono);
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/home_testing.h"
-#include "studio/box_edits_testing.h"
 #include "covers/designs.h"
+#include "studio/box_edits_testing.h"
 
 namespace studio {
 namespace {
@@ -19,8 +19,8 @@ using namespace boxtest;
 // Each of the 155 ids, the neutral ones among them, through the route the editor's Cover section
 // uses: drawn, named after itself and made in the cover's chosen colour.
 TEST(CoverDesignRoute, EveryCatalogueDesignAnswers) {
-  ASSERT_EQ(coverDesigns().size(), 155u);
-  for (const coverDesign& d : coverDesigns()) {
+  ASSERT_EQ(covers::coverDesigns().size(), 155u);
+  for (const covers::coverDesign& d : covers::coverDesigns()) {
     const std::string id(d.id);
     SCOPED_TRACE(id);
     Service svc;

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "studio/answers.h"
-#include "studio/routes.h"
 #include "covers/designs.h"
+#include "studio/answers.h"
 #include "studio/edit/session.h"
+#include "studio/routes.h"
 
 namespace studio {
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "core/home_testing.h"
-#include "studio/box_edits_testing.h"
 #include "covers/cover_classic.h"
 #include "covers/designs.h"
+#include "studio/box_edits_testing.h"
+#include "studio/edit/designed_covers.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_designs.h"
 
@@ -22,8 +23,8 @@ using namespace boxtest;
 [[maybe_unused]] auto* home = coretest::useTemporaryHome("tv-classic-covers");
 
 TEST(ClassicCoverRoute, EveryClassicLookAnswers) {
-  ASSERT_EQ(classicLooks().size(), 20u);
-  for (std::string_view look : classicLooks()) {
+  ASSERT_EQ(covers::classicLooks().size(), 20u);
+  for (std::string_view look : covers::classicLooks()) {
     const std::string id(look);
     SCOPED_TRACE(id);
     Service svc;

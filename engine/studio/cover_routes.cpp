@@ -3,8 +3,8 @@
 // cover guide.
 #include "core/json_fields.h"
 #include "core/log.h"
-#include "studio/answers.h"
 #include "covers/cover_designs.h"
+#include "studio/answers.h"
 #include "studio/edit/cover_guide.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/design_previews.h"

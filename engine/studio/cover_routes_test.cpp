@@ -5,8 +5,8 @@
 
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
-#include "studio/edit/build.h"
 #include "covers/cover_kit.h"
+#include "studio/edit/build.h"
 #include "studio/edit/spread_designs.h"
 #include "studio/open_album_testing.h"
 #include "studio/saving.h"
@@ -165,7 +165,7 @@ TEST(CoverRoutes, RenamingAnAlbumThatIsNotOpenRewordsOnlyItsSavedCover) {
 struct notingDesigners : spreadDesigners {
   mutable std::vector<std::string> asked;
   core::Status catalogue(session&, int64_t, std::string_view, const std::vector<int64_t>&, std::string_view,
-                         std::string_view, const measurer&) const override {
+                         std::string_view, const covers::measurer&) const override {
     asked.push_back("catalogue");
     return {};
   }

@@ -66,7 +66,7 @@ void BM_PreviewsBesideTheDesignsOneByOne(benchmark::State& state) {
   previewService svc;
   if (!svc.ready) return state.SkipWithError("the cover could not be made");
   std::vector<std::pair<std::string_view, bool>> designs;
-  for (std::string_view id : featuredDesigns()) designs.emplace_back(id, false);
+  for (std::string_view id : covers::featuredDesigns()) designs.emplace_back(id, false);
   designs.emplace_back("plain", true);
   designs.emplace_back("plain", true);
   using clock = std::chrono::steady_clock;

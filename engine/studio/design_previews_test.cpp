@@ -13,9 +13,9 @@
 
 #include "core/home_testing.h"
 #include "core/json_fields.h"
-#include "studio/box_edits_testing.h"
 #include "covers/cover_kit.h"
 #include "covers/designs.h"
+#include "studio/box_edits_testing.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_designs.h"
@@ -113,7 +113,7 @@ TEST(DesignPreviews, ACatalogueCoverShowsEveryFeaturedDesignMadeAndOwn) {
   const core::json::Value got = bodyOf(res);
 
   std::set<std::string> want = {"made", "own"};
-  for (std::string_view id : featuredDesigns()) {
+  for (std::string_view id : covers::featuredDesigns()) {
     SCOPED_TRACE(std::string(id));
     const Response chosen = svc.post("/api/spreads/0/design", R"({"design":")" + std::string(id) + R"("})");
     if (chosen.status != 200) {
@@ -134,7 +134,7 @@ TEST(DesignPreviews, ACatalogueCoverShowsEveryFeaturedDesignMadeAndOwn) {
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), want);
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   // Every photo is as red as the first.
-  const std::string colour = photoColour(svc.albumNow().photos, 0, "plain");
+  const std::string colour = covers::photoColour(svc.albumNow().photos, 0, "plain");
   ASSERT_NE(colour, "#2E2C2A");
   EXPECT_NE(res.body.find(R"("own":{"index":0,"layoutName":"","moment":0,"boxes":[],"madeColour":")" + colour +
                           R"("})"),
@@ -154,7 +154,7 @@ TEST(DesignPreviews, OnlyACoverNamingADesignIsMadeAgain) {
     const core::json::Value got = bodyOf(svc.previews());
     EXPECT_EQ(got.contains("made"), c.made);
     EXPECT_EQ(got.contains("own"), c.own);
-    EXPECT_TRUE(got.contains(std::string(featuredDesigns().front())));
+    EXPECT_TRUE(got.contains(std::string(covers::featuredDesigns().front())));
   }
 }
 
@@ -204,7 +204,7 @@ struct oneThrows : spreadDesigners {
   std::string id;
   explicit oneThrows(std::string id) : id(std::move(id)) {}
   core::Status catalogue(session& sess, int64_t index, std::string_view name, const std::vector<int64_t>& picks,
-                         std::string_view title, std::string_view date, const measurer& m) const override {
+                         std::string_view title, std::string_view date, const covers::measurer& m) const override {
     if (name == id) {
       sess.design->spreads[static_cast<size_t>(index)].background = "#FF0000";  // half drawn
       sess.design->spreads[static_cast<size_t>(index) + 1].layoutName = "Stray";  // and astray
@@ -219,7 +219,7 @@ TEST(DesignPreviews, ADesignThatThrowsIsLeftOutAndChangesNothing) {
   // Two featured designs that are drawn, besides the cover's own, which "made" draws again.
   std::vector<std::string> drawn;
   const core::json::Value all = bodyOf(svc.previews());
-  for (std::string_view id : featuredDesigns()) {
+  for (std::string_view id : covers::featuredDesigns()) {
     if (id != "plain" && all.contains(std::string(id))) drawn.emplace_back(id);
   }
   ASSERT_GE(drawn.size(), 2u);
@@ -264,8 +264,8 @@ TEST(DesignPreviews, EachLookPreviewsWhatApplyingItGives) {
   EXPECT_TRUE(core::json::to_text(svc.albumNow()) == core::json::to_text(before)) << "a preview changes nothing";
   const core::json::Value got = bodyOf(res);
 
-  std::vector<std::string> looks(finishes().begin(), finishes().end());
-  looks.insert(looks.end(), paperLooks().begin(), paperLooks().end());
+  std::vector<std::string> looks(covers::finishes().begin(), covers::finishes().end());
+  looks.insert(looks.end(), covers::paperLooks().begin(), covers::paperLooks().end());
   ASSERT_EQ(looks.size(), 11u);
   int shown = 0;
   for (const std::string& look : looks) {

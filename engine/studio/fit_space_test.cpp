@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "album/cropshare.h"
+#include "covers/cover_photos.h"
 #include "spread/onepage.h"
 #include "studio/edit/arrangement.h"
-#include "covers/cover_photos.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/layout_testing.h"
 #include "studio/open_album_testing.h"
@@ -153,12 +153,12 @@ TEST(Fit, CutsAndGaps) {
 TEST(WholeIn, ShrinksTheAreaToThePhotoAndCentresIt) {
   photo::Photo p = photoAt(1, "/a.jpg");
   p.Aspect = 2;
-  album::PhotoBox b = wholeIn(p, 1, 1, 10, 10);
+  album::PhotoBox b = covers::wholeIn(p, 1, 1, 10, 10);
   expectArea(b.area, {1, 3.5, 10, 5}, "wide photo");
   EXPECT_EQ(b.crop, 0);
   EXPECT_EQ(b.photoId, 1);
   p.Aspect = 0.5;
-  expectArea(wholeIn(p, 0, 0, 10, 10).area, {2.5, 0, 5, 10}, "tall photo");
+  expectArea(covers::wholeIn(p, 0, 0, 10, 10).area, {2.5, 0, 5, 10}, "tall photo");
 
   album::PhotoBox templ;
   templ.photoId = 1;
@@ -166,14 +166,14 @@ TEST(WholeIn, ShrinksTheAreaToThePhotoAndCentresIt) {
   templ.shape = 1.2;
   templ.crop = 0.3;
   templ.mono = true;
-  album::PhotoBox again = wholeIn(p, 0, 0, 10, 10, templ);
+  album::PhotoBox again = covers::wholeIn(p, 0, 0, 10, 10, templ);
   EXPECT_EQ(again.zoom, 0);
   EXPECT_EQ(again.shape, 0);
   EXPECT_EQ(again.crop, 0);
   EXPECT_TRUE(again.mono);
 
   p.Aspect = 0;  // unknown: the area as given
-  expectArea(wholeIn(p, 0, 0, 10, 4).area, {0, 0, 10, 4}, "unknown aspect");
+  expectArea(covers::wholeIn(p, 0, 0, 10, 4).area, {0, 0, 10, 4}, "unknown aspect");
 }
 
 // ---- the spread's own spacing ----

@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "covers/tape_colour.h"
 #include "ornament/ornament.h"
 #include "studio/open_album_testing.h"
-#include "covers/tape_colour.h"
 
 namespace studio {
 namespace {
@@ -30,15 +30,15 @@ void expectArea(const album::Area& got, const album::Area& want, const std::stri
 }
 
 TEST(Held, CardOutlineHasAWideBottomBorder) {
-  printOutline p = printOf(print({1, 1, 4, 6}, 0, true));
+  covers::printOutline p = covers::printOf(print({1, 1, 4, 6}, 0, true));
   expectArea(p.area, {0.72, 0.72, 4.56, 7.36}, "card");
   EXPECT_NEAR(p.cx, 3, kTol);
   EXPECT_NEAR(p.cy, 4.4, kTol);  // 0.4 below the photo's centre
   // Turned a quarter, the wider bottom border pushes the centre to the left.
-  printOutline turned = printOf(print({1, 1, 4, 6}, 90, true));
+  covers::printOutline turned = covers::printOf(print({1, 1, 4, 6}, 90, true));
   EXPECT_NEAR(turned.cx, 2.6, kTol);
   EXPECT_NEAR(turned.cy, 4, kTol);
-  printOutline plain = printOf(print({1, 1, 4, 6}));
+  covers::printOutline plain = covers::printOf(print({1, 1, 4, 6}));
   expectArea(plain.area, {1, 1, 4, 6}, "plain");
 }
 
@@ -68,7 +68,7 @@ TEST(Held, EachHolderKindSitsOnTheEdgeAndStopsAtItsBounds) {
   for (const auto& c : cases) {
     album::Spread s;
     s.boxes.push_back(print(c.box, 0, false, {c.holder}));
-    holdOn(s);
+    covers::holdOn(s);
     if (c.block) {
       ASSERT_EQ(s.blocks.size(), 1u) << c.name;
       expectArea(s.blocks[0].area, c.want, c.name);
@@ -88,7 +88,7 @@ TEST(Held, EachHolderKindSitsOnTheEdgeAndStopsAtItsBounds) {
 TEST(Held, HoldersTurnWithThePrint) {
   album::Spread s;
   s.boxes.push_back(print({0, 0, 4, 2}, 90, false, {{"tape", 0.5, false, 10, ""}, {"corner", 1, true, 0, ""}}));
-  holdOn(s);
+  covers::holdOn(s);
   ASSERT_EQ(s.blocks.size(), 1u);
   const album::Area& t = s.blocks[0].area;
   // Half the outline's height to the right of its centre (2, 1).
@@ -113,7 +113,7 @@ TEST(Held, CardsThenKeptBlocksThenTapesAndTwiceIsOnce) {
   s.ornaments = {oldPin, flower};
   s.boxes.push_back(print({1, 1, 4, 4}, 0, true, {{"tape", 0.5, false, 0, ""}, {"pin", 0, false, 0, ""}}));
   s.boxes.push_back(print({13, 1, 4, 4}, 0, true, {{"corner", 0, false, 0, ""}, {"staple", 0, false, 0, ""}}));
-  holdOn(s);
+  covers::holdOn(s);
   ASSERT_EQ(s.blocks.size(), 4u);
   EXPECT_EQ(s.blocks[0].colour, "#FBFAF6");
   EXPECT_EQ(s.blocks[0].shadow, 0.32);
@@ -129,7 +129,7 @@ TEST(Held, CardsThenKeptBlocksThenTapesAndTwiceIsOnce) {
   EXPECT_EQ(s.boxes[1].holders.size(), 2u);
 
   album::Spread again = s;
-  holdOn(again);
+  covers::holdOn(again);
   EXPECT_EQ(again, s);
 }
 
@@ -141,7 +141,7 @@ TEST(Held, ASpreadWithoutPrintsOnlyLosesHeldThings) {
   held.held = true;
   s.blocks = {a, held, b};
   s.boxes.push_back(print({1, 1, 4, 4}));
-  holdOn(s);
+  covers::holdOn(s);
   EXPECT_EQ(s.blocks, (std::vector<album::Block>{a, b}));
 }
 
@@ -151,18 +151,18 @@ TEST(Held, TapeColourStandsOutOnThePaper) {
   } cases[] = {
       {"", "", "", "#E2D3B2"},
       {"#D0CDC8", "#E4E1DB", "", "#BDB9B2"},
-      {"", "#E2D3B2", "", standsOut("#E2D3B2", "#E2D3B2", "", 0.75)},
+      {"", "#E2D3B2", "", covers::standsOut("#E2D3B2", "#E2D3B2", "", 0.75)},
   };
   for (const auto& c : cases) {
     album::Spread s;
     s.background = c.background;
     s.rightPaper = c.rightPaper;
     s.boxes.push_back(print({1, 1, 4, 4}, 0, false, {{"tape", 0.5, false, 0, c.colour}}));
-    holdOn(s);
+    covers::holdOn(s);
     ASSERT_EQ(s.blocks.size(), 1u);
     EXPECT_EQ(s.blocks[0].colour, c.want) << c.colour << " on " << c.background;
   }
-  EXPECT_NE(standsOut("#E2D3B2", "#E2D3B2", "", 0.75), "#E2D3B2");
+  EXPECT_NE(covers::standsOut("#E2D3B2", "#E2D3B2", "", 0.75), "#E2D3B2");
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ TEST(Held, AfterAnEditTheHeldThingsMatchTheBoxes) {
   EXPECT_EQ(moved.ornaments[0].name, "clip");
   for (const auto& s : now.spreads) {
     album::Spread again = s;
-    holdOn(again);
+    covers::holdOn(again);
     EXPECT_EQ(again, s) << s.index;
   }
 }
@@ -245,7 +245,7 @@ TEST(Held, TheViewAfterAnyChangeIsAFreshView) {
     EXPECT_EQ(seen, fresh.albumView().text) << c.what;
     for (const auto& sp : s.design->spreads) {
       album::Spread again = sp;
-      holdOn(again);
+      covers::holdOn(again);
       EXPECT_EQ(again, sp) << c.what << ", spread " << sp.index;
     }
   }

@@ -90,7 +90,7 @@ void BM_AlbumViewWithHeldPrints(benchmark::State& state) {
     benchmark::DoNotOptimize(s.albumView().text);
     view += msSince(t);
     t = clock_type::now();
-    for (auto& sp : s.design->spreads) holdOn(sp);
+    for (auto& sp : s.design->spreads) covers::holdOn(sp);
     held += msSince(t);
   }
   auto n = static_cast<double>(state.iterations());

@@ -391,9 +391,9 @@ TEST(LayoutChoice, SharedHelpers) {
     EXPECT_EQ(pageOfBox(b, 12), c.want) << c.a.x << " " << c.a.width;
   }
   for (std::string_view d : {"taped", "washi", "clipped", "pinned", "corners", "polaroids", "stamps"}) {
-    EXPECT_TRUE(isFinish(d)) << d;
+    EXPECT_TRUE(covers::isFinish(d)) << d;
   }
-  for (std::string_view d : {"Taped", "", "titlegrid", "tape"}) EXPECT_FALSE(isFinish(d)) << d;
+  for (std::string_view d : {"Taped", "", "titlegrid", "tape"}) EXPECT_FALSE(covers::isFinish(d)) << d;
 
   album::Spec spec = *album::SpecFromSizeName("12x12", 1);
   album::Spread own;

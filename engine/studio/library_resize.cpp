@@ -4,13 +4,13 @@
 #include <set>
 #include <unordered_map>
 
-#include "core/text.h"
-#include "safego/safego.h"
 #include "core/json_fields.h"
-#include "studio/answers.h"
+#include "core/text.h"
 #include "covers/cover_photos.h"
-#include "studio/library.h"
+#include "safego/safego.h"
+#include "studio/answers.h"
 #include "studio/edit/resized_copy.h"
+#include "studio/library.h"
 #include "studio/routes.h"
 #include "studio/saving.h"
 #include "studio/shoot.h"

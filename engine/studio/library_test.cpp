@@ -12,9 +12,9 @@
 
 #include "album/json.h"
 #include "atomicfile/atomicfile.h"
+#include "covers/held.h"
 #include "photo/scan_testing.h"
 #include "studio/edit/album_facts.h"
-#include "covers/held.h"
 #include "studio/open_album_testing.h"
 #include "studio/plan_build.h"
 #include "studio/plan_build_testing.h"
@@ -630,7 +630,7 @@ TEST_F(Library, ResizedCopyMovesCardsAndTapeWithTheirPrints) {
       print.area = {1, 1, 4, 6};
       print.card = true;
       print.holders = {{"tape", 0.5, false, 0, ""}};
-      holdOn(a.spreads[i]);
+      covers::holdOn(a.spreads[i]);
     }
     ASSERT_FALSE(a.spreads[1].blocks.empty());
     expectNear(a.spreads[1].blocks[0].area, {0.72, 0.72, 4.56, 7.36}, "the card before");
@@ -640,7 +640,7 @@ TEST_F(Library, ResizedCopyMovesCardsAndTapeWithTheirPrints) {
     album::Album copy = album::ReadAlbum(*readWhole(autosavePath(data, bodyOf(r)["id"]))).value();
     for (size_t i = 0; i < copy.spreads.size(); ++i) {
       album::Spread drawnAgain = copy.spreads[i];
-      holdOn(drawnAgain);
+      covers::holdOn(drawnAgain);
       EXPECT_EQ(core::json::to_text(drawnAgain), core::json::to_text(copy.spreads[i])) << c.sizeName << " spread " << i;
     }
     if (c.card) {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/home_testing.h"
-#include "studio/box_edits_testing.h"
 #include "covers/cover_colour.h"
 #include "covers/cover_kit.h"
+#include "studio/box_edits_testing.h"
 #include "studio/edit/own_colour.h"
 #include "studio/edit/spread_designs.h"
 
@@ -92,7 +92,7 @@ TEST(CoverColourRoute, NoColourRepaintsTheCoverInItsFirstPhotosColour) {
   const album::Album made = svc.albumNow();
   ASSERT_FALSE(coverPhotosNow(made.spec.pageWidth, made.spreads[0]).empty());
   // Every photo is as red as the first.
-  const std::string own = photoColour(made.photos, 0, "band");
+  const std::string own = covers::photoColour(made.photos, 0, "band");
   ASSERT_NE(own, kMade);
   ASSERT_NE(own, "#2E2C2A");
 
@@ -105,9 +105,9 @@ TEST(CoverColourRoute, NoColourRepaintsTheCoverInItsFirstPhotosColour) {
   ASSERT_EQ(was.size(), now.size());
   int mainColoured = 0;
   for (size_t i = 0; i < was.size(); ++i) {
-    if (was[i] != inksFor(kMade).main) continue;
+    if (was[i] != covers::inksFor(kMade).main) continue;
     ++mainColoured;
-    EXPECT_EQ(now[i], inksFor(own).main) << "colour field " << i;
+    EXPECT_EQ(now[i], covers::inksFor(own).main) << "colour field " << i;
   }
   EXPECT_GT(mainColoured, 0);
   EXPECT_EQ(cover.boxes, made.spreads[0].boxes);
@@ -143,7 +143,7 @@ TEST(CoverColourRoute, ACatalogueCoverWithoutItsMadeColourIsDesignedAgain) {
 // frames or echoes.
 TEST(CoverColourRoute, UndoBringsBackTheOldPatternFrameAndEchoColours) {
   madeCover svc("band");
-  const std::string ink = inksFor(kMade).deeper;
+  const std::string ink = covers::inksFor(kMade).deeper;
   {
     std::lock_guard lock(svc.s->mu);
     album::Spread& cover = svc.s->sess.design->spreads[0];
@@ -158,7 +158,7 @@ TEST(CoverColourRoute, UndoBringsBackTheOldPatternFrameAndEchoColours) {
     cover.texts.push_back(echoed);
   }
   ASSERT_EQ(svc.colour("#A1B2C3").status, 200);
-  const std::string repainted = inksFor("#A1B2C3").deeper;
+  const std::string repainted = covers::inksFor("#A1B2C3").deeper;
   {
     const album::Spread cover = svc.albumNow().spreads[0];
     EXPECT_EQ(cover.pattern->colour, repainted);

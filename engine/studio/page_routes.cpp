@@ -12,14 +12,14 @@
 
 #include <fmt/format.h>
 
-#include "album/rules.h"
 #include "album/json.h"
+#include "album/rules.h"
+#include "core/json_fields.h"
+#include "covers/designs.h"
 #include "fonts/fonts.h"
 #include "ornament/ornament.h"
 #include "picture/encode.h"
-#include "core/json_fields.h"
 #include "studio/answers.h"
-#include "covers/designs.h"
 #include "studio/edit/page_kinds.h"
 #include "studio/edit/texts.h"
 #include "studio/routes.h"

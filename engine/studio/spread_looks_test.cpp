@@ -68,7 +68,7 @@ TEST(SpreadLooks, PaperLooksChangeOnlyThePaper) {
   // A held tape drawn for the first print's holder, and a panel of an earlier look.
   a.spreads[1].boxes[0].holders = {{"tape", 0.5, false, 0, "#E2D3B2"}};
   album::Spread drawn = a.spreads[1];
-  holdOn(drawn);
+  covers::holdOn(drawn);
   ASSERT_EQ(drawn.blocks.size(), 1u);
   album::Block decoration;
   decoration.colour = "#102030";

@@ -1,7 +1,7 @@
 // The routes of a spread's paper, the shared paper and colour suggestions.
+#include "covers/paper.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_paper.h"
-#include "covers/paper.h"
 
 #include "core/json_fields.h"
 #include "studio/answers.h"

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "album/focus.h"
+#include "covers/paper.h"
 #include "studio/open_album_testing.h"
 #include "studio/edit/spread_list.h"
 
@@ -233,9 +234,9 @@ TEST(SpreadColours, HuesFromThePalettes) {
   photos[2].Palette = paletteOf({{1, 1, 1, 90}, {0, 0, 0, 50}, {3, 3, 3, 50}, {0, 0, 1, 9}, {3, 3, 2, 9}});
   struct row {
     std::vector<int64_t> ids;
-    paperColours want;
+    covers::paperColours want;
   };
-  const paperColours none{{"#E4E1DB"}, {"#2E2C2A"}, {"#A39C92"}};
+  const covers::paperColours none{{"#E4E1DB"}, {"#2E2C2A"}, {"#A39C92"}};
   const std::vector<row> rows = {
       {{0}, {{"#E8D3D3"}, {"#572323"}, {"#C76B6B"}}},
       {{1}, {{"#E8D3D3", "#D3D3E8"}, {"#572323", "#232357"}, {"#C76B6B", "#6B6BC7"}}},
@@ -244,7 +245,7 @@ TEST(SpreadColours, HuesFromThePalettes) {
       {{3, 99, -1}, none},  // an empty palette, ids outside the shoot
   };
   for (const auto& r : rows) {
-    auto got = spreadColours(photos, r.ids);
+    auto got = covers::spreadColours(photos, r.ids);
     EXPECT_EQ(got.Soft, r.want.Soft);
     EXPECT_EQ(got.Deep, r.want.Deep);
     EXPECT_EQ(got.Mid, r.want.Mid);

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "covers/held.h"
-#include "studio/joining_testing.h"
 #include "studio/edit/keep_tweaks.h"
+#include "studio/joining_testing.h"
 #include "studio/open_album_testing.h"
 
 namespace studio {
@@ -133,7 +133,7 @@ void dressed(album::Spread& s) {
   made.rightPaper.clear();
   s.made = made;
   // The tape drawn as every album view draws it.
-  holdOn(s);
+  covers::holdOn(s);
 }
 
 TEST(FlipSpread, MirrorsEverythingAcrossTheFoldAndTwiceGivesItBack) {

@@ -10,11 +10,11 @@
 #include "album/focus.h"
 #include "album/json.h"
 #include "core/json_fields.h"
+#include "covers/held.h"
 #include "printfile/texts.h"
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "studio/edit/album_settings.h"
-#include "covers/held.h"
 #include "studio/edit/saved_album.h"
 #include "studio/edit/session.h"
 

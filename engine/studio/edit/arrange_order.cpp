@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "covers/paper_looks.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/layout_tiles.h"
-#include "covers/paper_looks.h"
 #include "studio/edit/photo_copies.h"
 
 namespace studio {

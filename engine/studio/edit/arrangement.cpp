@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "covers/cover_photos.h"
+#include "covers/designs.h"
 #include "spread/drawn_space.h"
 #include "spread/respace.h"
 #include "spread/safe.h"
-#include "covers/cover_photos.h"
-#include "covers/designs.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/session.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <optional>
 
-#include "album/rules.h"
 #include "album/cropshare.h"
 #include "album/focus.h"
 #include "album/json.h"
-#include "studio/edit/arrangement.h"
+#include "album/rules.h"
 #include "covers/cover_photos.h"
+#include "studio/edit/arrangement.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/photo_copies.h"
 #include "studio/edit/spread_spacing.h"

@@ -2,8 +2,8 @@
 // the real couple, the occasion table and the swapping of occasion words.
 #include <algorithm>
 
-#include "studio/edit/analysis.h"
 #include "covers/cover_designs.h"
+#include "studio/edit/analysis.h"
 #include "studio/edit/cover_words.h"
 
 namespace studio {

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
-#include "studio/edit/build.h"
 #include "covers/cover_designs.h"
 #include "covers/cover_kit.h"
+#include "studio/edit/build.h"
 #include "studio/edit/cover_words.h"
 
 namespace studio {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "album/album.h"
+#include "covers/cover_title.h"
 #include "projects/projects.h"
 #include "studio/edit/analysis.h"
 #include "studio/edit/context.h"
-#include "covers/cover_title.h"
 #include "studio/edit/session.h"
 
 namespace studio {

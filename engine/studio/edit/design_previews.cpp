@@ -6,8 +6,8 @@
 
 #include "core/cleanup.h"
 #include "core/log.h"
-#include "studio/edit/album_aside.h"
 #include "covers/designs.h"
+#include "studio/edit/album_aside.h"
 #include "studio/edit/own_colour.h"
 #include "studio/edit/spread_designs.h"
 #include "studio/edit/typed_cover_words.h"

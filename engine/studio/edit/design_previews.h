@@ -7,8 +7,8 @@
 #include <string>
 
 #include "album/album.h"
-#include "studio/edit/context.h"
 #include "covers/cover_title.h"
+#include "studio/edit/context.h"
 #include "studio/edit/session.h"
 
 namespace studio {

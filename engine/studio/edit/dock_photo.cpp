@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "studio/edit/box_edits.h"
 #include "covers/held.h"
+#include "studio/edit/box_edits.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/photo_copies.h"

@@ -7,9 +7,9 @@
 #include <numeric>
 
 #include "album/rules.h"
+#include "covers/cover_photos.h"
 #include "spread/drawn_space.h"
 #include "studio/edit/box_edits.h"
-#include "covers/cover_photos.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/my_designs.h"
 #include "studio/edit/photo_copies.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "covers/held.h"
 #include "studio/edit/arrange_order.h"
 #include "studio/edit/arrangement.h"
-#include "covers/held.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/joining_aside.h"
 #include "studio/edit/keep_tweaks.h"

@@ -6,9 +6,9 @@
 
 #include "album/cropshare.h"
 #include "album/focus.h"
+#include "covers/held.h"
 #include "spread/respace.h"
 #include "studio/edit/arrangement.h"
-#include "covers/held.h"
 #include "studio/edit/joining.h"
 #include "studio/edit/joining_aside.h"
 #include "studio/edit/keep_tweaks.h"

@@ -11,9 +11,9 @@
 
 #include "album/album.h"
 #include "album/rules.h"
+#include "covers/designs.h"
 #include "photo/record.h"
 #include "spread/option.h"
-#include "covers/designs.h"
 #include "studio/edit/session.h"
 #include "studio/edit/title_grid.h"
 

@@ -5,11 +5,11 @@
 
 #include "core/cleanup.h"
 #include "core/text.h"
-#include "studio/edit/album_aside.h"
 #include "covers/cover_colour.h"
 #include "covers/cover_designs.h"
 #include "covers/cover_kit.h"
 #include "covers/designs.h"
+#include "studio/edit/album_aside.h"
 #include "studio/edit/spread_designs.h"
 
 namespace studio {

@@ -11,8 +11,8 @@
 
 #include "album/album.h"
 #include "core/error.h"
-#include "studio/edit/context.h"
 #include "covers/cover_title.h"
+#include "studio/edit/context.h"
 #include "studio/edit/session.h"
 
 namespace studio {

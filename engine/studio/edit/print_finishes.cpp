@@ -4,12 +4,12 @@
 
 #include "core/format.h"
 #include "core/json_fields.h"
-#include "spread/respace.h"
 #include "covers/decorated_looks.h"
 #include "covers/designs.h"
 #include "covers/held.h"
 #include "covers/paper.h"
 #include "covers/tape_colour.h"
+#include "spread/respace.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 

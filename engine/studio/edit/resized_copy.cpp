@@ -4,9 +4,9 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "studio/edit/arrangement.h"
 #include "covers/cover_photos.h"
 #include "covers/held.h"
+#include "studio/edit/arrangement.h"
 
 namespace studio {
 

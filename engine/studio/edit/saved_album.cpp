@@ -7,9 +7,9 @@
 
 #include "album/json.h"
 #include "album/photo_refs.h"
-#include "studio/edit/layout_tiles.h"
-#include "studio/edit/album_settings.h"
 #include "covers/designs.h"
+#include "studio/edit/album_settings.h"
+#include "studio/edit/layout_tiles.h"
 
 namespace studio {
 

@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "core/ids.h"
+#include "covers/tape_colour.h"
 #include "studio/edit/photo_copies.h"
 #include "studio/edit/print_finishes.h"
-#include "covers/tape_colour.h"
 
 namespace studio {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/format.h"
-#include "studio/edit/build.h"
 #include "covers/cover_designs.h"
 #include "covers/designs.h"
+#include "studio/edit/build.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/designed_covers.h"
 #include "studio/edit/layout_choice.h"

@@ -10,9 +10,9 @@
 
 #include "album/album.h"
 #include "core/error.h"
+#include "covers/cover_title.h"
 #include "photo/record.h"
 #include "studio/edit/context.h"
-#include "covers/cover_title.h"
 #include "studio/edit/session.h"
 
 namespace studio {

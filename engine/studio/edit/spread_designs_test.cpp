@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "album/json.h"
-#include "studio/edit/build.h"
 #include "covers/cover_kit.h"
 #include "covers/designs.h"
+#include "studio/edit/build.h"
 #include "studio/edit/spread_designs.h"
 #include "studio/edit/typed_cover_words.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "spread/options.h"
-#include "spread/respace.h"
 #include "covers/decorated_looks.h"
 #include "covers/designs.h"
+#include "spread/options.h"
+#include "spread/respace.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/title_grid.h"
 

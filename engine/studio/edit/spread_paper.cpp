@@ -9,12 +9,12 @@
 #include "album/json.h"
 #include "core/format.h"
 #include "core/json_fields.h"
-#include "texture/grains.h"
 #include "covers/cover_designs.h"
 #include "covers/paper.h"
 #include "covers/paper_looks.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
+#include "texture/grains.h"
 
 namespace studio {
 

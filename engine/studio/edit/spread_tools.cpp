@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/format.h"
-#include "studio/edit/box_edits.h"
 #include "covers/held.h"
+#include "studio/edit/box_edits.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/refusals.h"

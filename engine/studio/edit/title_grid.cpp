@@ -7,10 +7,10 @@
 
 #include "album/rules.h"
 #include "core/text.h"
-#include "spread/safe.h"
 #include "covers/cover_designs.h"
 #include "covers/cover_photos.h"
 #include "covers/paper.h"
+#include "spread/safe.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_paper.h"
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "picture/encode.h"
 #include "covers/paper.h"
+#include "picture/encode.h"
 #include "printfile/render.h"
 #include "studio/edit/keep_tweaks.h"
 #include "studio/edit/layout_choice.h"

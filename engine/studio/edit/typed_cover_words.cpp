@@ -4,8 +4,8 @@
 
 #include "core/cleanup.h"
 #include "core/text.h"
-#include "studio/edit/album_aside.h"
 #include "covers/cover_designs.h"
+#include "studio/edit/album_aside.h"
 #include "studio/edit/cover_words.h"
 #include "studio/edit/spread_designs.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "album/album.h"
-#include "studio/edit/context.h"
 #include "covers/cover_title.h"
+#include "studio/edit/context.h"
 #include "studio/edit/session.h"
 
 namespace studio {
