@@ -277,7 +277,7 @@ TEST(DesignPreviews, EachLookPreviewsWhatApplyingItGives) {
       const album::Spread now = svc.albumNow().spreads[1];
       EXPECT_EQ(previewText(got[look]), spreadText(now));
       EXPECT_EQ(now.texts.front().text, "our day");
-      if (isFinish(look)) {
+      if (covers::isFinish(look)) {
         EXPECT_EQ(now.background, "#2E4D4D") << "a finish keeps the spread's paper";
       }
     }
