@@ -194,6 +194,8 @@ appState Studio::loadAppState() { return loadAppStateAt(data); }
 void Studio::noteSavedState(const appState& s) {
   hasAccount.store(!s.token.empty());
   syncing.wake();
+  // A sign-in needn't wait out the pause that a check made while signed out began.
+  if (!s.token.empty()) updates.wake();
 }
 
 core::Status Studio::saveAppState(const appState& s) {

@@ -64,6 +64,7 @@ struct UpdateRoutes : ::testing::Test {
       installs.push_back(reopen);
       return core::Status{};
     };
+    s.updates.replaceable = [] { return core::Status{}; };  // the test program is no install tree
     s.EnableUpdates("0.5.21", [this] { ++quits; });
   }
   void TearDown() override { secrets::useKeychain(nullptr); }
@@ -158,6 +159,20 @@ TEST(UpdateRoutesAlone, WithoutAVersionTheStateIsOffAndNothingGoesOut) {
   EXPECT_EQ(bodyOf(svc.get("/api/update"))["version"], "");
   EXPECT_EQ(service.count(), 0);
   EXPECT_EQ(svc.post("/api/update/install").status, 409);
+}
+
+TEST(UpdateRoutesAlone, WithoutAnOnlineServiceTheStateIsOffAndASignInWakesTheLoop) {
+  Service svc;
+  svc.s->updates.firstWait = 0ms;
+  svc.s->EnableUpdates("0.5.21", [] {});
+  for (int i = 0; i < 2000 && svc.s->updates.checks() < 1; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(svc.s->updates.checks(), 1);
+  EXPECT_EQ(bodyOf(svc.get("/api/update"))["state"], "off");
+  EXPECT_EQ(bodyOf(svc.get("/api/update"))["version"], "0.5.21");
+  // Signed in, the next check comes at once rather than after the signed-out pause.
+  ASSERT_TRUE(svc.s->changeAppState([](appState& st) { st.token = "t-1"; }));
+  for (int i = 0; i < 2000 && svc.s->updates.checks() < 2; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(svc.s->updates.checks(), 2);
 }
 
 TEST_F(UpdateRoutes, TwoBellRequestsWithinTwoMinutesFetchTheNewsOnce) {

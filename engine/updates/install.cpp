@@ -115,6 +115,12 @@ core::Status canReplace(const std::string& app) {
   return {};
 }
 
+core::Status canUpdateItself(const std::string& exe) {
+  auto app = runningApp(exe);
+  if (!app) return core::fail(app.error());
+  return canReplace(realApp(*app));
+}
+
 core::Status installUpdate(const std::string& archive, bool reopen, const std::string& exe) {
   auto app = runningApp(exe);
   if (!app) return core::fail(app.error());

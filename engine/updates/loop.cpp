@@ -51,6 +51,7 @@ updater::~updater() {
 void updater::tie(Ties ties) {
   ties_ = std::move(ties);
   if (!installer) installer = [](const std::string& archive, bool reopen) { return installUpdate(archive, reopen); };
+  if (!replaceable) replaceable = [] { return canUpdateItself(); };
 }
 
 updateStatus updater::now() const {
@@ -84,7 +85,8 @@ updateStatus updater::updateNow() {
     problem = problem_;
   }
   s.mode = ties_.app ? ties_.app().mode : std::string();
-  if (s.version.empty()) s.state = "off";
+  // No check can bring a version without one to compare or a service to ask.
+  if (s.version.empty() || (ties_.online && ties_.online().base.empty())) s.state = "off";
   if (!problem.empty() && s.state == "ready") s.message = problem;
   return s;
 }
@@ -183,6 +185,12 @@ bool updater::lookForUpdate() {
     // The version names a file: only its plain dotted form is taken.
     if (r.version != core::trim_space(r.version) || r.version.find('/') != std::string::npos) {
       updateFailed(core::Error("the online service's release can't be read"));
+      return false;
+    }
+    // A version this copy can't put in place is not fetched: the bell would promise an install
+    // that fails at every quit.
+    if (auto can = replaceable(); !can) {
+      updateFailed(can.error());
       return false;
     }
     set([&](updateStatus& s) { s.notes = r.notes; });

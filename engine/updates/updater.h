@@ -77,6 +77,9 @@ core::Result<std::string> runningApp(const std::string& exe = "/proc/self/exe");
 std::string realApp(const std::string& app);
 // Whether the tree is the user's own and its folder takes a new one.
 core::Status canReplace(const std::string& app);
+// Whether the running program is a tree that can put a new version in its own place: the
+// refusal of runningApp or canReplace otherwise.
+core::Status canUpdateItself(const std::string& exe = "/proc/self/exe");
 // Puts the archive's tree in place of the running one once this process has ended (reopening
 // it when asked): checks, unpacks and starts the swap script in a session of its own.
 core::Status installUpdate(const std::string& archive, bool reopen, const std::string& exe = "/proc/self/exe");
@@ -129,6 +132,9 @@ class updater {
   // ---- installing ----
   // The installer: installUpdate unless a test puts another in.
   std::function<core::Status(const std::string& archive, bool reopen)> installer;
+  // Asked before a newer version is fetched: canUpdateItself unless a test puts another in. A
+  // copy that can't put a version in place fetches none to promise it.
+  std::function<core::Status()> replaceable;
   // Whether a version is ready and the program can be quit for it.
   bool canInstallNow() const;
   // Installs the ready version with a restart: notes the running version, checks and installs,

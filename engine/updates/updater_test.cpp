@@ -75,6 +75,7 @@ struct Updates : ::testing::Test {
                      return c;
                    },
                .app = [this] { return appView{token, "auto"}; }});
+    u.replaceable = [] { return core::Status{}; };  // the test program is no install tree
     u.set([](updateStatus& s) { s.version = "0.5.21"; });
   }
   std::vector<std::string> paths() {
@@ -151,8 +152,19 @@ TEST_F(Updates, SignedOutOrWithoutAServiceNoRequestGoesOut) {
   token = "t-1";
   base.clear();
   EXPECT_FALSE(u.lookForUpdate());
-  EXPECT_EQ(u.updateNow().state, "signedOut");
+  EXPECT_EQ(u.updateNow().state, "off") << "no check can bring a version";
   EXPECT_EQ(service.count(), 0);
+}
+
+TEST_F(Updates, ACopyThatCantReplaceItselfFetchesNothing) {
+  u.replaceable = [] { return canUpdateItself(); };
+  EXPECT_FALSE(u.lookForUpdate());
+  updateStatus s = u.updateNow();
+  EXPECT_EQ(s.state, "failed");
+  EXPECT_EQ(s.message, kNotFromApp);
+  EXPECT_EQ(s.latest, "");
+  EXPECT_EQ(downloads, 0);
+  EXPECT_FALSE(u.canInstallNow());
 }
 
 TEST_F(Updates, AnUnreachableServiceIsOfflineWithoutAMessage) {

@@ -78,18 +78,34 @@ export function watchSync() {
   tick();
 }
 
-// Updates: at once, on focus, then after 60 s, or 2 s while one is under way.
+// The update watcher's next look, and the end time of the last check before one asked for now
+// (null: none asked for, or it ended).
+let lookAtUpdates = () => {};
+let checkAskedAfter = null;
+
+// Updates: at once, on focus, then after 60 s, or 2 s while one is under way or a check asked
+// for has not ended.
 export function watchUpdates() {
   let t = 0;
   const tick = async () => {
     clearTimeout(t);
     const answer = await quietly(api.update());
     if (answer) store.set({ update: answer });
-    const busy = ["checking", "downloading", "installing"].includes(answer?.state);
+    if (answer && (answer.checkedAt ?? "") !== checkAskedAfter) checkAskedAfter = null;
+    const busy = checkAskedAfter !== null || ["checking", "downloading", "installing"].includes(answer?.state);
     t = setTimeout(tick, busy ? 2000 : 60000);
   };
+  lookAtUpdates = tick;
   window.addEventListener("focus", tick);
   tick();
+}
+
+// Asks for a check now; the watcher follows it until it ends, so its outcome shows at once.
+export async function checkUpdatesNow() {
+  const before = await api.updateCheck();
+  store.set({ update: before });
+  checkAskedAfter = before?.checkedAt ?? "";
+  lookAtUpdates();
 }
 
 // The client proof: at once, when the shoot changes, on focus, and every 6 s while the page shows.

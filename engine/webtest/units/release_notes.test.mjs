@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { notesFor, releaseNotes, updateLine, updateModes, whatsNewDue, whatsNewItem } from "../../../web/js/parts/release_notes.js";
+import { canCheck, notesFor, releaseNotes, updateLine, updateModes, whatsNewDue, whatsNewItem } from "../../../web/js/parts/release_notes.js";
 
 const versionKey = (v) => v.split(".").map(Number).reduce((k, n) => k * 1000 + n, 0);
 
@@ -40,8 +40,25 @@ test("the state line", () => {
     [{ state: "ready", latest: "0.6.0", message: "Last time this computer didn't let it in. Try again, or get it from the Tessavine website." }, "Last time this computer didn't let it in. Try again, or get it from the Tessavine website."],
     [{ state: "failed", message: "the new version stopped at 3 of 9 bytes" }, "the new version stopped at 3 of 9 bytes"],
     [{ state: "upToDate", version: "0.5.21" }, "Tessavine 0.5.21 is the newest version."],
+    [{ state: "off", version: "0.5.21" }, "This copy of Tessavine doesn't update itself."],
+    // The window is read signed in, and signing in wakes the check.
+    [{ state: "signedOut", version: "0.5.21" }, "Looking for a new version…"],
   ];
   for (const [st, want] of cases) assert.equal(updateLine(st), want, JSON.stringify(st));
+});
+
+test("the modes and Check now show only where a check can bring a version", () => {
+  const cases = [
+    [null, false],
+    [{}, false],
+    [{ state: "off", version: "" }, false],
+    [{ state: "off", version: "0.5.21" }, false],
+    [{ state: "signedOut" }, true],
+    [{ state: "upToDate" }, true],
+    [{ state: "failed", message: "the new version stopped at 3 of 9 bytes" }, true],
+    [{ state: "ready", latest: "0.6.0" }, true],
+  ];
+  for (const [st, want] of cases) assert.equal(canCheck(st), want, JSON.stringify(st));
 });
 
 test("what's new shows once after an update, and stays in the bell until seen", () => {

@@ -55,8 +55,9 @@ export function updateLine(status) {
       return "This copy of Tessavine doesn't update itself.";
     case "checking":
       return "Looking for a new version…";
+    // The page asks signed in, and signing in wakes the check: it is on its way.
     case "signedOut":
-      return "Log in to hear about new versions.";
+      return "Looking for a new version…";
     case "upToDate":
       return `Tessavine ${status.version} is the newest version.`;
     case "downloading":
@@ -75,6 +76,10 @@ export function updateLine(status) {
 }
 
 export const canInstall = (status) => status?.state === "ready";
+
+// Whether a check can bring a version: without one ("off": no version to compare, or no online
+// service) the modes and "Check now" would promise what never comes.
+export const canCheck = (status) => typeof status?.state === "string" && status.state !== "" && status.state !== "off";
 
 // Whether the what's-new dialog is due: the first run after an update, with notes to show, not
 // shown for this version yet.

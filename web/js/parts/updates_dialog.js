@@ -4,8 +4,9 @@ import { h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { preferences } from "../preferences.js";
+import { checkUpdatesNow } from "../watchers.js";
 import { choice, field, openDialog, section } from "./dialog_frame.js";
-import { canInstall, notesFor, updateLine, updateModes, whatsNewDue } from "./release_notes.js";
+import { canCheck, canInstall, notesFor, updateLine, updateModes, whatsNewDue } from "./release_notes.js";
 
 const notesList = (notes) => h("ul.release-notes", {}, notes.map((n) => h("li", {}, n)));
 
@@ -29,18 +30,22 @@ export function openUpdates() {
       h("h2", {}, "Updates"),
       h("p.update-state", { "data-state": st.state ?? "" }, updateLine(st)),
       canInstall(st) ? h("button.primary.install-now", { type: "button", onclick: installNow }, "Restart now") : null,
-      field(
-        "New versions",
-        choice("updateMode", updateModes, st.mode ?? "", async (e) => {
-          try {
-            store.set({ update: await api.updateMode(e.target.value) });
-          } catch (err) {
-            say(err.message);
-          }
-        }),
-        "Either way, a new version comes down in the background and goes in when you close Tessavine.",
-      ),
-      h("button.quiet.check-now", { type: "button", disabled: ["checking", "downloading", "installing"].includes(st.state), onclick: () => api.updateCheck().catch((err) => say(err.message)) }, "Check now"),
+      canCheck(st)
+        ? field(
+            "New versions",
+            choice("updateMode", updateModes, st.mode ?? "", async (e) => {
+              try {
+                store.set({ update: await api.updateMode(e.target.value) });
+              } catch (err) {
+                say(err.message);
+              }
+            }),
+            "Either way, a new version comes down in the background and goes in when you close Tessavine.",
+          )
+        : null,
+      canCheck(st)
+        ? h("button.quiet.check-now", { type: "button", disabled: ["checking", "downloading", "installing"].includes(st.state), onclick: () => checkUpdatesNow().catch((err) => say(err.message)) }, "Check now")
+        : null,
       Array.isArray(st.notes) && st.notes.length && st.latest ? section(`New in ${st.latest}`, notesList(st.notes)) : null,
       own.length ? section(`New in ${st.version}`, notesList(own)) : null,
       h("div.actions", {}, h("button", { type: "button", onclick: () => d.close() }, "Close")),
