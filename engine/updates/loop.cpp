@@ -266,6 +266,9 @@ bool updater::fetchUpdate(const std::string& token, const Release& r) {
 
 void updater::updateFailed(const core::Error& e) {
   const bool offline = e.is(online::ErrNoInternet) || e.is(ErrCantReach);
+  // Being offline says nothing worth keeping; a version thrown away or refused is, since the
+  // window only shows the latest word.
+  if (!offline) core::logf("update: {}", e.message());
   set([&](updateStatus& s) {
     if (s.state == "ready") return;
     s.state = offline ? "offline" : "failed";

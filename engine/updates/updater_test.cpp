@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "accounts/testing.h"
@@ -165,6 +166,29 @@ TEST_F(Updates, ACopyThatCantReplaceItselfFetchesNothing) {
   EXPECT_EQ(s.latest, "");
   EXPECT_EQ(downloads, 0);
   EXPECT_FALSE(u.canInstallNow());
+}
+
+TEST_F(Updates, ADownloadThrownAwayIsLoggedWithItsReason) {
+  struct row {
+    const char* name;
+    std::function<void(Updates&)> spoil;
+  };
+  const std::vector<row> rows = {
+      {"damaged", [](Updates& t) { t.archive[10] = 'y'; }},
+      {"unsigned", [](Updates& t) { t.latest.signature = t.keys.release("0.6.1", t.archive, {}).signature; }},
+  };
+  for (const row& r : rows) {
+    archive = std::string(300 * 1024, 'z');
+    latest = keys.release("0.6.0", archive, {});
+    r.spoil(*this);
+    core::log_tail_reset();
+    EXPECT_FALSE(u.lookForUpdate()) << r.name;
+    updateStatus s = u.updateNow();
+    EXPECT_EQ(s.state, "failed") << r.name;
+    ASSERT_FALSE(s.message.empty()) << r.name;
+    EXPECT_NE(core::log_tail().find("update: " + s.message), std::string::npos) << r.name << "\n" << core::log_tail();
+    EXPECT_FALSE(fs::exists(ready())) << r.name;
+  }
 }
 
 TEST_F(Updates, AnUnreachableServiceIsOfflineWithoutAMessage) {
