@@ -8,6 +8,7 @@
 
 #include "atomicfile/atomicfile.h"
 #include "cloudsync/cloudsync.h"
+#include "core/cleanup.h"
 #include "core/ids.h"
 #include "core/thread.h"
 
@@ -139,6 +140,23 @@ syncer::batchEnd syncer::syncBatch(const std::string& token, const std::vector<s
       uploads.push_back(i);
     }
   }
+
+  // The record files' uploads are under way until their confirmation was asked for, however
+  // the batch ends.
+  std::vector<std::string> records;
+  for (size_t i : uploads) {
+    if (twoSided(files[i].path)) records.push_back(files[i].path);
+  }
+  {
+    std::lock_guard lock(recordMu_);
+    for (const auto& path : records) ++putting_[path];
+  }
+  core::Cleanup settled{[&] {
+    std::lock_guard lock(recordMu_);
+    for (const auto& path : records) {
+      if (auto n = putting_.find(path); n != putting_.end() && --n->second == 0) putting_.erase(n);
+    }
+  }};
 
   std::mutex batchMu;
   std::vector<std::string> stored;

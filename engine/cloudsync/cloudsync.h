@@ -395,6 +395,11 @@ class syncer {
 
   // Serialises every read-change-write of the records in the data folder.
   std::mutex recordMu_;
+  // Record files a batch is putting online, by online path, from when they are handed out until
+  // their confirmation was asked for (under recordMu_). A judgement made meanwhile (an album
+  // opened during the pass) leaves their note in sync-put.json: it is the only thing that tells
+  // the next pass this computer's own copy when the confirmation's answer is lost.
+  std::map<std::string, int> putting_;
   std::mutex seenMu_;
 
   // Albums kept online being brought back.

@@ -1010,5 +1010,65 @@ TEST(TwoComputersLost, AConfirmationLostOnItsWayBackKeepsOnlyTheOtherComputersRe
   }
 }
 
+// The album is opened while a pass sends its design, and that upload's confirmation is lost. The
+// open judges the design while the upload is under way: after it landed, or before, when the other
+// computer wrote meanwhile. The note of the upload under way outlives that judgement, so the next
+// pass knows its own copy and keeps no album of it; only the other computer's real change is kept.
+TEST(TwoComputersLost, AnOpenWhileTheDesignGoesUpLeavesTheNoteOfTheUploadUnderWay) {
+  const std::string ours = "{\"design\": \"ours\"}";
+  struct Case {
+    const char* name;
+    std::string openAt;  // the request the open's judgement comes before
+    std::string theirs;  // what the other computer writes just before the open; empty: nothing
+  };
+  const Case cases[] = {
+      {"judged after the upload landed", "POST /v1/cloud/sent", ""},
+      {"judged while it was on its way, their design online", "PUT design.json", "{\"design\": \"their own\"}"},
+      {"the same with their design of as many bytes", "PUT design.json", "{\"design\": \"ouRs\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoComputersWorld w;
+    w.weWriteTheDesign(ours);
+    w.desk.sentLost = 503;
+    const std::string openAt = c.openAt.starts_with("PUT ") ? "PUT " + w.prefix + c.openAt.substr(4) : c.openAt;
+    std::atomic<int> opened = 0;
+    w.desk.arriving = [&](const std::string& request) {
+      if (request != openAt || opened++ > 0) return;
+      if (!c.theirs.empty()) w.theyWrite("design.json", c.theirs);
+      w.sync.takeNewerDesign(*w.lib->Get(w.p.id));
+    };
+    (void)w.sync.syncRound();
+    ASSERT_EQ(opened, 1);
+    ASSERT_EQ(w.online("design.json"), ours);
+    {
+      std::lock_guard lock(w.desk.mu);
+      w.desk.arriving = nullptr;
+      w.desk.sentLost = 0;
+    }
+
+    ASSERT_TRUE(w.sync.syncRound());
+    std::vector<projects::Project> others;
+    for (const auto& r : w.lib->All()) {
+      if (r.id != w.p.id) others.push_back(r);
+    }
+    EXPECT_EQ(w.design(w.p.id), ours);
+    EXPECT_EQ(w.online("design.json"), ours);
+    if (c.theirs.empty()) {
+      EXPECT_TRUE(others.empty()) << others.front().name;
+      EXPECT_TRUE(w.sync.now().kept.empty());
+    } else {
+      ASSERT_EQ(others.size(), 1u) << others.back().name;
+      EXPECT_TRUE(others[0].name.starts_with("Wedding (other computer, ")) << others[0].name;
+      EXPECT_EQ(w.design(others[0].id), c.theirs);
+      EXPECT_EQ(w.sync.now().kept, std::vector<std::string>{others[0].name});
+    }
+    EXPECT_EQ(w.sendsOf("design.json"), 2);  // ours went once and is known as ours
+    ASSERT_TRUE(w.sync.syncRound());
+    EXPECT_EQ(w.lib->All().size(), 1 + others.size());
+    EXPECT_EQ(w.sendsOf("design.json"), 2);
+  }
+}
+
 }  // namespace
 }  // namespace cloudsync

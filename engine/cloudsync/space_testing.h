@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +81,13 @@ class cloudDesk {
   // /v1/cloud/sent is taken in but its answer is lost: this status is answered in its place, or,
   // when -1, the line is cut halfway through the answer.
   int sentLost = 0;
+  // Runs as a request reaches the desk, before the desk takes it in, with its method and what it
+  // asks for: "PUT albums/<id>/design.json" for the storage, "POST /v1/cloud/sent" for the
+  // service. Called outside the desk's lock, so it may call the desk and the service itself.
+  std::function<void(const std::string& request)> arriving;
+  // Runs as /v1/cloud/sent arrives, before the service takes it in: the uploads have landed and
+  // their confirmation is on its way. Called outside the desk's lock, so it may call the desk.
+  std::function<void()> confirming;
   core::json::Value albums = core::json::Value::array();  // what GET /v1/cloud/albums describes
 
   // A file the online space holds already.
@@ -117,7 +126,21 @@ class cloudDesk {
 
  private:
   void serve(const httplib::Request& r, httplib::Response& w) {
+    std::function<void(const std::string&)> step;
+    {
+      std::lock_guard lock(mu);
+      step = arriving;
+    }
+    if (step) step(r.method + " " + (r.path.starts_with("/store/") ? r.path.substr(7) : r.path));
     if (r.path.starts_with("/store/")) return storage(r, w);
+    if (r.path == "/v1/cloud/sent") {
+      std::function<void()> step;
+      {
+        std::lock_guard lock(mu);
+        step = confirming;
+      }
+      if (step) step();
+    }
     std::lock_guard lock(mu);
     calls_.push_back({r.method, r.path, r.body});
     auto body = core::json::parse(r.body.empty() ? "null" : r.body);

@@ -118,8 +118,10 @@ syncer::upload syncer::whoseUpload(const std::string& token, const cloudFile& th
     fs::remove(check, ec);
     if (!bytes) return upload::unknown;
   }
-  // The note has answered its question (unless an upload since put a new one).
+  // The note has answered its question, unless an upload since put a new one or one of this
+  // path is under way: its confirmation may still be lost.
   changeSyncPut([&](std::map<std::string, putNote>& now) {
+    if (putting_.contains(there.path)) return;
     if (auto n = now.find(there.path); n != now.end() && n->second == mine) now.erase(n);
   });
   if (!bytes || core::hex(core::sha256(*bytes)) != mine.digest) return upload::theirs;
