@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <random>
 #include <utility>
@@ -89,21 +90,9 @@ class temporary {
   // Gives the file its mode, puts it on the disk and renames it over the target.
   core::Status putInPlace(const std::string& target, mode_t mode) {
     if (::fchmod(fd_, mode) != 0) return core::fail(core::os_error("chmod", path_, errno));
-    if (::fsync(fd_) != 0) return core::fail(core::os_error("sync", path_, errno));
-    int c = ::close(fd_);
-    fd_ = -1;
-    if (c != 0) return core::fail(core::os_error("close", path_, errno));
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-      return core::fail(core::Error(fmt::format("rename {} {}: {}", path_, target, core::errno_text(errno))));
-    }
-    path_.clear();
-    std::filesystem::path dir = std::filesystem::path(target).parent_path();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
-    return {};
+    auto put = SyncAndRename(std::exchange(fd_, -1), path_, target);
+    if (put) path_.clear();
+    return put;
   }
 
  private:
@@ -171,6 +160,61 @@ core::Status Copy(const std::string& source, const std::string& path, bool keepT
   // A copy is a new file in the user's folders: the umask narrows its mode as it would any other.
   return tmp->putInPlace(path, mode & ~currentUmask() & 07777);
 }
+
+namespace {
+
+std::mutex watchMu;
+std::function<void(testing::diskStep, const std::string&)> watcher;
+
+void tell(testing::diskStep step, const std::string& path) {
+  std::lock_guard lock(watchMu);
+  if (watcher) watcher(step, path);
+}
+
+}  // namespace
+
+core::Status SyncFile(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) return core::fail(core::os_error("sync", path, errno));
+  tell(testing::diskStep::syncFile, path);
+  return {};
+}
+
+void SyncFolderOf(const std::string& path) {
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  ::fsync(dfd);
+  ::close(dfd);
+  tell(testing::diskStep::syncFolder, path);
+}
+
+core::Status SyncAndRename(int fd, const std::string& from, const std::string& to) {
+  if (auto synced = SyncFile(fd, from); !synced) {
+    ::close(fd);
+    return synced;
+  }
+  if (::close(fd) != 0) return core::fail(core::os_error("close", from, errno));
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    return core::fail(core::Error(fmt::format("rename {} {}: {}", from, to, core::errno_text(errno))));
+  }
+  tell(testing::diskStep::rename, to);
+  SyncFolderOf(to);
+  return {};
+}
+
+namespace testing {
+
+diskWatch::diskWatch(std::function<void(diskStep, const std::string& path)> see) {
+  std::lock_guard lock(watchMu);
+  watcher = std::move(see);
+}
+
+diskWatch::~diskWatch() {
+  std::lock_guard lock(watchMu);
+  watcher = nullptr;
+}
+
+}  // namespace testing
 
 std::optional<std::string> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

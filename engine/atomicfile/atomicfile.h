@@ -2,6 +2,7 @@
 // Whole-file writes that readers see either before or after, never half done.
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,35 @@ core::Status Copy(const std::string& source, const std::string& path, bool keepT
 
 // The whole content of a file that such writes keep; nothing when it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path);
+
+// Puts a file its writer made itself (through `fd`, at `from`) in place of `to` the way the writes
+// above do: its bytes on the disk first, then the rename, then the folder's entry on the disk, so
+// that after a power cut `to` holds the old file or the whole new one, on any file system. The
+// rename replaces whatever stands at `to`, a link included, and never follows it. `fd` is closed
+// in every case; on failure the file at `from` is left for the caller to remove.
+core::Status SyncAndRename(int fd, const std::string& from, const std::string& to);
+
+// The halves of that for a writer that gives the file its name its own way: the file's bytes on
+// the disk (`path` names it in the error), and, once it has its name, the folder's entry (a folder
+// that cannot be synced is passed over, as the rename has happened).
+core::Status SyncFile(int fd, const std::string& path);
+void SyncFolderOf(const std::string& path);
+
+namespace testing {
+
+// The steps that put a written file on the disk under its name, as SyncFile, the rename of
+// SyncAndRename (with the new name) and SyncFolderOf (with the file's path) take them.
+enum class diskStep { syncFile, rename, syncFolder };
+
+// Sees each step of every writer, from any thread, while it lives; one watch at a time.
+class diskWatch {
+ public:
+  explicit diskWatch(std::function<void(diskStep, const std::string& path)> see);
+  ~diskWatch();
+  diskWatch(const diskWatch&) = delete;
+  diskWatch& operator=(const diskWatch&) = delete;
+};
+
+}  // namespace testing
 
 }  // namespace atomicfile

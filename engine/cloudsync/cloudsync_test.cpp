@@ -507,6 +507,39 @@ TEST_F(Space, ADownloadReplacesLinksPlantedAtItsNamesAndWritesThroughNone) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(local + ".part")));
 }
 
+// A power cut must leave the old file or the whole fetched one at a design's or a photo's name: the
+// bytes reach the disk before the rename, and the folder's new entry after it.
+TEST_F(Space, AFetchedFileIsOnTheDiskBeforeItTakesItsNameAndItsFolderAfter) {
+  const std::string design = dir.path() + "/data/albums/0123456789abcdef.json";
+  const std::string photo = dir.path() + "/shoot/IMG_1.JPG";
+  writeFile(design, "{\"design\": \"before\"}");
+  writeFile(dir.path() + "/elsewhere", "not yours");
+  fs::create_directories(fs::path(photo).parent_path());
+  fs::create_symlink(dir.path() + "/elsewhere", photo);  // a link at the photo's name is replaced
+  desk.hold("albums/0123456789abcdef/design.json", "{\"design\": \"fetched\"}");
+  desk.hold("albums/0123456789abcdef/photos/IMG_1.JPG", "the photo");
+  using atomicfile::testing::diskStep;
+  std::vector<std::pair<diskStep, std::string>> steps;
+  {
+    atomicfile::testing::diskWatch watch([&](diskStep step, const std::string& path) {
+      if (path.starts_with(design) || path.starts_with(photo)) steps.emplace_back(step, path);
+    });
+    ASSERT_TRUE(sync.fetchFromCloud("t-1",
+                                    {{"albums/0123456789abcdef/design.json", design},
+                                     {"albums/0123456789abcdef/photos/IMG_1.JPG", photo}},
+                                    nullptr, nullptr));
+  }
+  const std::vector<std::pair<diskStep, std::string>> want = {
+      {diskStep::syncFile, design + ".part"}, {diskStep::rename, design}, {diskStep::syncFolder, design},
+      {diskStep::syncFile, photo + ".part"},  {diskStep::rename, photo},  {diskStep::syncFolder, photo},
+  };
+  EXPECT_EQ(steps, want);
+  EXPECT_EQ(*atomicfile::ReadWhole(design), "{\"design\": \"fetched\"}");
+  EXPECT_FALSE(fs::is_symlink(photo));
+  EXPECT_EQ(*atomicfile::ReadWhole(photo), "the photo");
+  EXPECT_EQ(*atomicfile::ReadWhole(dir.path() + "/elsewhere"), "not yours");
+}
+
 TEST(Records, WritersAtTheSameMomentKeepEveryStamp) {
   World w;
   std::vector<std::jthread> writers;

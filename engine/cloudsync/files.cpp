@@ -223,10 +223,12 @@ core::Status syncer::download(const std::string& address, const std::string& loc
     return core::fail(online::ErrNoInternet);
   }
   if (fd < 0) return core::fail(online::ErrNoInternet);  // an answer without a body's head
-  if (::close(fd) != 0) return core::fail(core::os_error("close", fs::path(part).filename().string(), errno));
-  std::error_code ec;
-  fs::rename(part, local, ec);
-  if (ec) return core::fail(core::errorf("{} couldn't be put in place: {}", fs::path(local).filename().string(), ec.message()));
+  // A design or photo replaced by rename before its bytes reached the disk can be left empty or
+  // short by a power cut; the rename also replaces a link at the name rather than writing through it.
+  if (auto put = atomicfile::SyncAndRename(fd, part, local); !put) {
+    ::unlink(part.c_str());
+    return core::fail(core::wrapf(put.error(), "{} couldn't be put in place", fs::path(local).filename().string()));
+  }
   return {};
 }
 
