@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "atomicfile/atomicfile.h"
 #include "core/thread.h"
 #include "handoff/waiting.h"
 
@@ -228,16 +229,25 @@ core::Result<int64_t> waitingSelection::downloadOne(const Context& ctx, const on
     if (client.limit == 0ms || left < client.limit) client.limit = std::max(left, 1ms);
   }
   auto answer = online::send(client, req);
+  const bool whole = answer && (o.Size <= 0 || o.Size == written);
+  // The photo reaches the disk before it takes its name, so that a power cut never leaves a
+  // short photo under it; its folder's entry follows once it has the name.
+  const bool kept = whole && atomicfile::SyncFile(fd, temp);
   int closed = ::close(fd);
-  if (!answer || closed != 0 || (o.Size > 0 && o.Size != written)) {
+  if (!whole || closed != 0) {
     ::unlink(temp.c_str());
     return core::fail(std::string(kDownloadFailed));
+  }
+  if (!kept) {
+    ::unlink(temp.c_str());
+    return core::fail(std::string(kCannotSave));
   }
   if (int err = placeWithoutReplacing(temp, target); err != 0) {
     ::unlink(temp.c_str());
     if (err == EEXIST) return written;  // arrived meanwhile: the file there stays
     return core::fail(std::string(kCannotSave));
   }
+  atomicfile::SyncFolderOf(target);
   return written;
 }
 
