@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "accounts/testing.h"
@@ -37,6 +38,7 @@ struct Updates : ::testing::Test {
   std::string stateWhileDownloading;
   std::string token = "t-1";
   std::string base;
+  bool appFails = false;
   updater u;
 
   void SetUp() override {
@@ -75,7 +77,11 @@ struct Updates : ::testing::Test {
                      c.http1 = true;
                      return c;
                    },
-               .app = [this] { return appView{token, "auto"}; }});
+               .app =
+                   [this] {
+                     if (appFails) throw std::runtime_error("app.json went away mid-read");
+                     return appView{token, "auto"};
+                   }});
     u.replaceable = [] { return core::Status{}; };  // the test program is no install tree
     u.set([](updateStatus& s) { s.version = "0.5.21"; });
   }
@@ -155,6 +161,52 @@ TEST_F(Updates, SignedOutOrWithoutAServiceNoRequestGoesOut) {
   EXPECT_FALSE(u.lookForUpdate());
   EXPECT_EQ(u.updateNow().state, "off") << "no check can bring a version";
   EXPECT_EQ(service.count(), 0);
+}
+
+// The page follows a check it asked for until "checkedAt" moves (or the state says none is
+// coming): a check that can't be made must end at once, with the state that says why.
+TEST_F(Updates, ACheckThatCantBeMadeEndsAtOnceWithTheStateThatSaysWhy) {
+  struct row {
+    const char* name;
+    std::function<void(Updates&)> make;
+    std::string state;  // empty: left as it was
+    std::string message;
+    bool asks;  // whether the service is asked at all
+  };
+  const std::vector<row> rows = {
+      {"signed out", [](Updates& t) { t.token.clear(); }, "signedOut", "", false},
+      {"no online service", [](Updates& t) { t.base.clear(); }, "off", "", false},
+      {"no running version", [](Updates& t) { t.u.set([](updateStatus& s) { s.version.clear(); }); }, "off", "", false},
+      {"a copy that can't replace itself", [](Updates& t) { t.u.replaceable = [] { return canUpdateItself(); }; }, "failed",
+       kNotFromApp, true},
+      {"an unexpected failure", [](Updates& t) { t.appFails = true; }, "", "", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    token = "t-1";
+    base = service.base();
+    appFails = false;
+    u.replaceable = [] { return core::Status{}; };
+    u.set([](updateStatus& s) {
+      s.version = "0.5.21";
+      s.state = "upToDate";
+      s.checkedAt = core::Time{};
+    });
+    r.make(*this);
+    const int before = service.count();
+    if (r.state.empty()) {
+      EXPECT_ANY_THROW(u.lookForUpdate());
+    } else {
+      EXPECT_FALSE(u.lookForUpdate());
+    }
+    const updateStatus s = u.updateNow();
+    EXPECT_FALSE(s.checkedAt.is_zero()) << "the check ended";
+    EXPECT_TRUE(toJSON(s).contains("checkedAt"));
+    if (!r.state.empty()) EXPECT_EQ(s.state, r.state);
+    EXPECT_EQ(s.message, r.message);
+    EXPECT_EQ(service.count() > before, r.asks);
+    EXPECT_EQ(downloads, 0);
+  }
 }
 
 TEST_F(Updates, ACopyThatCantReplaceItselfFetchesNothing) {
