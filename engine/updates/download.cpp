@@ -59,10 +59,13 @@ class headWatch {
   core::Thread thread_;
 };
 
-bool finished(const Download& d) {
+// Whether the destination already holds the verified archive. One of the right size that can't
+// be read now is not fetched again over it: the run fails, and the next one reads it again.
+core::Result<bool> finished(const Download& d) {
   if (sizeOf(d.destination) != d.release.size) return false;
   auto digest = fingerprint(d.destination);
-  return digest && *digest == d.release.sha256 && VerifyRelease(d.platform, d.release);
+  if (!digest) return core::fail(digest.error());
+  return *digest == d.release.sha256 && VerifyRelease(d.platform, d.release);
 }
 
 core::Status fetchFrom(const Download& d, std::stop_token stop, const online::Client& client, int64_t offset) {
@@ -167,7 +170,9 @@ core::Status check(const Download& d) {
 }  // namespace
 
 core::Status Download::Run(std::stop_token stop, const online::Client& client) const {
-  if (finished(*this)) return {};
+  auto done = finished(*this);
+  if (!done) return core::fail(done.error());
+  if (*done) return {};
   const std::string part = destination + ".part";
   int64_t have = sizeOf(part);
   if (have > release.size) {

@@ -150,9 +150,10 @@ core::Status updater::install(const std::string& archive, bool reopen) {
   }
   core::Status checked = kind.empty() ? core::Status{} : CheckFile(archive, kind, r);
   core::Status put = checked ? installer(archive, reopen) : checked;
-  // Waiting would only fail the same way at every quit: gone from disk and no longer ready, it
-  // is fetched anew at the next check. The tree or the file system failing keeps it.
-  if (!put && (!checked || put.error().is(ErrRefusedArchive))) {
+  // An archive refused for what it holds would only fail the same way at every quit: gone from
+  // disk and no longer ready, it is fetched anew at the next check. The tree, the disk or the
+  // process failing keeps it for the next try.
+  if (!put && refusedForWhatItHolds(put.error())) {
     std::error_code ec;
     fs::remove(archive, ec);
     std::lock_guard lock(mu_);

@@ -146,10 +146,20 @@ bool updater::waitForWake(std::chrono::milliseconds pause, bool wakes) {
 }
 
 bool updater::lookForUpdate() {
-  core::Cleanup count{[this] {
+  // The page follows a check it asked for until "checkedAt" moves: whatever road this one leaves
+  // by, one that can't be made or one that fails unexpectedly included, it has ended.
+  bool ended = false;
+  core::Cleanup count{[this, &ended] {
     std::lock_guard lock(mu_);
+    if (!ended) status_.checkedAt = core::Time::now();
     ++checks_;
   }};
+  const auto end = [&] {
+    set([](updateStatus& s) { s.checkedAt = core::Time::now(); });
+    ended = true;
+  };
+  // Nothing to compare a release with: the status reads "off" and nothing is asked.
+  if (version().empty()) return false;
   const appView app = ties_.app();
   const online::Caller caller = ties_.online();
   if (app.token.empty() || caller.base.empty()) {
@@ -166,7 +176,7 @@ bool updater::lookForUpdate() {
   });
   core::json::Value reply;
   auto asked = caller.callOnlineVia(caller.ordinary, "GET", "/v1/app/latest", app.token, nullptr, &reply);
-  set([](updateStatus& s) { s.checkedAt = core::Time::now(); });
+  end();
   if (!asked) {
     updateFailed(asked.error().err);
     return false;

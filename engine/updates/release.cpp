@@ -14,12 +14,18 @@
 
 #include "core/ids.h"
 #include "core/text.h"
+#include "updates/archive_files.h"
 #include "updates/updates.h"
 
 namespace updates {
 
 const core::Error ErrCantReach{"Tessavine can't reach the internet right now"};
 const core::Error ErrNotSigned{"This update isn't signed by Tessavine, so it was not installed."};
+const core::Error ErrChangedFile{kChangedFile};
+
+bool refusedForWhatItHolds(const core::Error& e) {
+  return e.is(ErrRefusedArchive) || e.is(ErrChangedFile) || e.is(ErrNotSigned);
+}
 
 namespace {
 
@@ -110,14 +116,14 @@ int64_t sizeOf(const std::string& path) {
 }
 
 core::Result<std::string> fingerprint(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto calls = fileCalls();
+  int fd = openForReading(*calls, path.c_str());
   if (fd < 0) return core::fail(core::os_error("open", path, errno));
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
   std::vector<char> buf(256 * 1024);
   for (;;) {
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = readSome(*calls, fd, buf.data(), buf.size());
     if (n < 0) {
       int e = errno;
       ::close(fd);
@@ -152,9 +158,11 @@ core::Status VerifyRelease(std::string_view platform, const Release& r) {
 }
 
 core::Status CheckFile(const std::string& path, std::string_view platform, const Release& r) {
-  if (sizeOf(path) != r.size) return core::fail(kChangedFile);
+  if (sizeOf(path) != r.size) return core::fail(ErrChangedFile);
   auto digest = fingerprint(path);
-  if (!digest || *digest != r.sha256) return core::fail(kChangedFile);
+  // A file that can't be read now says nothing about what it holds.
+  if (!digest) return core::fail(digest.error());
+  if (*digest != r.sha256) return core::fail(ErrChangedFile);
   return VerifyRelease(platform, r);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "updates/archive_files.h"
 #include "updates/updates.h"
 
 namespace updates {
@@ -25,6 +26,49 @@ namespace {
 constexpr size_t kMostLinkText = 4096;
 
 core::Error refused(std::string message) { return core::Error(std::move(message), ErrRefusedArchive); }
+
+// The archive file as libarchive reads it, through the package's file calls; a read that failed
+// keeps its errno, so that what the machine did is told apart from what the file holds.
+struct archiveFile {
+  std::shared_ptr<const testing::FileCalls> calls = fileCalls();
+  std::string path;
+  int fd = -1;
+  int failed = 0;
+  std::vector<char> buf = std::vector<char>(64 * 1024);
+
+  ~archiveFile() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  static la_ssize_t read(archive* a, void* self, const void** out) {
+    auto* f = static_cast<archiveFile*>(self);
+    ssize_t n = readSome(*f->calls, f->fd, f->buf.data(), f->buf.size());
+    if (n < 0) {
+      f->failed = errno;
+      archive_set_error(a, errno, "%s", core::os_error("read", f->path, errno).message().c_str());
+      return ARCHIVE_FATAL;
+    }
+    *out = f->buf.data();
+    return n;
+  }
+};
+
+// Why libarchive stopped, judged by the cause: the file failing to read or memory running out is
+// the machine's doing, and the archive may go in at the next try; anything else is what the file
+// holds, and it is refused. `context` leads the message; `fallback` stands for a missing reason.
+core::Error stopped(archive* a, const archiveFile& f, const std::string& context, const char* fallback) {
+  if (f.failed != 0) return core::wrapf(core::os_error("read", f.path, f.failed), "{}", context);
+  const char* why = archive_error_string(a);
+  std::string message = context + ": " + (why != nullptr ? why : fallback);
+  if (archive_errno(a) == ENOMEM) return core::Error(std::move(message));
+  return refused(std::move(message));
+}
+
+// Two entries that can't both stand at one path (a file then a folder, a link over a folder or a
+// file): the tree unpacked so far is the archive's own, so the clash is in what it holds.
+core::Error clash(std::string_view op, const std::string& path, int errnum) {
+  return refused(core::os_error(op, path, errnum).message());
+}
 
 core::Error outside(std::string_view name) {
   return refused(fmt::format("the new version holds a file outside its folder ({})", name));
@@ -62,7 +106,7 @@ core::Status makeFolders(const fs::path& dest, const fs::path& rel, std::string_
     struct stat st {};
     if (::lstat(at.c_str(), &st) == 0) {
       if (S_ISLNK(st.st_mode)) return core::fail(outside(name));
-      if (!S_ISDIR(st.st_mode)) return core::fail(core::os_error("mkdir", at.string(), ENOTDIR));
+      if (!S_ISDIR(st.st_mode)) return core::fail(clash("mkdir", at.string(), ENOTDIR));
       continue;
     }
     if (::mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) return core::fail(core::os_error("mkdir", at.string(), errno));
@@ -70,8 +114,9 @@ core::Status makeFolders(const fs::path& dest, const fs::path& rel, std::string_
   return {};
 }
 
-core::Status writeFile(archive* a, const fs::path& target, mode_t perm) {
+core::Status writeFile(archive* a, const archiveFile& from, const fs::path& target, mode_t perm) {
   int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, perm);
+  if (fd < 0 && errno == EISDIR) return core::fail(clash("open", target.string(), errno));
   if (fd < 0) return core::fail(core::os_error("open", target.string(), errno));
   core::Status copied;
   const void* buf = nullptr;
@@ -81,7 +126,8 @@ core::Status writeFile(archive* a, const fs::path& target, mode_t perm) {
     int r = archive_read_data_block(a, &buf, &size, &offset);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) {
-      copied = core::fail(refused(fmt::format("read {}: {}", target.string(), archive_error_string(a) ? archive_error_string(a) : "damaged")));
+      copied = core::fail(from.failed != 0 ? core::os_error("read", from.path, from.failed)
+                                           : stopped(a, from, "read " + target.string(), "damaged"));
       break;
     }
     if (::lseek(fd, offset, SEEK_SET) < 0) {
@@ -91,8 +137,7 @@ core::Status writeFile(archive* a, const fs::path& target, mode_t perm) {
     const char* p = static_cast<const char*>(buf);
     size_t left = size;
     while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = writeSome(*from.calls, fd, p, left);
       if (n < 0) {
         copied = core::fail(core::os_error("write", target.string(), errno));
         break;
@@ -154,8 +199,8 @@ class linkWalks {
   std::set<std::string> links_, passed_;
 };
 
-core::Status unpackOne(archive* a, archive_entry* e, const fs::path& dest, const std::string& rel, std::string_view name,
-                       linkWalks& walks) {
+core::Status unpackOne(archive* a, const archiveFile& from, archive_entry* e, const fs::path& dest, const std::string& rel,
+                       std::string_view name, linkWalks& walks) {
   const mode_t type = archive_entry_filetype(e);
   fs::path relPath(rel);
   if (type == AE_IFDIR) return makeFolders(dest, relPath, name);
@@ -176,24 +221,30 @@ core::Status unpackOne(archive* a, archive_entry* e, const fs::path& dest, const
       r = ::symlink(text.c_str(), target.c_str());
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
-      return core::fail(core::errorf("symlink {} {}: {}", text, target.string(), core::errno_text(errno)));
+      std::string message = fmt::format("symlink {} {}: {}", text, target.string(), core::errno_text(errno));
+      return core::fail(errno == EEXIST ? refused(std::move(message)) : core::Error(std::move(message)));
     }
     return {};
   }
   const mode_t perm = (archive_entry_perm(e) & 0777) | S_IWUSR;
-  return writeFile(a, target, perm);
+  return writeFile(a, from, target, perm);
 }
 
 }  // namespace
 
 core::Result<std::string> UnpackApp(const std::string& archivePath, const std::string& destination) {
+  // Made before the reader, so that it outlives it.
+  archiveFile file;
   std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
   archive_read_support_filter_gzip(a.get());
   archive_read_support_format_tar(a.get());
   archive_read_support_format_gnutar(a.get());
-  if (archive_read_open_filename(a.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK) {
-    const char* why = archive_error_string(a.get());
-    return core::fail(refused(fmt::format("the new version {} can't be opened: {}", archivePath, why ? why : "unknown format")));
+  const std::string cantOpen = fmt::format("the new version {} can't be opened", archivePath);
+  file.path = archivePath;
+  file.fd = openForReading(*file.calls, archivePath.c_str());
+  if (file.fd < 0) return core::fail(core::wrapf(core::os_error("open", archivePath, errno), "{}", cantOpen));
+  if (archive_read_open(a.get(), &file, nullptr, archiveFile::read, nullptr) != ARCHIVE_OK) {
+    return core::fail(stopped(a.get(), file, cantOpen, "unknown format"));
   }
   const fs::path dest = fs::path(destination).lexically_normal();
   std::error_code ec;
@@ -207,10 +258,7 @@ core::Result<std::string> UnpackApp(const std::string& archivePath, const std::s
   for (;;) {
     int r = archive_read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN) {
-      const char* why = archive_error_string(a.get());
-      return core::fail(refused(fmt::format("the new version {} can't be opened: {}", archivePath, why ? why : "damaged")));
-    }
+    if (r < ARCHIVE_WARN) return core::fail(stopped(a.get(), file, cantOpen, "damaged"));
     const char* raw = archive_entry_pathname(e);
     const std::string name = raw != nullptr ? raw : "";
     if (appleNote(name)) continue;
@@ -221,7 +269,7 @@ core::Result<std::string> UnpackApp(const std::string& archivePath, const std::s
     if (archive_entry_hardlink(e) != nullptr || (type != AE_IFDIR && type != AE_IFREG && type != AE_IFLNK)) {
       return core::fail(outside(name));
     }
-    if (auto one = unpackOne(a.get(), e, dest, *rel, name, walks); !one) return core::fail(one.error());
+    if (auto one = unpackOne(a.get(), file, e, dest, *rel, name, walks); !one) return core::fail(one.error());
     // The install tree is the top folder that holds the program.
     fs::path relPath(*rel);
     auto it = relPath.begin();

@@ -144,9 +144,9 @@ class updater {
   // On quitting: installs a ready version without reopening, unless one is already going in. A
   // failure is logged and set as installNow's is; the program quits either way.
   void InstallUpdateOnClose();
-  // Checks the archive again and installs it. An archive that fails the check, or that the
-  // installer refuses for what it holds, is deleted and no longer ready; any other failure
-  // keeps it for the next try.
+  // Checks the archive again and installs it. An archive that the check or the installer
+  // refuses for what it holds is deleted and no longer ready; a failure of the machine (the
+  // file unreadable, the disk full, the tree not replaceable) keeps it for the next try.
   core::Status install(const std::string& archive, bool reopen);
   void noteUpdating();
   bool cameByUpdate(const std::string& running);

@@ -1,5 +1,6 @@
 #include "updates/updater.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "accounts/testing.h"
@@ -37,6 +39,7 @@ struct Updates : ::testing::Test {
   std::string stateWhileDownloading;
   std::string token = "t-1";
   std::string base;
+  bool appFails = false;
   updater u;
 
   void SetUp() override {
@@ -75,7 +78,11 @@ struct Updates : ::testing::Test {
                      c.http1 = true;
                      return c;
                    },
-               .app = [this] { return appView{token, "auto"}; }});
+               .app =
+                   [this] {
+                     if (appFails) throw std::runtime_error("app.json went away mid-read");
+                     return appView{token, "auto"};
+                   }});
     u.replaceable = [] { return core::Status{}; };  // the test program is no install tree
     u.set([](updateStatus& s) { s.version = "0.5.21"; });
   }
@@ -155,6 +162,56 @@ TEST_F(Updates, SignedOutOrWithoutAServiceNoRequestGoesOut) {
   EXPECT_FALSE(u.lookForUpdate());
   EXPECT_EQ(u.updateNow().state, "off") << "no check can bring a version";
   EXPECT_EQ(service.count(), 0);
+}
+
+// The page follows a check it asked for until "checkedAt" moves (or the state says none is
+// coming): a check that can't be made must end at once, with the state that says why.
+TEST_F(Updates, ACheckThatCantBeMadeEndsAtOnceWithTheStateThatSaysWhy) {
+  struct row {
+    const char* name;
+    std::function<void(Updates&)> make;
+    std::string state;  // empty: left as it was
+    std::string message;
+    bool asks;  // whether the service is asked at all
+  };
+  const std::vector<row> rows = {
+      {"signed out", [](Updates& t) { t.token.clear(); }, "signedOut", "", false},
+      {"no online service", [](Updates& t) { t.base.clear(); }, "off", "", false},
+      {"no running version", [](Updates& t) { t.u.set([](updateStatus& s) { s.version.clear(); }); }, "off", "", false},
+      {"a copy that can't replace itself", [](Updates& t) { t.u.replaceable = [] { return canUpdateItself(); }; }, "failed",
+       kNotFromApp, true},
+      {"an unexpected failure", [](Updates& t) { t.appFails = true; }, "", "", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    token = "t-1";
+    base = service.base();
+    appFails = false;
+    u.replaceable = [] { return core::Status{}; };
+    u.set([](updateStatus& s) {
+      s.version = "0.5.21";
+      s.state = "upToDate";
+      s.message.clear();
+      s.checkedAt = core::Time{};
+    });
+    r.make(*this);
+    const int before = service.count();
+    if (r.state.empty()) {
+      EXPECT_ANY_THROW(u.lookForUpdate());
+    } else {
+      EXPECT_FALSE(u.lookForUpdate());
+    }
+    appFails = false;
+    const updateStatus s = u.updateNow();
+    EXPECT_FALSE(s.checkedAt.is_zero()) << "the check ended";
+    EXPECT_TRUE(toJSON(s).contains("checkedAt"));
+    if (!r.state.empty()) {
+      EXPECT_EQ(s.state, r.state);
+    }
+    EXPECT_EQ(s.message, r.message);
+    EXPECT_EQ(service.count() > before, r.asks);
+    EXPECT_EQ(downloads, 0);
+  }
 }
 
 TEST_F(Updates, ACopyThatCantReplaceItselfFetchesNothing) {
@@ -346,6 +403,147 @@ TEST_F(Updates, AnArchiveRefusedForWhatItHoldsIsDeletedOnBothRoadsAndFetchedAnew
   ASSERT_TRUE(u.lookForUpdate());
   EXPECT_EQ(downloads, fetched + 1);
   EXPECT_EQ(u.updateNow().state, "ready");
+}
+
+// Stands in for the disk and the process while an archive is checked and unpacked: the n-th
+// file opened from now on fails to open, or its reads fail once `readsLeft` have gone through,
+// or every write of an unpacked file fails; each with the errno given.
+struct failingFiles {
+  enum what { none, open, read, write } at = none;
+  int nth = 1;
+  int readsLeft = 0;
+  int err = 0;
+  std::string opened;  // the path of the n-th file opened
+
+  void use() {
+    auto opens = std::make_shared<int>(0);
+    auto failing = std::make_shared<int>(-1);
+    auto left = std::make_shared<int>(readsLeft);
+    testing::useFileCalls({
+        .open = [this, opens, failing](const char* path) {
+          const bool it = ++*opens == nth;
+          if (it) opened = path;
+          if (it && at == open) {
+            errno = err;
+            return -1;
+          }
+          int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+          if (it) *failing = fd;
+          return fd;
+        },
+        .read = [this, failing, left](int fd, void* buf, size_t size) -> ssize_t {
+          if (at == read && fd == *failing && (*left)-- <= 0) {
+            errno = err;
+            return -1;
+          }
+          return ::read(fd, buf, size);
+        },
+        .write = [this](int fd, const void* buf, size_t size) -> ssize_t {
+          if (at == write) {
+            errno = err;
+            return -1;
+          }
+          return ::write(fd, buf, size);
+        },
+    });
+  }
+  ~failingFiles() { testing::useFileCalls({}); }
+};
+
+// An archive is deleted and fetched anew only when what it holds is at fault; when the machine
+// failed while it was checked or unpacked, it is kept, still ready, and goes in at the next try.
+TEST_F(Updates, AnArchiveIsJudgedByWhatItHoldsOrWhatTheMachineDid) {
+  using testing::entry;
+  const std::string tree = dir.path() + "/Tessavine";
+  fs::create_directories(tree + "/bin");
+  fs::create_directories(tree + "/share/tessavine");
+  writeAll(tree + "/bin/tessavine", "");
+  writeAll(tree + "/share/tessavine/self-contained", "");
+  u.installer = [tree](const std::string& path, bool reopen) { return installUpdate(path, reopen, tree + "/bin/tessavine"); };
+  u.firstWait = 1h;
+  u.EnableUpdates("0.5.21", [] {});
+  // More than one read's worth that doesn't compress, so that reading it goes on after the start.
+  std::string big(300 * 1024, '\0');
+  uint32_t x = 7;
+  for (char& c : big) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+  const entry program{"T/bin/tessavine", entry::file, "new", 0755};
+  const entry library{"T/lib/libbig.so", entry::file, big, 0755};
+  const std::string sound = testing::tarball({program, library});
+  std::string cut = sound.substr(0, sound.size() / 2);
+
+  struct row {
+    std::string what;
+    std::string archive;
+    failingFiles::what at = failingFiles::none;
+    int nth = 1;  // 1: the check's own read of the file, 2: the unpacking's
+    int readsLeft = 0;
+    int err = 0;
+    std::string reason;  // how the message goes on, with {} for the unpacked folder and {a} for the archive
+    bool deleted = false;
+  };
+  const std::vector<row> rows = {
+      // What the archive holds.
+      {"a file then a folder at one path", testing::tarball({program, {"T/lib", entry::file, "x"}, {"T/lib/", entry::folder}}),
+       failingFiles::none, 1, 0, 0, "mkdir {}/T/lib: not a directory", true},
+      {"a file then a file under it", testing::tarball({program, {"T/lib", entry::file, "x"}, {"T/lib/a", entry::file, "y"}}),
+       failingFiles::none, 1, 0, 0, "mkdir {}/T/lib: not a directory", true},
+      {"a link over a folder", testing::tarball({program, {"T/lib/", entry::folder}, {"T/lib", entry::link, "bin"}}),
+       failingFiles::none, 1, 0, 0, "symlink bin {}/T/lib: file exists", true},
+      {"a link over a file", testing::tarball({program, {"T/lib", entry::file, "x"}, {"T/lib", entry::link, "bin"}}),
+       failingFiles::none, 1, 0, 0, "symlink bin {}/T/lib: file exists", true},
+      {"a file over a folder", testing::tarball({program, {"T/lib/", entry::folder}, {"T/lib", entry::file, "x"}}),
+       failingFiles::none, 1, 0, 0, "open {}/T/lib: is a directory", true},
+      {"cut short", cut, failingFiles::none, 1, 0, 0, "", true},
+      // What the machine did.
+      {"the check can't open it", sound, failingFiles::open, 1, 0, EMFILE, "open {a}: too many open files", false},
+      {"the check can't read it", sound, failingFiles::read, 1, 0, EIO, "read {a}: input/output error", false},
+      {"the unpacking can't open it", sound, failingFiles::open, 2, 0, EMFILE,
+       "the new version {a} can't be opened: open {a}: too many open files", false},
+      {"the unpacking can't read its start", sound, failingFiles::read, 2, 0, EIO,
+       "the new version {a} can't be opened: read {a}: input/output error", false},
+      {"memory runs out reading it half-way", sound, failingFiles::read, 2, 1, ENOMEM, "read {a}: cannot allocate memory", false},
+      {"no space for the new tree", sound, failingFiles::write, 1, 0, ENOSPC, "write {}/T/", false},
+  };
+  int fetched = 0;
+  int version = 0;
+  for (const row& r : rows) {
+    for (bool onRequest : {true, false}) {
+      SCOPED_TRACE(r.what + (onRequest ? ", on request" : ", on quitting"));
+      archive = r.archive;
+      latest = keys.release("0.6." + std::to_string(++version), archive);
+      const std::string path = u.folder() + "/Tessavine-linux-" + latest.version + ".tar.gz";
+      const std::string unpacked = u.folder() + "/unpacked";
+      std::string reason = r.reason;
+      for (auto [mark, with] : {std::pair<std::string, std::string>{"{a}", path}, {"{}", unpacked}}) {
+        for (size_t at; (at = reason.find(mark)) != std::string::npos;) reason.replace(at, mark.size(), with);
+      }
+      ASSERT_TRUE(u.lookForUpdate());
+      ASSERT_EQ(downloads, ++fetched);
+      ASSERT_TRUE(u.canInstallNow());
+      failingFiles files{.at = r.at, .nth = r.nth, .readsLeft = r.readsLeft, .err = r.err};
+      files.use();
+      if (onRequest) {
+        EXPECT_FALSE(u.installNow());
+      } else {
+        u.InstallUpdateOnClose();
+      }
+      testing::useFileCalls({});
+      if (r.at == failingFiles::open || r.at == failingFiles::read) {
+        EXPECT_EQ(files.opened, path) << "the failing file";
+      }
+      const updateStatus s = u.updateNow();
+      EXPECT_EQ(s.state, "failed");
+      EXPECT_TRUE(s.message.starts_with("The new version couldn't be installed: " + reason)) << s.message;
+      EXPECT_EQ(fs::exists(path), !r.deleted);
+      EXPECT_EQ(u.canInstallNow(), !r.deleted);
+      EXPECT_TRUE(fs::is_regular_file(tree + "/share/tessavine/self-contained")) << "the running tree stays";
+      // The next check fetches a refused archive anew and finds a kept one waiting.
+      ASSERT_TRUE(u.lookForUpdate());
+      EXPECT_EQ(u.updateNow().state, "ready");
+      if (r.deleted) ++fetched;
+      EXPECT_EQ(downloads, fetched);
+    }
+  }
 }
 
 TEST_F(Updates, AnInstallThatFailsForTheTreeOrTheDiskKeepsTheArchive) {

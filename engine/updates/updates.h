@@ -6,6 +6,8 @@
 //
 // A Linux release is "Tessavine-linux-<version>.tar.gz": a gzip tar whose one top folder is a
 // whole install tree (<top>/bin/tessavine, <top>/share/tessavine/...).
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,12 +43,21 @@ TV_WALK_FIELDS(Release, UPDATES_RELEASE_FIELDS)
 extern const core::Error ErrCantReach;
 // The one error of every signature that does not hold.
 extern const core::Error ErrNotSigned;
-// Wrapped by every error of an archive refused for what it holds (not a tarball, an entry
-// outside its folder or of a refused kind, no program): fetching it again is its only cure.
+// Wrapped by every error of an archive refused for what it holds (not a tarball, damaged, an
+// entry outside its folder or of a refused kind, two entries that can't both be at one path, no
+// program): fetching it again is its only cure. A failure of the machine while it is read or
+// unpacked (the file can't be opened or read, memory or space runs out) is not one of these.
 extern const core::Error ErrRefusedArchive;
 
 // Messages of the package.
 inline constexpr const char* kChangedFile = "the new version's file has changed since it came down";
+// The one error of CheckFile finding another size or digest.
+extern const core::Error ErrChangedFile;
+
+// Whether an error of checking or unpacking a downloaded archive is about what the file holds
+// (changed, unsigned, refused), so that only fetching it anew can cure it; otherwise the machine
+// failed and the same file may well go in at the next try.
+bool refusedForWhatItHolds(const core::Error& e);
 inline constexpr const char* kDamaged = "the new version arrived damaged, so it was thrown away; it will be fetched again";
 
 // Whether version a is strictly newer than version b: two or three dotted whole numbers, a
@@ -97,6 +108,15 @@ std::string_view releaseMarker();
 namespace testing {
 // Checks signatures against another public key (64 hexadecimal digits) from now on.
 void useReleaseKey(std::string_view hex);
+// Stand-ins for the calls that open and read a release archive (to check or unpack it) and write
+// the files unpacked from it, as the system's: -1 with errno set on failure. An empty one is the
+// system's own; useFileCalls({}) puts all of them back.
+struct FileCalls {
+  std::function<int(const char* path)> open;
+  std::function<ssize_t(int fd, void* buf, size_t size)> read;
+  std::function<ssize_t(int fd, const void* buf, size_t size)> write;
+};
+void useFileCalls(FileCalls calls);
 }  // namespace testing
 
 }  // namespace updates

@@ -137,6 +137,38 @@ TEST_F(Downloads, ACompleteVerifiedArchiveNeedsNoRequest) {
   EXPECT_EQ(service.count(), 0);
 }
 
+// A complete archive that can't be read just now (the disk, or the process out of handles) is
+// neither fetched over nor taken as changed: the run, or the re-check, fails with the cause and
+// the file stays for the next try.
+TEST_F(Downloads, ACompleteArchiveThatCantBeReadNowStaysAndNothingIsFetched) {
+  struct row {
+    const char* what;
+    testing::FileCalls calls;
+    std::string cause;
+  };
+  const std::vector<row> rows = {
+      {"out of file handles", {.open = [](const char*) { errno = EMFILE; return -1; }}, "open " + dest + ": too many open files"},
+      {"the disk fails", {.read = [](int, void*, size_t) -> ssize_t { errno = EIO; return -1; }},
+       "read " + dest + ": input/output error"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    writeAll(dest, bytes);
+    testing::useFileCalls(r.calls);
+    auto ran = job().Run({}, client());
+    auto checked = CheckFile(dest, "linux", release);
+    testing::useFileCalls({});
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().message(), r.cause);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().message(), r.cause);
+    EXPECT_FALSE(refusedForWhatItHolds(checked.error()));
+    EXPECT_EQ(service.count(), 0);
+    EXPECT_EQ(readAll(dest), bytes);
+    EXPECT_FALSE(fs::exists(dest + ".part"));
+  }
+}
+
 TEST_F(Downloads, APartialFileIsResumedWithARange) {
   writeAll(dest + ".part", bytes.substr(0, 1000));
   ASSERT_TRUE(job().Run({}, client()));
@@ -238,6 +270,7 @@ TEST_F(Downloads, CheckFileFindsAChangedArchive) {
   auto changed = CheckFile(dest, "linux", release);
   ASSERT_FALSE(changed);
   EXPECT_EQ(changed.error().message(), kChangedFile);
+  EXPECT_TRUE(refusedForWhatItHolds(changed.error()));
   EXPECT_TRUE(fs::exists(dest)) << "the caller deletes it";
   fs::remove(dest);
   EXPECT_EQ(CheckFile(dest, "linux", release).error().message(), kChangedFile);

@@ -194,6 +194,22 @@ int main(int argc, char** argv) {
     s->uploadClient = online::Client{certpin::TransportWithPins("127.0.0.1", &trust, {studioOnline.pin()}), online::kUploadLimit};
     out.status = 204;
   });
+  // Test-only: the update loop as the program starts it, but at once rather than after its first
+  // wait and without the sign-in token, as a copy whose stored token no longer opens sees it:
+  // POST /test/updates {"version": "0.5.21"}. Once per run; the online studio goes on first.
+  server.Post("/test/updates", [&](const httplib::Request& in, httplib::Response& out) {
+    const std::string version = core::json::parse(in.body).value_or(core::json::Value::object()).value("version", "");
+    studio::Studio* st = s.get();
+    st->updates.tie(updates::Ties{
+        .data = st->data,
+        .online = [st] { return st->caller(); },
+        .releaseClient = [st] { return st->releaseClient; },
+        .app = [st] { return updates::appView{"", st->loadAppState().updates}; },
+    });
+    st->updates.firstWait = std::chrono::milliseconds(0);
+    st->EnableUpdates(version, [] {});
+    out.status = 204;
+  });
   server.Post("/test/link", [&](const httplib::Request& in, httplib::Response& out) {
     auto v = core::json::parse(in.body);
     std::string link = v && v->is_object() ? v->value("link", std::string()) : std::string();

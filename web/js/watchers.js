@@ -4,6 +4,7 @@
 import { api } from "./api.js";
 import { store } from "./store.js";
 import { ask } from "./dom.js";
+import { awaitingCheck } from "./parts/release_notes.js";
 
 const quietly = (p) => p.catch(() => undefined);
 const visible = () => typeof document === "undefined" || document.visibilityState !== "hidden";
@@ -84,14 +85,17 @@ let lookAtUpdates = () => {};
 let checkAskedAfter = null;
 
 // Updates: at once, on focus, then after 60 s, or 2 s while one is under way or a check asked
-// for has not ended.
+// for has not ended. A page signed out (401) follows no check: none comes to it.
 export function watchUpdates() {
   let t = 0;
   const tick = async () => {
     clearTimeout(t);
-    const answer = await quietly(api.update());
+    const answer = await api.update().catch((err) => {
+      if (err?.status === 401) checkAskedAfter = null;
+      return undefined;
+    });
     if (answer) store.set({ update: answer });
-    if (answer && (answer.checkedAt ?? "") !== checkAskedAfter) checkAskedAfter = null;
+    if (answer && !awaitingCheck(answer, checkAskedAfter)) checkAskedAfter = null;
     const busy = checkAskedAfter !== null || ["checking", "downloading", "installing"].includes(answer?.state);
     t = setTimeout(tick, busy ? 2000 : 60000);
   };

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { canCheck, notesFor, releaseNotes, updateLine, updateModes, whatsNewDue, whatsNewItem } from "../../../web/js/parts/release_notes.js";
+import { awaitingCheck, canCheck, notesFor, releaseNotes, updateLine, updateModes, whatsNewDue, whatsNewItem } from "../../../web/js/parts/release_notes.js";
 
 const versionKey = (v) => v.split(".").map(Number).reduce((k, n) => k * 1000 + n, 0);
 
@@ -41,8 +41,8 @@ test("the state line", () => {
     [{ state: "failed", message: "the new version stopped at 3 of 9 bytes" }, "the new version stopped at 3 of 9 bytes"],
     [{ state: "upToDate", version: "0.5.21" }, "Tessavine 0.5.21 is the newest version."],
     [{ state: "off", version: "0.5.21" }, "This copy of Tessavine doesn't update itself."],
-    // The window is read signed in, and signing in wakes the check.
-    [{ state: "signedOut", version: "0.5.21" }, "Looking for a new version…"],
+    // No check is coming until the photographer signs in, and the line says so.
+    [{ state: "signedOut", version: "0.5.21" }, "Not signed in: Tessavine looks for a new version once you sign in."],
   ];
   for (const [st, want] of cases) assert.equal(updateLine(st), want, JSON.stringify(st));
 });
@@ -59,6 +59,24 @@ test("the modes and Check now show only where a check can bring a version", () =
     [{ state: "ready", latest: "0.6.0" }, true],
   ];
   for (const [st, want] of cases) assert.equal(canCheck(st), want, JSON.stringify(st));
+});
+
+test("a check asked for is followed until it ends or the state says none is coming", () => {
+  const before = "2025-03-01T10:00:00.5Z";
+  const cases = [
+    ["still checking", { state: "checking", checkedAt: before }, before, true],
+    ["the first check, none ended before", { state: "checking" }, "", true],
+    ["a failure before it, the woken check to come", { state: "failed", message: "down", checkedAt: before }, before, true],
+    ["ready before it", { state: "ready", latest: "0.6.0", checkedAt: before }, before, true],
+    ["ended", { state: "upToDate", checkedAt: "2025-03-01T10:00:02.25Z" }, before, false],
+    ["ended without an answer", { state: "offline", checkedAt: "2025-03-01T10:00:02.25Z" }, before, false],
+    ["signed out: nothing is asked until sign-in", { state: "signedOut", version: "0.5.21", checkedAt: before }, before, false],
+    ["signed out, never checked", { state: "signedOut", version: "0.5.21" }, "", false],
+    ["no version: the loop never runs", { state: "off", version: "" }, "", false],
+    ["no online service", { state: "off", version: "0.5.21", checkedAt: before }, before, false],
+    ["none asked for", { state: "checking", checkedAt: before }, null, false],
+  ];
+  for (const [name, st, askedAfter, want] of cases) assert.equal(awaitingCheck(st, askedAfter), want, name);
 });
 
 test("what's new shows once after an update, and stays in the bell until seen", () => {

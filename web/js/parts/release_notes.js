@@ -55,9 +55,9 @@ export function updateLine(status) {
       return "This copy of Tessavine doesn't update itself.";
     case "checking":
       return "Looking for a new version…";
-    // The page asks signed in, and signing in wakes the check: it is on its way.
+    // No check is made until then; signing in wakes one.
     case "signedOut":
-      return "Looking for a new version…";
+      return "Not signed in: Tessavine looks for a new version once you sign in.";
     case "upToDate":
       return `Tessavine ${status.version} is the newest version.`;
     case "downloading":
@@ -80,6 +80,18 @@ export const canInstall = (status) => status?.state === "ready";
 // Whether a check can bring a version: without one ("off": no version to compare, or no online
 // service) the modes and "Check now" would promise what never comes.
 export const canCheck = (status) => typeof status?.state === "string" && status.state !== "" && status.state !== "off";
+
+// The states in which no check is coming: nothing to compare or no service to ask ("off"), or
+// nothing asked until the photographer signs in ("signedOut").
+export const noCheckComing = Object.freeze(["off", "signedOut"]);
+
+// Whether a check asked for when the last one had ended at `askedAfter` ("checkedAt", "" when
+// none had) is still to end, going by a status read since.
+export function awaitingCheck(status, askedAfter) {
+  if (askedAfter === null || askedAfter === undefined || !status || typeof status !== "object") return false;
+  if (noCheckComing.includes(status.state)) return false;
+  return (status.checkedAt ?? "") === askedAfter;
+}
 
 // Whether the what's-new dialog is due: the first run after an update, with notes to show, not
 // shown for this version yet.
