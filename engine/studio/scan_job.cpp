@@ -38,23 +38,18 @@ std::optional<std::vector<photo::Photo>> chosen(Studio& s, const std::string& fo
   return std::move(*scored);
 }
 
-// The files the reading left out, told with the shoot they were left out of.
-void noteLeftOut(Studio& s, const std::string& key, std::vector<std::string> names) {
-  std::lock_guard lock(s.mu);
-  if (s.sess.shootKey == key) s.sess.leftOut = std::move(names);
-}
-
 core::Result<std::string> scanJob(Studio& s, const std::string& folder, const std::string& albumID,
                                   const Report& report) {
   // Stamps from before anything is read: a file that changes while the job runs makes the
   // memory written with them stale.
   fileStamps stamps = folderStamps(folder).value_or(fileStamps{});
 
-  if (auto remembered = rememberedAndLooked(s, folder); remembered && choosesFrom(s, albumID, *remembered) > 0) {
-    auto scored = chosen(s, folder, albumID, std::move(*remembered));
+  if (auto remembered = rememberedAndLooked(s, folder); remembered && choosesFrom(s, albumID, remembered->photos) > 0) {
+    std::vector<std::string> leftOut = leftOutOf(remembered->files, remembered->photos);
+    auto scored = chosen(s, folder, albumID, std::move(remembered->photos));
     if (!scored) return std::string();
     rememberShoot(s, folder, stamps, *scored);
-    std::string key = openShoot(s, folder, albumID, std::move(*scored));
+    std::string key = openShoot(s, folder, albumID, std::move(*scored), std::move(leftOut));
     askToLookCloser(s, folder, key);
     return folder;
   }
@@ -90,14 +85,12 @@ core::Result<std::string> scanJob(Studio& s, const std::string& folder, const st
 
   if (fast) {
     rememberShoot(s, folder, stamps, *photos);
-    std::string key = openShoot(s, folder, albumID, std::move(*photos));
-    noteLeftOut(s, key, std::move(leftOut));
+    std::string key = openShoot(s, folder, albumID, std::move(*photos), std::move(leftOut));
     askToLookCloser(s, folder, key);
     return folder;
   }
   std::vector<photo::Photo> forFaces = *photos;
-  std::string key = openShoot(s, folder, albumID, std::move(*photos));
-  noteLeftOut(s, key, std::move(leftOut));
+  std::string key = openShoot(s, folder, albumID, std::move(*photos), std::move(leftOut));
   if (s.afterShoot.facesLater) {
     s.passWork.go("faces", [&s, folder, key, stamps, forFaces = std::move(forFaces), copies]() mutable {
       s.afterShoot.facesLater(s, folder, key, stamps, std::move(forFaces), copies->take());
@@ -133,21 +126,23 @@ bool photoAIReady(Studio& s) {
   return bool(photo::PhotoAIWorks());
 }
 
-std::optional<std::vector<photo::Photo>> rememberedAndLooked(Studio& s, const std::string& folder) {
-  auto photos = rememberedShootFor(s, folder);
-  if (!photos) return std::nullopt;
-  if (lookedCount(*photos) > 0) return photos;
+std::optional<shootMemory> rememberedAndLooked(Studio& s, const std::string& folder) {
+  auto memory = validShootMemory(s, folder);
+  if (!memory) return std::nullopt;
+  if (lookedCount(memory->photos) > 0) return memory;
   // Nobody looked at these photos: reuse them only while the photo AI could not look anyway.
   if (photoAIHereAndWorking()) return std::nullopt;
-  return photos;
+  return memory;
 }
 
 bool openRemembered(Studio& s, const std::string& folder, const std::string& albumID) {
   if (s.scan.running()) return false;
-  auto photos = rememberedAndLooked(s, folder);
-  if (!photos) return false;
-  if (choosesFrom(s, albumID, *photos) > 0) return false;
-  std::string key = openShoot(s, folder, albumID, std::move(*photos));
+  auto memory = rememberedAndLooked(s, folder);
+  if (!memory) return false;
+  if (choosesFrom(s, albumID, memory->photos) > 0) return false;
+  // The files the first reading left out are still there and still not photos: the stamps held.
+  std::vector<std::string> leftOut = leftOutOf(memory->files, memory->photos);
+  std::string key = openShoot(s, folder, albumID, std::move(memory->photos), std::move(leftOut));
   askToLookCloser(s, folder, key);
   return true;
 }
@@ -174,7 +169,7 @@ std::optional<peopleCache> cacheForFirstBuild(Studio& s, const std::string& albu
 }  // namespace
 
 std::string openShoot(Studio& s, const std::string& folder, const std::string& albumID,
-                      std::vector<photo::Photo> photos) {
+                      std::vector<photo::Photo> photos, std::vector<std::string> leftOut) {
   std::optional<peopleCache> made = cacheForFirstBuild(s, albumID, photos);
   std::lock_guard lock(s.mu);
   const std::string sizeName = s.sess.guidelines.SizeName;
@@ -182,6 +177,7 @@ std::string openShoot(Studio& s, const std::string& folder, const std::string& a
   s.sess = freshSession();
   s.sess.folder = folder;
   s.sess.shoot = std::move(photos);
+  s.sess.leftOut = std::move(leftOut);
   s.sess.projectID = albumID;
   auto record = albumID.empty() ? std::nullopt : s.library->Get(albumID);
   s.sess.story = record && record->story == "time" ? "time" : "";

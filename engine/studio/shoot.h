@@ -106,15 +106,17 @@ std::mutex& modelFetchLock();
 bool startScan(Studio& s, const std::string& folder, const std::string& albumID);
 // Opens the folder's remembered shoot at once when that is allowed; true when it did.
 bool openRemembered(Studio& s, const std::string& folder, const std::string& albumID);
-// The remembered photos when the folder's memory may be reused.
-std::optional<std::vector<photo::Photo>> rememberedAndLooked(Studio& s, const std::string& folder);
+struct shootMemory;
+// The folder's memory when it may be reused.
+std::optional<shootMemory> rememberedAndLooked(Studio& s, const std::string& folder);
 // The photo AI's files are all here and it loads and works.
 bool photoAIHereAndWorking();
 // Inside the scan job: downloads the photo AI's files when some are missing; whether it works.
 bool photoAIReady(Studio& s);
-// Installs the photos as the open session and gives the new shoot key. Takes the album lock.
+// Installs the photos as the open session, with the names of the folder's files its reading
+// left out, and gives the new shoot key. Takes the album lock.
 std::string openShoot(Studio& s, const std::string& folder, const std::string& albumID,
-                      std::vector<photo::Photo> photos);
+                      std::vector<photo::Photo> photos, std::vector<std::string> leftOut = {});
 // When the name is a known album size, the next shoot is planned for it. Takes the album lock.
 void useSizeForNextShoot(Studio& s, const std::string& sizeName);
 // A folder holding "Tessavine order.txt" (a file or a folder) is a team order.
@@ -153,8 +155,13 @@ struct shootMemory {
 shootMemory readShootMemory(const Studio& s, const std::string& folder);
 // The same for a shoot memory file wherever it lies (one downloaded, say).
 shootMemory readShootMemoryFile(const std::string& file);
+// The folder's memory when it is valid for the folder as it is now.
+std::optional<shootMemory> validShootMemory(const Studio& s, const std::string& folder);
 // The remembered photos when the memory is valid for the folder as it is now.
 std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder);
+// The stamped photo files that no photo of the shoot was read from, in name order: with the
+// stamps of a folder whose memory holds, the files its reading left out.
+std::vector<std::string> leftOutOf(const fileStamps& files, const std::vector<photo::Photo>& shoot);
 
 // ---- thumbnail cache ----
 inline constexpr int kTraySize = 360;

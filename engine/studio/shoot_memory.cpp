@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "atomicfile/atomicfile.h"
@@ -123,12 +124,28 @@ shootMemory readShootMemoryFile(const std::string& file) {
   return m;
 }
 
-std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder) {
+std::optional<shootMemory> validShootMemory(const Studio& s, const std::string& folder) {
   shootMemory m = readShootMemory(s, folder);
   if (!m.ok || m.photos.empty() || m.version != kShootMemoryVersion) return std::nullopt;
   auto now = folderStamps(folder);
   if (!now || !sameStamps(*now, m.files)) return std::nullopt;
-  return std::move(m.photos);
+  return m;
+}
+
+std::optional<std::vector<photo::Photo>> rememberedShootFor(const Studio& s, const std::string& folder) {
+  auto m = validShootMemory(s, folder);
+  if (!m) return std::nullopt;
+  return std::move(m->photos);
+}
+
+std::vector<std::string> leftOutOf(const fileStamps& files, const std::vector<photo::Photo>& shoot) {
+  std::set<std::string> read;
+  for (const photo::Photo& p : shoot) read.insert(fs::path(p.Path).filename().string());
+  std::vector<std::string> out;
+  for (const auto& [name, stamp] : files) {
+    if (!read.contains(name)) out.push_back(name);
+  }
+  return out;
 }
 
 }  // namespace studio

@@ -503,6 +503,20 @@ TEST_F(Memory, LibraryAlbumOpensFromItsMemoryWithoutReading) {
   EXPECT_FALSE(openRemembered(*t.s, folder, record.id));
 }
 
+// Files the folder's reading left out are still there, unchanged, when an album opens from the
+// folder's memory: they are named again, as the reading named them.
+TEST_F(Memory, AlbumOpenedFromItsMemoryNamesTheFilesTheReadingLeftOut) {
+  if (photoAIHereAndWorking()) GTEST_SKIP() << "the photo AI works here: a memory nobody looked at is read again";
+  pt::write_file(folder + "/cut.jpg", "the first bytes of a photo");
+  pt::write_file(folder + "/exif-only.JPG", "a header and no picture");
+  remember();
+  auto [record, saved] = t->library->Create("Ana & Ben", "", folder, "12x12");
+  ASSERT_TRUE(openRemembered(*t.s, folder, record.id));
+  std::lock_guard lock(t->mu);
+  EXPECT_EQ(t->sess.shoot, photos);
+  EXPECT_EQ(stateView(*t.s)["leftOut"], Value::array({"cut.jpg", "exif-only.JPG"}));
+}
+
 TEST_F(Memory, AlbumUsingAShareIsScoredFromItsMemory) {
   if (photoAIHereAndWorking()) GTEST_SKIP() << "the photo AI works here: a memory nobody looked at is read again";
   photos.clear();
@@ -515,6 +529,7 @@ TEST_F(Memory, AlbumUsingAShareIsScoredFromItsMemory) {
   for (const auto& e : fs::directory_iterator(folder)) {
     if (!e.path().filename().string().starts_with("p")) fs::remove(e.path());
   }
+  pt::write_file(folder + "/cut.jpg", "the first bytes of a photo");
   remember();
   auto [record, saved] = t->library->Create("Ana", "", folder, "12x12");
   ASSERT_TRUE(t->library->Update(record.id, [](projects::Project& p) { p.use = 50; }));
@@ -543,6 +558,7 @@ TEST_F(Memory, AlbumUsingAShareIsScoredFromItsMemory) {
   for (const auto& p : t->sess.shoot) scored += p.Beauty > 0;
   EXPECT_EQ(scored, scoredWhileChoosing.load());
   EXPECT_EQ(t->sess.designDate, "14 JUNE 2025");
+  EXPECT_EQ(t->sess.leftOut, std::vector<std::string>{"cut.jpg"});
   // The scores were remembered: the next opening has nothing to choose.
   auto again = rememberedShootFor(*t.s, folder);
   ASSERT_TRUE(again);

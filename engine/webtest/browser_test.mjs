@@ -1,7 +1,7 @@
 // The web interface in Chromium against the real service: onboarding, sign-up, the library, a
 // shoot read from a generated folder, the editor with its built spreads, the 401 rule, the moved
 // "corvelland." settings and the close dialog. Saves a picture of each screen it reaches.
-// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|updates|all]
+// Usage: node browser_test.mjs <web_serve program> <folder for the screenshots> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|updates|opening|all]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -17,11 +17,12 @@ import { chromium } from "playwright-core";
 // dialog's sources and fields, the reading screen), "tools", "album", "strip", "edit" and "canvas"
 // (the editor's step modules), "print" (the canvas
 // against the service's pictures), "account" (a forgotten password reset on this computer), "proof" (the client's
-// side of a proof and the review), or all of them. Every part but the walk starts from an album
+// side of a proof and the review), "opening" (albums opening in the editor: the header's name, the
+// note of left-out files, the spread's room), or all of them. Every part but the walk starts from an album
 // made through the service, so that each runs well inside its time on a busy machine.
 const [serverProgram, shotsFolder, part = "all"] = process.argv.slice(2);
 if (!serverProgram || !shotsFolder) {
-  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|updates|all]");
+  console.error("usage: node browser_test.mjs <web_serve> <screens folder> [walk|drags|frame|library|albums|dialogs|tools|album|strip|edit|canvas|print|account|reports|sync|proof|orders|updates|opening|all]");
   process.exit(2);
 }
 mkdirSync(shotsFolder, { recursive: true });
@@ -41,6 +42,7 @@ const stepModules = {
   proof: ["webproof"],
   orders: ["weborders"],
   updates: ["webupdates"],
+  opening: ["webopening"],
 };
 let server, context, shownPage;
 
@@ -515,6 +517,8 @@ try {
       assert.deepEqual(reading.reading, ["Lake wedding", shootFolder]);
       assert.deepEqual(screens.slice(screens.indexOf(reading)).map((x) => x.name).filter((n) => n !== "reading" && n !== ""), ["editor"], JSON.stringify(screens));
     }
+    // The first album on an empty shelf is named in the header as any other.
+    assert.equal(await page.locator(".editor .top .album-name").textContent(), "Lake wedding");
     // A new album opens on its first spread while its cover has nothing on it yet.
     const opened = await page.evaluate(async () => {
       const album = await (await fetch("/api/album")).json();
@@ -1046,7 +1050,7 @@ try {
     if (part !== "all" && part !== g) continue;
     for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
       const { default: run } = await import(`./steps/${name}.mjs`);
-      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, work, shootFolder, assert, shotsFolder });
+      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, work, shootFolder, assert, shotsFolder, makeShoot });
     }
   }
   // The library, from the editor at 1920×1080 as the walk leaves it.

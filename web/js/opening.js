@@ -35,13 +35,14 @@ export async function loadEverything() {
       leftOutNote: "",
     };
     store.set(members);
-    if (members.projectId) noteOpening(members.projectId);
     if (members.scan.running) {
       store.set({ started: true });
       return followReading(Date.now());
     }
+    const known = knowRecord(members.projectId);
     if ((st.photoCount ?? 0) > 0) await loadShoot(st.hasAlbum, members.projectId);
     else store.set({ photos: [] });
+    await known;
     // A reading that ended before this look still tells what it left out.
     store.set({ started: true, launching: null, leftOutNote: leftOutLine(st.leftOut) });
     followPasses(st);
@@ -51,11 +52,13 @@ export async function loadEverything() {
   }
 }
 
-// The library's record of the open album (its name and folder for the header), fetched when the
-// page starts with an album open.
-function noteOpening(projectId) {
-  if ((store.get().projects ?? []).some((p) => p.id === projectId)) return;
-  showAlbumsFrom(api.projects).catch(() => {});
+// The library's record of the open album (its name and folder for the headers), fetched when the
+// page's list does not hold it: the page started with an album open, or the album was made a
+// moment ago, after the list was last fetched. Awaited before the album shows, so that the
+// header never shows it without its name.
+async function knowRecord(projectId) {
+  if (!projectId || (store.get().projects ?? []).some((p) => p.id === projectId)) return;
+  await showAlbumsFrom(api.projects).catch(() => {});
 }
 
 async function loadShoot(hasAlbum, projectId) {
@@ -89,7 +92,7 @@ async function followReading(began) {
     // The folder and shoot are known for sure only once the reading is done.
     store.set({ folder: st.folder ?? "", shootKey: st.shootKey ?? "", projectId: st.projectId ?? "" });
     try {
-      await loadShoot(st.hasAlbum, st.projectId ?? "");
+      await Promise.all([loadShoot(st.hasAlbum, st.projectId ?? ""), knowRecord(st.projectId ?? "")]);
     } catch (err) {
       say(err.message);
     }

@@ -80,6 +80,8 @@ export function canvasView(s, index) {
   const sheet = h("div.sheet", {}, el, overlay);
   const hints = h("div.hints", { "aria-hidden": "true" }, Object.entries(hintWords).map(([k, t]) => h("span", { "data-hint": k }, t)));
   const stage = h("div.stage", {}, sheet, hints);
+  // The stage's width is bounded by the room the canvas has in height, through the spread's shape.
+  stage.style.setProperty("--ratio", String((2 * W) / H));
   const ctx = { album, spread, at: index, dpi: 96 };
 
   (spread.boxes ?? []).forEach((box, n) => {
