@@ -178,6 +178,7 @@ TEST(DesignPreviews, AskedDesignsAloneAreDrawn) {
       SCOPED_TRACE(id);
       const Response chosen = svc.post("/api/spreads/" + at + "/design", R"({"design":")" + id + R"("})");
       ASSERT_EQ(chosen.status, 200) << chosen.body;
+      ASSERT_TRUE(got.contains(id));
       EXPECT_EQ(previewText(got[id]), spreadText(svc.albumNow().spreads[static_cast<size_t>(c.spread)]));
       ASSERT_EQ(svc.post("/api/undo").status, 200);
     }

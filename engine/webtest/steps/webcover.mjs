@@ -125,6 +125,7 @@ export default async ({ page, step, shot, assert }) => {
     assert.deepEqual(pictures.filter((p) => !p.shown), [], "a tile shows a broken picture");
     assert.deepEqual(failed, []);
     assert.equal(await group.locator('button.design[data-design="windowseat"] .name').textContent(), listed.names.windowseat);
+    await group.locator("summary").evaluate((e) => e.scrollIntoView({ block: "start" }));
     await shot(page, "editor-cover-group");
 
     const { body, answer } = await sends("/spreads/0/design", () => group.locator('button.design[data-design="windowseat"]').click());
