@@ -89,14 +89,21 @@ std::vector<std::string_view> madeLooks() {
   return out;
 }
 
+const std::vector<coverGroup>& coverGroups() {
+  static const std::vector<coverGroup> groups = {
+      {"neutral", "Neutral", neutralDesigns()},       {"birthday", "Birthday", birthdayDesigns()},
+      {"wedding", "Wedding", weddingDesigns()},       {"family", "Family", familyDesigns()},
+      {"portrait", "Portrait", portraitDesigns()},    {"graduation", "Graduation", graduationDesigns()},
+      {"newborn", "Newborn", newbornDesigns()},       {"travel", "Travel", travelDesigns()},
+      {"everyday", "Everyday", properDesigns()},
+  };
+  return groups;
+}
+
 const std::vector<coverDesign>& coverDesigns() {
   static const std::vector<coverDesign> all = [] {
     std::vector<coverDesign> out;
-    for (const auto* group : {&neutralDesigns(), &birthdayDesigns(), &weddingDesigns(), &familyDesigns(),
-                              &portraitDesigns(), &graduationDesigns(), &newbornDesigns(), &travelDesigns(),
-                              &properDesigns()}) {
-      out.insert(out.end(), group->begin(), group->end());
-    }
+    for (const coverGroup& g : coverGroups()) out.insert(out.end(), g.designs.begin(), g.designs.end());
     return out;
   }();
   return all;

@@ -2,6 +2,7 @@
 // The spread designs and looks the program knows by id: one row each, with the name that undo
 // steps and the library give it and what kind of design it is. Every part of the program that
 // names a design asks this one table.
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -60,9 +61,19 @@ struct coverDesign {
   coverDraw draw = nullptr;
 };
 
-// The whole catalogue: the neutral designs, the occasion groups (birthday, wedding, family,
-// portrait, graduation, newborn, travel) and the everyday designs, in that order. Made once, on
-// first use, and only read afterwards.
+// One group of the catalogue, as the photographer finds it: the designs of one table, in table
+// order.
+struct coverGroup {
+  std::string_view id;    // "birthday"
+  std::string_view name;  // "Birthday"
+  std::span<const coverDesign> designs;
+};
+
+// The groups in the order the catalogue joins them: the neutral designs, the occasion groups
+// (birthday, wedding, family, portrait, graduation, newborn, travel) and the everyday designs.
+const std::vector<coverGroup>& coverGroups();
+// The whole catalogue: every group's designs, in the groups' order. Made once, on first use, and
+// only read afterwards.
 const std::vector<coverDesign>& coverDesigns();
 // The ids of `coverDesigns`, in its order.
 const std::vector<std::string_view>& coverDesignIDs();

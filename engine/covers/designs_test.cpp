@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace covers {
 namespace {
@@ -197,6 +198,30 @@ TEST(CoverCatalogue, GroupsStartWhereTheJoinPutsThem) {
       {134, "passport"},  {150, "destinations"}, {151, "fullphoto"}, {155, "ruledtitle"},
   };
   for (const auto& [place, id] : edges) EXPECT_EQ(coverDesignIDs().at(place - 1), id) << place;
+}
+
+// The groups the photographer browses are the tables the catalogue is joined from, in its order.
+TEST(CoverCatalogue, GroupsAreTheJoinedTablesWithTheirNames) {
+  struct group {
+    std::string_view id, name;
+    size_t size;
+  };
+  const std::vector<group> want = {{"neutral", "Neutral", 21},  {"birthday", "Birthday", 18},
+                                   {"wedding", "Wedding", 16},  {"family", "Family", 20},
+                                   {"portrait", "Portrait", 20}, {"graduation", "Graduation", 19},
+                                   {"newborn", "Newborn", 19},  {"travel", "Travel", 17},
+                                   {"everyday", "Everyday", 5}};
+  const auto& groups = coverGroups();
+  ASSERT_EQ(groups.size(), want.size());
+  std::vector<std::string_view> joined;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    SCOPED_TRACE(want[g].id);
+    EXPECT_EQ(groups[g].id, want[g].id);
+    EXPECT_EQ(groups[g].name, want[g].name);
+    EXPECT_EQ(groups[g].designs.size(), want[g].size);
+    for (const coverDesign& d : groups[g].designs) joined.push_back(d.id);
+  }
+  EXPECT_EQ(joined, coverDesignIDs());
 }
 
 TEST(CoverCatalogue, IdsNeverRepeatAndNoneIsAlsoALookMadeByTheProgram) {

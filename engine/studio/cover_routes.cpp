@@ -1,6 +1,11 @@
 // The cover routes: the cover's names and date, the photos proposed for it, designing a spread by
 // name and the previews of every design it could take, the cover's own colour, and the lab's
 // cover guide.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/json_fields.h"
 #include "core/log.h"
 #include "covers/cover_designs.h"
@@ -134,9 +139,29 @@ void handleCoverColour(Studio& s, Response& w, const Request& r, int64_t index) 
   answer(s, w, setCoverColour(s.sess, editContextOf(s), index, body.colour));
 }
 
-// No undo step: every preview is taken back before the answer goes out.
-void handleDesignPreviews(Studio& s, Response& w, const Request&, int64_t index) {
-  const std::map<std::string, album::Spread> previews = designPreviews(s.sess, editContextOf(s), index);
+// The ids of a "designs" query: "notebook,confetti"; empty pieces are nothing asked.
+std::vector<std::string> askedDesigns(std::string_view list) {
+  std::vector<std::string> out;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    if (std::string_view id = list.substr(0, comma); !id.empty()) out.emplace_back(id);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return out;
+}
+
+// No undo step: every preview is taken back before the answer goes out. Without a query, every
+// design offered first; with "designs", those alone, so that a group of designs the photographer
+// opens is drawn then and not each time the cover is.
+void handleDesignPreviews(Studio& s, Response& w, const Request& r, int64_t index) {
+  std::map<std::string, album::Spread> previews;
+  if (const std::optional<std::string> asked = r.queryValue("designs")) {
+    auto only = designPreviews(s.sess, editContextOf(s), index, askedDesigns(*asked));
+    if (!only) return sendError(w, 400, only.error().message());
+    previews = std::move(*only);
+  } else {
+    previews = designPreviews(s.sess, editContextOf(s), index);
+  }
   core::json::Writer out;
   out.begin_object();
   for (const auto& [id, spread] : previews) {

@@ -1,6 +1,8 @@
 // The design previews on a 40-spread, 600-photo album through the service's handler: the cover's
 // (every featured design, "made" and "own", each tried on the album and taken back), also beside
-// the same designs made one after another on the cover alone, and a full spread's eleven looks.
+// the same designs made one after another on the cover alone; the largest group of the other
+// designs, as opening it asks for them; and a full spread's eleven looks.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -55,6 +57,33 @@ void previews(benchmark::State& state, int spread) {
 
 void BM_PreviewsOfTheCover(benchmark::State& state) { previews(state, 0); }
 BENCHMARK(BM_PreviewsOfTheCover)->Unit(benchmark::kMillisecond);
+
+// The group with the most designs that are not featured, the dearest a photographer can open.
+void BM_PreviewsOfTheLargestGroup(benchmark::State& state) {
+  previewService svc;
+  if (!svc.ready) return state.SkipWithError("the cover could not be made");
+  const auto& featured = covers::featuredDesigns();
+  std::vector<std::string_view> largest;
+  for (const covers::coverGroup& g : covers::coverGroups()) {
+    std::vector<std::string_view> others;
+    for (const covers::coverDesign& d : g.designs) {
+      if (std::find(featured.begin(), featured.end(), d.id) == featured.end()) others.push_back(d.id);
+    }
+    if (others.size() > largest.size()) largest = std::move(others);
+  }
+  std::string path = "/api/spreads/0/design-previews?designs=";
+  for (std::string_view id : largest) path += std::string(id) + ",";
+  size_t drawn = 0;
+  for (auto _ : state) {
+    Response r = svc.get(path);
+    if (r.status != 200) return state.SkipWithError(r.body.c_str());
+    drawn = r.body.size();
+    benchmark::DoNotOptimize(r.body.data());
+  }
+  state.counters["designs"] = static_cast<double>(largest.size());
+  state.counters["answer_KiB"] = static_cast<double>(drawn) / 1024;
+}
+BENCHMARK(BM_PreviewsOfTheLargestGroup)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewsOfAFullSpread(benchmark::State& state) { previews(state, 1); }
 BENCHMARK(BM_PreviewsOfAFullSpread)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@
 #include "studio/edit/joining.h"
 #include "studio/edit/layout_choice.h"
 #include "studio/edit/spread_designs.h"
+#include "studio/http.h"
 
 namespace studio {
 namespace {
@@ -140,6 +141,77 @@ TEST(DesignPreviews, ACatalogueCoverShowsEveryFeaturedDesignMadeAndOwn) {
                           R"("})"),
             std::string::npos)
       << res.body.substr(0, 400);
+}
+
+// A group of designs the photographer opens is drawn on its own: the ids asked, each as choosing
+// it would leave the spread, and nothing else (no featured design, no "made", no "own"); ids the
+// spread cannot take are left out as a design that fails is.
+TEST(DesignPreviews, AskedDesignsAloneAreDrawn) {
+  struct tried {
+    std::string name;
+    int spread;
+    std::string designs;
+    std::set<std::string> want;
+  };
+  for (const tried& c : std::vector<tried>{
+           {"designs beyond the featured ones", 0, "notebook,confetti,windowseat", {"notebook", "confetti", "windowseat"}},
+           {"a featured design, asked twice", 0, "circle,plain,circle", {"circle", "plain"}},
+           {"a classic look", 0, "magazine", {"magazine"}},
+           {"a look is no cover", 0, "taped,blocks", {"blocks"}},
+           {"looks on a full spread, a cover design left out", 1, "ghost,notebook,taped", {"ghost", "taped"}},
+           {"nothing asked", 0, "", {}},
+           {"nothing asked but commas", 0, ",,", {}},
+           {"a closing page", 3, "notebook", {}},
+       }) {
+    SCOPED_TRACE(c.name);
+    coverAlbum svc;
+    const album::Album before = svc.albumNow();
+    const std::string at = std::to_string(c.spread);
+    const Response res = svc.get("/api/spreads/" + at + "/design-previews?designs=" + c.designs);
+    ASSERT_EQ(res.status, 200) << res.body;
+    EXPECT_TRUE(withoutWrote(svc.albumNow()) == withoutWrote(before)) << "a preview changes nothing";
+    const core::json::Value got = bodyOf(res);
+    const std::vector<std::string> keys = keysOf(res.body);
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), c.want);
+    EXPECT_EQ(keys.size(), c.want.size());
+    for (const std::string& id : c.want) {
+      SCOPED_TRACE(id);
+      const Response chosen = svc.post("/api/spreads/" + at + "/design", R"({"design":")" + id + R"("})");
+      ASSERT_EQ(chosen.status, 200) << chosen.body;
+      ASSERT_TRUE(got.contains(id));
+      EXPECT_EQ(previewText(got[id]), spreadText(svc.albumNow().spreads[static_cast<size_t>(c.spread)]));
+      ASSERT_EQ(svc.post("/api/undo").status, 200);
+    }
+  }
+}
+
+// One id that names nothing the program can draw refuses the whole request, before any design is
+// tried; without the query the answer is the one the editor has always had.
+TEST(DesignPreviews, AnUnknownAskedDesignIsRefused) {
+  struct tried {
+    std::string designs, unknown;
+  };
+  for (const tried& c : std::vector<tried>{{"notebook,nosuch", "nosuch"},
+                                           {"Notebook", "Notebook"},
+                                           {"confetti,cover: plain", "cover: plain"},
+                                           {"made", "made"},
+                                           {"own", "own"}}) {
+    SCOPED_TRACE(c.designs);
+    coverAlbum svc;
+    const album::Album before = svc.albumNow();
+    const Response res = svc.get("/api/spreads/0/design-previews?designs=" + escapeQuery(c.designs));
+    EXPECT_EQ(res.status, 400) << res.body;
+    EXPECT_EQ(bodyOf(res).value("error", std::string()), "unknown design \"" + c.unknown + "\"");
+    EXPECT_TRUE(core::json::to_text(svc.albumNow()) == core::json::to_text(before)) << "nothing was tried";
+  }
+  coverAlbum svc;
+  const Response all = svc.previews();
+  ASSERT_EQ(all.status, 200);
+  const std::vector<std::string> keys = keysOf(all.body);
+  std::set<std::string> offered(covers::featuredDesigns().begin(), covers::featuredDesigns().end());
+  offered.insert({"made", "own"});
+  for (const std::string& key : keys) EXPECT_TRUE(offered.contains(key)) << key;
+  EXPECT_FALSE(std::count(keys.begin(), keys.end(), "notebook"));
 }
 
 TEST(DesignPreviews, OnlyACoverNamingADesignIsMadeAgain) {

@@ -73,9 +73,10 @@ void handleGrains(Response& w, Request&) {
   sendJSON(w, list);
 }
 
-// The cover designs offered first, the classic looks, the name of every design of the catalogue
-// and of every classic look, as the history names them: {"designs": [id…], "classic": [id…],
-// "names": {id: name}, "classicNames": {id: name}}.
+// The cover designs offered first, the classic looks, the catalogue's groups, the name of every
+// design of the catalogue and of every classic look, as the history names them: {"designs":
+// [id…], "classic": [id…], "groups": [{"id", "name", "designs": [id…]}…], "names": {id: name},
+// "classicNames": {id: name}}.
 void handleCoverDesigns(Response& w, Request&) {
   core::json::Writer out;
   out.begin_object();
@@ -104,6 +105,23 @@ void handleCoverDesigns(Response& w, Request&) {
     }
     out.end_array();
   }
+  // Every design of the catalogue by its group, for the photographer looking beyond those
+  // offered first.
+  out.key("groups");
+  out.begin_array();
+  for (const covers::coverGroup& g : covers::coverGroups()) {
+    out.begin_object();
+    out.key("id");
+    out.value(g.id);
+    out.key("name");
+    out.value(g.name);
+    out.key("designs");
+    out.begin_array();
+    for (const covers::coverDesign& d : g.designs) out.value(d.id);
+    out.end_array();
+    out.end_object();
+  }
+  out.end_array();
   out.key("names");
   out.begin_object();
   for (const covers::coverDesign& d : covers::coverDesigns()) {

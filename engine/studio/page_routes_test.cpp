@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "album/json.h"
+#include "covers/designs.h"
 #include "fonts/fontfiles.h"
 #include "fonts/fonts.h"
 #include "ornament/ornament.h"
@@ -517,6 +518,31 @@ TEST(Assets, CoverDesignsNameTheClassicLooksAsTheHistoryDoes) {
   const auto& names = body["classicNames"];
   EXPECT_EQ(names.size(), want.size()) << body.dump();
   for (const auto& [id, name] : want) EXPECT_EQ(names.value(id, std::string()), name) << id;
+}
+
+// Every design of the catalogue can be offered: each group with its name and its designs in
+// catalogue order, the featured ones among them, together the whole named catalogue.
+TEST(Assets, CoverDesignsListEveryDesignByItsGroup) {
+  Service svc;
+  const auto body = bodyOf(svc.get("/api/cover-designs"));
+  ASSERT_TRUE(body.contains("groups")) << body.dump().substr(0, 300);
+  const auto& groups = body["groups"];
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"neutral", "Neutral"},     {"birthday", "Birthday"},     {"wedding", "Wedding"},
+      {"family", "Family"},       {"portrait", "Portrait"},     {"graduation", "Graduation"},
+      {"newborn", "Newborn"},     {"travel", "Travel"},         {"everyday", "Everyday"}};
+  ASSERT_EQ(groups.size(), want.size()) << groups.dump();
+  std::vector<std::string> all;
+  for (size_t g = 0; g < want.size(); ++g) {
+    EXPECT_EQ(groups[g]["id"], want[g].first);
+    EXPECT_EQ(groups[g]["name"], want[g].second);
+    for (const auto& id : groups[g]["designs"]) all.push_back(id.get<std::string>());
+  }
+  EXPECT_EQ(all, std::vector<std::string>(covers::coverDesignIDs().begin(), covers::coverDesignIDs().end()));
+  for (const std::string& id : all) EXPECT_TRUE(body["names"].contains(id)) << id;
+  const auto& travel = groups[7]["designs"];
+  EXPECT_EQ(travel.size(), 17u);
+  EXPECT_EQ(travel[8], "windowseat");
 }
 
 TEST(Assets, CoverDesignsAlsoListAFullSpreadsLooksWithTheirTitles) {

@@ -258,8 +258,9 @@ export const api = {
   // The cover: its design among the catalogue's, the names and date its words are made of, and
   // its colour.
   coverDesigns: () => request("GET", "/api/cover-designs"),
-  // Every design or look the spread could take, drawn on it (nothing is changed).
-  designPreviews: (i) => request("GET", `/api/spreads/${i}/design-previews`),
+  // Every design or look the spread could take, drawn on it (nothing is changed); with ids, those
+  // designs alone.
+  designPreviews: (i, ids) => request("GET", `/api/spreads/${i}/design-previews${ids ? `?designs=${ids.map(enc).join(",")}` : ""}`),
   design: (i, design, fresh) => request("POST", `/api/spreads/${i}/design`, { design, fresh }),
   coverWords: (names, date) => request("POST", "/api/album/cover-words", { names, date }),
   // The cover's own colour; "" gives it back the colour of its photo.

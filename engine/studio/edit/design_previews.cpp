@@ -1,10 +1,12 @@
 #include "studio/edit/design_previews.h"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <vector>
 
 #include "core/cleanup.h"
+#include "core/format.h"
 #include "core/log.h"
 #include "covers/designs.h"
 #include "studio/edit/album_aside.h"
@@ -18,6 +20,7 @@ namespace studio {
 using covers::featuredDesigns;
 using covers::finishes;
 using covers::isCoverDesign;
+using covers::madeLooks;
 using covers::measurer;
 using covers::paperLooks;
 
@@ -37,6 +40,22 @@ bool designed(session& sess, const editContext& ctx, int64_t index, std::string_
   }
 }
 
+// Each design tried on the spread as choosing it would leave it, the album put back after each.
+template <class Ids>
+void tryEach(session& sess, const editContext& ctx, int64_t index, const Ids& ids, albumAside& aside,
+             const measurer& m, std::map<std::string, album::Spread>& out) {
+  const size_t at = static_cast<size_t>(index);
+  for (std::string_view id : ids) {
+    if (designed(sess, ctx, index, id, false, m)) out.emplace(std::string(id), sess.design->spreads[at]);
+    aside.again();
+  }
+}
+
+bool isLook(std::string_view id) {
+  const std::vector<std::string_view> looks = madeLooks();
+  return std::find(looks.begin(), looks.end(), id) != looks.end();
+}
+
 std::map<std::string, album::Spread> coverPreviews(session& sess, const editContext& ctx, int64_t index,
                                                    const measurer& m) {
   const size_t at = static_cast<size_t>(index);
@@ -45,10 +64,7 @@ std::map<std::string, album::Spread> coverPreviews(session& sess, const editCont
   const std::string layoutName = sess.design->spreads[at].layoutName;
   albumAside aside(sess, index);
   core::Cleanup back{[&] { aside.putBack(); }};
-  for (std::string_view id : featuredDesigns()) {
-    if (designed(sess, ctx, index, id, false, m)) out.emplace(std::string(id), sess.design->spreads[at]);
-    aside.again();
-  }
+  tryEach(sess, ctx, index, featuredDesigns(), aside, m, out);
   if (!layoutName.starts_with(kCoverPrefix)) return out;
   const std::string current = layoutName.substr(kCoverPrefix.size());
   if (designed(sess, ctx, index, current, true, m)) out.emplace("made", sess.design->spreads[at]);
@@ -73,10 +89,7 @@ std::map<std::string, album::Spread> lookPreviews(session& sess, const editConte
   core::Cleanup back{[&] { aside.putBack(); }};
   std::vector<std::string_view> looks = finishes();
   looks.insert(looks.end(), paperLooks().begin(), paperLooks().end());
-  for (std::string_view look : looks) {
-    if (designed(sess, ctx, index, look, false, m)) out.emplace(std::string(look), sess.design->spreads[at]);
-    aside.again();
-  }
+  tryEach(sess, ctx, index, looks, aside, m, out);
   return out;
 }
 
@@ -88,6 +101,30 @@ std::map<std::string, album::Spread> designPreviews(session& sess, const editCon
   if (kind == "opening" || kind == "closing") return {};
   if (kind == "cover") return coverPreviews(sess, ctx, index, m);
   return lookPreviews(sess, ctx, index, m);
+}
+
+core::Result<std::map<std::string, album::Spread>> designPreviews(session& sess, const editContext& ctx, int64_t index,
+                                                                  const std::vector<std::string>& only,
+                                                                  const measurer& m) {
+  for (const std::string& id : only) {
+    if (!covers::isCoverName(id) && !isLook(id)) return core::fail(core::errorf("unknown design {}", core::quote(id)));
+  }
+  const album::Spread& spread = sess.design->spreads[static_cast<size_t>(index)];
+  if (spread.kind == "opening" || spread.kind == "closing") return std::map<std::string, album::Spread>{};
+  const bool cover = spread.kind == "cover";
+  if (!cover && spread.boxes.empty()) return std::map<std::string, album::Spread>{};
+  std::vector<std::string_view> ids;
+  for (const std::string& id : only) {
+    if ((cover ? covers::isCoverName(id) : isLook(id)) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  std::map<std::string, album::Spread> out;
+  if (ids.empty()) return out;
+  // As for the featured designs: the words typed over the cover stay on every design tried.
+  if (cover) fillWrote(sess, ctx, index, m);
+  albumAside aside(sess, index);
+  core::Cleanup back{[&] { aside.putBack(); }};
+  tryEach(sess, ctx, index, ids, aside, m, out);
+  return out;
 }
 
 }  // namespace studio

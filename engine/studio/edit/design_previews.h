@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "album/album.h"
+#include "core/error.h"
 #include "covers/cover_title.h"
 #include "studio/edit/context.h"
 #include "studio/edit/session.h"
@@ -21,5 +23,13 @@ namespace studio {
 // as they were afterwards, apart from the marks of what the cover's designs wrote (`fillWrote`).
 std::map<std::string, album::Spread> designPreviews(session& sess, const editContext& ctx, int64_t index,
                                                     const covers::measurer& m = covers::fontMeasurer());
+
+// The previews of the named designs alone, for a photographer looking beyond the featured ones:
+// each id the spread can take (catalogue designs and classic looks on a cover, the finishes and
+// paper looks on a full spread) that succeeds, drawn as above; never "made" or "own". An id that
+// names none of these fails the whole call before anything is drawn.
+core::Result<std::map<std::string, album::Spread>> designPreviews(session& sess, const editContext& ctx, int64_t index,
+                                                                  const std::vector<std::string>& only,
+                                                                  const covers::measurer& m = covers::fontMeasurer());
 
 }  // namespace studio

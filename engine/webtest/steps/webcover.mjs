@@ -1,6 +1,7 @@
 // The Cover section of the tools panel against the real service: the names and date sent as the
 // cover's words, a design chosen among the featured ones and drawn again afresh, a colour of the
-// cover's own and back to its photo's, a classic look chosen among the classic tiles (named as the
+// cover's own and back to its photo's, a group of the catalogue's other designs opened and one of
+// them put on, a classic look chosen among the classic tiles (named as the
 // history names them), each answered view drawn on the canvas, and the guides' legends and page
 // marks clear of each other and of the cover's words. The album is taken back through the history at the end, with spread 2
 // shown as before.
@@ -91,6 +92,55 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(answer.spreads[0].coverColour ?? "", "");
     assert.notEqual(answer.spreads[0].madeColour, "#A1B2C3");
     await section.locator('button[name="photo-colour"][disabled]').waitFor();
+  });
+
+  await step("cover: a group of the catalogue's other designs opens, each tile drawn from its preview, and one is put on", async () => {
+    const listed = await page.evaluate(async () => (await fetch("/api/cover-designs")).json());
+    const travel = listed.groups.find((g) => g.id === "travel");
+    const others = travel.designs.filter((id) => !listed.designs.includes(id));
+    assert.ok(others.includes("windowseat"), others.join(", "));
+    const group = section.locator('details.design-group[data-group="travel"]');
+    assert.equal(await group.locator("button.design").count(), 0, "a closed group draws no tiles");
+    // Nothing the open group asks for is refused or lost.
+    const failed = [];
+    const refused = (r) => r.status() >= 400 && failed.push(`${r.status()} ${r.url()}`);
+    const lost = (r) => failed.push(`failed ${r.url()}`);
+    page.on("response", refused);
+    page.on("requestfailed", lost);
+    const asked = page.waitForRequest((r) => new URL(r.url()).searchParams.get("designs") !== null);
+    await group.locator("summary").click();
+    const query = new URL((await asked).url()).searchParams.get("designs").split(",");
+    assert.deepEqual(query, others, "the open group asks for its own designs' previews");
+    const tiles = group.locator("button.design");
+    await tiles.nth(others.length - 1).waitFor();
+    assert.deepEqual(await tiles.evaluateAll((els) => els.map((e) => e.dataset.design)), others);
+    await page.waitForFunction((n) => {
+      const tiles = document.querySelector('.tools details.design-group[data-group="travel"]');
+      return tiles.querySelectorAll(".preview .spread").length >= n && !tiles.querySelector(".preview [data-pending]");
+    }, others.length);
+    const pictures = await group.locator(".preview img").evaluateAll((imgs) => imgs.map((i) => ({ src: i.src, shown: i.complete && i.naturalWidth > 0 })));
+    page.off("response", refused);
+    page.off("requestfailed", lost);
+    assert.ok(pictures.length >= others.length, `the tiles show pictures: ${pictures.length}`);
+    assert.deepEqual(pictures.filter((p) => !p.shown), [], "a tile shows a broken picture");
+    assert.deepEqual(failed, []);
+    assert.equal(await group.locator('button.design[data-design="windowseat"] .name').textContent(), listed.names.windowseat);
+    await group.locator("summary").evaluate((e) => e.scrollIntoView({ block: "start" }));
+    await shot(page, "editor-cover-group");
+
+    const { body, answer } = await sends("/spreads/0/design", () => group.locator('button.design[data-design="windowseat"]').click());
+    assert.deepEqual(body, { design: "windowseat", fresh: false });
+    assert.equal(answer.spreads[0].layoutName, "cover: windowseat");
+    assert.equal((await view()).spreads[0].layoutName, "cover: windowseat");
+    await group.locator('button.design[data-design="windowseat"][aria-pressed="true"]').waitFor();
+    // Named in the history as a featured design is: its name, then the spread it went on.
+    const history = await page.evaluate(async () => (await fetch("/api/history")).json());
+    assert.match(history.steps[history.done - 1].label, new RegExp(`^${listed.names.windowseat} on `));
+    // Closed again, the group still says which design the cover wears.
+    await group.locator("summary").click();
+    await group.locator("button.design").first().waitFor({ state: "detached" });
+    assert.equal(await group.locator("summary .holds").textContent(), listed.names.windowseat);
+    await shot(page, "editor-cover-group-on");
   });
 
   await step("cover: a classic look chosen among the classic tiles is drawn front and back", async () => {

@@ -1,11 +1,11 @@
 // The "Cover" section of the tools panel, shown on the cover alone: the names and date the
-// cover's words are made of, its design among the featured designs and the classic looks the
-// engine lists, and its colour.
+// cover's words are made of, its design among the featured designs, every other design of the
+// catalogue by its group, and the classic looks the engine lists, and its colour.
 import { h } from "../dom.js";
 import { api } from "../api.js";
 import { colourField, slider, spreadSection } from "./tool_controls.js";
 import { lengthText } from "../units.js";
-import { designTile, designTools } from "./design_catalogue.js";
+import { askPreviews, designTile, designTools } from "./design_catalogue.js";
 
 // The design a cover shows, from the layout name every cover design leaves on it.
 export function coverDesignOf(spread) {
@@ -15,6 +15,12 @@ export function coverDesignOf(spread) {
 
 export function coverSection() {
   const section = spreadSection("cover", "Cover", "div.cover-tools", fill);
+  // The groups of designs the photographer opened, kept across redraws; a closed group holds only
+  // its title, so opening the section draws no more previews than the featured designs'.
+  const opened = new Set();
+  // Asks for an open group's previews once its tiles come into view (made on the first draw:
+  // the module is loaded before there is a page).
+  let watcher = null;
 
   function fill(el, s) {
     const tools = designTools(s, section);
@@ -51,6 +57,33 @@ export function coverSection() {
       { role: "group", "aria-label": "Cover designs" },
       catalogue.designs.map((id) => tile("button.tile.design", id, catalogue.names[id] ?? id)),
     );
+    // The other designs of the catalogue, by the group the catalogue keeps them in.
+    const featured = new Set(catalogue.designs);
+    const others = catalogue.groups.map((g) => ({ ...g, designs: g.designs.filter((id) => !featured.has(id)) })).filter((g) => g.designs.length);
+    const group = (g) => {
+      const open = opened.has(g.id);
+      const holds = g.designs.includes(shown);
+      const head = h(
+        "summary",
+        {
+          "data-focus": `group-${g.id}`,
+          onclick: (e) => {
+            e.preventDefault();
+            if (open) opened.delete(g.id);
+            else opened.add(g.id);
+            section.refill();
+          },
+        },
+        g.name,
+        h("span.count", {}, String(g.designs.length)),
+        holds ? h("span.holds", { title: "The cover's design" }, catalogue.names[shown] ?? shown) : null,
+      );
+      const tiles = open
+        ? h("div.tiles.designs", { role: "group", "aria-label": `${g.name} designs`, "data-group": g.id }, g.designs.map((id) => tile("button.tile.design", id, catalogue.names[id] ?? id)))
+        : null;
+      return h("details.design-group", { open, "data-group": g.id }, head, tiles);
+    };
+    const groups = h("div.design-groups", {}, others.map(group));
     const classic = h(
       "div.tiles.designs.classic",
       { role: "group", "aria-label": "Classic covers" },
@@ -107,6 +140,8 @@ export function coverSection() {
       h("label.tool-row", {}, h("span.tool-label", {}, "Date"), date),
       h("div.tool-label", {}, "Design"),
       designs,
+      h("div.tool-label", {}, "More designs"),
+      groups,
       h("div.tool-label", {}, "Classic"),
       classic,
       h("div.tool-buttons", {}, afresh),
@@ -114,6 +149,17 @@ export function coverSection() {
       spineRow,
       h("div.tool-buttons", {}, chooseGuide, clearGuide),
     );
+    watcher?.disconnect();
+    watcher = new IntersectionObserver(
+      (seen) => {
+        for (const e of seen) {
+          const g = others.find((o) => o.id === e.target.dataset.group);
+          if (e.isIntersecting && g) askPreviews(i, s.album, g.designs, section.refill);
+        }
+      },
+      { rootMargin: "200px" },
+    );
+    for (const tiles of groups.querySelectorAll("div.tiles[data-group]")) watcher.observe(tiles);
   }
 
   return { ...section, draw: (s, ctx) => (s.album?.spreads?.[s.current]?.kind === "cover" ? section.draw(s, ctx) : null) };
