@@ -14,7 +14,7 @@ import { chromium } from "playwright-core";
 // the history and the drags on the canvas), "frame" (the page's frame
 // round the open album: shortcuts, dropped photos, closing, signing in again, themes), "library"
 // (the library's albums), "albums" (an album's own actions on the shelf), "dialogs" (the new-album
-// dialog's sources and fields, the reading screen), "tools", "album", "strip", "edit" and "canvas"
+// dialog's sources and fields, Escape on the page's dialogs, the reading screen), "tools", "album", "strip", "edit" and "canvas"
 // (the editor's step modules), "print" (the canvas
 // against the service's pictures), "account" (a forgotten password reset on this computer), "proof" (the client's
 // side of a proof and the review), or all of them. Every part but the walk starts from an album
@@ -1299,6 +1299,10 @@ try {
 
   // The new-album dialog's sources and fields, and the reading screen, over the open album.
   await partStart("dialogs", { wide: true });
+  if (part === "all" || part === "dialogs") {
+    const { default: run } = await import("./steps/webdialogs.mjs");
+    await run({ page, step, shot, waitForScreen, assert });
+  }
 
   // The stand-in selection service of web_serve: what it lists, links handed as a second launch
   // hands them, and the connection made as the browser would make it.

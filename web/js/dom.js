@@ -51,10 +51,28 @@ export function say(text) {
   statusTimer = setTimeout(() => line.classList.remove("shown"), 4000);
 }
 
-// A dialog with a title, a message and actions; resolves with the chosen action's value.
+// Escape closes the dialog whose backdrop is `back` as its Cancel does, wherever the focus is; a
+// dialog opened over it (a question) answers its own Escape, and nothing behind the dialog hears
+// the key. Gives the stop, for a dialog closed another way.
+export function escapeCloses(back, cancel) {
+  const onKey = (e) => {
+    if (e.key !== "Escape" || !back.isConnected) return;
+    const open = document.querySelectorAll(".dialog-back, .proof-dialog");
+    if (open[open.length - 1] !== back) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    cancel();
+  };
+  window.addEventListener("keydown", onKey, true);
+  return () => window.removeEventListener("keydown", onKey, true);
+}
+
+// A dialog with a title, a message and actions; resolves with the chosen action's value (null
+// for Cancel or Escape).
 export function ask({ title, message, actions }) {
   return new Promise((resolve) => {
     const close = (value) => {
+      stop();
       back.remove();
       resolve(value);
     };
@@ -74,6 +92,7 @@ export function ask({ title, message, actions }) {
         ),
       ),
     );
+    const stop = escapeCloses(back, () => close(null));
     document.body.append(back);
     back.querySelector("button.primary")?.focus();
   });

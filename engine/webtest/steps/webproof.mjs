@@ -92,6 +92,12 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     await ask.click();
     const dialog = client.getByRole("dialog", { name: "Done with your notes?" });
     await dialog.getByText("Your photographer gets your 2 notes and makes the changes. Refresh this page later to see them.").waitFor();
+    // Escape closes it as "Not yet" does, wherever the focus went.
+    await dialog.locator("h2").click();
+    await client.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert.equal((await proofNow()).status, "waiting for the client");
+    await ask.click();
     await dialog.getByRole("button", { name: "I'm done" }).click();
     await dialog.waitFor({ state: "detached" });
     await client.getByText("Your notes have been sent. Refresh this page later to see the changes.", { exact: true }).waitFor();

@@ -1,6 +1,6 @@
 // The review: sending the album to the client, sharing the client's page, and the board where
 // the client's notes stand beside their page in review mode, to be ticked off as they are done.
-import { h, say } from "../dom.js";
+import { escapeCloses, h, say } from "../dom.js";
 import { store } from "../store.js";
 import { api, request } from "../api.js";
 
@@ -25,7 +25,7 @@ const proofCalls = {
 
 // The share dialog of the client's page online.
 function shareDialog(link) {
-  const close = () => back.remove();
+  const close = () => (stop(), back.remove());
   const email = h("input", { type: "email", name: "client-email", placeholder: "client@example.com", autocomplete: "off" });
   const problem = h("p.problem");
   const act = (work) => async () => {
@@ -38,7 +38,7 @@ function shareDialog(link) {
   };
   const back = h(
     "div.dialog-back",
-    { onkeydown: (e) => e.key === "Escape" && close() },
+    {},
     h(
       "div.dialog.share",
       { role: "dialog", "aria-label": "Share with your client" },
@@ -80,6 +80,7 @@ function shareDialog(link) {
       h("div.actions", {}, h("span"), h("button.quiet", { type: "button", onclick: close }, "Close")),
     ),
   );
+  const stop = escapeCloses(back, close);
   document.body.append(back);
 }
 
