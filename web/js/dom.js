@@ -17,6 +17,12 @@ export function h(tag, props = {}, ...children) {
   return el;
 }
 
+// The element's children become those given; a place given nothing (null, undefined or false)
+// is left out, as h leaves it out, rather than becoming the words "null" or "undefined".
+export function put(el, ...kids) {
+  el.replaceChildren(...kids.flat().filter((k) => k !== null && k !== undefined && k !== false));
+}
+
 // Keeps a header on one line inside its width: the items marked with data-gives-way (a number,
 // the lowest goes first) leave whole, one after another, until the rest fits and the item that
 // `roomy` names, when it has to shorten, still has `least` pixels. Gives the fitting to run again
