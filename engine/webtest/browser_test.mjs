@@ -14,7 +14,7 @@ import { chromium } from "playwright-core";
 // the history and the drags on the canvas), "frame" (the page's frame
 // round the open album: shortcuts, dropped photos, closing, signing in again, themes), "library"
 // (the library's albums), "albums" (an album's own actions on the shelf), "dialogs" (the new-album
-// dialog's sources and fields, the reading screen), "tools", "album", "strip", "edit" and "canvas"
+// dialog's sources and fields, Escape on the page's dialogs, the reading screen), "tools", "album", "strip", "edit" and "canvas"
 // (the editor's step modules), "print" (the canvas
 // against the service's pictures), "account" (a forgotten password reset on this computer), "proof" (the client's
 // side of a proof and the review), "opening" (albums opening in the editor: the header's name, the
@@ -134,6 +134,35 @@ async function shot(page, name) {
   await page.screenshot({ path: join(shotsFolder, `${name}.png`) });
   assert.deepEqual(overflow, [], `${name} overflows the window`);
   assert.deepEqual(wrapped, [], `${name}: a header item takes two lines`);
+  assert.deepEqual(await strayWords(page), [], `${name}: a missing value reached the page as words`);
+}
+
+// The words "null" or "undefined" where a value was missing: in the page's text, hidden or not
+// (a screen reader reads it all), and in the names and tips read aloud; in frames of the page's
+// own origin too.
+async function strayWords(page) {
+  const found = [];
+  for (const frame of page.frames()) {
+    const words = await frame
+      .evaluate(() => {
+        const stray = /\b(null|undefined)\b/;
+        const out = [];
+        const texts = document.createTreeWalker(document.body ?? document.documentElement, NodeFilter.SHOW_TEXT);
+        for (let t = texts.nextNode(); t; t = texts.nextNode()) {
+          if (stray.test(t.data) && !t.parentElement?.closest("script, style")) out.push(`${t.parentElement?.tagName}.${t.parentElement?.className}: "${t.data.trim().slice(0, 40)}"`);
+        }
+        for (const el of document.querySelectorAll("[alt], [title], [aria-label], [placeholder]")) {
+          for (const a of ["alt", "title", "aria-label", "placeholder"]) {
+            const v = el.getAttribute(a);
+            if (v && stray.test(v)) out.push(`${el.tagName}.${el.className} ${a}="${v.slice(0, 40)}"`);
+          }
+        }
+        return out;
+      })
+      .catch(() => []); // a frame of another origin, or one going away, is not ours to read
+    found.push(...words.map((w) => (frame === page.mainFrame() ? w : `${new URL(frame.url()).pathname}: ${w}`)));
+  }
+  return found;
 }
 
 // The screen at 1280×800 as it is, at the window's least size (1100×700), then at 1920×1080 in
@@ -1303,6 +1332,10 @@ try {
 
   // The new-album dialog's sources and fields, and the reading screen, over the open album.
   await partStart("dialogs", { wide: true });
+  if (part === "all" || part === "dialogs") {
+    const { default: run } = await import("./steps/webdialogs.mjs");
+    await run({ page, step, shot, waitForScreen, assert });
+  }
 
   // The stand-in selection service of web_serve: what it lists, links handed as a second launch
   // hands them, and the connection made as the browser would make it.

@@ -17,6 +17,12 @@ export function h(tag, props = {}, ...children) {
   return el;
 }
 
+// The element's children become those given; a place given nothing (null, undefined or false)
+// is left out, as h leaves it out, rather than becoming the words "null" or "undefined".
+export function put(el, ...kids) {
+  el.replaceChildren(...kids.flat().filter((k) => k !== null && k !== undefined && k !== false));
+}
+
 // Keeps a header on one line inside its width: the items marked with data-gives-way (a number,
 // the lowest goes first) leave whole, one after another, until the rest fits and the item that
 // `roomy` names, when it has to shorten, still has `least` pixels. Gives the fitting to run again
@@ -51,10 +57,28 @@ export function say(text) {
   statusTimer = setTimeout(() => line.classList.remove("shown"), 4000);
 }
 
-// A dialog with a title, a message and actions; resolves with the chosen action's value.
+// Escape closes the dialog whose backdrop is `back` as its Cancel does, wherever the focus is; a
+// dialog opened over it (a question) answers its own Escape, and nothing behind the dialog hears
+// the key. Gives the stop, for a dialog closed another way.
+export function escapeCloses(back, cancel) {
+  const onKey = (e) => {
+    if (e.key !== "Escape" || !back.isConnected) return;
+    const open = document.querySelectorAll(".dialog-back, .proof-dialog");
+    if (open[open.length - 1] !== back) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    cancel();
+  };
+  window.addEventListener("keydown", onKey, true);
+  return () => window.removeEventListener("keydown", onKey, true);
+}
+
+// A dialog with a title, a message and actions; resolves with the chosen action's value (null
+// for Cancel or Escape).
 export function ask({ title, message, actions }) {
   return new Promise((resolve) => {
     const close = (value) => {
+      stop();
       back.remove();
       resolve(value);
     };
@@ -74,6 +98,7 @@ export function ask({ title, message, actions }) {
         ),
       ),
     );
+    const stop = escapeCloses(back, () => close(null));
     document.body.append(back);
     back.querySelector("button.primary")?.focus();
   });

@@ -22,7 +22,7 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     await p.mouse.click(box.x + box.width * x, box.y + box.height * y);
   };
 
-  await step("the client page waits for the album, and the review sends a round kept here", async () => {
+  await step("the client page waits for the album, and the review sends a round kept here, saying only that it is prepared meanwhile", async () => {
     const asked = client.waitForRequest((r) => new URL(r.url()).pathname === "/api/proof");
     await client.goto(`${address}/proof.html`);
     await asked;
@@ -45,6 +45,13 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     await board.waitForFunction(() => !["", "loading"].includes(document.body.dataset.screen ?? ""));
     assert.equal(await board.evaluate(() => document.body.dataset.screen), "empty");
     assert.doesNotMatch(await board.evaluate(() => document.body.innerText), /hasn't sent|Nothing to see/);
+    // Beside the frame the screen says only that the album is being prepared: no word asking to
+    // send what was just sent, no notes, no status of a proof not sent, and no second send.
+    const said = () => page.locator(".screen.review").evaluate((el) => el.querySelector(".review-message").innerText + "|" + el.querySelector(".review-notes").innerText + "|" + el.querySelector(".review-prompt").innerText);
+    assert.equal(await said(), "Preparing the album for your client…||");
+    assert.equal(await page.locator(".review .counts").textContent(), "");
+    assert.ok(await page.getByRole("button", { name: "Send to your client" }).isDisabled());
+    await shot(page, "review-preparing");
     release();
     await page.unroute("**/api/proof/send");
     await page.locator(".review-message", { hasText: "Ready to share with your client." }).waitFor({ timeout: 120000 });
@@ -92,6 +99,12 @@ export default async ({ page, step, shot, waitForScreen, assert }) => {
     await ask.click();
     const dialog = client.getByRole("dialog", { name: "Done with your notes?" });
     await dialog.getByText("Your photographer gets your 2 notes and makes the changes. Refresh this page later to see them.").waitFor();
+    // Escape closes it as "Not yet" does, wherever the focus went.
+    await dialog.locator("h2").click();
+    await client.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert.equal((await proofNow()).status, "waiting for the client");
+    await ask.click();
     await dialog.getByRole("button", { name: "I'm done" }).click();
     await dialog.waitFor({ state: "detached" });
     await client.getByText("Your notes have been sent. Refresh this page later to see the changes.", { exact: true }).waitFor();

@@ -252,6 +252,9 @@ export default async ({ page, step, shot, assert }) => {
     const caption = () => dialog.locator(".book-caption").textContent();
     await painted(2);
     assert.equal(await caption(), `Spread 2 · 3 of ${start.spreads.length}`);
+    // The figure holds the picture and the drawn fold, and no words a screen reader would read.
+    const words = () => dialog.locator(".book-spread").evaluate((f) => [...f.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.data));
+    assert.deepEqual(await words(), []);
     const size = await page.evaluate(() => [document.querySelector(".book-spread img").naturalWidth, document.querySelector(".book-spread img").naturalHeight]);
     const want = (2 * start.spec.pageWidth) / start.spec.pageHeight;
     assert.ok(Math.abs(size[0] / size[1] - want) < 0.02, `a picture of the whole spread: ${size}`);

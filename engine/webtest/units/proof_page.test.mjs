@@ -2,8 +2,10 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { callBase, sizeText, counterText, stripName, readGesture, turnedMove, turnedTap, spreadFromHash, clampSpread, doneSentence, statusLine, screenFor } from "../../../web/js/proof/facts.js";
 
-test("the screen follows the proof; in review mode a proof without a round leaves the frame empty", () => {
+test("the screen follows the proof; in review mode a proof without a round, or with one being prepared, leaves the frame empty", () => {
   const round = { number: 1, spreads: 3 };
+  const sending = { running: true, error: "", result: "" };
+  const sent = { running: false, error: "", result: "" };
   const cases = [
     // page state, review mode, screen
     [{ proof: null, problem: "" }, false, "loading"],
@@ -15,6 +17,14 @@ test("the screen follows the proof; in review mode a proof without a round leave
     [{ proof: { round }, opened: false }, false, "cover"],
     [{ proof: { round }, opened: true }, false, "album"],
     [{ proof: { round }, opened: true }, true, "album"],
+    // A round being prepared: the photographer's frame says nothing of the client's words or of
+    // the round it replaces; the client keeps what they have until it is there.
+    [{ proof: { round: null, sending }, opened: true }, true, "empty"],
+    [{ proof: { round, sending }, opened: true }, true, "empty"],
+    [{ proof: { round: null, sending }, opened: false }, false, "nothing"],
+    [{ proof: { round, sending }, opened: false }, false, "cover"],
+    [{ proof: { round, sending }, opened: true }, false, "album"],
+    [{ proof: { round, sending: sent }, opened: true }, true, "album"],
   ];
   for (const [state, review, want] of cases) assert.equal(screenFor(state, review), want, JSON.stringify([state, review]));
 });

@@ -1,7 +1,7 @@
 // The preview as a book: the spreads one at a time as the service paints them for print, leafed
 // through with the arrows (or a click on either page) and left with Escape, which shows the
 // spread last looked at in the editor.
-import { h, say } from "../dom.js";
+import { h, put, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { preferences } from "../preferences.js";
@@ -81,7 +81,8 @@ export function openPreview(ctx) {
     drawn = at;
     pictures.get(album, at).then((p) => {
       if (shownAt !== at || !back.isConnected) return;
-      figure.replaceChildren(
+      put(
+        figure,
         p.url ? h("img", { src: p.url, alt: spreadFullName(spreads, at) }) : h("p.problem", {}, p.problem),
         // Only one page of the opening and closing pages is printed; the other stays the cover's inside.
         pages.left ? null : h("div.book-unprinted.left"),

@@ -1,6 +1,6 @@
 // The frame the album menu's windows share: a dialog over the page that Escape closes, and the
 // labelled fields inside it.
-import { h } from "../dom.js";
+import { escapeCloses, h } from "../dom.js";
 
 // Opens the dialog of class `cls` unless it is open already (then null). `onClose` runs once when
 // it closes.
@@ -9,20 +9,14 @@ export function openDialog({ cls, title, onClose }) {
   const box = h(`div.dialog.album-dialog.${cls}`, { role: "dialog", "aria-label": title });
   const back = h("div.dialog-back", {}, box);
   let open = true;
-  const onKey = (e) => {
-    // A dialog opened over this one (a question) answers its own Escape.
-    if (e.key !== "Escape" || back.nextElementSibling?.classList.contains("dialog-back")) return;
-    e.preventDefault();
-    close();
-  };
+  const stopEscape = escapeCloses(back, () => close());
   function close() {
     if (!open) return;
     open = false;
     back.remove();
-    window.removeEventListener("keydown", onKey, true);
+    stopEscape();
     onClose?.();
   }
-  window.addEventListener("keydown", onKey, true);
   document.body.append(back);
   return { box, close, isOpen: () => open };
 }

@@ -1,6 +1,6 @@
 // The new-album dialog: the photos, the album's name, size, spacing, photos and spreads, with the
 // service's word on how the photos would fit.
-import { ask, h, say } from "../dom.js";
+import { ask, escapeCloses, h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { debounced as debounce } from "../watchers.js";
@@ -48,7 +48,10 @@ export function openNewAlbumDialog({ folder = "", selection = null } = {}) {
   let asked = 0;
 
   const back = h("div.dialog-back");
+  // Escape cancels as the Cancel button does.
+  const stopEscape = escapeCloses(back, () => close());
   const close = () => {
+    stopEscape();
     back.remove();
     window.removeEventListener("tessavine:selection", selectionChanged);
     // A selection not made into an album is let go.

@@ -1,6 +1,6 @@
 // The photos panel on the editor's left: the shoot's photos sorted, filtered, starred, hidden and
 // grouped (kept per photo folder), with the history of changes as a second tab.
-import { h, say } from "../dom.js";
+import { escapeCloses, h, say } from "../dom.js";
 import { api } from "../api.js";
 import { store } from "../store.js";
 import { preferences } from "../preferences.js";
@@ -178,7 +178,8 @@ export function photosPanel() {
   function newGroup(photos) {
     const form = { name: "", list: "" };
     const back = h("div.dialog-back");
-    const close = () => (back.remove(), draw());
+    const stopEscape = escapeCloses(back, () => close());
+    const close = () => (stopEscape(), back.remove(), draw());
     back.append(
       h(
         "form.dialog",

@@ -17,13 +17,18 @@ export function callBase(pathname) {
 
 export const approved = (proof) => proof?.status === "approved";
 
+// A round is being prepared for the client: the proof's sending runs.
+export const preparing = (proof) => proof?.sending?.running === true;
+
 // The screen the page shows: "loading", "problem", "nothing" (no round yet), "cover", "album",
 // or "empty". In review mode the page is the photographer's view of the book alone: before a
-// round, and while one is being prepared, the frame stays empty rather than telling the
-// photographer what the client would read.
+// round, and while one is being prepared (the round before it included), the frame stays empty
+// rather than telling the photographer what the client would read or showing a book about to
+// be replaced. The client keeps the round they have until the new one is there.
 export function screenFor({ proof, problem, opened }, review) {
   if (!proof) return problem ? "problem" : "loading";
-  if (!proof.round) return review ? "empty" : "nothing";
+  if (review && (!proof.round || preparing(proof))) return "empty";
+  if (!proof.round) return "nothing";
   return opened ? "album" : "cover";
 }
 

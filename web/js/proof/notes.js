@@ -1,5 +1,5 @@
 // The notes panel beside the book, the strip of all spreads, and the two verdict dialogs.
-import { h } from "../dom.js";
+import { escapeCloses, h } from "../dom.js";
 import * as facts from "./facts.js";
 
 function noteLine(proof, note) {
@@ -95,10 +95,10 @@ export function stripView(ctx) {
 // A dialog over the page; Escape and the quiet button close it.
 function dialog(title, content) {
   const back = h("div.proof-dialog");
-  const close = () => back.remove();
+  const close = () => (stop(), back.remove());
   const box = h("div.dialog-box", { role: "dialog", "aria-modal": "true", "aria-label": title }, h("h2", {}, title), ...content(close));
   back.append(box);
-  back.addEventListener("keydown", (e) => e.key === "Escape" && close());
+  const stop = escapeCloses(back, close);
   document.body.append(back);
   (box.querySelector("input") ?? box.querySelector("button.primary"))?.focus();
   return close;

@@ -1,8 +1,9 @@
 // The review: sending the album to the client, sharing the client's page, and the board where
 // the client's notes stand beside their page in review mode, to be ticked off as they are done.
-import { h, say } from "../dom.js";
+import { escapeCloses, h, put, say } from "../dom.js";
 import { store } from "../store.js";
 import { api, request } from "../api.js";
+import { preparing } from "../proof/facts.js";
 
 const channels = [
   { channel: "whatsapp", label: "WhatsApp" },
@@ -12,8 +13,6 @@ const channels = [
 ];
 
 const enc = encodeURIComponent;
-// The element's children become those given; nothing given for a place leaves it out.
-const put = (el, ...kids) => el.replaceChildren(...kids.flat().filter((k) => k !== null && k !== undefined && k !== false));
 const proofCalls = {
   send: () => request("POST", "/api/proof/send"),
   noteDone: (id, done) => request("POST", `/api/proof/notes/${enc(id)}/done`, { done }),
@@ -25,7 +24,7 @@ const proofCalls = {
 
 // The share dialog of the client's page online.
 function shareDialog(link) {
-  const close = () => back.remove();
+  const close = () => (stop(), back.remove());
   const email = h("input", { type: "email", name: "client-email", placeholder: "client@example.com", autocomplete: "off" });
   const problem = h("p.problem");
   const act = (work) => async () => {
@@ -38,7 +37,7 @@ function shareDialog(link) {
   };
   const back = h(
     "div.dialog-back",
-    { onkeydown: (e) => e.key === "Escape" && close() },
+    {},
     h(
       "div.dialog.share",
       { role: "dialog", "aria-label": "Share with your client" },
@@ -80,6 +79,7 @@ function shareDialog(link) {
       h("div.actions", {}, h("span"), h("button.quiet", { type: "button", onclick: close }, "Close")),
     ),
   );
+  const stop = escapeCloses(back, close);
   document.body.append(back);
 }
 
@@ -93,6 +93,9 @@ export function reviewScreen() {
   let timer = 0;
   let gone = false;
   let shownSpread = 0;
+  // A send of this screen is on its way or followed: from the click, before the service says it
+  // runs, until it has ended.
+  let following = false;
 
   const show = (text, ...more) => put(message, text ? h("p", {}, text, ...more) : null);
   const refreshFrame = () => frame.contentWindow?.postMessage("refresh", location.origin);
@@ -108,6 +111,8 @@ export function reviewScreen() {
     try {
       proof = await read();
     } catch (err) {
+      following = false;
+      draw(store.get().proof);
       return show(err.message);
     }
     if (gone) return;
@@ -116,6 +121,8 @@ export function reviewScreen() {
       timer = setTimeout(() => follow(linkBefore), 700);
       return;
     }
+    following = false;
+    draw(proof);
     refreshFrame();
     if (sending.error) return show(sending.error);
     const result = sending.result ?? "";
@@ -128,17 +135,35 @@ export function reviewScreen() {
   };
   const send = async () => {
     const linkBefore = store.get().proof?.clientLink ?? "";
+    following = true;
+    draw(store.get().proof);
     show("Preparing the album for your client…");
     try {
       await proofCalls.send();
     } catch (err) {
+      following = false;
+      draw(store.get().proof);
       return show(err.message);
     }
+    // The client's page in the frame gives way to the round being prepared.
+    refreshFrame();
     follow(linkBefore);
   };
+  // A round being prepared that this screen did not start (sent before the photographer left the
+  // review and came back) is followed all the same.
+  const followRunning = (proof) => {
+    if (following || gone || !preparing(proof)) return;
+    following = true;
+    show("Preparing the album for your client…");
+    refreshFrame();
+    follow(proof.clientLink ?? "");
+  };
 
+  // While a round is being prepared the screen says only that: no notes, no words for a client
+  // who has nothing yet, no question about changes.
   const draw = (proof) => {
     const round = proof?.round;
+    const busy = following || preparing(proof);
     const name = store.get().projects?.find((p) => p.id === store.get().projectId)?.name ?? proof?.albumName ?? "";
     put(
       head,
@@ -146,16 +171,20 @@ export function reviewScreen() {
       h("div.brand", {}, "Tessavine"),
       h("div.album-name", {}, name),
       h("div.grow"),
-      h("div.quiet.counts", {}, proof ? proof.status : ""),
+      h("div.quiet.counts", {}, proof && !busy ? proof.status : ""),
       proof?.clientLink ? h("button.quiet.small", { type: "button", onclick: () => shareDialog(proof.clientLink) }, "Share") : null,
-      h("button.primary.small", { type: "button", disabled: !!proof?.sending?.running, onclick: send }, round ? "Send a new version" : "Send to your client"),
+      h("button.primary.small", { type: "button", disabled: busy, onclick: send }, round ? "Send a new version" : "Send to your client"),
     );
     put(
       prompt,
-      proof?.changedSinceSent
+      proof?.changedSinceSent && !busy
         ? h("p", {}, "You changed the album since your client last saw it. ", h("button.link", { type: "button", onclick: send }, "Update your client's page"))
         : null,
     );
+    if (busy) {
+      put(notes);
+      return;
+    }
     if (!round) {
       put(notes, h("p.quiet", {}, "Send the album to your client; their notes show here."));
       return;
@@ -210,13 +239,16 @@ export function reviewScreen() {
   window.addEventListener("message", heard);
   let seen;
   const unsubscribe = store.subscribe((s) => {
-    if (s.proof !== seen) draw((seen = s.proof));
+    if (s.proof === seen) return;
+    draw((seen = s.proof));
+    followRunning(s.proof);
   });
   draw((seen = store.get().proof));
   if (store.get().reviewSend) {
     store.set({ reviewSend: false });
     send();
   } else {
+    followRunning(store.get().proof);
     read().catch(() => {});
   }
   return {
