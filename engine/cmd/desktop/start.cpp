@@ -357,7 +357,7 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
     closeNow();
   });
 
-  // The display's own arguments are taken out of the list when it opens: ours were read first.
+  // Read before the display opens, which may rearrange the list.
   const std::vector<std::string>& links = arguments->links;
   const bool background = arguments->background;
 

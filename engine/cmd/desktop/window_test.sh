@@ -110,6 +110,10 @@ trayClick() {
   trayMenu Event "$id" clicked '<0>' 0 >/dev/null || fail "the tray's item $1 could not be clicked"
 }
 nanos() { date +%s%N; }
+# What a launch printed besides the accessibility bridge's word that it found no accessibility bus:
+# that bus's socket is one path for every session of the user, and another test's session that
+# ends takes it away.
+besidesAccessibility() { grep -v '^(tessavine:[0-9]*): dbind-WARNING' "$1" || true; }
 
 # --- A start with a display: one window, the first screen, only the door listening.
 start
@@ -160,7 +164,7 @@ sleep 1
 before=$(nanos)
 timeout 60 "$program" "TESSAVINE://connected?state=x" >"$work/second" 2>&1 || fail "the second launch did not end with 0: $(cat "$work/second")"
 echo "second launch: $(( ($(nanos) - before) / 1000000 )) ms"
-[ ! -s "$work/second" ] || fail "the second launch printed: $(cat "$work/second")"
+[ -z "$(besidesAccessibility "$work/second")" ] || fail "the second launch printed: $(cat "$work/second")"
 shown 1
 alive "after the second launch"
 # A selection link of a second launch reaches the running program's waiting selection.
@@ -208,7 +212,7 @@ sleep 2
 [ "$(titled)" -eq 0 ] || fail "a start with --background showed a window"
 [ -f "$entry" ] || fail "the autostart entry was not written again"
 timeout 60 "$program" >"$work/second" 2>&1 || fail "the second launch did not end with 0: $(cat "$work/second")"
-[ ! -s "$work/second" ] || fail "the second launch printed: $(cat "$work/second")"
+[ -z "$(besidesAccessibility "$work/second")" ] || fail "the second launch printed: $(cat "$work/second")"
 shown 1
 # Closed to the tray, the tray's open item makes the window again.
 closeTwice
