@@ -1,6 +1,8 @@
 #include "atomicfile/atomicfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <random>
 #include <utility>
@@ -19,6 +23,9 @@
 
 namespace atomicfile {
 namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".tessavine-", kTemporarySuffix = ".new";
+constexpr size_t kTemporaryDigits = 16;
 
 core::Status make_folders(const std::filesystem::path& dir, mode_t mode) {
   if (dir.empty()) return {};
@@ -37,38 +44,101 @@ core::Status make_folders(const std::filesystem::path& dir, mode_t mode) {
   return {};
 }
 
-std::string random_digits() {
-  auto b = core::random_bytes(4);
-  uint32_t v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
-  return std::to_string(v);
-}
-
 }  // namespace
 
 core::Status MakeFolders(const std::string& dir, mode_t mode) { return make_folders(std::filesystem::path(dir), mode); }
 
+bool IsTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  return core::is_hex(name, kTemporaryDigits);
+}
+
 namespace {
 
-// A temporary file beside a target: "<name>.<digits>.new", always made new and never through a
-// link, removed again unless it was renamed into place.
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The temporaries this process is writing. Where locks belong to a process rather than to an open
+// file (a network folder may emulate them so), a lock keeps other programs off but not this one's
+// other threads; this list does. Taking a file for a leftover, and a new temporary's check that its
+// name is still its own, each happen under the list's lock.
+std::mutex inFlightMu;
+std::multiset<std::pair<dev_t, ino_t>> inFlight;  // a number, once renamed, may come back
+
+// Removes the temporaries in the folder that no write holds: those of writes cut off. Each is
+// taken under its lock, and removed only while its name still leads to the file that was locked;
+// a file system without locks keeps them. Links and anything but plain files are left alone.
+void clearLeftovers(const std::filesystem::path& dir) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  core::Cleanup closeDir{[d] { ::closedir(d); }};
+  const int dfd = ::dirfd(d);
+  while (const struct dirent* e = ::readdir(d)) {
+    if (!IsTemporaryName(e->d_name)) continue;
+    int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::lock_guard lock(inFlightMu);
+      if (!inFlight.contains({held.st_dev, held.st_ino}) && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          sameFile(held, named)) {
+        ::unlinkat(dfd, e->d_name, 0);
+      }
+    }
+    ::close(fd);
+  }
+}
+
+// A temporary file beside a target (see IsTemporaryName), locked from the moment it is made until
+// it has its final name, and removed again unless it got it.
 class temporary {
  public:
   static core::Result<temporary> beside(const std::filesystem::path& target) {
-    temporary t;
     std::filesystem::path dir = target.parent_path();
+    clearLeftovers(dir);
+    temporary t;
+    int err = EEXIST;
     for (int tries = 0; tries < 10000; ++tries) {
-      t.path_ = (dir / (target.filename().string() + "." + random_digits() + ".new")).string();
+      t.path_ = (dir / (std::string(kTemporaryPrefix) + core::random_hex(kTemporaryDigits / 2) + std::string(kTemporarySuffix))).string();
       t.fd_ = ::open(t.path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (t.fd_ >= 0 || errno != EEXIST) break;
+      if (t.fd_ < 0) {
+        err = errno;
+        if (err == EEXIST) continue;
+        break;
+      }
+      // Between its making and its lock another write may have taken the file for a leftover and
+      // removed it: then the name is no longer this file's, and another name is tried.
+      if (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(std::exchange(t.fd_, -1));
+        continue;
+      }
+      struct stat mine {}, named {};
+      if (::fstat(t.fd_, &mine) == 0) {
+        std::lock_guard lock(inFlightMu);
+        if (::lstat(t.path_.c_str(), &named) == 0 && sameFile(mine, named)) {
+          t.key_ = {mine.st_dev, mine.st_ino};
+          inFlight.insert(*t.key_);
+          return t;
+        }
+      }
+      ::close(std::exchange(t.fd_, -1));
     }
-    if (t.fd_ < 0) return core::fail(core::os_error("open", t.path_, errno));
-    return t;
+    std::string tried = std::move(t.path_);
+    t.path_.clear();
+    return core::fail(core::os_error("open", tried, err));
   }
-  temporary(temporary&& o) noexcept : fd_(std::exchange(o.fd_, -1)), path_(std::exchange(o.path_, {})) {}
+  temporary(temporary&& o) noexcept
+      : fd_(std::exchange(o.fd_, -1)), path_(std::exchange(o.path_, {})), key_(std::exchange(o.key_, std::nullopt)) {}
   temporary& operator=(temporary&&) = delete;
   ~temporary() {
+    // Removed while still locked, so that no other write takes it for a leftover meanwhile.
+    if (fd_ >= 0 && !path_.empty()) ::unlink(path_.c_str());
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (key_) {
+      std::lock_guard lock(inFlightMu);
+      inFlight.erase(inFlight.find(*key_));
+    }
   }
 
   int fd() const { return fd_; }
@@ -90,8 +160,15 @@ class temporary {
   // Gives the file its mode, puts it on the disk and renames it over the target.
   core::Status putInPlace(const std::string& target, mode_t mode) {
     if (::fchmod(fd_, mode) != 0) return core::fail(core::os_error("chmod", path_, errno));
+    // The lock lasts while any descriptor of the file is open: a second one kept over the rename
+    // holds it until the file has its final name, and over its removal when the rename fails.
+    const int held = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    core::Cleanup release{[held] {
+      if (held >= 0) ::close(held);
+    }};
     auto put = SyncAndRename(std::exchange(fd_, -1), path_, target);
-    if (put) path_.clear();
+    if (!put) ::unlink(path_.c_str());
+    path_.clear();
     return put;
   }
 
@@ -99,6 +176,7 @@ class temporary {
   temporary() = default;
   int fd_ = -1;
   std::string path_;
+  std::optional<std::pair<dev_t, ino_t>> key_;  // in inFlight
 };
 
 // The process's umask, read without changing it (umask() itself would, for a moment, for every

@@ -16,17 +16,27 @@ namespace atomicfile {
 // the data folder, is never widened or narrowed here.
 core::Status MakeFolders(const std::string& dir, mode_t mode);
 
-// Writes bytes to path through a temporary file beside it ("<name>.<digits>.new", always made
-// new and never through a link), synced and renamed over the target; missing folders are made
-// with `folderMode`. After success the file's mode is `mode`: 0600 for private files (the
-// default), 0644 for record files. On failure nothing is left behind and the target is untouched.
+// Every write goes through a temporary file beside its target, named by IsTemporaryName: short
+// whatever the target's name (so that a target whose name only just fits its folder can still be
+// written), always made new and never through a link, and locked while it is written. A write
+// cut off (the program killed) leaves its temporary behind; the next write into the same folder
+// removes those that no write holds any more. No other file is ever removed.
+
+// Whether a file name is one of these temporaries: ".tessavine-", 16 lower-case hexadecimal
+// digits, ".new".
+bool IsTemporaryName(std::string_view name);
+
+// Writes bytes to path through a temporary file beside it, synced and renamed over the target,
+// then the folder synced; missing folders are made with `folderMode`. After success the file's
+// mode is `mode`: 0600 for private files (the default), 0644 for record files. On failure nothing
+// is left behind and the target is untouched.
 core::Status Write(const std::string& path, std::string_view bytes, mode_t mode = 0600, mode_t folderMode = 0700);
 
 // The same write into a folder that is already there: when it is missing (or is not a folder)
 // the answer is "open <path>: …" and nothing is made on the way.
 core::Status WriteInFolder(const std::string& path, std::string_view bytes, mode_t mode);
 
-// Copies the regular file at `source` to path the same way: through a unique temporary beside the
+// Copies the regular file at `source` to path the same way: through a temporary beside the
 // target, synced and renamed over it. The folder must exist. With `keepTimes` the copy has the
 // source's access and modification times (to the nanosecond), otherwise the time of copying.
 core::Status Copy(const std::string& source, const std::string& path, bool keepTimes, mode_t mode = 0644);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <thread>
 #include <fstream>
@@ -180,6 +182,105 @@ TEST_F(AtomicFileTest, ACopyThatCannotBeMadeLeavesTheTargetAndNothingElse) {
   }
   EXPECT_EQ(read(target), "before");
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+// A name of 245 bytes: 80 letters of three bytes each and ".jpeg", within a folder's limit of
+// 255 bytes but not with much more after it.
+std::string longName() {
+  std::string n;
+  for (int i = 0; i < 80; i++) n += "\xe5\x86\x99";  // 写
+  return n + ".jpeg";
+}
+
+TEST_F(AtomicFileTest, ATargetWhoseNameOnlyJustFitsIsWrittenAndCopied) {
+  const std::string name = longName();
+  ASSERT_EQ(name.size(), 245u);
+  fs::path source = dir_ / "source.jpg";
+  std::ofstream(source, std::ios::binary) << "the photo";
+  struct Case {
+    const char* what;
+    std::function<core::Status(const fs::path&)> write;
+  } cases[] = {
+      {"Write", [](const fs::path& p) { return atomicfile::Write(p, "the photo", 0644, 0755); }},
+      {"WriteInFolder", [](const fs::path& p) { return atomicfile::WriteInFolder(p, "the photo", 0644); }},
+      {"Copy", [&](const fs::path& p) { return atomicfile::Copy(source, p, true); }},
+  };
+  for (const auto& c : cases) {
+    fs::path folder = dir_ / c.what;
+    fs::create_directories(folder);
+    auto s = c.write(folder / name);
+    ASSERT_TRUE(s) << c.what << ": " << s.error().message();
+    EXPECT_EQ(read(folder / name), "the photo") << c.what;
+  }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(AtomicFileTest, TemporaryNamesAreTheWritersOwn) {
+  const std::pair<const char*, bool> cases[] = {
+      {".tessavine-0123456789abcdef.new", true},
+      {".tessavine-0123456789ABCDEF.new", false},
+      {".tessavine-0123456789abcde.new", false},
+      {".tessavine-0123456789abcdef0.new", false},
+      {".tessavine-0123456789abcdef.new.jpg", false},
+      {"tessavine-0123456789abcdef.new", false},
+      {".tessavine-0123456789abcdeg.new", false},
+      {".tessavine-selection", false},
+      {"IMG_1.jpg.1234567.new", false},
+      {"IMG_1.jpg", false},
+  };
+  for (auto [name, want] : cases) EXPECT_EQ(atomicfile::IsTemporaryName(name), want) << name;
+}
+
+// What a write killed midway leaves in a folder goes at the next write there, and only that: the
+// photographer's files of similar names, links and a write still going on are left alone.
+TEST_F(AtomicFileTest, TheNextWriteClearsWhatAKilledWriteLeft) {
+  const fs::path folder = dir_ / "photos", victim = dir_ / "victim";
+  fs::create_directories(folder);
+  std::ofstream(victim) << "not yours";
+  const std::vector<std::string> left = {".tessavine-0123456789abcdef.new", ".tessavine-fedcba9876543210.new"};
+  const std::vector<std::string> kept = {".tessavine-0123456789ABCDEF.new", ".tessavine-notes.new", "IMG_1.jpg.new",
+                                         "IMG_1.jpg.1234567.new", ".tessavine-0123456789abcdef.new.jpg", "IMG_1.jpg"};
+  for (const auto& n : left) std::ofstream(folder / n) << "half a photo";
+  for (const auto& n : kept) std::ofstream(folder / n) << "the photographer's";
+  const std::string linked = ".tessavine-1111111111111111.new", busy = ".tessavine-2222222222222222.new";
+  fs::create_symlink(victim, folder / linked);
+  // Another write, still going on: its temporary is locked.
+  std::ofstream(folder / busy) << "being written";
+  const int held = ::open((folder / busy).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  std::ofstream(dir_ / "source.jpg") << "the photo";
+  ASSERT_TRUE(atomicfile::Copy(dir_ / "source.jpg", folder / "IMG_2.jpg", false));
+  ::close(held);
+  for (const auto& n : left) EXPECT_FALSE(fs::exists(folder / n)) << n;
+  for (const auto& n : kept) EXPECT_EQ(read(folder / n), "the photographer's") << n;
+  EXPECT_TRUE(fs::is_symlink(folder / linked));
+  EXPECT_EQ(read(victim), "not yours");
+  EXPECT_EQ(read(folder / busy), "being written");
+  EXPECT_EQ(read(folder / "IMG_2.jpg"), "the photo");
+
+  // Once that write is gone too, the next one clears its temporary as well.
+  ASSERT_TRUE(atomicfile::WriteInFolder(folder / "IMG_3.jpg", "x", 0644));
+  EXPECT_FALSE(fs::exists(folder / busy));
+}
+
+// Writes that run at once into one folder never take each other's temporaries for leftovers.
+TEST_F(AtomicFileTest, WritesSideBySideInOneFolderAllLand) {
+  constexpr int kWriters = 4, kEach = 50;
+  std::vector<std::thread> writers;
+  std::atomic<int> failed{0};
+  for (int w = 0; w < kWriters; w++) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kEach; i++) {
+        if (!atomicfile::Write(dir_ / fmt::format("{}-{}.json", w, i), std::string(4096, 'a' + w))) ++failed;
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), kWriters * kEach);
 }
 
 }  // namespace

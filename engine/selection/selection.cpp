@@ -284,7 +284,8 @@ core::Result<Built> Build(const std::string& photoFolder, std::string_view selec
       } else {
         std::string aside = (fs::path(folder) / asideName(folder, h.file.Name)).string();
         if (::rename(target.c_str(), aside.c_str()) != 0) {
-          return core::fail(core::os_error("putting aside", target, errno));
+          b.leftOut.push_back({h.entry.Name, h.file.Size, core::os_error("putting aside", target, errno).message()});
+          continue;
         }
       }
     }
@@ -293,7 +294,12 @@ core::Result<Built> Build(const std::string& photoFolder, std::string_view selec
       continue;
     }
     if (allowCopy) {
-      if (auto st = copyFile(h.file.Path, target); !st) return core::fail(core::wrapf(st.error(), "copying {}", h.file.Name));
+      // One photo that cannot be copied (unreadable, or gone since it was found) costs the
+      // selection that photo, not the others.
+      if (auto st = copyFile(h.file.Path, target); !st) {
+        b.leftOut.push_back({h.entry.Name, h.file.Size, core::wrapf(st.error(), "copying {}", h.file.Name).message()});
+        continue;
+      }
       b.copied++;
     } else {
       b.needCopy++;

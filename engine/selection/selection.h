@@ -72,12 +72,21 @@ std::vector<Entry> Clean(const std::vector<Entry>& entries);
 using PhotoTest = std::function<bool(std::string_view name)>;
 Matched Match(const std::vector<Entry>& entries, const std::vector<File>& files, const PhotoTest& isPhoto);
 
+// A chosen photo that could not be put in the selection folder (its copy failed, say): it is
+// left out and the others go on.
+struct LeftOut {
+  std::string Name;  // the entry's name, as listed
+  int64_t Size = 0;  // its file's size
+  std::string Why;
+};
+
 struct Built {
   std::string folder;
   int linked = 0;
   int copied = 0;
   int needCopy = 0;
   int64_t needCopyBytes = 0;
+  std::vector<LeftOut> leftOut;
 };
 core::Result<Built> Build(const std::string& photoFolder, std::string_view selectionName, const std::vector<Hit>& hits,
                           bool allowCopy);
@@ -86,8 +95,8 @@ core::Result<Built> Build(const std::string& photoFolder, std::string_view selec
 // not entered); a folder that cannot be listed gives none.
 std::vector<File> filesIn(const std::string& folder);
 
-// Copies one regular file through a temporary file of its own beside the target, renamed onto the
-// target once whole (mode 0666 less the umask).
+// Copies one regular file through a temporary file of its own beside the target (a short name,
+// whatever the target's), renamed onto the target once whole (mode 0666 less the umask).
 core::Status copyFile(const std::string& source, const std::string& target);
 
 // What Build makes its hard links with (link(2) by default); answers 0 or an errno. Tests put in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -252,14 +253,56 @@ TEST_F(BuildTest, RefusedLinksAreCountedAndCopiedOnlyWhenAllowed) {
   EXPECT_FALSE(fs::exists(made() / "b.jpg.part"));
 }
 
-TEST_F(BuildTest, ACopyThatFailsEndsTheBuild) {
+TEST_F(BuildTest, APhotoThatCannotBeCopiedIsNamedAndLeftOut) {
   setLinker([](const std::string&, const std::string&) { return EXDEV; });
-  auto h = hits({"a.jpg"});
-  h[0].file.Path = (folder_ / "gone.jpg").string();
+  auto h = hits({"a.jpg", "b.jpg", "c.jpg"});
+  h[1].entry.Name = "B";  // as listed
+  h[1].file.Path = (folder_ / "gone.jpg").string();
   auto b = Build(folder_.string(), "Smiths", h, true);
-  ASSERT_FALSE(b);
-  EXPECT_TRUE(b.error().message().starts_with("copying a.jpg: ")) << b.error().message();
-  EXPECT_FALSE(fs::exists(made() / "a.jpg.part"));
+  ASSERT_TRUE(b) << b.error().message();
+  EXPECT_EQ(b->copied, 2);
+  EXPECT_EQ(readAll(made() / "a.jpg"), "photo a.jpg");
+  EXPECT_EQ(readAll(made() / "c.jpg"), "photo c.jpg");
+  EXPECT_FALSE(fs::exists(made() / "b.jpg"));
+  ASSERT_EQ(b->leftOut.size(), 1u);
+  EXPECT_EQ(b->leftOut[0].Name, "B");
+  EXPECT_EQ(b->leftOut[0].Size, h[1].file.Size);
+  EXPECT_TRUE(b->leftOut[0].Why.starts_with("copying b.jpg: ")) << b->leftOut[0].Why;
+  std::vector<std::string> inside;
+  for (const auto& e : fs::directory_iterator(made())) inside.push_back(e.path().filename().string());
+  std::sort(inside.begin(), inside.end());
+  EXPECT_EQ(inside, (std::vector<std::string>{".tessavine-selection", "a.jpg", "c.jpg"})) << "nothing half made";
+}
+
+// Photo names near a folder's limit of 255 bytes: 80 letters of three bytes each and ".jpeg".
+TEST_F(BuildTest, APhotoWithALongNameIsCopied) {
+  std::string name;
+  for (int i = 0; i < 80; i++) name += "\xe5\x86\x99";  // 写
+  name += ".jpeg";
+  ASSERT_EQ(name.size(), 245u);
+  writeFile(folder_ / name, "the long one");
+  setLinker([](const std::string&, const std::string&) { return EXDEV; });
+  auto b = Build(folder_.string(), "Smiths", hits({"a.jpg", name.c_str()}), true);
+  ASSERT_TRUE(b) << b.error().message();
+  EXPECT_EQ(b->copied, 2);
+  EXPECT_TRUE(b->leftOut.empty()) << b->leftOut[0].Why;
+  EXPECT_EQ(readAll(made() / name), "the long one");
+}
+
+// A copy killed midway leaves its temporary in the selection folder: the next copy clears it, and
+// the photographer's files of like names stay.
+TEST_F(BuildTest, TheNextCopyClearsWhatAKilledCopyLeft) {
+  setLinker([](const std::string&, const std::string&) { return EXDEV; });
+  ASSERT_TRUE(Build(folder_.string(), "Smiths", {}, false));
+  const std::string killed = ".tessavine-00000000deadbeef.new";
+  const std::vector<std::string> theirs = {"a.jpg.part", ".tessavine-notes.new", "b.jpg.3141592653.new"};
+  writeFile(made() / killed, "half a photo");
+  for (const auto& n : theirs) writeFile(made() / n, "the photographer's");
+  auto b = Build(folder_.string(), "Smiths", hits({"a.jpg"}), true);
+  ASSERT_TRUE(b) << b.error().message();
+  EXPECT_EQ(b->copied, 1);
+  EXPECT_FALSE(fs::exists(made() / killed));
+  for (const auto& n : theirs) EXPECT_EQ(readAll(made() / n), "the photographer's") << n;
 }
 
 TEST_F(BuildTest, NothingIsWrittenThroughLinksPlantedInTheFolder) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "atomicfile/atomicfile.h"
 #include "folders/folders.h"
 
 namespace studio {
@@ -46,6 +47,7 @@ bool ownTemporary(const fs::path& path, bool isFolder) {
   const std::string name = path.filename().string();
   std::string_view n = name;
   if (isFolder) return path.parent_path().filename() == "preview" && n.starts_with("work-") && endsInSixRandom(n);
+  if (atomicfile::IsTemporaryName(n)) return true;
   if (n.ends_with(".new")) {
     n.remove_suffix(4);
     size_t dot = n.rfind('.');

@@ -28,7 +28,8 @@ std::string appFolder(const std::function<std::optional<std::string>()>& userBas
 std::string movedAcross(const std::string& oldPath, const std::string& newPath);
 
 // Whether a name is one that this program's writes give their temporaries while they run: files
-// "<name>.<digits>.new" (whole files and layered print files), "<name>.<digits>-<digits>.part"
+// of whole-file writes (atomicfile::IsTemporaryName), "<name>.<digits>.new" (layered print files,
+// and whole files of earlier versions), "<name>.<digits>-<digits>.part"
 // and "<name>-XXXXXX.part" (pictures), and the spread pictures' work folders
 // "work-<name>-XXXXXX" in a folder named "preview".
 bool ownTemporary(const std::filesystem::path& path, bool isFolder);

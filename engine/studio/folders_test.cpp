@@ -172,6 +172,8 @@ TEST(StaleTemporaries, TheStartClearsThisProgramsOwnOldOnes) {
       {data / "projects.json.1234567.new", false, true, true},
       {data / "albums" / "0123456789abcdef.json.4294967295.new", false, true, true},
       {data / "albums" / "0123456789abcdef.json.77.new", false, false, false},  // a write going on
+      {data / "albums" / ".tessavine-0123456789abcdef.new", false, true, true},
+      {data / ".tessavine-notes.new", false, true, false},
       {cache / "3f" / "IMG_0001-1600.jpg.4242-7.part", false, true, true},
       {cache / "3f" / "IMG_0002-1600.jpg.4242-8.part", false, false, false},
       {data / "preview" / "work-9c1e.jpg-Q1w2E3", true, true, true},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,12 +117,20 @@ TEST(Saving, AStaleTemporaryFileIsOverwrittenAndNeverRead) {
 
 TEST(Saving, AFailedWriteLeavesTheOldFile) {
   Folder dir;
-  // A name so long that no temporary name beside it is allowed, so the write cannot start.
-  std::string path = dir.path() + "/albums/" + std::string(250, 'x') + ".json";
+  std::string path = dir.path() + "/albums/0123456789abcdef.json";
   album::Album a = albumOf({""});
   fs::create_directories(dir.path() + "/albums");
   { std::ofstream(path) << albumText(a); }
+  // A limit of one byte on the files this process writes: the write fails halfway through (even
+  // for a user whom no permission stops).
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const struct rlimit tight = {1, was.rlim_max};
+  auto* const onTooBig = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
   auto s = writeAlbum(path, albumOf({"", ""}));
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, onTooBig);
   ASSERT_FALSE(s);
   EXPECT_EQ(readFile(path), albumText(a));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() + "/albums"), fs::directory_iterator()), 1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/json.h"
+#include "core/log.h"
 #include "core/json_fields.h"
 #include "handoff/connection.h"
 #include "handoff/waiting.h"
@@ -107,6 +108,14 @@ core::Result<selectionAnswer> matchSelection(const std::vector<selection::Entry>
     if (!built) {
       status = 500;
       return core::fail("Tessavine could not make the folder for these photos: " + built.error().message());
+    }
+    // A photo left out of the folder is not there for the album: it counts as not found, so that
+    // the photographer sees its name and may download it instead.
+    for (const selection::LeftOut& l : built->leftOut) {
+      core::logf("the selection's photo {} was left out of its folder: {}", l.Name, l.Why);
+      a.found--;
+      if (a.missing.size() < kListed) a.missing.push_back(l.Name);
+      a.missingBytes += l.Size;
     }
     a.needCopyCount = built->needCopy;
     a.needCopyBytes = built->needCopyBytes;

@@ -395,6 +395,29 @@ TEST_F(Handoff, UsingAFolderAnswersWhatIsMissingAndWhatNeedsACopy) {
   }
 }
 
+TEST_F(Handoff, APhotoThatCannotBeCopiedIsAnsweredAsMissingAndTheOthersAreCopied) {
+  galvoren.setSelection("Smiths", "", {{"a.jpg", "photo a"}, {"b.jpg", "photo b", 0}, {"c.jpg", "photo c"}});
+  writeFile(shoot / "a.jpg", "photo a");
+  writeFile(shoot / "c.jpg", "photo c");
+  ASSERT_EQ(::mkfifo((shoot / "b.jpg").c_str(), 0600), 0);  // named like the photo, but never one to copy
+  connect();
+  openReady();
+  selection::setLinker([](const std::string&, const std::string&) { return EXDEV; });
+  Response w = svc.post("/api/selection/use", core::json::dump(core::json::Value{{"folder", shoot.string()}, {"allowCopy", true}}));
+  ASSERT_EQ(w.status, 200) << w.body;
+  core::json::Value a = bodyOf(w);
+  fs::path made = shoot / "Tessavine selection - Smiths";
+  EXPECT_EQ(a["folder"], made.string());
+  EXPECT_EQ(a["total"], 3);
+  EXPECT_EQ(a["found"], 2);
+  EXPECT_EQ(a["missing"], core::json::Value::array({"b.jpg"}));
+  EXPECT_EQ(a["needCopyCount"], 0);
+  EXPECT_EQ(readAll(made / "a.jpg"), "photo a");
+  EXPECT_EQ(readAll(made / "c.jpg"), "photo c");
+  EXPECT_FALSE(fs::exists(made / "b.jpg"));
+  EXPECT_EQ(pending()["state"], "ready") << "a photo is missing: the selection stays";
+}
+
 TEST_F(Handoff, DownloadingFetchesOnlyWhatIsMissing) {
   galvoren.setSelection("Smiths", "Weddings",
                         {{"a.jpg", "photo a"}, {"B.JPG", "photo b"}, {"c.jpg", "photo c"}, {"..", "x"}, {"sub/d.jpg", "d"}});

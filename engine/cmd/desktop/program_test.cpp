@@ -132,6 +132,17 @@ TEST(Program, ASecondStartOnTheSameDataFolderSaysSoAndLeavesTheFirstAndTheDataAl
   EXPECT_EQ(third.exitStatus(std::chrono::seconds(60)), 0) << third.said();
 }
 
+TEST(Program, AnUnknownOptionIsRefusedBeforeTheFoldersOrADisplay) {
+  Home home;
+  // A display that is not there: a start that got as far as opening one would say so, or hand the
+  // option on to a running program on it.
+  Program p(home, {"DISPLAY=:4242", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home.path + "/no-bus"}, TV_PROGRAM,
+            {"tessavine://selection/x", "--self-test"});
+  EXPECT_EQ(p.exitStatus(std::chrono::seconds(60)), 2);
+  EXPECT_EQ(p.said(), "tessavine: unknown option --self-test\n");
+  EXPECT_TRUE(fs::is_empty(home.path)) << "the start touched the home folder";
+}
+
 TEST(Program, CloseTestQuitsByItselfAfterFiveSeconds) {
   Home home;
   auto start = std::chrono::steady_clock::now();

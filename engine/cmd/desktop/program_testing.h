@@ -46,7 +46,9 @@ inline std::vector<std::string> displayEnvironment() {
 
 class Program {
  public:
-  explicit Program(const Home& home, std::vector<std::string> extraEnv = {}, std::string exe = TV_PROGRAM) {
+  // `args` follow the program's own path.
+  explicit Program(const Home& home, std::vector<std::string> extraEnv = {}, std::string exe = TV_PROGRAM,
+                   std::vector<std::string> args = {}) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     std::vector<std::string> env = {"HOME=" + home.path, "XDG_DATA_HOME=" + home.path + "/data",
@@ -65,8 +67,10 @@ class Program {
       std::vector<char*> envp;
       for (auto& e : env) envp.push_back(e.data());
       envp.push_back(nullptr);
-      char* argv[] = {exe.data(), nullptr};
-      execve(exe.c_str(), argv, envp.data());
+      std::vector<char*> argv = {exe.data()};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execve(exe.c_str(), argv.data(), envp.data());
       _exit(127);
     }
     close(fds[1]);

@@ -22,6 +22,28 @@
 
 namespace desktop {
 
+namespace {
+
+// Gives the application's name and objects on the session bus back, as the end of the toolkit's
+// own run of an application does. The program runs a loop of its own and never that run, and an
+// application destroyed while still on the bus warns about it on standard error (after a hand-over
+// to the running program, too). A run that is told to quit before it starts any loop does only
+// that end: the primary's shutdown, then leaving the bus; nothing that waits is dispatched.
+void leaveBus(GtkApplication* app) {
+  if (!g_application_get_is_registered(G_APPLICATION(app))) return;
+  gulong now = g_signal_connect(app, "handle-local-options", G_CALLBACK(+[](GApplication* a, GVariantDict*, gpointer) -> gint {
+                                  g_application_quit(a);
+                                  return 0;
+                                }),
+                                nullptr);
+  char name[] = "tessavine";
+  char* argv[] = {name, nullptr};
+  g_application_run(G_APPLICATION(app), 1, argv);
+  g_signal_handler_disconnect(app, now);
+}
+
+}  // namespace
+
 class Shell {
  public:
   GtkApplication* app = nullptr;
@@ -41,6 +63,7 @@ class Shell {
   bool awaitingDrop = false;
 
   ~Shell() {
+    if (app != nullptr) leaveBus(app);
     if (tray != nullptr) g_object_unref(tray);
     if (systemBus != nullptr) g_object_unref(systemBus);
     if (loop != nullptr) g_main_loop_unref(loop);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -146,6 +147,15 @@ bool startedInBackground(int argc, char** argv) {
     if (std::string_view(argv[i]) == "--background") return true;
   }
   return false;
+}
+
+core::Result<Arguments> readArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    const std::string_view arg = argv[i];
+    if (isLink(arg) || std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions)) continue;
+    return core::fail(core::errorf("tessavine: unknown {} {}", arg.starts_with("-") ? "option" : "argument", arg));
+  }
+  return Arguments{linksIn(argc, argv), startedInBackground(argc, argv)};
 }
 
 std::unique_ptr<studio::Studio> startService(const studio::Folders& folders, const std::string& online) {
@@ -331,6 +341,14 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
   // program already running on it cannot take the start over and leave the test unrun.
   selfTest();
 
+  // A word the program does not know is most likely a mistyped option: refused before it could be
+  // handed to a running program as a start without arguments, or reach the folders or a display.
+  auto arguments = readArguments(argc, argv);
+  if (!arguments) {
+    std::fprintf(stderr, "%s\n", arguments.error().message().c_str());
+    return kRefusedArguments;
+  }
+
   // Ctrl-C and SIGTERM end the program as the tray's quit does, at any moment and with or without
   // a display. The watch comes before any thread of ours, so that every one of them leaves the
   // stops to it.
@@ -339,9 +357,9 @@ int run(int argc, char** argv, const std::function<void(studio::Studio&)>& start
     closeNow();
   });
 
-  // The display's own arguments are taken out of the list when it opens: read ours first.
-  std::vector<std::string> links = linksIn(argc, argv);
-  bool background = startedInBackground(argc, argv);
+  // Read before the display opens, which may rearrange the list.
+  const std::vector<std::string>& links = arguments->links;
+  const bool background = arguments->background;
 
   // With a display the program is one application on the session bus: a second start only hands
   // the first its links, or asks it to show its window. Without one the service runs alone.

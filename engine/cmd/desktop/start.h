@@ -40,6 +40,25 @@ std::vector<std::string> linksIn(int argc, char** argv);
 // "--background" (letter case counts).
 bool startedInBackground(int argc, char** argv);
 
+// What the command line asks of a start: the links to take, in their order, and whether it is the
+// start at sign-in.
+struct Arguments {
+  std::vector<std::string> links;
+  bool background = false;
+};
+
+// The options the program has; every other argument that is not a link is refused.
+inline constexpr std::string_view kOptions[] = {"--background"};
+
+// The arguments after the program's own path. One that is neither a link nor one of kOptions
+// (exactly, letter case counts) is refused with the sentence to print: "tessavine: unknown option
+// <it>" for one that starts with "-", else "tessavine: unknown argument <it>". The first refused
+// one is named.
+core::Result<Arguments> readArguments(int argc, char** argv);
+
+// The exit status of a start whose arguments were refused.
+inline constexpr int kRefusedArguments = 2;
+
 // Process-wide shell state.
 // Sets the quitting flag and wakes whatever runs the event loop. Without a shell, setting the
 // flag and waking the service loop is all it does.

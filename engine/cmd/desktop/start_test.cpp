@@ -341,6 +341,50 @@ TEST(Start, OnlyTheExactBackgroundArgumentCounts) {
   }
 }
 
+TEST(Start, OnlyLinksAndTheProgramsOwnOptionsAreTaken) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> links;  // when taken
+    bool background = false;
+    std::string refusal;  // empty: taken
+  };
+  const Case cases[] = {
+      {{"tessavine"}, {}, false, ""},
+      {{"tessavine", "--background"}, {}, true, ""},
+      {{"tessavine", "tessavine://b", "--background", "TESSAVINE://a"}, {"tessavine://b", "TESSAVINE://a"}, true, ""},
+      {{"tessavine", "tessavine://"}, {"tessavine://"}, false, ""},
+      {{"tessavine", "--self-test"}, {}, false, "tessavine: unknown option --self-test"},
+      {{"tessavine", "--Background"}, {}, false, "tessavine: unknown option --Background"},
+      {{"tessavine", "-background"}, {}, false, "tessavine: unknown option -background"},
+      {{"tessavine", "--background=1"}, {}, false, "tessavine: unknown option --background=1"},
+      {{"tessavine", "-"}, {}, false, "tessavine: unknown option -"},
+      {{"tessavine", "--"}, {}, false, "tessavine: unknown option --"},
+      {{"tessavine", "/tmp/x"}, {}, false, "tessavine: unknown argument /tmp/x"},
+      {{"tessavine", "background"}, {}, false, "tessavine: unknown argument background"},
+      {{"tessavine", "tessavine:/"}, {}, false, "tessavine: unknown argument tessavine:/"},
+      {{"tessavine", ""}, {}, false, "tessavine: unknown argument "},
+      // Mixed: the first word refused is the one named, whatever surrounds it.
+      {{"tessavine", "tessavine://a", "--background", "photos", "--x"}, {}, false, "tessavine: unknown argument photos"},
+      {{"tessavine", "--help", "tessavine://a"}, {}, false, "tessavine: unknown option --help"},
+      // The program's own path is never looked at.
+      {{"--self-test", "tessavine://a"}, {"tessavine://a"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    Args a(c.args);
+    auto got = desktop::readArguments(a.argc(), a.argv());
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(got) << got.error().message();
+      EXPECT_EQ(got->links, c.links);
+      EXPECT_EQ(got->background, c.background);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().message(), c.refusal);
+    }
+  }
+  EXPECT_EQ(desktop::kRefusedArguments, 2);
+}
+
 TEST(WindowRequest, CarriesTheTargetMethodAndBody) {
   struct Case {
     const char* uri;

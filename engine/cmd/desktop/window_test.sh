@@ -6,8 +6,10 @@
 #    program lives on; a second launch with a link ends at once and the first shows its window;
 #  - the tray's menu is "Open Tessavine", a separator, "Quit Tessavine", and its quit ends the
 #    program with 0;
-#  - "--background" shows no window until a second launch asks for it; "--Background" does not
-#    count; the tray's open item shows a window closed to the tray; with port 7420 taken the
+#  - a second launch, and a start with an option the program does not have, print nothing but
+#    what the program says; the latter ends 2 and is not handed to the running program;
+#  - "--background" shows no window until a second launch asks for it; "--Background" is refused;
+#    the tray's open item shows a window closed to the tray; with port 7420 taken the
 #    door opens on another port;
 #  - the self-test beside the running program prints its result and ends 1;
 #  - TESSAVINE_CLOSE_TEST quits after about 5 s with its log line.
@@ -108,6 +110,10 @@ trayClick() {
   trayMenu Event "$id" clicked '<0>' 0 >/dev/null || fail "the tray's item $1 could not be clicked"
 }
 nanos() { date +%s%N; }
+# What a launch printed besides the accessibility bridge's word that it found no accessibility bus:
+# that bus's socket is one path for every session of the user, and another test's session that
+# ends takes it away.
+besidesAccessibility() { grep -v '^(tessavine:[0-9]*): dbind-WARNING' "$1" || true; }
 
 # --- A start with a display: one window, the first screen, only the door listening.
 start
@@ -145,10 +151,20 @@ closeTwice
 sleep 1
 alive "closing the window ended the program"
 
-# A second launch with a link ends at once and the first shows its window again.
+# A word the program does not know is refused with status 2 and is not handed to the running
+# program: its window stays closed.
+refused=0
+timeout 60 "$program" --self-test >"$work/refused" 2>&1 || refused=$?
+[ "$refused" -eq 2 ] || fail "an unknown option ended with $refused: $(cat "$work/refused")"
+[ "$(cat "$work/refused")" = "tessavine: unknown option --self-test" ] || fail "an unknown option printed: $(cat "$work/refused")"
+sleep 1
+[ "$(titled)" -eq 0 ] || fail "an unknown option was handed to the running program"
+
+# A second launch with a link ends at once, saying nothing, and the first shows its window again.
 before=$(nanos)
-timeout 60 "$program" "TESSAVINE://connected?state=x" >>"$work/log" 2>&1 || fail "the second launch did not end with 0"
+timeout 60 "$program" "TESSAVINE://connected?state=x" >"$work/second" 2>&1 || fail "the second launch did not end with 0: $(cat "$work/second")"
 echo "second launch: $(( ($(nanos) - before) / 1000000 )) ms"
+[ -z "$(besidesAccessibility "$work/second")" ] || fail "the second launch printed: $(cat "$work/second")"
 shown 1
 alive "after the second launch"
 # A selection link of a second launch reaches the running program's waiting selection.
@@ -195,7 +211,8 @@ onBus
 sleep 2
 [ "$(titled)" -eq 0 ] || fail "a start with --background showed a window"
 [ -f "$entry" ] || fail "the autostart entry was not written again"
-timeout 60 "$program" >>"$work/log" 2>&1 || fail "the second launch did not end with 0"
+timeout 60 "$program" >"$work/second" 2>&1 || fail "the second launch did not end with 0: $(cat "$work/second")"
+[ -z "$(besidesAccessibility "$work/second")" ] || fail "the second launch printed: $(cat "$work/second")"
 shown 1
 # Closed to the tray, the tray's open item makes the window again.
 closeTwice
@@ -204,7 +221,12 @@ shown 1
 kill -TERM "$pid"
 ended 0
 
-# --- "--Background" is not the background flag; with 7420 taken the door opens elsewhere.
+# --- "--Background" is not the background flag but an option the program does not have; with
+# 7420 taken the door opens elsewhere.
+refused=0
+timeout 60 "$program" --Background >"$work/refused" 2>&1 || refused=$?
+[ "$refused" -eq 2 ] || fail "--Background ended with $refused: $(cat "$work/refused")"
+[ "$(cat "$work/refused")" = "tessavine: unknown option --Background" ] || fail "--Background printed: $(cat "$work/refused")"
 # Other programs on this computer (other tests among them) may hold 7420 for a while: the holder
 # waits its turn, and only a port it holds decides the check.
 python3 -c 'import socket, time
@@ -219,7 +241,7 @@ else:
 time.sleep(600)' >"$work/holder" 2>&1 &
 holder=$!
 for _ in $(seq 700); do grep -qE 'held|busy' "$work/holder" 2>/dev/null && break; sleep 0.1; done
-start --Background
+start
 shown 1
 address=$(grep -o 'served to this computer.s browser at http://127.0.0.1:[0-9]*' "$work/log" | tail -1 | grep -o '[0-9]*$' || true)
 [ -n "$address" ] || fail "the door did not open"
