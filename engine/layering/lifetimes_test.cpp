@@ -442,15 +442,20 @@ std::vector<finding> danglingIn(const std::string& text, const names& seen) {
       if (angle < 0) break;
     }
     if (!(reference || view) || k >= t.size()) continue;
-    // The declared name (or a structured binding), then '='.
+    // The declared name (or a structured binding), then '=' or braces.
     if (t[k].text == "[") {
       k = closing(t, k) + 1;
-    } else {
-      if (k == i + 1 || !t[k - 1].word() || t[k].text != "=") continue;
+    } else if (k == i + 1 || !t[k - 1].word()) {
+      continue;
     }
-    if (k >= t.size() || t[k].text != "=") continue;
     // The declared name must follow a type: at least two words or marks before it.
-    if (k < i + 3) continue;
+    if (k >= t.size() || k < i + 3) continue;
+    if (t[k].text == "{") {
+      const size_t close = closing(t, k);
+      if (close < t.size()) check(k + 1, close, view && !reference, reference ? "a reference bound to" : "a view bound to");
+      continue;
+    }
+    if (t[k].text != "=") continue;
     size_t end = k + 1;
     int depth = 0;
     for (; end < t.size(); ++end) {
@@ -565,6 +570,9 @@ TEST(Lifetimes, TellsADanglingBindingFromALastingOne) {
       {"const auto& s = ready ? albumHeld().spreads[0] : albumNow().spreads[1];", true},
       {"const std::string& n = ready ? name() : album.spreads[0].texts[0].text;", false},
       {"std::string_view n = std::to_string(7);", true},
+      {"std::string_view n{name()};", true},
+      {"const Spread& s{albumNow().spreads[0]};", true},
+      {"const Spread& s{albumHeld().spreads[0]};", false},
   };
   for (const auto& c : cases) {
     const std::string source = declared + "void f() {\n" + c.code + "\n}\n";
