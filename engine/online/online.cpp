@@ -140,11 +140,20 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
       return 0;
     }
   } else {
-    if (piece.size() > kMostKept - h->answer.body.size()) {
+    std::string& body = h->answer.body;
+    if (piece.size() > kMostKept - body.size()) {
       h->refused = ErrTooLarge;
       return 0;
     }
-    h->answer.body.append(piece);
+    // The string's own growth doubles its room (reserve too), which would take up to twice
+    // kMostKept for an answer that stops at it: the room doubles here but never past kMostKept.
+    if (piece.size() > body.capacity() - body.size()) {
+      std::string larger;
+      larger.reserve(std::min(kMostKept, std::max(2 * body.capacity(), body.size() + piece.size())));
+      larger.append(body);
+      body.swap(larger);
+    }
+    body.append(piece);
   }
   h->lastPiece = std::chrono::steady_clock::now();
   if (h->request.progress) h->request.progress(static_cast<int64_t>(len));

@@ -4,10 +4,10 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 #include "certpin/testcert.h"
+#include "core/counted_new_testing.h"
 #include "online/caller.h"
 
 namespace online {
@@ -89,15 +89,6 @@ class Server : public ::testing::Test {
   std::atomic<size_t> endlessSent_{0};
 };
 
-// The process's peak resident memory in bytes since the last reset (0 when it cannot be read).
-int64_t peakResident() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(Server, PinnedRootKeyConnects) {
   auto a = send(good(), Request{.url = tls("/hello")});
@@ -274,8 +265,8 @@ TEST_F(Server, AnUploadThatKeepsMovingIsNoStall) {
 }
 
 TEST_F(Server, AnAnswerThatNeverEndsStopsAtTheMostACallKeepsAndIsABadAnswer) {
-  resetPeakResident();
-  const int64_t before = peakResident();
+  core::testing::forgetMostHeld();
+  const long long before = core::testing::heldBytes();
   Caller caller{.base = plain(""), .ordinary = Client{.limit = 0ms}};
   core::json::Value reply;
   auto got = caller.callOnlineJSON("GET", "/endless", "t-1", nullptr, &reply);
@@ -283,7 +274,12 @@ TEST_F(Server, AnAnswerThatNeverEndsStopsAtTheMostACallKeepsAndIsABadAnswer) {
   EXPECT_EQ(got.error().status, 0);
   EXPECT_TRUE(got.error().err.is(ErrTooLarge)) << got.error().message();
   EXPECT_FALSE(got.error().err.is(ErrNoInternet));
-  EXPECT_LT(peakResident() - before, int64_t{200} << 20);
+  // What the call held at the most: the answer kept up to kMostKept, the buffer it outgrew while
+  // it grew, and little else. Counted on the heap, so that it reads the same under the address
+  // sanitizer, whose quarantine keeps freed buffers resident.
+  const long long most = core::testing::mostHeldBytes() - before;
+  RecordProperty("mostHeldBytes", std::to_string(most));
+  EXPECT_LT(most, static_cast<long long>(2 * kMostKept + (size_t{32} << 20)));
   EXPECT_LT(endlessSent_.load(), kMostKept + (size_t{64} << 20)) << "the rest was never read";
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "album/json.h"
 #include "certpin/certpin.h"
 #include "certpin/testcert.h"
+#include "core/counted_new_testing.h"
 
 namespace orders {
 namespace {
@@ -212,44 +212,16 @@ TEST_F(OrderFiles, TheLibraryAlbumFillsTheOrder) {
             "This album's photos aren't on this device. Choose their folder instead.");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of heap bytes handed out and not yet freed (g++ ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-
-// AddressSanitizer keeps freed buffers resident in its quarantine (about 80 MiB over this upload),
-// so resident memory says nothing about what the sender holds; the heap it has not given back does.
-// Watched often enough to see a file held for the length of its upload.
+// How far the heap the process holds rose above where it was while `work` ran, in bytes. The heap
+// and not the resident memory: the address sanitizer's quarantine keeps freed buffers resident,
+// and a resident high-water mark never comes down for a later measure.
 template <class Work>
 int64_t memoryGrowthWhile(Work&& work) {
-  const auto live = [] { return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()); };
-  const int64_t before = live();
-  std::atomic<bool> done{false};
-  std::atomic<int64_t> most{before};
-  std::thread watching([&] {
-    while (!done) {
-      most = std::max(most.load(), live());
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  core::testing::forgetMostHeld();
+  const long long before = core::testing::heldBytes();
   work();
-  done = true;
-  watching.join();
-  return std::max(most.load(), live()) - before;
+  return core::testing::mostHeldBytes() - before;
 }
-#else
-// How far the process's resident high-water mark rose while `work` ran, in bytes.
-template <class Work>
-int64_t memoryGrowthWhile(Work&& work) {
-  const auto peak = [] {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return static_cast<int64_t>(use.ru_maxrss) * 1024;
-  };
-  const int64_t before = peak();
-  work();
-  return peak() - before;
-}
-#endif
 
 TEST(OrderUpload, ALargeFileGoesUpWithoutBeingHeldInMemory) {
   certpin::testing::TempDir dir;

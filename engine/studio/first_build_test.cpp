@@ -69,9 +69,23 @@ TEST_F(FirstBuild, OpensIntoThePlannedSpreadsAndACoverOnce) {
     EXPECT_EQ(svc.s->sess.guidelines.Spreads, (story::Range{24, 24}));
     EXPECT_TRUE(svc.s->firstBuild.empty());
   }
-  // The plan was used up: the second opening builds nothing.
+  // The plan was used up: the second opening builds nothing. It opens the album as it was saved
+  // (saved here, as the auto-save may have done by now).
+  Response saved = svc.post("/api/album/save-now");
+  ASSERT_EQ(saved.status, 200) << saved.body;
   openShoot();
-  EXPECT_FALSE(albumOpen());
+  ASSERT_TRUE(albumOpen());
+  album::Album again = svc.albumNow();
+  {
+    std::lock_guard lock(svc.s->mu);
+    EXPECT_FALSE(svc.s->sess.autoBuilt) << "built a second time";
+  }
+  auto layouts = [](const album::Album& of) {
+    std::vector<std::string> out;
+    for (const album::Spread& sp : of.spreads) out.push_back(sp.layoutName);
+    return out;
+  };
+  EXPECT_EQ(layouts(again), layouts(a));
 }
 
 // The shoot's AI cache that the first build reads is made before the album lock is taken: a

@@ -447,7 +447,8 @@ TEST_F(Rebuild, KeepsTheNamesTypedOnAFolderAlbum) {
   ASSERT_EQ(designed.status, 200) << designed.body;
   EXPECT_EQ(names(), "Clara & Daniel");
   std::string written;
-  for (const album::TextBox& t : shoot.albumNow().spreads[0].texts) written += t.text + "|";
+  const album::Album designedAlbum = shoot.albumNow();
+  for (const album::TextBox& t : designedAlbum.spreads[0].texts) written += t.text + "|";
   EXPECT_NE(written.find("CLARA"), std::string::npos) << written;
   EXPECT_EQ(written.find("OUR"), std::string::npos) << written;
 

@@ -218,6 +218,47 @@ async function waitForScreen(page, name, timeout = 15000) {
   await page.waitForFunction((n) => document.body.dataset.screen === n, name, { timeout });
 }
 
+// The status line's messages are counted as they are said (see the page's init script), so that a
+// step waits for words said after its action began: an earlier message still showing, the same
+// words among them, never stands in for the one the action brings.
+const statusMark = (page) => page.evaluate(() => window.__statusSaid.length);
+async function saidSince(page, mark, words, { timeout = 30000 } = {}) {
+  const want = words instanceof RegExp ? { like: words.source } : { is: words };
+  try {
+    await page.waitForFunction(
+      ({ mark, want }) => window.__statusSaid.slice(mark).some((m) => (want.like ? new RegExp(want.like).test(m) : m === want.is)),
+      { mark, want },
+      { timeout },
+    );
+  } catch (err) {
+    const since = await page.evaluate((n) => window.__statusSaid.slice(n), mark).catch(() => []);
+    throw new Error(`the status line said ${JSON.stringify(since)} after the action, not ${words}: ${err.message}`);
+  }
+}
+// Does the action, then waits for the status line to say the words (a string or a RegExp).
+// Does the action, then waits for the status line to say the words (a string or a RegExp); gives
+// what the action gave.
+async function saysAfter(page, action, words, options) {
+  const mark = await statusMark(page);
+  const done = await action();
+  await saidSince(page, mark, words, options);
+  return done;
+}
+
+// The passes that follow a reading or an adding of photos (the closer look, faces) have ended:
+// the service takes photos again and no longer changes the album by itself.
+async function passesEnded(page) {
+  await waitForAnswer(
+    page,
+    async () => {
+      const st = await (await fetch("/api/state")).json();
+      return !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
+    },
+    undefined,
+    { timeout: 60000, every: 100 },
+  );
+}
+
 try {
   const address = await startServer();
   context = await chromium.launchPersistentContext(join(work, "browser"), {
@@ -237,6 +278,15 @@ try {
   // A piece of the page that fails is logged by the store; that is a fault too.
   page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && failures.push(`console error: ${m.text()}`));
 
+  // Every message the status line is given, in order (the same words twice are two messages).
+  await page.addInitScript(() => {
+    window.__statusSaid = [];
+    new MutationObserver((records) => {
+      for (const r of records) {
+        if (r.type === "childList" && r.target.id === "status") window.__statusSaid.push([...r.addedNodes].map((n) => n.textContent).join(""));
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
   // Settings an older version kept; they must reach the new key on the first start.
   await page.addInitScript(() => {
     if (!sessionStorage.getItem("seeded")) {
@@ -283,12 +333,7 @@ try {
     assert.equal(created.status, 200, created.body);
     // The passes after the reading (the closer look, faces) may still change the album: the
     // tools start from an album they no longer touch, as the walk's steps do.
-    for (let settled = false, i = 0; !settled; i++) {
-      assert.ok(i < 600, "the passes after the reading did not end");
-      const st = JSON.parse((await call("GET", "/api/state")).body);
-      settled = !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
-      if (!settled) await new Promise((r) => setTimeout(r, 100));
-    }
+    await passesEnded(page);
     await page.reload();
     await page.waitForFunction(() => ["editor", "review"].includes(document.body.dataset.screen), null, { timeout: 60000 });
     await page.locator('.strip-item[data-index="2"]').click();
@@ -607,8 +652,7 @@ try {
     await page.locator('.photos select[name="group"]').selectOption({ label: "New group…" });
     await page.fill('input[name="groupName"]', "Firsts");
     await page.fill('textarea[name="groupList"]', "img_1000, IMG_1001.CR2; nope");
-    await page.getByRole("button", { name: "Make group" }).click();
-    await page.waitForFunction(() => document.getElementById("status").textContent === "Found 2 of 3 names for the group “Firsts”.");
+    await saysAfter(page, () => page.getByRole("button", { name: "Make group" }).click(), "Found 2 of 3 names for the group “Firsts”.");
     await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 2);
     await shot(page, "editor-filters");
     await page.locator('.photos select[name="group"]').selectOption("");
@@ -964,17 +1008,15 @@ try {
     const more = join(work, "More photos");
     await makeShoot(page, more, 1, 2000);
     const drop = (paths) => page.evaluate((p) => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: p })), paths);
-    const said = (text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 30000 });
-    await drop([join(shootFolder, "IMG_1000.jpg")]);
-    await said("1 photo was in the album already.");
-    await drop([join(more, "IMG_2000.jpg")]);
-    await said("1 photo added.");
+    await saysAfter(page, () => drop([join(shootFolder, "IMG_1000.jpg")]), "1 photo was in the album already.");
+    await saysAfter(page, () => drop([join(more, "IMG_2000.jpg")]), "1 photo added.");
     await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 13);
+    // Until the added photo's faces are found the service takes no more photos.
+    await passesEnded(page);
     // A photo cut short on its way is named in the editor's note, apart from the short message.
     await makeShoot(page, more, 1, 2002);
     writeFileSync(join(more, "IMG_2001.jpg"), readFileSync(join(more, "IMG_2000.jpg")).subarray(0, 3000));
-    await drop([join(more, "IMG_2001.jpg"), join(more, "IMG_2002.jpg")]);
-    await said("1 photo added.");
+    await saysAfter(page, () => drop([join(more, "IMG_2001.jpg"), join(more, "IMG_2002.jpg")]), "1 photo added.");
     await page.waitForFunction(() => document.querySelectorAll(".photos .tray .thumb").length === 14);
     const note = page.locator(".editor .left-out-note");
     assert.equal(await note.locator("span").textContent(), "1 file could not be read as a photo and was left out: IMG_2001.jpg.");
@@ -984,8 +1026,11 @@ try {
 
   await step("dropped files that add nothing say so", async () => {
     await page.route("**/api/album/add-photos", (route) => route.fulfill({ json: { shootKey: "", added: 0, already: 0, notPhoto: 0 } }));
-    await page.evaluate(() => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: ["/nowhere/IMG_1000.jpg"] })));
-    await page.waitForFunction(() => document.getElementById("status").textContent === "No new photos to add.");
+    await saysAfter(
+      page,
+      () => page.evaluate(() => window.dispatchEvent(new CustomEvent("tessavine:photos-dropped", { detail: ["/nowhere/IMG_1000.jpg"] }))),
+      "No new photos to add.",
+    );
   });
 
   await step("the editor's header keeps one line with a long album name, at the window's least width and at 1280", async () => {
@@ -1079,7 +1124,7 @@ try {
     if (part !== "all" && part !== g) continue;
     for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
       const { default: run } = await import(`./steps/${name}.mjs`);
-      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, work, shootFolder, assert, shotsFolder, makeShoot });
+      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, saysAfter, statusMark, saidSince, work, shootFolder, assert, shotsFolder, makeShoot });
     }
   }
   // The library, from the editor at 1920×1080 as the walk leaves it.
@@ -1102,8 +1147,6 @@ try {
 
   // The library's own controls, against the real service; only what it cannot do without the
   // online service (placing an order) is answered here.
-  const said = (text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 20000 });
-  const saidLike = (source) => page.waitForFunction((s) => new RegExp(s).test(document.getElementById("status").textContent), source, { timeout: 60000 });
   const books = page.locator(".library .shelf .book");
   const albumActions = async (album, action) => {
     await page.locator(`.library .book[data-id="${album.id}"]`).getByRole("button", { name: `Actions for ${album.name}`, exact: true }).click();
@@ -1133,12 +1176,10 @@ try {
     const offer = page.locator("#cloud-albums .cloud-line");
     await offer.getByText("2 albums are kept online but not on this computer (Mia, Noor).").waitFor();
     await page.unroute("**/api/cloud-albums");
-    await offer.getByRole("button", { name: "Bring them back" }).click();
-    await said("Your online albums could not be reached.");
+    await saysAfter(page, () => offer.getByRole("button", { name: "Bring them back" }).click(), "Your online albums could not be reached.");
     await offer.waitFor({ state: "detached" });  // asked again: the real list reaches nothing
     const [first] = await listed();
-    await albumActions(first, "Duplicate");
-    await said(`“${first.name} (copy)” is on your shelf.`);
+    await saysAfter(page, () => albumActions(first, "Duplicate"), `“${first.name} (copy)” is on your shelf.`);
     assert.equal(await books.count(), 2);
 
     // Renaming: a blank name is refused in the dialog; the new names are searchable at once.
@@ -1200,10 +1241,8 @@ try {
     const [kept, gone] = [copies[0], copies[1]];
     for (const a of [kept, gone]) {
       const before = (await listed()).length;
-      await albumActions(a, "Move to Recently deleted");
-      await said(`“${a.name}” is in Recently deleted for 30 days.`);
-      // Two copies share one name, so the second message may already stand: wait for the list.
-      for (let i = 0; i < 100 && (await listed()).length !== before - 1; i++) await new Promise((r) => setTimeout(r, 100));
+      await saysAfter(page, () => albumActions(a, "Move to Recently deleted"), `“${a.name}” is in Recently deleted for 30 days.`);
+      await waitForAnswer(page, async (n) => (await (await fetch("/api/projects")).json()).length === n, before - 1);
     }
     assert.equal((await listed()).length, 24);
     await page.getByRole("button", { name: "Recently deleted" }).click();
@@ -1211,8 +1250,7 @@ try {
     assert.deepEqual(await page.locator(".deleted-row .days-left").allTextContents(), ["30 days left", "30 days left"]);
     assert.doesNotMatch(await page.locator(".screen.library").textContent(), /null|undefined|NaN/);
     await shotsLight("library-deleted");
-    await page.locator(`.deleted-row[data-id="${kept.id}"]`).getByRole("button", { name: "Restore" }).click();
-    await said(`“${kept.name}” is back on your shelf.`);
+    await saysAfter(page, () => page.locator(`.deleted-row[data-id="${kept.id}"]`).getByRole("button", { name: "Restore" }).click(), `“${kept.name}” is back on your shelf.`);
     await page.waitForFunction(() => document.querySelectorAll(".library .deleted-row").length === 1);
     await page.locator(`.deleted-row[data-id="${gone.id}"]`).getByRole("button", { name: "Delete now" }).click();
     const confirm = page.getByRole("dialog", { name: `Delete “${gone.name}” for good?` });
@@ -1255,12 +1293,10 @@ try {
     // library keeps what it was set to.
     const storedSync = () =>
       page.evaluate(async (id) => (await (await fetch("/api/projects")).json()).find((a) => a.id === id)?.sync ?? "", album.id);
-    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
-    await said(`“${album.name}” syncs online.`);
+    await saysAfter(page, () => albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" }), `“${album.name}” syncs online.`);
     await books.first().locator(".synced").waitFor();
     assert.equal(await storedSync(), "on");
-    await albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" });
-    await said(`“${album.name}” no longer syncs online.`);
+    await saysAfter(page, () => albumActions(album, { role: "menuitemcheckbox", name: "Keep synced online" }), `“${album.name}” no longer syncs online.`);
     await books.first().locator(".synced").waitFor({ state: "detached" });
     assert.equal(await storedSync(), "off");
 
@@ -1298,8 +1334,7 @@ try {
     await page.route("**/api/designs/refresh", designBack);
     await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
     await books.first().locator(".badge.ready").waitFor();
-    await albumActions(album, "Open our designers' design");
-    await said("There's no design for this album.");
+    await saysAfter(page, () => albumActions(album, "Open our designers' design"), "There's no design for this album.");
     await page.unroute("**/api/projects");
     await page.unroute("**/api/designs/refresh");
     await page.evaluate(async () => (await import("/js/library.js")).loadAlbums());
@@ -1315,8 +1350,12 @@ try {
     await page.locator(".library .search").fill("");
     const dialog = page.getByRole("dialog", { name: "Copy at another size" });
     await dialog.locator('select[name="sizeName"]').selectOption("10x8");
-    await dialog.getByRole("button", { name: "Make the copy" }).click();
-    await saidLike("^The 10x8 copy is open: \\d+ spreads? laid out again for the new shape\\. “Lake wedding · Anna & Tom” is unchanged\\.$");
+    await saysAfter(
+      page,
+      () => dialog.getByRole("button", { name: "Make the copy" }).click(),
+      /^The 10x8 copy is open: \d+ spreads? laid out again for the new shape\. “Lake wedding · Anna & Tom” is unchanged\.$/,
+      { timeout: 60000 },
+    );
     await waitForScreen(page, "editor", 60000);
     await page.waitForSelector(".stage .spread");
     const after = await listed();

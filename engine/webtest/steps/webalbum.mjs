@@ -4,12 +4,7 @@
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-export default async ({ page, step, shots, waitForScreen, waitForAnswer, work, shootFolder, assert }) => {
-  const clearStatus = () => page.evaluate(() => (document.getElementById("status").textContent = ""));
-  const said = (text) =>
-    page.waitForFunction((t) => document.getElementById("status").textContent === t, text, { timeout: 20000 }).catch(async (err) => {
-      throw new Error(`the status line says ${JSON.stringify(await page.evaluate(() => document.getElementById("status").textContent))}, not ${JSON.stringify(text)}: ${err.message}`);
-    });
+export default async ({ page, step, shots, waitForScreen, waitForAnswer, saysAfter, work, shootFolder, assert }) => {
   const view = () => page.evaluate(async () => (await import("/js/store.js")).store.get().album);
   const state = (key) => page.evaluate(async (k) => (await import("/js/store.js")).store.get()[k], key);
   const until = (fn, arg) => page.waitForFunction(fn, arg, { timeout: 20000 });
@@ -31,24 +26,18 @@ export default async ({ page, step, shots, waitForScreen, waitForAnswer, work, s
     assert.equal(await page.locator(".album-menu .menu-account .name").textContent(), "Mara Lind");
     await page.keyboard.press("Escape");
     await page.locator(".album-menu").waitFor({ state: "detached" });
-    await menu("Save");
-    await said("Saved.");
-    await clearStatus();
-    await page.keyboard.press("Control+s");
-    await said("Saved.");
+    await saysAfter(page, () => menu("Save"), "Saved.");
+    await saysAfter(page, () => page.keyboard.press("Control+s"), "Saved.");
     // The picker is the desktop shell's; here it answers with a photo the album holds already,
     // which the real adding route (answered by an earlier step's stand-in until now) counts.
     await page.unroute("**/api/album/add-photos");
     await page.route("**/api/album/choose-photos", (route) => route.fulfill({ json: { paths: [join(shootFolder, "IMG_1001.jpg")] } }));
-    await menu("Add photos…");
-    await said("1 photo was in the album already.");
+    await saysAfter(page, () => menu("Add photos…"), "1 photo was in the album already.");
     await page.unroute("**/api/album/choose-photos");
     // This service keeps nothing online: the count says so before anything is fetched.
-    await clearStatus();
     const counted = posted("/api/album/missing-online", "GET");
-    await menu("Restore missing photos");
+    await saysAfter(page, () => menu("Restore missing photos"), "None of this album's missing photos is kept online.");
     await counted;
-    await said("None of this album's missing photos is kept online.");
   });
 
   await step("album settings change spacing, frames, corners, bleed, lab rules and building, then undo back", async () => {
@@ -251,15 +240,13 @@ export default async ({ page, step, shots, waitForScreen, waitForAnswer, work, s
     };
     await change("a long secret 7", "a long secret 9", "a long secret 8");
     await until(() => document.querySelector('.account form[data-form="password"] .problem')?.textContent === "The two passwords are not the same.");
-    await change("a long secret 7", "a long secret 9", "a long secret 9");
-    await said("Your password is changed. Other computers need the new one to sign in.");
+    await saysAfter(page, () => change("a long secret 7", "a long secret 9", "a long secret 9"), "Your password is changed. Other computers need the new one to sign in.");
     const back = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/account/password");
     await change("a long secret 9", "a long secret 7", "a long secret 7");
     assert.equal((await back).status(), 200);
 
     await dialog.getByRole("button", { name: "Sign out on other computers" }).click();
-    await page.getByRole("button", { name: "Sign them out" }).click();
-    await said("Your account is signed out on every other computer.");
+    await saysAfter(page, () => page.getByRole("button", { name: "Sign them out" }).click(), "Your account is signed out on every other computer.");
     const saved = posted("/api/album/save-now");
     await dialog.getByRole("button", { name: "Sign out", exact: true }).click();
     await saved;

@@ -1,7 +1,7 @@
 // The Layout section of the editor's tools panel against the real service: every control and key
 // sends its route with the body it should, the album view it answers is drawn, and the album is
 // taken back through the history at the end.
-export default async ({ page, step, shots, assert }) => {
+export default async ({ page, step, shots, statusMark, saidSince, assert }) => {
   const section = page.locator('.tools [data-section="layout"]');
   const shown = () => page.evaluate(() => window.__lay.get().album.spreads[window.__lay.get().current]);
   // One control used: the request it sent, its answer, and the view drawn from that answer.
@@ -45,12 +45,13 @@ export default async ({ page, step, shots, assert }) => {
     const pageCall = async (act, want) => {
       const ours = (r) => r.method() === "POST" && new URL(r.url()).pathname.endsWith(want.route);
       const done = page.waitForResponse((r) => ours(r.request()));
+      const mark = await statusMark(page);
       await act();
       const response = await done;
       assert.deepEqual(response.request().postDataJSON(), want.body);
       if (response.status() !== 200) {
         const { error } = await response.json();
-        await page.waitForFunction((t) => document.getElementById("status").textContent === t, error);
+        await saidSince(page, mark, error);
       }
       return response.status();
     };

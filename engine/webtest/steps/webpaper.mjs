@@ -1,7 +1,7 @@
 // The Paper, Words and Page sections of the tools panel against the real service: every control
 // sends its route with the body it should, and the album view it answers shows the change. The
 // album is taken back through the history at the end, with spread 2 shown as before.
-export default async ({ page, step, shot, assert }) => {
+export default async ({ page, step, shot, saysAfter, assert }) => {
   const tools = (id) => page.locator(`.tools [data-section="${id}"]`);
   const view = () => page.evaluate(async () => (await fetch("/api/album")).json());
   let startedAt = 0;
@@ -117,8 +117,7 @@ export default async ({ page, step, shot, assert }) => {
     const row = tools("paper").locator('.part[data-kind="ornament"]');
     assert.equal(await row.locator(".part-name").textContent(), "Fern");
     // The service has no such drawing on the spread: its plain refusal is said in words.
-    await edit("/spreads/2/parts/remove", () => row.locator("button.remove").click(), { status: 400 });
-    await page.waitForFunction(() => document.getElementById("status").textContent === "That is no longer on the page.");
+    await saysAfter(page, () => edit("/spreads/2/parts/remove", () => row.locator("button.remove").click(), { status: 400 }), "That is no longer on the page.");
     assert.equal(await edit("/spreads/2/ornaments/restore", () => tools("paper").locator('button[name="restoreOrnaments"]').click()), null);
     await page.unroute(decorated);
     const cleared = await edit("/spreads/2/ornaments/clear", () => tools("paper").locator('button[name="clearOrnaments"]').click());

@@ -2,7 +2,7 @@
 // picked photo and for several, the request each sends and the album view drawn after it. Each
 // step undoes its own edits, so the editor is left as it was found.
 
-export default async ({ page, step, shots, assert }) => {
+export default async ({ page, step, shots, saysAfter, assert }) => {
   const near = (a, b, tol = 0.011) => Math.abs(a - b) <= tol;
   await page.evaluate(async () => {
     window.__photoStore = (await import("/js/store.js")).store;
@@ -111,8 +111,7 @@ export default async ({ page, step, shots, assert }) => {
       await page.setViewportSize(size);
 
       // Copy the look, then paste it on the other photo; its straightening stays its own.
-      await press("Control+Shift+KeyC");
-      await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Look copied"));
+      await saysAfter(page, () => press("Control+Shift+KeyC"), /^Look copied/);
       await pick(b.photoId);
       r = await editBy(() => press("Control+Shift+KeyV"), "/photo-look");
       assert.deepEqual(r.body.photoIds, [b.photoId]);

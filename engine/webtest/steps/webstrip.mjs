@@ -1,7 +1,7 @@
 // The spread list in the editor: the strip's spread menu and its drag, the overview of all
 // spreads with its several-spread edits, and the preview as a book, against the real service.
 // Every edit is undone at the end of its step, and spread 2 is shown again.
-export default async ({ page, step, shot, assert }) => {
+export default async ({ page, step, shot, saysAfter, assert }) => {
   const album = () => page.evaluate(async () => (await fetch("/api/album")).json());
   const lastLabel = () => page.evaluate(async () => {
     const h = await (await fetch("/api/history")).json();
@@ -20,7 +20,6 @@ export default async ({ page, step, shot, assert }) => {
     await page.waitForFunction((n) => document.querySelectorAll(".strip-item").length === n, view.spreads.length);
     return { body: request.postDataJSON(), view };
   };
-  const said = (text) => page.waitForFunction((t) => document.getElementById("status").textContent === t, text);
   const shownIndex = () => page.evaluate(() => document.querySelector(".strip-item.on")?.dataset.index);
   // Where the history stands, and back there through it at the end of a step, spread 2 shown.
   const historyNow = () => page.evaluate(async () => (await (await fetch("/api/history")).json()).done);
@@ -53,8 +52,7 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(await dup.getAttribute("aria-disabled"), "true");
     assert.equal(await dup.getAttribute("title"), "The cover can't be copied.");
     assert.equal(await cover.getByRole("menuitem", { name: "Move later" }).getAttribute("title"), "The cover, opening page and closing page stay where they are.");
-    await dup.click({ force: true }); // greyed, yet it answers why
-    await said("The cover can't be copied.");
+    await saysAfter(page, () => dup.click({ force: true }), "The cover can't be copied."); // greyed, yet it answers why
     assert.equal(await cover.count(), 0);
 
     // The "⋯" of a spread opens the same menu; a duplicate goes after it and is shown.
@@ -92,8 +90,7 @@ export default async ({ page, step, shot, assert }) => {
     assert.deepEqual(joined.view.spreads[2].boxes, start.spreads[2].boxes);
 
     // Ctrl+C copies the spread shown, Ctrl+V pastes it after the spread shown, by its key.
-    await page.keyboard.press("Control+c");
-    await said("Spread 2 copied: paste with Ctrl+V.");
+    await saysAfter(page, () => page.keyboard.press("Control+c"), "Spread 2 copied: paste with Ctrl+V.");
     await page.keyboard.press("ArrowRight");
     const pasted = await edit("/api/spreads/several/duplicate", () => page.keyboard.press("Control+v"));
     assert.deepEqual(pasted.body, { keys: [keys[2]], after: 3 });
@@ -103,17 +100,19 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(await lastLabel(), "Copied a spread");
     await edit("/api/spreads/4/duplicate", () => page.keyboard.press("Control+d"));
     assert.equal(await shownIndex(), "5");
-    await edit("/api/spreads/5/delete", () => page.keyboard.press("Control+Delete"));
-    await said("Spread 5 deleted: Ctrl+Z brings it back.");
+    await saysAfter(page, () => edit("/api/spreads/5/delete", () => page.keyboard.press("Control+Delete")), "Spread 5 deleted: Ctrl+Z brings it back.");
 
     // A spread added after the last, then deleted from its own menu.
     const last = n;
     const added = await edit("/api/spreads/new", () => choose(last, `Spread ${last}`, "Add a spread after"));
     assert.deepEqual(added.body, { after: last });
     assert.equal(added.view.spreads[last + 1].layoutName, "Empty");
-    const removed = await edit(`/api/spreads/${last + 1}/delete`, () => choose(last + 1, `Spread ${last + 1}`, "Delete"));
+    const removed = await saysAfter(
+      page,
+      () => edit(`/api/spreads/${last + 1}/delete`, () => choose(last + 1, `Spread ${last + 1}`, "Delete")),
+      `Spread ${last + 1} deleted: Ctrl+Z brings it back.`,
+    );
     assert.equal(removed.view.spreads.length, n + 1);
-    await said(`Spread ${last + 1} deleted: Ctrl+Z brings it back.`);
 
     // Dragged along the strip, spread 3 goes before spread 1; the cover does not move.
     const at = async (i, fx) => {
@@ -161,10 +160,9 @@ export default async ({ page, step, shot, assert }) => {
     assert.equal(await lastLabel(), "Copied 3 spreads");
     await page.waitForFunction(() => document.querySelectorAll(".overview-item").length === 8);
     assert.deepEqual(await picked(), [4, 5, 6], "the copies are picked");
-    const gone = await edit("/api/spreads/several/delete", () => act("delete").click());
+    const gone = await saysAfter(page, () => edit("/api/spreads/several/delete", () => act("delete").click()), "3 spreads deleted: Ctrl+Z brings them back.");
     assert.deepEqual(gone.view.spreads.map((s) => s.key), keys);
     assert.equal(await lastLabel(), "Deleted 3 spreads");
-    await said("3 spreads deleted: Ctrl+Z brings them back.");
     assert.equal(await act("delete").isDisabled(), true);
     assert.match(await act("delete").getAttribute("title"), /^Pick spreads first/);
 
@@ -219,8 +217,7 @@ export default async ({ page, step, shot, assert }) => {
     await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
 
     // Keys work in the overview too: copy, paste after the last picked, undo.
-    await page.keyboard.press("Control+c");
-    await said("2 spreads copied: paste with Ctrl+V.");
+    await saysAfter(page, () => page.keyboard.press("Control+c"), "2 spreads copied: paste with Ctrl+V.");
     const pasted = await edit("/api/spreads/several/duplicate", () => page.keyboard.press("Control+v"));
     assert.deepEqual(pasted.body, { keys: keys.slice(1, 3), after: 3 });
     assert.deepEqual(await picked(), [4, 5]);

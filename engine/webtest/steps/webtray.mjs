@@ -21,7 +21,7 @@ function serviceData() {
   return null;
 }
 
-export default async ({ page, step, shot, assert }) => {
+export default async ({ page, step, shot, saysAfter, assert }) => {
   await page.evaluate(async () => {
     window.__trayStore = (await import("/js/store.js")).store;
   });
@@ -165,12 +165,16 @@ export default async ({ page, step, shot, assert }) => {
     try {
       const id = Number(await page.locator(".tray .thumb").first().getAttribute("data-id"));
       await thumb(id).hover();
-      const [response] = await Promise.all([
-        page.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === `/api/photos/${id}/edit`),
-        thumb(id).locator("button.mark.edit").click(),
-      ]);
+      const [response] = await saysAfter(
+        page,
+        () =>
+          Promise.all([
+            page.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === `/api/photos/${id}/edit`),
+            thumb(id).locator("button.mark.edit").click(),
+          ]),
+        "The photo editor could not be found. Choose it again in Settings.",
+      );
       assert.equal(response.status(), 400);
-      await page.waitForFunction((t) => document.getElementById("status")?.textContent === t, "The photo editor could not be found. Choose it again in Settings.");
       assert.equal(await page.locator(".tray .thumb.picked").count(), 0, "a click on the action picks nothing");
     } finally {
       if (kept === null) writeFileSync(file, JSON.stringify(state));
