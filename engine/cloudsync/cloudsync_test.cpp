@@ -899,6 +899,14 @@ struct TwoComputersWorld : OnlineWorld {
     std::lock_guard lock(desk.mu);
     return desk.files.at(prefix + rest).bytes;
   }
+  // The library's albums but the wedding: what a pass kept aside as the other computer's.
+  std::vector<projects::Project> otherAlbums() {
+    std::vector<projects::Project> others;
+    for (const auto& r : lib->All()) {
+      if (r.id != p.id) others.push_back(r);
+    }
+    return others;
+  }
 };
 struct TwoComputers : ::testing::Test, TwoComputersWorld {};
 
@@ -1019,10 +1027,7 @@ TEST(TwoComputersLost, AConfirmationLostOnItsWayBackKeepsOnlyTheOtherComputersRe
     if (!c.theirs.empty()) w.theyWrite("design.json", c.theirs);
 
     ASSERT_TRUE(w.sync.syncRound());
-    std::vector<projects::Project> others;
-    for (const auto& r : w.lib->All()) {
-      if (r.id != w.p.id) others.push_back(r);
-    }
+    const std::vector<projects::Project> others = w.otherAlbums();
     EXPECT_EQ(w.design(w.p.id), ours);
     EXPECT_EQ(w.online("design.json"), ours);
     if (c.theirs.empty()) {
@@ -1081,17 +1086,14 @@ TEST(TwoComputersLost, AnOpenWhileTheDesignGoesUpLeavesTheNoteOfTheUploadUnderWa
     }
 
     ASSERT_TRUE(w.sync.syncRound());
-    std::vector<projects::Project> others;
-    for (const auto& r : w.lib->All()) {
-      if (r.id != w.p.id) others.push_back(r);
-    }
+    const std::vector<projects::Project> others = w.otherAlbums();
     EXPECT_EQ(w.design(w.p.id), ours);
     EXPECT_EQ(w.online("design.json"), ours);
     if (c.theirs.empty()) {
       EXPECT_TRUE(others.empty()) << others.front().name;
       EXPECT_TRUE(w.sync.now().kept.empty());
     } else {
-      ASSERT_EQ(others.size(), 1u) << others.back().name;
+      ASSERT_EQ(others.size(), 1u) << (others.empty() ? std::string() : others.back().name);
       EXPECT_TRUE(others[0].name.starts_with("Wedding (other computer, ")) << others[0].name;
       EXPECT_EQ(w.design(others[0].id), c.theirs);
       EXPECT_EQ(w.sync.now().kept, std::vector<std::string>{others[0].name});

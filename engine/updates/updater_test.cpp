@@ -92,6 +92,19 @@ struct Updates : ::testing::Test {
     return out;
   }
   std::string ready() { return u.folder() + "/Tessavine-linux-0.6.0.tar.gz"; }
+  // A release tree of the user's own that the real installer takes as the running program's,
+  // with the loop started on it.
+  std::string installOwnTree() {
+    const std::string tree = dir.path() + "/Tessavine";
+    fs::create_directories(tree + "/bin");
+    fs::create_directories(tree + "/share/tessavine");
+    writeAll(tree + "/bin/tessavine", "");
+    writeAll(tree + "/share/tessavine/self-contained", "");
+    u.installer = [tree](const std::string& path, bool reopen) { return installUpdate(path, reopen, tree + "/bin/tessavine"); };
+    u.firstWait = 1h;
+    u.EnableUpdates("0.5.21", [] {});
+    return tree;
+  }
 };
 
 TEST_F(Updates, ANewerReleaseComesDownAndWaitsReadyWithItsNotes) {
@@ -348,15 +361,7 @@ TEST_F(Updates, AChangedArchiveIsDeletedAndFetchedAgainAtTheNextCheck) {
 
 TEST_F(Updates, AnArchiveRefusedForWhatItHoldsIsDeletedOnBothRoadsAndFetchedAnew) {
   using testing::entry;
-  // A release tree of the user's own that the real installer takes as the running program's.
-  const std::string tree = dir.path() + "/Tessavine";
-  fs::create_directories(tree + "/bin");
-  fs::create_directories(tree + "/share/tessavine");
-  writeAll(tree + "/bin/tessavine", "");
-  writeAll(tree + "/share/tessavine/self-contained", "");
-  u.installer = [tree](const std::string& path, bool reopen) { return installUpdate(path, reopen, tree + "/bin/tessavine"); };
-  u.firstWait = 1h;
-  u.EnableUpdates("0.5.21", [] {});
+  const std::string tree = installOwnTree();
   struct {
     std::string what;
     std::string archive;
@@ -454,14 +459,7 @@ struct failingFiles {
 // failed while it was checked or unpacked, it is kept, still ready, and goes in at the next try.
 TEST_F(Updates, AnArchiveIsJudgedByWhatItHoldsOrWhatTheMachineDid) {
   using testing::entry;
-  const std::string tree = dir.path() + "/Tessavine";
-  fs::create_directories(tree + "/bin");
-  fs::create_directories(tree + "/share/tessavine");
-  writeAll(tree + "/bin/tessavine", "");
-  writeAll(tree + "/share/tessavine/self-contained", "");
-  u.installer = [tree](const std::string& path, bool reopen) { return installUpdate(path, reopen, tree + "/bin/tessavine"); };
-  u.firstWait = 1h;
-  u.EnableUpdates("0.5.21", [] {});
+  const std::string tree = installOwnTree();
   // More than one read's worth that doesn't compress, so that reading it goes on after the start.
   std::string big(300 * 1024, '\0');
   uint32_t x = 7;
