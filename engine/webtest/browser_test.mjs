@@ -1124,7 +1124,7 @@ try {
     if (part !== "all" && part !== g) continue;
     for (const name of process.env.WEB_STEPS?.split(",") ?? stepModules[g]) {
       const { default: run } = await import(`./steps/${name}.mjs`);
-      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, saysAfter, statusMark, saidSince, work, shootFolder, assert, shotsFolder, makeShoot });
+      await run({ page, step, shot, shots, waitForScreen, waitForAnswer, passesEnded, saysAfter, statusMark, saidSince, work, shootFolder, assert, shotsFolder, makeShoot });
     }
   }
   // The library, from the editor at 1920×1080 as the walk leaves it.

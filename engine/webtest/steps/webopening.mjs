@@ -4,7 +4,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-export default async ({ page, step, shot, waitForScreen, waitForAnswer, work, makeShoot, assert }) => {
+export default async ({ page, step, shot, waitForScreen, passesEnded, work, makeShoot, assert }) => {
   const folder = join(work, "Harbour walk");
   const note = page.locator(".editor .left-out-note");
   const leftOut = "1 file could not be read as a photo and was left out: IMG_5006.jpg.";
@@ -13,16 +13,7 @@ export default async ({ page, step, shot, waitForScreen, waitForAnswer, work, ma
     await waitForScreen(page, "library", 30000);
   };
   // Until the passes after a reading are done with the shoot (its memory is written by then).
-  const passesDone = () =>
-    waitForAnswer(
-      page,
-      async () => {
-        const st = await (await fetch("/api/state")).json();
-        return !st.scan?.running && !st.facesPending && !["fetching", "looking"].includes(st.photoAI?.stage ?? "");
-      },
-      undefined,
-      { timeout: 60000, every: 100 },
-    );
+  const passesDone = () => passesEnded(page);
   // Every name the editor's header shows from the moment it is drawn, in order.
   const watchNames = () =>
     page.evaluate(() => {
